@@ -1,0 +1,198 @@
+/*
+ * Veldra ball-flight library: the C interface a golf simulator loads.
+ *
+ * Pure C99. Every export is a plain function with the platform's standard
+ * calling convention (stdcall on 32-bit Windows), exported under its
+ * undecorated name.
+ *
+ * Threading: the library keeps all its state in process-wide storage and takes
+ * no locks. Calls must not overlap: call the exports from one thread at a time.
+ *
+ * Result lifetime: both trajectory exports return the address of the same
+ * 5120-byte block. The address never changes while the library is loaded; the
+ * contents belong to the most recent trajectory call of either export. Read or
+ * copy the block before the next trajectory call.
+ *
+ * Errors: nothing is reported and no exception leaves the library. NaN and
+ * infinite launch or condition values flow into the numbers of the block; the
+ * library never reads outside its tables for any input (see each export).
+ */
+#ifndef VELDRA_VELDRA_H
+#define VELDRA_VELDRA_H
+
+#include <stdint.h>
+
+/* The library's version; the build and the Windows DLL's version resource read it from here. */
+#define VELDRA_VERSION_MAJOR 1
+#define VELDRA_VERSION_MINOR 0
+#define VELDRA_VERSION_PATCH 0
+#define VELDRA_VERSION_STRING "1.0.0"
+
+/* Calling convention of every export: stdcall on 32-bit Windows, the default elsewhere. */
+#if defined(_WIN32) && !defined(_WIN64)
+#define VELDRA_CALL __stdcall
+#else
+#define VELDRA_CALL
+#endif
+
+/* Export/import marker. The build defines VELDRA_BUILDING; a static link defines VELDRA_STATIC. */
+#if defined(VELDRA_STATIC)
+#define VELDRA_API
+#elif defined(_WIN32)
+#if defined(VELDRA_BUILDING)
+#define VELDRA_API __declspec(dllexport)
+#else
+#define VELDRA_API __declspec(dllimport)
+#endif
+#elif defined(__GNUC__)
+#define VELDRA_API __attribute__((visibility("default")))
+#else
+#define VELDRA_API
+#endif
+
+/*
+ * Result block layout: 1280 little-endian IEEE-754 single-precision numbers
+ * (5120 bytes). Point k (0..254) occupies numbers 5k..5k+4, then five summary
+ * numbers follow. Offsets below count floats from the start of the block.
+ */
+/* Number of point slots in the block; every trajectory call fills 201 of them. */
+#define VELDRA_POINT_SLOTS 255
+/* Floats per point: downrange, height, lateral, speed, spin. */
+#define VELDRA_POINT_FIELDS 5
+/* Field offsets inside a point. Downrange along the target line, yards (a drive: about 280). */
+#define VELDRA_FIELD_DOWNRANGE 0
+/* Height above the launch point, yards; negative after the landing. */
+#define VELDRA_FIELD_HEIGHT 1
+/* Sideways offset from the target line, yards; positive to the side a positive HLA turns to. */
+#define VELDRA_FIELD_LATERAL 2
+/* Ball speed, mph (not scaled by the correction factor). */
+#define VELDRA_FIELD_SPEED 3
+/* Spin rate carried along the points, rpm (the launch spin times 0.9966 per point). */
+#define VELDRA_FIELD_SPIN 4
+/* Float offset of the number of valid points (201.0 after a trajectory call, 0.0 after a rejected mouse call). */
+#define VELDRA_SUMMARY_POINT_COUNT 1275
+/* Float offset of the carry, yards: ground distance to the landing. */
+#define VELDRA_SUMMARY_CARRY 1276
+/* Float offset of the lateral offset at landing, yards. */
+#define VELDRA_SUMMARY_LANDING_LATERAL 1277
+/* Float offset of the late spin value, rpm: the spin of point PointCount - 2 (about 0.508 of the launch spin). */
+#define VELDRA_SUMMARY_FINAL_SPIN 1278
+/* Float offset of the apex height, yards; never negative for finite inputs. */
+#define VELDRA_SUMMARY_APEX 1279
+/* Number of floats in the block. */
+#define VELDRA_BLOCK_FLOATS 1280
+/* Size of the block in bytes. */
+#define VELDRA_BLOCK_BYTES 5120
+
+/* Number of entries of the built-in club table; valid club indexes are 0 to VELDRA_CLUB_COUNT - 1. */
+#define VELDRA_CLUB_COUNT 27
+
+/* The code that SetFolderD takes to switch debug output on; any other value switches it off. */
+#define VELDRA_DEBUG_CODE 1447382084 /* 0x56454C44 */
+
+/* Number of floats in the block that testinga returns (1.0 to 16.0). */
+#define VELDRA_TEST_BLOCK_FLOATS 16
+
+/* C++ callers see that no export throws. */
+#ifdef __cplusplus
+#define VELDRA_NOEXCEPT noexcept
+#else
+#define VELDRA_NOEXCEPT
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/*
+ * Computes the flight of a measured shot and returns the result block.
+ *
+ * Arguments (all doubles, in call order):
+ *   BallSpeed      mph, launch speed (a drive: 167)
+ *   VLA            degrees, vertical launch angle (10.9)
+ *   HLA            degrees, horizontal launch angle; positive turns the flight to positive lateral (0)
+ *   Spin           rpm, spin rate; a value below 900 is computed as 900, NaN stays NaN (2600)
+ *   Ignored5       not read; holds its place in the argument list
+ *   WindSpeed      feet per second (not mph), combined with the ball's velocity unconverted (0)
+ *   WindDirection  degrees relative to the launch direction: 0 headwind, 180 tailwind,
+ *                  90 blows the ball to positive lateral (0)
+ *   Ignored8       not read
+ *   Ignored9       not read
+ *   Altitude       feet above sea level (0)
+ *   Temperature    degrees Fahrenheit (75)
+ *   Ignored12      not read
+ *   Ignored13      not read
+ *   SpinAxis       degrees, tilt of the spin axis; positive curves the ball to positive lateral (0)
+ *
+ * Returns the address of the VELDRA_BLOCK_FLOATS-float result block, never
+ * NULL. Every call rewrites the whole block and sets its point count to 201.
+ * Speeds and spins outside the built-in correction table take the factor of
+ * the table's nearest edge; NaN inputs give NaN numbers.
+ */
+VELDRA_API const float* VELDRA_CALL CalculateTrajectory(
+    double BallSpeed, double VLA, double HLA, double Spin, double Ignored5,
+    double WindSpeed, double WindDirection, double Ignored8, double Ignored9,
+    double Altitude, double Temperature, double Ignored12, double Ignored13,
+    double SpinAxis) VELDRA_NOEXCEPT;
+
+/*
+ * Computes the flight of a mouse-played shot and returns the result block.
+ *
+ * The launch comes from the built-in club table, scaled by the swing factors,
+ * with spin and ball speed scattered within +-5 % and +-3.3 % by a generator
+ * seeded from the calendar second of the call (two calls in the same second
+ * give the same shot). The spin rate is bounded to 1800..12000 rpm.
+ *
+ * Arguments, in call order:
+ *   ClubIndex      0..26: 0 driver "DR", 1-6 woods W2-W7, 7-15 irons I1-I9,
+ *                  16-21 hybrids H2-H7, 22 PW, 23 GW, 24 SW, 25 LW, 26 putter PT
+ *   Power          multiplies the club's ball speed and the spin rate (1.0 for a full swing)
+ *   LaunchFactor   multiplies the club's vertical launch angle (1.0)
+ *   LaunchOffset   degrees added to the scaled launch angle (0)
+ *   HLA            degrees, horizontal launch angle, as for CalculateTrajectory (0)
+ *   WindSpeed      feet per second, as for CalculateTrajectory (0)
+ *   WindDirection  degrees, as for CalculateTrajectory (0)
+ *   Altitude       feet above sea level (0)
+ *   Temperature    degrees Fahrenheit (75)
+ *   SpinAxis       degrees; adds 10 rpm of spin per degree and tilts the axis (0)
+ *
+ * Returns the address of the result block, never NULL. With debug output on,
+ * the synthesised launch is written to the debug output as five lines.
+ * A ClubIndex outside 0..26 computes no flight: all 1280 numbers of the block
+ * are set to 0 (point count 0) and, with debug output on, one line naming the
+ * rejected index is written.
+ */
+VELDRA_API const float* VELDRA_CALL CalculateTrajectoryMouse(
+    int32_t ClubIndex, double Power, double LaunchFactor, double LaunchOffset,
+    double HLA, double WindSpeed, double WindDirection, double Altitude,
+    double Temperature, double SpinAxis) VELDRA_NOEXCEPT;
+
+/*
+ * Stores the host's base folder, a NUL-terminated 8-bit string kept byte for
+ * byte (NULL is taken as ""). The library copies it; the host's buffer is not
+ * used after the call. With debug output on, writes the line
+ * "VeldraDLL - : Set base folder = <folder>\n". Never changes the debug switch.
+ * If the copy cannot be allocated the previous folder stays.
+ */
+VELDRA_API void VELDRA_CALL SetFolder(const char* Folder) VELDRA_NOEXCEPT;
+
+/*
+ * Sets the debug switch, then does what SetFolder does. Debug output is on
+ * after this call if Code equals VELDRA_DEBUG_CODE and off otherwise, so the
+ * call's own folder line is written only when the code matched. Debug text goes
+ * to OutputDebugStringA on Windows and to standard error elsewhere.
+ */
+VELDRA_API void VELDRA_CALL SetFolderD(const char* Folder, int32_t Code) VELDRA_NOEXCEPT;
+
+/*
+ * Returns the address of a constant block of VELDRA_TEST_BLOCK_FLOATS floats
+ * holding 1.0, 2.0, ... 16.0: a host can check that it reads the library's
+ * memory correctly. Same address on every call; never changes.
+ */
+VELDRA_API const float* VELDRA_CALL testinga(void) VELDRA_NOEXCEPT;
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* VELDRA_VELDRA_H */

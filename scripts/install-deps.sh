@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Installs the Debian packages a build or test needs, only those missing.
+#   install-deps.sh core      compiler, CMake, GoogleTest, Benchmark, CLI11, JSON
+#   install-deps.sh test      core + fuzzing, valgrind, Mono, SVG renderer
+#   install-deps.sh windows   mingw-w64 cross compilers and Wine (64 and 32 bit)
+#   install-deps.sh all       everything above
+# Without root (and without sudo) it installs nothing, lists what is missing and
+# exits 0, so callers can skip what depends on those tools and say so.
+set -u
+
+core=(g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
+      libcli11-dev nlohmann-json3-dev)
+test=(valgrind clang libclang-rt-14-dev mono-mcs mono-runtime librsvg2-bin
+      python3 libxml2-utils)
+windows=(g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64 wine wine64
+         wine32:i386)
+
+want=()
+for group in "${@:-core}"; do
+  case "$group" in
+    core) want+=("${core[@]}") ;;
+    test) want+=("${core[@]}" "${test[@]}") ;;
+    windows) want+=("${windows[@]}") ;;
+    all) want+=("${core[@]}" "${test[@]}" "${windows[@]}") ;;
+    *) echo "install-deps: unknown group '$group' (core, test, windows, all)" >&2; exit 2 ;;
+  esac
+done
+
+missing=()
+for pkg in "${want[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)
+  [[ "$status" == "install ok installed" ]] || missing+=("$pkg")
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+if [[ $(id -u) -eq 0 ]]; then
+  as_root=()
+elif command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
+  as_root=(sudo -n)
+else
+  echo "install-deps: not root and no sudo; missing packages: ${missing[*]}" >&2
+  exit 0
+fi
+
+needs_i386=0
+for pkg in "${missing[@]}"; do [[ "$pkg" == *:i386 ]] && needs_i386=1; done
+if [[ $needs_i386 -eq 1 ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+  "${as_root[@]}" dpkg --add-architecture i386
+fi
+
+echo "install-deps: installing ${missing[*]}" >&2
+export DEBIAN_FRONTEND=noninteractive
+"${as_root[@]}" apt-get update -qq >/dev/null || true
+if ! "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null; then
+  # One unavailable package must not keep the others out.
+  for pkg in "${missing[@]}"; do
+    "${as_root[@]}" apt-get install -y -qq --no-install-recommends "$pkg" >/dev/null \
+      || echo "install-deps: could not install $pkg" >&2
+  done
+fi
+exit 0

@@ -1,0 +1,59 @@
+// The exported entry points: thin wrappers that let no exception cross the C interface.
+#include "veldra/veldra.h"
+
+#include "constants.h"
+#include "diag/debug_log.h"
+#include "mouse/club_table.h"
+#include "mouse/mouse_shot.h"
+#include "output/trajectory.h"
+
+using namespace veldra;
+
+extern "C" {
+
+VELDRA_API const float* VELDRA_CALL CalculateTrajectory(
+    double BallSpeed, double VLA, double HLA, double Spin, double /*Ignored5*/,
+    double WindSpeed, double WindDirection, double /*Ignored8*/, double /*Ignored9*/,
+    double Altitude, double Temperature, double /*Ignored12*/, double /*Ignored13*/,
+    double SpinAxis) VELDRA_NOEXCEPT {
+  // Written as a comparison so that a NaN spin stays NaN.
+  const double spin = kLaunchSpinFloorRpm > Spin ? kLaunchSpinFloorRpm : Spin;
+  const LaunchData launch = {BallSpeed, VLA, HLA, spin, SpinAxis};
+  ComputeTrajectory(launch, WindSpeed, WindDirection, Altitude, Temperature);
+  return ResultBlock.Values;
+}
+
+VELDRA_API const float* VELDRA_CALL CalculateTrajectoryMouse(
+    int32_t ClubIndex, double Power, double LaunchFactor, double LaunchOffset, double HLA,
+    double WindSpeed, double WindDirection, double Altitude, double Temperature,
+    double SpinAxis) VELDRA_NOEXCEPT {
+  if (ClubIndex < 0 || ClubIndex >= kClubCount) {
+    // No flight: an all-zero block (point count 0) rather than the previous shot.
+    ClearTrajectoryOutput();
+    LogRejectedClub(ClubIndex);
+    return ResultBlock.Values;
+  }
+  const ScatterDraws draws = DrawScatter();
+  const LaunchData launch =
+      SynthesizeMouseLaunch(ClubIndex, Power, LaunchFactor, LaunchOffset, HLA, SpinAxis, draws);
+  LogLaunchData(launch);
+  ComputeTrajectory(launch, WindSpeed, WindDirection, Altitude, Temperature);
+  return ResultBlock.Values;
+}
+
+VELDRA_API void VELDRA_CALL SetFolder(const char* Folder) VELDRA_NOEXCEPT {
+  try {
+    StoreBaseFolder(Folder);
+  } catch (...) {
+    // Allocation failed: the previous folder (or the new one, if only the message failed) stays.
+  }
+}
+
+VELDRA_API void VELDRA_CALL SetFolderD(const char* Folder, int32_t Code) VELDRA_NOEXCEPT {
+  SetDebugFromCode(Code);
+  SetFolder(Folder);
+}
+
+VELDRA_API const float* VELDRA_CALL testinga(void) VELDRA_NOEXCEPT { return TestBlock; }
+
+}  // extern "C"

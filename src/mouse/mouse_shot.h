@@ -1,0 +1,42 @@
+// Launch synthesis for mouse-played shots: a club's typical launch, scaled and scattered.
+#pragma once
+
+#include <cstdint>
+
+#include "output/trajectory.h"
+
+namespace veldra {
+
+// Scatter draws of one shot, each 0 to 32767; the first goes to the spin, the second to the speed.
+struct ScatterDraws {
+  int Spin;
+  int BallSpeed;
+};
+
+// Seeds the generator from the calendar second and takes the two draws, as every mouse call does.
+ScatterDraws DrawScatter();
+
+// The club's launch scaled by the swing factors, with the given scatter (spin rpm, speed mph)
+// and the spin bounded to 1800..12000 rpm. Zero scatter gives the club's typical mouse launch.
+LaunchData ScaleClubLaunch(int32_t clubIndex, double power, double launchFactor,
+                           double launchOffset, double hla, double spinAxis, float spinScatter,
+                           float speedScatter);
+
+// The launch of club clubIndex (0..26) for the given swing factors and draws.
+LaunchData SynthesizeMouseLaunch(int32_t clubIndex, double power, double launchFactor,
+                                 double launchOffset, double hla, double spinAxis,
+                                 ScatterDraws draws);
+
+// Longest text LogLaunchData composes, terminating NUL included.
+constexpr int kLaunchTextCapacity = 256;
+
+// Composes the five-line launch record into text (no allocation); returns its length.
+int FormatLaunchData(const LaunchData& launch, char (&text)[kLaunchTextCapacity]);
+
+// Composes the launch record and hands it to DebugLog in one piece.
+void LogLaunchData(const LaunchData& launch);
+
+// Writes the one-line notice of a club index outside the table (when debug output is on).
+void LogRejectedClub(int32_t clubIndex);
+
+}  // namespace veldra
