@@ -1,0 +1,208 @@
+// veldra: compute golf shots with the Veldra library from the command line.
+#include <cstdint>
+#include <cstdio>
+#include <iostream>
+#include <map>
+#include <string>
+
+#include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
+
+#include "mouse/club_table.h"
+#include "mouse/mouse_shot.h"
+#include "mouse/random_source.h"
+#include "report.h"
+#include "shot_result.h"
+#include "veldra/veldra.h"
+
+namespace {
+
+using veldra_cli::Format;
+using veldra_cli::ShotInput;
+using veldra_cli::ShotResult;
+
+const std::map<std::string, Format> kFormats = {
+    {"table", Format::Table}, {"csv", Format::Csv}, {"json", Format::Json}};
+
+struct CommonOptions {
+  Format format = Format::Table;
+  bool debug = false;
+  std::string folder;
+};
+
+void AddConditions(CLI::App& command, ShotInput& in) {
+  command.add_option("--wind-speed", in.windSpeedFeetPerSecond, "Wind speed, ft/s")
+      ->capture_default_str();
+  command.add_option("--wind-dir", in.windDirectionDeg,
+                     "Wind direction, degrees from the launch line (0 headwind, 180 tailwind, "
+                     "90 pushes the ball right)")
+      ->capture_default_str();
+  command.add_option("--altitude", in.altitudeFeet, "Altitude above sea level, feet")
+      ->capture_default_str();
+  command.add_option("--temp", in.temperatureF, "Air temperature, degrees Fahrenheit")
+      ->capture_default_str();
+}
+
+void AddCommon(CLI::App& command, CommonOptions& common) {
+  command.add_option("--format", common.format, "Output format")
+      ->transform(CLI::CheckedTransformer(kFormats, CLI::ignore_case))
+      ->default_str("table");
+  command.add_flag("--debug", common.debug,
+                   "Switch the library's debug output on (it goes to standard error)");
+  command.add_option("--folder", common.folder, "Base folder handed to the library with --debug");
+}
+
+void ApplyDebug(const CommonOptions& common) {
+  if (common.debug) SetFolderD(common.folder.c_str(), VELDRA_DEBUG_CODE);
+}
+
+// A club by its code ("DR", "7i" is not a code: "I7") or its index 0..26.
+int ParseClub(const std::string& text) {
+  for (int i = 0; i < veldra::kClubCount; ++i) {
+    if (CLI::detail::to_lower(text) == CLI::detail::to_lower(veldra::ClubTable[i].Code)) return i;
+  }
+  std::size_t used = 0;
+  int index = -1;
+  try {
+    index = std::stoi(text, &used);
+  } catch (const std::exception&) {
+    used = 0;
+  }
+  if (used != text.size() || index < 0 || index >= veldra::kClubCount) {
+    std::string codes;
+    for (const veldra::ClubEntry& club : veldra::ClubTable) codes += std::string(" ") + club.Code;
+    throw CLI::ValidationError("--club", "'" + text + "' is not a club; use an index 0 to 26 or a code:" + codes);
+  }
+  return index;
+}
+
+int64_t FixedSecond = 0;
+int64_t FixedClock() { return FixedSecond; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"veldra: golf ball flight from a launch, with the Veldra library " VELDRA_VERSION_STRING};
+  app.require_subcommand(1);
+  app.set_version_flag("--version", VELDRA_VERSION_STRING);
+
+  ShotInput shot;
+  CommonOptions shotCommon;
+  CLI::App* shotCommand = app.add_subcommand("shot", "Compute a measured (launch-monitor) shot");
+  shotCommand->add_option("--speed", shot.ballSpeedMph, "Ball speed, mph")->required();
+  shotCommand->add_option("--vla", shot.vlaDeg, "Vertical launch angle, degrees")->required();
+  shotCommand->add_option("--hla", shot.hlaDeg, "Horizontal launch angle, degrees (+ right)")
+      ->capture_default_str();
+  shotCommand->add_option("--spin", shot.spinRpm, "Spin rate, rpm (below 900 counts as 900)")
+      ->required();
+  shotCommand->add_option("--axis", shot.spinAxisDeg, "Spin axis tilt, degrees (+ curves right)")
+      ->capture_default_str();
+  AddConditions(*shotCommand, shot);
+  AddCommon(*shotCommand, shotCommon);
+
+  ShotInput mouse;
+  CommonOptions mouseCommon;
+  std::string club = "DR";
+  double power = 1.0, launchFactor = 1.0, launchOffset = 0.0;
+  int64_t second = 0;
+  CLI::App* mouseCommand =
+      app.add_subcommand("mouse", "Compute a mouse-played shot from the club table");
+  mouseCommand->add_option("--club", club, "Club code (DR, W3, I7, PW, LW, PT...) or index 0-26")
+      ->capture_default_str();
+  mouseCommand->add_option("--power", power, "Swing power: scales ball speed and spin")
+      ->capture_default_str();
+  mouseCommand->add_option("--launch-factor", launchFactor, "Scales the club's launch angle")
+      ->capture_default_str();
+  mouseCommand->add_option("--launch-offset", launchOffset, "Degrees added to the launch angle")
+      ->capture_default_str();
+  mouseCommand->add_option("--hla", mouse.hlaDeg, "Horizontal launch angle, degrees")
+      ->capture_default_str();
+  mouseCommand->add_option("--axis", mouse.spinAxisDeg, "Spin axis tilt, degrees")
+      ->capture_default_str();
+  CLI::Option* timeOption = mouseCommand->add_option(
+      "--time", second, "Calendar second that seeds the scatter (default: now)");
+  AddConditions(*mouseCommand, mouse);
+  AddCommon(*mouseCommand, mouseCommon);
+
+  CommonOptions clubsCommon;
+  ShotInput clubsConditions;
+  CLI::App* clubsCommand =
+      app.add_subcommand("clubs", "List the club table with each club's carry and apex");
+  AddConditions(*clubsCommand, clubsConditions);
+  AddCommon(*clubsCommand, clubsCommon);
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    return app.exit(error);
+  }
+
+  try {
+    if (*shotCommand) {
+      ApplyDebug(shotCommon);
+      veldra_cli::PrintShot(std::cout, shot, veldra_cli::ComputeShot(shot), shotCommon.format);
+    } else if (*mouseCommand) {
+      const int clubIndex = ParseClub(club);
+      ApplyDebug(mouseCommon);
+      // One second for both the launch shown here and the library's own draws.
+      FixedSecond = timeOption->count() > 0 ? second : veldra::CalendarSeconds();
+      veldra::SetCalendarClockForTesting(&FixedClock);
+      const veldra::ScatterDraws draws = veldra::DrawScatter();
+      const veldra::LaunchData launch = veldra::SynthesizeMouseLaunch(
+          clubIndex, power, launchFactor, launchOffset, mouse.hlaDeg, mouse.spinAxisDeg, draws);
+      const ShotResult result = veldra_cli::ReadBlock(CalculateTrajectoryMouse(
+          clubIndex, power, launchFactor, launchOffset, mouse.hlaDeg, mouse.windSpeedFeetPerSecond,
+          mouse.windDirectionDeg, mouse.altitudeFeet, mouse.temperatureF, mouse.spinAxisDeg));
+      mouse.ballSpeedMph = launch.BallSpeed;
+      mouse.vlaDeg = launch.VLA;
+      mouse.spinRpm = launch.Spin;
+      if (mouseCommon.format == Format::Table) {
+        std::cout << "Mouse shot  club " << veldra::ClubTable[clubIndex].Code << " (index "
+                  << clubIndex << "), power " << power << ", launch factor " << launchFactor
+                  << ", launch offset " << launchOffset << " deg; second " << FixedSecond
+                  << " gave draws " << draws.Spin << " (spin) and " << draws.BallSpeed
+                  << " (speed)\n";
+      }
+      veldra_cli::PrintShot(std::cout, mouse, result, mouseCommon.format);
+    } else if (*clubsCommand) {
+      ApplyDebug(clubsCommon);
+      nlohmann::json rows = nlohmann::json::array();
+      if (clubsCommon.format == Format::Table) {
+        std::printf("index code  launch deg   spin rpm  speed mph   carry yd    apex yd\n");
+      } else if (clubsCommon.format == Format::Csv) {
+        std::printf("index,code,launch_deg,spin_rpm,ball_speed_mph,carry_yd,apex_yd\n");
+      }
+      for (int i = 0; i < veldra::kClubCount; ++i) {
+        // The club's mouse launch at full power without scatter.
+        const veldra::LaunchData launch = veldra::ScaleClubLaunch(i, 1.0, 1.0, 0.0, 0.0, 0.0, 0.0f, 0.0f);
+        ShotInput in = clubsConditions;
+        in.ballSpeedMph = launch.BallSpeed;
+        in.vlaDeg = launch.VLA;
+        in.spinRpm = launch.Spin;
+        const ShotResult r = veldra_cli::ComputeShot(in);
+        const veldra::ClubEntry& entry = veldra::ClubTable[i];
+        if (clubsCommon.format == Format::Table) {
+          std::printf("%5d %-4s %11.1f %10.0f %10.1f %10.2f %10.2f\n", i, entry.Code, launch.VLA,
+                      launch.Spin, launch.BallSpeed, static_cast<double>(r.carryYards),
+                      static_cast<double>(r.apexYards));
+        } else if (clubsCommon.format == Format::Csv) {
+          std::printf("%d,%s,%.17g,%.17g,%.17g,%s,%s\n", i, entry.Code, launch.VLA, launch.Spin,
+                      launch.BallSpeed, veldra_cli::FloatText(r.carryYards).c_str(),
+                      veldra_cli::FloatText(r.apexYards).c_str());
+        } else {
+          rows.push_back({{"index", i}, {"code", entry.Code}, {"launch_deg", launch.VLA},
+                          {"spin_rpm", launch.Spin}, {"ball_speed_mph", launch.BallSpeed},
+                          {"carry_yd", std::stod(veldra_cli::FloatText(r.carryYards))},
+                          {"apex_yd", std::stod(veldra_cli::FloatText(r.apexYards))}});
+        }
+      }
+      if (clubsCommon.format == Format::Json) std::cout << rows.dump(2) << "\n";
+    }
+  } catch (const CLI::Error& error) {
+    return app.exit(error);
+  } catch (const std::exception& error) {
+    std::cerr << "veldra: " << error.what() << "\n";
+    return 1;
+  }
+  return 0;
+}

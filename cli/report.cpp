@@ -1,0 +1,108 @@
+#include "report.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <iomanip>
+#include <ostream>
+
+#include <nlohmann/json.hpp>
+
+namespace veldra_cli {
+
+namespace {
+
+// The double nearest the float's shortest decimal, so JSON shows "281.05725" and not the
+// float's full binary expansion.
+double JsonFloat(float value) { return std::strtod(FloatText(value).c_str(), nullptr); }
+
+nlohmann::json InputJson(const ShotInput& in) {
+  return {{"ball_speed_mph", in.ballSpeedMph},
+          {"vla_deg", in.vlaDeg},
+          {"hla_deg", in.hlaDeg},
+          {"spin_rpm", in.spinRpm},
+          {"spin_axis_deg", in.spinAxisDeg},
+          {"wind_speed_ft_s", in.windSpeedFeetPerSecond},
+          {"wind_direction_deg", in.windDirectionDeg},
+          {"altitude_ft", in.altitudeFeet},
+          {"temperature_f", in.temperatureF}};
+}
+
+void PrintTable(std::ostream& out, const ShotInput& in, const ShotResult& r) {
+  out << std::fixed << std::setprecision(2);
+  out << "Launch      ball speed " << in.ballSpeedMph << " mph, VLA " << in.vlaDeg << " deg, HLA "
+      << in.hlaDeg << " deg, spin " << in.spinRpm << " rpm, spin axis " << in.spinAxisDeg
+      << " deg\n";
+  out << "Conditions  wind " << in.windSpeedFeetPerSecond << " ft/s at " << in.windDirectionDeg
+      << " deg (0 = headwind), altitude " << in.altitudeFeet << " ft, temperature "
+      << in.temperatureF << " F\n\n";
+  out << "Carry            " << std::setw(10) << r.carryYards << " yd\n";
+  out << "Landing lateral  " << std::setw(10) << r.landingLateralYards << " yd\n";
+  out << "Apex             " << std::setw(10) << r.apexYards << " yd\n";
+  out << "Final spin       " << std::setw(10) << r.finalSpinRpm << " rpm\n";
+  out << "Points           " << std::setw(10) << r.pointCount << "\n\n";
+  out << "  #   time s  downrange yd   height yd  lateral yd   speed mph    spin rpm\n";
+  for (int k = 0; k < r.pointCount; ++k) {
+    const Point& p = r.points[static_cast<size_t>(k)];
+    out << std::setw(3) << k << std::setw(9) << p.timeSeconds << std::setw(14) << p.downrangeYards
+        << std::setw(12) << p.heightYards << std::setw(12) << p.lateralYards << std::setw(12)
+        << p.speedMph << std::setw(12) << p.spinRpm << "\n";
+  }
+}
+
+void PrintCsv(std::ostream& out, const ShotInput& in, const ShotResult& r) {
+  out << "# carry_yd=" << FloatText(r.carryYards)
+      << ",landing_lateral_yd=" << FloatText(r.landingLateralYards)
+      << ",apex_yd=" << FloatText(r.apexYards) << ",final_spin_rpm=" << FloatText(r.finalSpinRpm)
+      << ",point_count=" << r.pointCount << "\n";
+  out << "# " << InputJson(in).dump() << "\n";
+  out << "index,time_s,downrange_yd,height_yd,lateral_yd,speed_mph,spin_rpm\n";
+  for (int k = 0; k < r.pointCount; ++k) {
+    const Point& p = r.points[static_cast<size_t>(k)];
+    out << k << ',' << std::setprecision(2) << std::fixed << p.timeSeconds << std::defaultfloat
+        << ',' << FloatText(p.downrangeYards) << ',' << FloatText(p.heightYards) << ','
+        << FloatText(p.lateralYards) << ',' << FloatText(p.speedMph) << ','
+        << FloatText(p.spinRpm) << "\n";
+  }
+}
+
+void PrintJson(std::ostream& out, const ShotInput& in, const ShotResult& r) {
+  nlohmann::json points = nlohmann::json::array();
+  for (int k = 0; k < r.pointCount; ++k) {
+    const Point& p = r.points[static_cast<size_t>(k)];
+    points.push_back({{"time_s", p.timeSeconds},
+                      {"downrange_yd", JsonFloat(p.downrangeYards)},
+                      {"height_yd", JsonFloat(p.heightYards)},
+                      {"lateral_yd", JsonFloat(p.lateralYards)},
+                      {"speed_mph", JsonFloat(p.speedMph)},
+                      {"spin_rpm", JsonFloat(p.spinRpm)}});
+  }
+  const nlohmann::json doc = {
+      {"input", InputJson(in)},
+      {"summary",
+       {{"carry_yd", JsonFloat(r.carryYards)},
+        {"landing_lateral_yd", JsonFloat(r.landingLateralYards)},
+        {"apex_yd", JsonFloat(r.apexYards)},
+        {"final_spin_rpm", JsonFloat(r.finalSpinRpm)},
+        {"point_count", r.pointCount}}},
+      {"points", points}};
+  out << doc.dump(2) << "\n";
+}
+
+}  // namespace
+
+std::string FloatText(float value) {
+  char text[32];
+  const std::to_chars_result result = std::to_chars(text, text + sizeof text, value);
+  return std::string(text, result.ptr);
+}
+
+void PrintShot(std::ostream& out, const ShotInput& input, const ShotResult& result,
+               Format format) {
+  switch (format) {
+    case Format::Table: PrintTable(out, input, result); break;
+    case Format::Csv: PrintCsv(out, input, result); break;
+    case Format::Json: PrintJson(out, input, result); break;
+  }
+}
+
+}  // namespace veldra_cli
