@@ -1,0 +1,152 @@
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "constants.h"
+#include "flight/aero.h"
+#include "flight/integrate.h"
+#include "output/flight_summary.h"
+
+namespace veldra {
+namespace {
+
+const double kSeaLevelPsi = PressureFromAltitude(0.0);
+
+int32_t Fly(double speedMph, double vlaDeg, double spinRpm, double hlaDeg = 0.0,
+            double axisDeg = 0.0, double startHeight = 0.0) {
+  return IntegrateFlight(0.0, startHeight, 0.0, speedMph, vlaDeg, hlaDeg, spinRpm, axisDeg, 0.0,
+                         180.0, 75.0, 40.0, kSeaLevelPsi);
+}
+
+const TrajectorySample& Record(int i) { return SampleTable.Records[i]; }
+
+TEST(SampleTable, HoldsItsConstantsFromLoadOn) {
+  // Runs in every test order: other tests' runs must not touch slots 9 and 10 either.
+  for (int i = 0; i < kSampleCount; ++i) {
+    ASSERT_EQ(Record(i).YardsPerMetre, 1.09361) << i;
+    ASSERT_EQ(Record(i).MphPerMetrePerSecond, 2.23694) << i;
+  }
+  Fly(167.0, 10.9, 2600.0);
+  for (int i = 0; i < kSampleCount; ++i) {
+    ASSERT_EQ(Record(i).YardsPerMetre, 1.09361) << i;
+    ASSERT_EQ(Record(i).MphPerMetrePerSecond, 2.23694) << i;
+  }
+}
+
+TEST(IntegrateFlight, FillsAllRecordsWithTimeAndIndex) {
+  EXPECT_EQ(Fly(40.0, 5.0, 3000.0), kSampleCount);
+  EXPECT_EQ(SampleTable.FillCount, kSampleCount);
+  for (int i = 0; i < kSampleCount; ++i) {
+    ASSERT_EQ(Record(i).Time, i * 0.01) << "time stamps are c * 0.01, not accumulated";
+    ASSERT_EQ(Record(i).Index, static_cast<double>(i));
+  }
+  EXPECT_EQ(Record(1999).Time, 1999 * 0.01);
+  EXPECT_LT(Record(1999).Height, 0.0) << "the flight runs on below the ground";
+}
+
+TEST(IntegrateFlight, LaunchRecordHoldsLaunchInMetres) {
+  const double hla = 12.0;
+  Fly(150.0, 20.0, 4000.0, hla);
+  const TrajectorySample& launch = Record(0);
+  EXPECT_EQ(launch.Time, 0.0);
+  EXPECT_EQ(launch.Lateral, 0.0);
+  EXPECT_EQ(launch.Height, 0.0);
+  EXPECT_EQ(launch.Downrange, 0.0);
+  EXPECT_EQ(launch.SpinRate, 4000.0);
+  const double speed = std::sqrt(launch.LateralVelocity * launch.LateralVelocity +
+                                 launch.VerticalVelocity * launch.VerticalVelocity +
+                                 launch.DownrangeVelocity * launch.DownrangeVelocity);
+  constexpr double kRoundOff = 1e-12;
+  EXPECT_NEAR(speed, 150.0 * 88 / 60 * kMetresPerFoot, kRoundOff);
+  EXPECT_GT(launch.LateralVelocity, 0.0) << "a positive HLA turns the flight to positive lateral";
+}
+
+TEST(IntegrateFlight, SpinBelowOneRpmIsOneRpm) {
+  for (double spin : {0.0, -500.0}) {
+    Fly(100.0, 15.0, spin);
+    EXPECT_EQ(Record(0).SpinRate, 1.0) << spin;
+    const double apex = FlightSummary.Apex;
+    Fly(100.0, 15.0, 1.0);
+    EXPECT_EQ(FlightSummary.Apex, apex) << spin;
+  }
+}
+
+TEST(IntegrateFlight, LevelLaunchWithoutSpinLandsAtRecordOne) {
+  Fly(100.0, 0.0, 0.0);
+  const TrajectorySample& first = Record(1);
+  ASSERT_LE(first.Height, 0.0);
+  ASSERT_LT(first.VerticalVelocity, 0.0);
+  const float expected = static_cast<float>(
+      std::sqrt(first.Downrange * first.Downrange + first.Lateral * first.Lateral) *
+      kYardsPerMetreCarry);
+  EXPECT_EQ(FlightSummary.Carry, expected);
+}
+
+TEST(IntegrateFlight, ApexIsTheFirstRecordPastTheTop) {
+  Fly(167.0, 10.9, 2600.0);
+  int top = -1;
+  for (int c = 2; c < kSampleCount; ++c) {
+    if (Record(c).VerticalVelocity <= 0.0 && Record(c - 1).VerticalVelocity >= 0.0) top = c;
+  }
+  ASSERT_GT(top, 0);
+  EXPECT_EQ(FlightSummary.Apex, Record(top).Height * kYardsPerMetre);
+  EXPECT_LE(Record(top).Height, Record(top - 1).Height + 1e-3) << "no interpolation to the top";
+}
+
+TEST(IntegrateFlight, BallThatNeverClimbsTakesItsGreatestHeightAsApex) {
+  // From 10 m up, launched downward: the start is the highest point of the flight.
+  const double startHeight = 10.0;
+  Fly(80.0, -20.0, 3000.0, 0.0, 0.0, startHeight);
+  EXPECT_EQ(FlightSummary.Apex, Record(0).Height * kYardsPerMetre);
+  EXPECT_NEAR(FlightSummary.Apex, startHeight * kYardsPerMetre, 1e-6);
+
+  // From the ground: the greatest height is 0, never a negative apex.
+  Fly(80.0, -20.0, 3000.0);
+  EXPECT_EQ(FlightSummary.Apex, 0.0);
+}
+
+TEST(IntegrateFlight, FlightThatNeverLandsReportsItsLastRecord) {
+  Fly(167.0, 10.9, 2600.0);
+  const float earlierCarry = FlightSummary.Carry;
+  Fly(100.0, 30.0, 3000.0, 0.0, 0.0, 5000.0);  // from 5 km up: still falling at 19.99 s
+  const TrajectorySample& last = Record(kSampleCount - 1);
+  ASSERT_GT(last.Height, 0.0);
+  const float expected = static_cast<float>(
+      std::sqrt(last.Downrange * last.Downrange + last.Lateral * last.Lateral) *
+      kYardsPerMetreCarry);
+  EXPECT_EQ(FlightSummary.Carry, expected);
+  EXPECT_NE(FlightSummary.Carry, earlierCarry);
+  EXPECT_EQ(FlightSummary.LandingLateral, static_cast<float>(last.Lateral) * kYardsPerMetreFloat);
+}
+
+TEST(IntegrateFlight, StraightShotStaysOnTheLine) {
+  Fly(167.0, 10.9, 2600.0);
+  for (int i = 0; i < kSampleCount; ++i) {
+    ASSERT_EQ(Record(i).Lateral, 0.0) << i;
+    ASSERT_EQ(Record(i).LateralVelocity, 0.0) << i;
+  }
+}
+
+TEST(RungeKuttaStep, ConvergesWithFourthOrder) {
+  // Halving the step divides the error by about 2^4 = 16. The reference is a run at 1/64 of
+  // the coarsest step over the same second of flight.
+  auto flyOneSecond = [](int steps) {
+    FlightState state = {};
+    state.Slot[kVx] = 200.0;
+    state.Slot[kVy] = 60.0;
+    const double dt = 1.0 / steps;
+    for (int i = 0; i < steps; ++i) {
+      RungeKuttaStep(0.075, 20.0, 20.0, 0.0, 1.0, -10.0, 0.0, dt, i * dt, state);
+    }
+    return state.Slot[kY];
+  };
+  const double reference = flyOneSecond(1024);
+  const double coarse = std::fabs(flyOneSecond(16) - reference);
+  const double fine = std::fabs(flyOneSecond(32) - reference);
+  const double ratio = coarse / fine;
+  EXPECT_GT(ratio, 12.0) << "error ratio " << ratio;
+  EXPECT_LT(ratio, 20.0) << "error ratio " << ratio;
+}
+
+}  // namespace
+}  // namespace veldra
