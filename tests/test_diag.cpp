@@ -111,7 +111,7 @@ TEST(TestBlock, IsOneToSixteenAtOneAddress) {
   CalculateTrajectory(167, 10.9, 0, 2600, 0, 0, 0, 0, 0, 0, 75, 0, 0, 0);
   SetFolder("anything");
   EXPECT_EQ(testinga(), block);
-  for (int k = 0; k < VELDRA_TEST_BLOCK_FLOATS; ++k) EXPECT_EQ(block[k], k + 1.0f) << k;
+  for (int k = 0; k < VELDRA_TEST_BLOCK_FLOATS; ++k) EXPECT_EQ(block[k], static_cast<float>(k + 1)) << k;
 }
 
 }  // namespace
