@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "flight/aero.h"
+#include "flight/flight_step.h"
 #include "output/flight_summary.h"
 
 namespace veldra {
@@ -107,6 +108,8 @@ int32_t IntegrateFlight(double startLateral, double startHeight, double startDow
   SampleTable.FillCount = 1;
 
   const double rho = AirDensity(temperatureF, relativeHumidityPercent, pressurePsi);
+  const StepConstants stepConstants = {rho * kHalf,  kSpinDecayTimeSeconds, sinSpinAxis,
+                                       cosSpinAxis, windX, windZ, kTimeStepSeconds};
 
   bool apexFound = false;
   double apexHeight = 0.0;
@@ -116,8 +119,7 @@ int32_t IntegrateFlight(double startLateral, double startHeight, double startDow
   for (int32_t c = 1; c < kSampleCount; ++c) {
     spinSurfaceSpeed = spinSurfaceSpeed * kSpinDecayPerStep;  // the first step already decays
     const double t = static_cast<double>(c) * kTimeStepSeconds;
-    RungeKuttaStep(rho, spinSurfaceSpeed, kSpinDecayTimeSeconds, sinSpinAxis, cosSpinAxis, windX,
-                   windZ, kTimeStepSeconds, t, state);
+    AdvanceFlight(stepConstants, spinSurfaceSpeed, t, state);
     const double rpm =
         std::exp((state.Slot[kPath] * kRecordedSpinPathCoefficient) / kBallRadiusMetres) * spin;
 

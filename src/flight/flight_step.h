@@ -1,0 +1,107 @@
+// The Runge-Kutta step that IntegrateFlight runs 1999 times per shot, with the derivative
+// inlined and the state held in registers. Every operation and its order are those of
+// AeroDerivative and RungeKuttaStep, so the results are the same to the bit; what changes is
+// only what is computed once instead of again:
+//   - rho * 0.5 once per run;
+//   - exp(-t / tau) * u0 once for the two midpoint stages, which share their time and
+//     surface speed;
+//   - no derivative slots that merely copy the stage velocity through memory.
+#pragma once
+
+#include <cmath>
+
+#include "constants.h"
+#include "flight/flight_state.h"
+
+namespace veldra {
+
+// Per-run inputs of every derivative evaluation.
+struct StepConstants {
+  double halfDensity;  // rho * 0.5, lb/ft^3
+  double decayTime;    // s
+  double sinSpinAxis, cosSpinAxis;
+  double windX, windZ;  // ft/s
+  double dt;            // s
+};
+
+// The velocity part of AeroDerivative (slots 1-3 and 7); spinFactorNumerator is
+// exp(-t / tau) * u0.
+struct Acceleration {
+  double x, y, z, airSpeed;
+};
+
+inline Acceleration Accelerate(const StepConstants& c, double spinFactorNumerator, double vx,
+                               double vy, double vz) {
+  const double vxr = vx - c.windX;
+  const double vzr = vz - c.windZ;
+  const double V = std::sqrt((vy * vy + vxr * vxr) + vzr * vzr);
+  if (V == 0.0) return {0.0, -kGravityFeetPerSecond2, 0.0, 0.0};  // at rest in still air
+
+  const double k = kGravityFeetPerSecond2 / (V * kBallMassPounds);
+  const double sigma = spinFactorNumerator / V;
+  const double q = ((c.halfDensity * V) * V) / kGravityFeetPerSecond2;
+  const double logSigma = std::log(sigma);
+  const double drag =
+      ((kDragConstant - (sigma * kDragSigmaLog) * logSigma) + (sigma * kDragSigmaSquare) * sigma) *
+      kDragScale * q * kBallCrossSectionFeet2;
+  const double reynoldsTerm =
+      std::log(kReynoldsScale * ((V * kBallDiameterFeet) / kKinematicViscosityFeet2PerSecond));
+  // The correctly rounded square, which is what pow(L, 2) is meant to give.
+  const double reynoldsSquared = reynoldsTerm * reynoldsTerm;
+  const double lift = (((kLiftConstant - reynoldsSquared * kLiftReynoldsSquare) +
+                        std::pow(sigma, kLiftSigmaExponent) * kLiftSigmaPower) +
+                       logSigma * kLiftSigmaLog) *
+                      kLiftScale * q * kBallCrossSectionFeet2;
+
+  const double liftAlongX = lift * vxr;
+  return {((vzr * c.sinSpinAxis - vy * c.cosSpinAxis) * lift - drag * vxr) * k,
+          -kGravityFeetPerSecond2 - (drag * vy - liftAlongX * c.cosSpinAxis) * k,
+          (-drag * vzr - liftAlongX * c.sinSpinAxis) * k, V};
+}
+
+// One classic RK4 step from time t, in place.
+inline void AdvanceFlight(const StepConstants& c, double spinSurfaceSpeed, double t,
+                          FlightState& state) {
+  const double h = c.dt;
+  const double halfStep = h * kHalf;
+  double* y = state.Slot;
+  const double vx = y[kVx], vy = y[kVy], vz = y[kVz];
+
+  // k1 at the start of the step.
+  const Acceleration k1 = Accelerate(c, std::exp(-t / c.decayTime) * spinSurfaceSpeed, vx, vy, vz);
+  const double a1 = k1.x * h, a2 = k1.y * h, a3 = k1.z * h;
+  const double a4 = vx * h, a5 = vy * h, a6 = vz * h, a7 = k1.airSpeed * h;
+
+  // k2 at the midpoint from k1; k3 at the midpoint from k2, with the same spin factor.
+  const double midSpinFactor = std::exp(-(halfStep + t) / c.decayTime) * spinSurfaceSpeed;
+  const double v2x = y[kVx] + a1 * kHalf, v2y = y[kVy] + a2 * kHalf, v2z = y[kVz] + a3 * kHalf;
+  const Acceleration k2 = Accelerate(c, midSpinFactor, v2x, v2y, v2z);
+  const double b1 = k2.x * h, b2 = k2.y * h, b3 = k2.z * h;
+  const double b4 = v2x * h, b5 = v2y * h, b6 = v2z * h, b7 = k2.airSpeed * h;
+
+  const double v3x = y[kVx] + b1 * kHalf, v3y = y[kVy] + b2 * kHalf, v3z = y[kVz] + b3 * kHalf;
+  const Acceleration k3 = Accelerate(c, midSpinFactor, v3x, v3y, v3z);
+  const double c1 = k3.x * h, c2 = k3.y * h, c3 = k3.z * h;
+  const double c4 = v3x * h, c5 = v3y * h, c6 = v3z * h, c7 = k3.airSpeed * h;
+
+  // k4 at the end of the step from k3.
+  const double v4x = y[kVx] + c1, v4y = y[kVy] + c2, v4z = y[kVz] + c3;
+  const Acceleration k4 = Accelerate(c, std::exp(-(h + t) / c.decayTime) * spinSurfaceSpeed,
+                                     v4x, v4y, v4z);
+  const double d1 = k4.x * h, d2 = k4.y * h, d3 = k4.z * h;
+  const double d4 = v4x * h, d5 = v4y * h, d6 = v4z * h, d7 = k4.airSpeed * h;
+
+  // Weights 1, 2, 2, 1 over 6, summed in this order.
+  auto combine = [](double a, double b, double cc, double d, double start) {
+    return ((((b + cc) + (b + cc)) + a) + d) / kRungeKuttaDivisor + start;
+  };
+  y[kVx] = combine(a1, b1, c1, d1, y[kVx]);
+  y[kVy] = combine(a2, b2, c2, d2, y[kVy]);
+  y[kVz] = combine(a3, b3, c3, d3, y[kVz]);
+  y[kX] = combine(a4, b4, c4, d4, y[kX]);
+  y[kY] = combine(a5, b5, c5, d5, y[kY]);
+  y[kZ] = combine(a6, b6, c6, d6, y[kZ]);
+  y[kPath] = combine(a7, b7, c7, d7, y[kPath]);
+}
+
+}  // namespace veldra
