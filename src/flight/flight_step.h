@@ -37,19 +37,22 @@ inline Acceleration Accelerate(const StepConstants& c, double spinFactorNumerato
   const double V = std::sqrt((vy * vy + vxr * vxr) + vzr * vzr);
   if (V == 0.0) return {0.0, -kGravityFeetPerSecond2, 0.0, 0.0};  // at rest in still air
 
-  const double k = kGravityFeetPerSecond2 / (V * kBallMassPounds);
   const double sigma = spinFactorNumerator / V;
-  const double q = ((c.halfDensity * V) * V) / kGravityFeetPerSecond2;
+  // The power has the longest latency of the calls and sits on the critical path: start it
+  // first. The order of independent calls leaves every value as it is.
+  const double sigmaPower = std::pow(sigma, kLiftSigmaExponent);
   const double logSigma = std::log(sigma);
+  const double reynoldsTerm =
+      std::log(kReynoldsScale * ((V * kBallDiameterFeet) / kKinematicViscosityFeet2PerSecond));
+  const double k = kGravityFeetPerSecond2 / (V * kBallMassPounds);
+  const double q = ((c.halfDensity * V) * V) / kGravityFeetPerSecond2;
   const double drag =
       ((kDragConstant - (sigma * kDragSigmaLog) * logSigma) + (sigma * kDragSigmaSquare) * sigma) *
       kDragScale * q * kBallCrossSectionFeet2;
-  const double reynoldsTerm =
-      std::log(kReynoldsScale * ((V * kBallDiameterFeet) / kKinematicViscosityFeet2PerSecond));
   // The correctly rounded square, which is what pow(L, 2) is meant to give.
   const double reynoldsSquared = reynoldsTerm * reynoldsTerm;
   const double lift = (((kLiftConstant - reynoldsSquared * kLiftReynoldsSquare) +
-                        std::pow(sigma, kLiftSigmaExponent) * kLiftSigmaPower) +
+                        sigmaPower * kLiftSigmaPower) +
                        logSigma * kLiftSigmaLog) *
                       kLiftScale * q * kBallCrossSectionFeet2;
 
