@@ -10,8 +10,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <map>
-#include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -116,47 +114,33 @@ void BM_AeroDerivative(benchmark::State& state) {
 }
 BENCHMARK(BM_AeroDerivative);
 
-// Keeps each benchmark's CPU time per iteration so the ratios can be printed after the run.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> seconds;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
-        seconds[run.benchmark_name()] =
-            run.cpu_accumulated_time / static_cast<double>(run.iterations);
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
-// Shot and floor timed alternately, one call at a time, so both see the same machine; the
+// Two workloads timed alternately, one call at a time, so both see the same machine; the
 // minimum over many rounds is the cost without interference from other work on the machine.
 struct Paired {
-  double shotSeconds, floorSeconds;
+  double firstSeconds, secondSeconds, firstMedian, secondMedian;
 };
 
-Paired MeasurePaired(int rounds) {
+template <typename First, typename Second>
+Paired MeasurePaired(int rounds, First first, Second second) {
   using Clock = std::chrono::steady_clock;
-  std::vector<double> shots, floors;
+  std::vector<double> a, b;
   for (int r = 0; r < rounds; ++r) {
-    double speed = 245.0;
-    benchmark::DoNotOptimize(speed);
     const auto t0 = Clock::now();
-    benchmark::DoNotOptimize(FloorShot(speed));
+    first();
     const auto t1 = Clock::now();
-    benchmark::DoNotOptimize(DriverShot()[VELDRA_SUMMARY_CARRY]);
-    benchmark::ClobberMemory();
+    second();
     const auto t2 = Clock::now();
-    floors.push_back(std::chrono::duration<double>(t1 - t0).count());
-    shots.push_back(std::chrono::duration<double>(t2 - t1).count());
+    a.push_back(std::chrono::duration<double>(t1 - t0).count());
+    b.push_back(std::chrono::duration<double>(t2 - t1).count());
   }
-  std::sort(shots.begin(), shots.end());
-  std::sort(floors.begin(), floors.end());
-  std::printf("alternating rounds: shot median %.1f us, floor median %.1f us\n",
-              shots[shots.size() / 2] * 1e6, floors[floors.size() / 2] * 1e6);
-  return {shots.front(), floors.front()};
+  std::sort(a.begin(), a.end());
+  std::sort(b.begin(), b.end());
+  return {a.front(), b.front(), a[a.size() / 2], b[b.size() / 2]};
+}
+
+void RunDriver() {
+  benchmark::DoNotOptimize(DriverShot()[VELDRA_SUMMARY_CARRY]);
+  benchmark::ClobberMemory();
 }
 
 }  // namespace
@@ -164,17 +148,34 @@ Paired MeasurePaired(int rounds) {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto& s = reporter.seconds;
-  if (s.count("BM_Putt") && s.count("BM_LongDriveInWind")) {
-    std::printf("\nputt / long drive = %.3f\n", s.at("BM_Putt") / s.at("BM_LongDriveInWind"));
-  }
-  const Paired paired = MeasurePaired(2000);
-  std::printf("shot %.1f us, floor %.1f us, shot / floor = %.3f (best of 2000 alternating "
-              "rounds), %.1f ns per derivative evaluation\n",
-              paired.shotSeconds * 1e6, paired.floorSeconds * 1e6,
-              paired.shotSeconds / paired.floorSeconds,
-              paired.shotSeconds * 1e9 / (4.0 * (kSampleCount - 1)));
+  benchmark::RunSpecifiedBenchmarks();
+  constexpr int kRounds = 2000;
+  const Paired floor = MeasurePaired(
+      kRounds, RunDriver, [] {
+        double speed = 245.0;
+        benchmark::DoNotOptimize(speed);
+        benchmark::DoNotOptimize(FloorShot(speed));
+      });
+  std::printf("\nshot %.1f us, floor %.1f us, shot / floor = %.3f, %.1f ns per derivative "
+              "evaluation (best of %d alternating rounds; medians %.1f and %.1f us)\n",
+              floor.firstSeconds * 1e6, floor.secondSeconds * 1e6,
+              floor.firstSeconds / floor.secondSeconds,
+              floor.firstSeconds * 1e9 / (4.0 * (kSampleCount - 1)), kRounds,
+              floor.firstMedian * 1e6, floor.secondMedian * 1e6);
+  const Paired sizes = MeasurePaired(
+      kRounds,
+      [] {
+        benchmark::DoNotOptimize(CalculateTrajectory(6.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0,
+                                                     0.0, 75.0, 0.0, 0.0, 0.0));
+        benchmark::ClobberMemory();
+      },
+      [] {
+        benchmark::DoNotOptimize(CalculateTrajectory(190.0, 12.0, 2.0, 2200.0, 0.0, 20.0, 200.0,
+                                                     0.0, 0.0, 6000.0, 95.0, 0.0, 0.0, -4.0));
+        benchmark::ClobberMemory();
+      });
+  std::printf("putt %.1f us, long drive %.1f us, putt / drive = %.3f\n",
+              sizes.firstSeconds * 1e6, sizes.secondSeconds * 1e6,
+              sizes.firstSeconds / sizes.secondSeconds);
   return 0;
 }

@@ -1,9 +1,13 @@
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
 
 #include <gtest/gtest.h>
 
 #include "constants.h"
 #include "flight/aero.h"
+#include "flight/flight_step.h"
 #include "flight/integrate.h"
 #include "output/flight_summary.h"
 
@@ -146,6 +150,41 @@ TEST(RungeKuttaStep, ConvergesWithFourthOrder) {
   const double ratio = coarse / fine;
   EXPECT_GT(ratio, 12.0) << "error ratio " << ratio;
   EXPECT_LT(ratio, 20.0) << "error ratio " << ratio;
+}
+
+TEST(RungeKuttaStep, InlinedStepOfTheFlightLoopIsBitForBitTheSame) {
+  // The flight loop runs its own inlined step; it must equal the reference step to the bit,
+  // for ordinary states and for the odd ones (rest, NaN, infinities, subnormals).
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double tiny = std::numeric_limits<double>::denorm_min();
+  std::mt19937_64 random(20261222);
+  std::uniform_real_distribution<double> velocity(-300.0, 300.0), unit(-1.0, 1.0),
+      spin(0.0, 80.0), wind(-40.0, 40.0);
+  auto same = [](const FlightState& a, const FlightState& b) {
+    return std::memcmp(&a.Slot[1], &b.Slot[1], 7 * sizeof(double)) == 0;
+  };
+  for (int i = 0; i < 20000; ++i) {
+    FlightState state = {};
+    for (int slot = kVx; slot <= kPath; ++slot) state.Slot[slot] = velocity(random);
+    const double odd[] = {0.0, -0.0, nan, inf, -inf, tiny, -tiny, 1e308};
+    if (i % 4 == 0) state.Slot[kVx + i % 3] = odd[(i / 4) % 8];
+    if (i % 97 == 0) state.Slot[kVx] = state.Slot[kVy] = state.Slot[kVz] = 0.0;
+    const double sinAxis = unit(random), cosAxis = std::sqrt(1.0 - sinAxis * sinAxis);
+    const double windX = i % 3 ? wind(random) : 0.0, windZ = i % 5 ? wind(random) : 0.0;
+    const double surface = i % 50 == 0 ? tiny : spin(random);
+    const double rho = 0.06 + 0.02 * unit(random);
+    const double t = (i % 1999 + 1) * 0.01;
+    FlightState reference = state, inlined = state;
+    RungeKuttaStep(rho, surface, 20.0, sinAxis, cosAxis, i % 97 ? windX : 0.0,
+                   i % 97 ? windZ : 0.0, 0.01, t, reference);
+    const StepConstants constants = {rho * 0.5, 20.0, sinAxis, cosAxis, i % 97 ? windX : 0.0,
+                                     i % 97 ? windZ : 0.0, 0.01};
+    AdvanceFlight(constants, surface, t, inlined);
+    ASSERT_TRUE(same(reference, inlined))
+        << "case " << i << ": vx " << reference.Slot[kVx] << " vs " << inlined.Slot[kVx]
+        << ", vy " << reference.Slot[kVy] << " vs " << inlined.Slot[kVy];
+  }
 }
 
 }  // namespace

@@ -1,0 +1,83 @@
+// No heap allocation during a shot: operator new is replaced and malloc, calloc and realloc
+// are wrapped at link time (for the library's own objects), and every call is counted.
+#include <cstddef>
+#include <cstdlib>
+#include <new>
+
+#include <gtest/gtest.h>
+
+#include "diag/debug_log.h"
+#include "mouse/random_source.h"
+#include "veldra/veldra.h"
+
+namespace {
+std::size_t Allocations = 0;
+}  // namespace
+
+void* operator new(std::size_t size) {
+  ++Allocations;
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+extern "C" {
+void* __real_malloc(std::size_t);
+void* __real_calloc(std::size_t, std::size_t);
+void* __real_realloc(void*, std::size_t);
+void* __wrap_malloc(std::size_t size) {
+  ++Allocations;
+  return __real_malloc(size);
+}
+void* __wrap_calloc(std::size_t n, std::size_t size) {
+  ++Allocations;
+  return __real_calloc(n, size);
+}
+void* __wrap_realloc(void* p, std::size_t size) {
+  ++Allocations;
+  return __real_realloc(p, size);
+}
+}
+
+namespace veldra {
+namespace {
+
+std::size_t SinkBytes = 0;
+void CountingSink(const char*, std::size_t length) { SinkBytes += length; }
+int64_t Second = 1000;
+int64_t Clock() { return Second++; }
+
+TEST(Allocation, NoneDuringShotsOfEitherExport) {
+  const DebugSink previousSink = SetDebugSinkForTesting(&CountingSink);
+  const CalendarClock previousClock = SetCalendarClockForTesting(&Clock);
+  for (int debug : {0, 1}) {
+    SetFolderD("C:/sim", debug ? VELDRA_DEBUG_CODE : 0);
+    const std::size_t before = Allocations;
+    for (int i = 0; i < 200; ++i) {
+      CalculateTrajectory(100.0 + i * 0.3, 5.0 + i * 0.1, -3.0, 1000.0 + i * 40, 0.0, i % 20,
+                          i * 7.0, 0.0, 0.0, i * 30.0, 60.0, 0.0, 0.0, -10.0 + i * 0.1);
+      CalculateTrajectoryMouse(i % 27, 0.5 + (i % 7) * 0.1, 1.0, 0.5, 1.0, 5.0, 90.0, 100.0, 70.0,
+                               2.0);
+      CalculateTrajectoryMouse(27 + i, 1.0, 1.0, 0.0, 0.0, 0.0, 0.0, 0.0, 75.0, 0.0);
+      testinga();
+    }
+    EXPECT_EQ(Allocations - before, 0u) << "debug " << debug;
+  }
+  EXPECT_GT(SinkBytes, 0u) << "the debug path ran";
+  SetFolderD("", 0);
+  SetCalendarClockForTesting(previousClock);
+  SetDebugSinkForTesting(previousSink);
+}
+
+TEST(Allocation, TheCounterSeesAllocations) {
+  const std::size_t before = Allocations;
+  SetFolder("a folder long enough not to fit in a short-string buffer");
+  EXPECT_GT(Allocations, before);
+}
+
+}  // namespace
+}  // namespace veldra
