@@ -1,8 +1,10 @@
-// No heap allocation during a shot: operator new is replaced and malloc, calloc and realloc
-// are wrapped at link time (for the library's own objects), and every call is counted.
+// No heap allocation during a shot, and no exception out of an export when allocation fails:
+// operator new is replaced and malloc, calloc and realloc are wrapped at link time (for the
+// library's own objects); every call is counted, and operator new can be made to fail.
 #include <cstddef>
 #include <cstdlib>
 #include <new>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -12,10 +14,14 @@
 
 namespace {
 std::size_t Allocations = 0;
+// operator new succeeds this many more times, then throws; negative: never fails.
+long AllocationsBeforeFailure = -1;
 }  // namespace
 
 void* operator new(std::size_t size) {
   ++Allocations;
+  if (AllocationsBeforeFailure == 0) throw std::bad_alloc();
+  if (AllocationsBeforeFailure > 0) --AllocationsBeforeFailure;
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
   throw std::bad_alloc();
 }
@@ -77,6 +83,39 @@ TEST(Allocation, TheCounterSeesAllocations) {
   const std::size_t before = Allocations;
   SetFolder("a folder long enough not to fit in a short-string buffer");
   EXPECT_GT(Allocations, before);
+}
+
+TEST(Allocation, FailingAllocationNeverEscapesAnExport) {
+  std::string lines;
+  static std::string* captured = &lines;
+  const DebugSink previousSink =
+      SetDebugSinkForTesting([](const char* text, std::size_t length) { captured->append(text, length); });
+  const std::string folder(200, 'f');  // too long for the short-string buffer
+  for (long succeeding : {0L, 1L, 2L}) {
+    for (int code : {0, VELDRA_DEBUG_CODE}) {
+      SetFolderD("previous", VELDRA_DEBUG_CODE);
+      lines.clear();
+      lines.reserve(4096);  // the capturing sink must not allocate itself
+      AllocationsBeforeFailure = succeeding;
+      // Any exception here would end the test binary: the exports are noexcept.
+      SetFolderD(folder.c_str(), code);
+      SetFolder(folder.c_str());
+      CalculateTrajectoryMouse(0, 1.0, 1.0, 0.0, 0.0, 0.0, 0.0, 0.0, 75.0, 0.0);
+      CalculateTrajectoryMouse(-1, 1.0, 1.0, 0.0, 0.0, 0.0, 0.0, 0.0, 75.0, 0.0);
+      AllocationsBeforeFailure = -1;
+      if (succeeding == 0) {
+        EXPECT_EQ(BaseFolder, "previous") << "a failed copy keeps the previous folder";
+      } else {
+        EXPECT_EQ(BaseFolder, folder) << "the copy was made; only the message may be lost";
+      }
+      if (code == VELDRA_DEBUG_CODE) {
+        EXPECT_NE(lines.find("VeldraDLL -Spin "), std::string::npos)
+            << "the launch record needs no allocation: " << succeeding;
+      }
+    }
+  }
+  SetFolderD("", 0);
+  SetDebugSinkForTesting(previousSink);
 }
 
 }  // namespace
