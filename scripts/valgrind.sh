@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Valgrind memcheck over the unit tests of a build (default build/): any error fails the run.
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${VELDRA_BUILD_DIR:-$root/build}
+if ! command -v valgrind >/dev/null 2>&1; then
+  echo "valgrind.sh: SKIPPED: valgrind not found (apt-get install valgrind)"; exit 0
+fi
+for test in "$build/tests/veldra_tests"; do
+  valgrind --tool=memcheck --error-exitcode=1 --leak-check=full --errors-for-leak-kinds=definite \
+    --quiet "$test" --gtest_brief=1
+done
+echo "valgrind.sh: memcheck clean"
