@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# Cross-builds VeldraDLL.dll for x64 and x86 with mingw-w64, checks each DLL's export table,
+# imports and version, and runs the Windows host program under Wine (a fresh prefix per run)
+# against blocks computed by the Linux build in $VELDRA_BUILD_DIR (default build/).
+set -u
+root=$(cd "$(dirname "$0")/.." && pwd)
+native=${VELDRA_BUILD_DIR:-$root/build}
+jobs=$(nproc)
+
+missing=()
+for tool in x86_64-w64-mingw32-g++ i686-w64-mingw32-g++ x86_64-w64-mingw32-objdump wine; do
+  command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
+done
+if [[ ${#missing[@]} -gt 0 ]]; then
+  echo "windows-tests: SKIPPED: the Windows DLL builds and Wine host tests need ${missing[*]};"
+  echo "  install them with: sudo scripts/install-deps.sh windows"
+  exit 0
+fi
+
+version=$(sed -n 's/^#define VELDRA_VERSION_STRING "\(.*\)"/\1/p' "$root/include/veldra/veldra.h")
+expected_exports=$'CalculateTrajectory\nCalculateTrajectoryMouse\nSetFolder\nSetFolderD\ntestinga'
+status=0
+
+cmake --build "$native" --target veldra_make_reference -j"$jobs" >/dev/null || exit 1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+"$native/tests/veldra_make_reference" "$work/reference.bin" || exit 1
+
+for arch in x86_64 i686; do
+  build="$root/build-win-$arch"
+  echo "== Windows $arch"
+  cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/mingw-$arch.cmake" \
+    -DCMAKE_BUILD_TYPE=Release >/dev/null || { status=1; continue; }
+  cmake --build "$build" -j"$jobs" >/dev/null || { echo "FAIL: $arch build"; status=1; continue; }
+  dll="$build/src/VeldraDLL.dll"
+
+  exports=$(x86_64-w64-mingw32-objdump -p "$dll" |
+    sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' | sed -n 's/^\s*\[ *[0-9]*\] //p' | sort)
+  if [[ "$exports" == "$expected_exports" ]]; then
+    echo "exports: $(tr '\n' ' ' <<<"$exports")"
+  else
+    echo "FAIL: $arch exports are: $exports"; status=1
+  fi
+  imports=$(x86_64-w64-mingw32-objdump -p "$dll" | sed -n 's/^\s*DLL Name: //p' | tr '[:upper:]' '[:lower:]' | sort -u | tr '\n' ' ')
+  if [[ "$imports" == "kernel32.dll msvcrt.dll " ]]; then
+    echo "imports: $imports(Windows' own DLLs only)"
+  else
+    echo "FAIL: $arch imports $imports"; status=1
+  fi
+  if strings -el "$dll" | grep -qx "$version"; then
+    echo "version resource: $version"
+  else
+    echo "FAIL: $arch version resource lacks $version"; status=1
+  fi
+
+  run="$work/$arch"
+  mkdir -p "$run"
+  cp "$dll" "$build/tests/windows/veldra_host.exe" "$work/reference.bin" "$run/"
+  export WINEPREFIX="$run/prefix"
+  (cd "$run" && WINEDEBUG=-all wineboot -i >/dev/null 2>&1)
+  (cd "$run" && WINEDEBUG=+debugstr timeout 600 wine veldra_host.exe VeldraDLL.dll reference.bin \
+      >"$run/out.txt" 2>"$run/err.txt")
+  rc=$?
+  cat "$run/out.txt"
+  [[ $rc -eq 0 ]] || { echo "FAIL: $arch host exit $rc"; tail -n 20 "$run/err.txt"; status=1; }
+
+  # The debugger output between the host's markers, as Wine's debugstr channel shows it.
+  debug=$(grep -a 'debugstr:OutputDebugStringA' "$run/err.txt" | sed 's/^.*OutputDebugStringA //')
+  expected='"HOST: debug on\n"
+"VeldraDLL - : Set base folder = C:\\Veldra Test/\xe9t\xe9\\\n"
+"HOST: debug off\n"
+"HOST: done\n"'
+  if [[ "$debug" == "$expected" ]]; then
+    echo "debugger output: the folder line with the debug code, nothing with a wrong one"
+  else
+    echo "FAIL: $arch debugger output was:"; echo "$debug"; status=1
+  fi
+  wineserver -k >/dev/null 2>&1 || true
+done
+echo "== package"
+"$root/scripts/package.sh" | head -n 1 || status=1
+[[ $status -eq 0 ]] && echo "windows-tests: all passed"
+exit $status
