@@ -2,6 +2,7 @@
  * Windows:  x86_64-w64-mingw32-gcc host_example.c -Iinclude -o host_example.exe
  * Linux:    cc host_example.c -Iinclude -ldl -o host_example */
 #include <stdio.h>
+#include <string.h>
 
 #include "veldra/veldra.h"
 
@@ -13,8 +14,14 @@ typedef HMODULE Library;
 #else
 #include <dlfcn.h>
 #define OPEN_LIBRARY() dlopen("libVeldraDLL.so", RTLD_NOW)
-#define FIND(lib, name) ((void (*)(void))dlsym(lib, name))
 typedef void* Library;
+/* POSIX guarantees that a dlsym result converts to a function pointer; C itself does not. */
+static void (*FIND(Library lib, const char* name))(void) {
+  void (*function)(void);
+  void* symbol = dlsym(lib, name);
+  memcpy(&function, &symbol, sizeof function);
+  return function;
+}
 #endif
 
 typedef const float*(VELDRA_CALL* CalculateTrajectoryFn)(double, double, double, double, double,
