@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Compiles the C# binding and its tests with mcs and runs them with mono against the library
+# in $1 (a folder holding libVeldraDLL.so).
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+libdir=$1
+if ! command -v mcs >/dev/null 2>&1 || ! command -v mono >/dev/null 2>&1; then
+  echo "csharp binding: SKIPPED: Mono is missing (mcs and mono; install mono-mcs and mono-runtime:"
+  echo "  sudo scripts/install-deps.sh test)"
+  exit 0
+fi
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+mcs -nologo -warnaserror -out:"$out/VeldraTests.exe" "$here/Veldra.cs" "$here/tests/VeldraTests.cs" || exit 1
+mcs -nologo -warnaserror -out:"$out/Example.exe" "$here/Veldra.cs" "$here/Example.cs" || exit 1
+LD_LIBRARY_PATH="$libdir" mono "$out/VeldraTests.exe" 2>"$out/stderr.bin"
+status=$?
+printf 'VeldraDLL - : Set base folder = C:\\Sim\xe9/\xff\\\nVeldraDLL - : Set base folder = D:/utf8/\xc3\xa9\n' >"$out/expected.bin"
+if cmp -s "$out/stderr.bin" "$out/expected.bin"; then
+  echo "csharp binding: debug text reached standard error byte for byte"
+else
+  echo "FAIL: csharp binding debug text:"; od -c "$out/stderr.bin" | head; status=1
+fi
+example=$(LD_LIBRARY_PATH="$libdir" mono "$out/Example.exe")
+grep -q "carry 281.06 yd" <<<"$example" && echo "csharp example: $(head -n 1 <<<"$example")" || { echo "FAIL: csharp example: $example"; status=1; }
+exit $status

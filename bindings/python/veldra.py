@@ -1,0 +1,168 @@
+"""Python binding of the Veldra ball-flight library (standard library only, ctypes).
+
+    import veldra
+    shot = veldra.calculate_trajectory(ball_speed_mph=167, vla_deg=10.9, spin_rpm=2600)
+    print(shot.carry_yd, shot.apex_yd, len(shot.points))
+
+The library is found, in this order, from the ``library`` argument of :func:`load`, the
+environment variable ``VELDRA_LIBRARY`` (a file path), the build tree of this repository
+(``build/src``), then the system's library search path. Results are copies: the library's
+own block is overwritten by its next shot, a :class:`Trajectory` is not. Calls must not
+overlap (one thread at a time).
+"""
+from __future__ import annotations
+
+import ctypes
+import os
+import sys
+from dataclasses import dataclass
+from pathlib import Path
+from typing import Optional, Tuple, Union
+
+DEBUG_CODE = 1447382084  # 0x56454C44: SetFolderD's code that switches debug output on
+POINT_SLOTS = 255
+POINT_FIELDS = 5
+BLOCK_FLOATS = 1280
+CLUB_CODES = ("DR", "W2", "W3", "W4", "W5", "W6", "W7", "I1", "I2", "I3", "I4", "I5", "I6", "I7",
+              "I8", "I9", "H2", "H3", "H4", "H5", "H6", "H7", "PW", "GW", "SW", "LW", "PT")
+
+_LIBRARY_NAME = "VeldraDLL.dll" if sys.platform == "win32" else "libVeldraDLL.so"
+
+
+@dataclass(frozen=True)
+class Point:
+    """One trajectory point, every 0.1 s of flight."""
+    downrange_yd: float  # along the target line
+    height_yd: float     # above the launch point; negative after the landing
+    lateral_yd: float    # off the line, positive to the side a positive HLA turns to
+    speed_mph: float
+    spin_rpm: float
+
+
+@dataclass(frozen=True)
+class Trajectory:
+    """A copy of one result block."""
+    points: Tuple[Point, ...]  # the valid points: 201 after a flight, none after a rejected club
+    carry_yd: float
+    landing_lateral_yd: float
+    final_spin_rpm: float
+    apex_yd: float
+
+    @property
+    def point_count(self) -> int:
+        return len(self.points)
+
+
+_library: Optional[ctypes.CDLL] = None
+
+
+def _candidates(library: Optional[Union[str, os.PathLike]]):
+    if library is not None:
+        yield str(library)
+        return
+    if os.environ.get("VELDRA_LIBRARY"):
+        yield os.environ["VELDRA_LIBRARY"]
+        return
+    build = Path(__file__).resolve().parents[2] / "build" / "src" / _LIBRARY_NAME
+    if build.exists():
+        yield str(build)
+    yield _LIBRARY_NAME
+
+
+def load(library: Optional[Union[str, os.PathLike]] = None) -> ctypes.CDLL:
+    """Loads the library (once) and declares the exports' exact C types."""
+    global _library
+    if _library is not None and library is None:
+        return _library
+    # stdcall on 32-bit Windows, the platform's one convention elsewhere.
+    loader = getattr(ctypes, "WinDLL", ctypes.CDLL) if sys.platform == "win32" else ctypes.CDLL
+    errors = []
+    for candidate in _candidates(library):
+        try:
+            lib = loader(candidate)
+            break
+        except OSError as error:
+            errors.append(f"{candidate}: {error}")
+    else:
+        raise OSError("cannot load the Veldra library; tried " + "; ".join(errors))
+
+    block = ctypes.POINTER(ctypes.c_float)
+    lib.CalculateTrajectory.restype = block
+    lib.CalculateTrajectory.argtypes = [ctypes.c_double] * 14
+    lib.CalculateTrajectoryMouse.restype = block
+    lib.CalculateTrajectoryMouse.argtypes = [ctypes.c_int32] + [ctypes.c_double] * 9
+    lib.SetFolder.restype = None
+    lib.SetFolder.argtypes = [ctypes.c_char_p]
+    lib.SetFolderD.restype = None
+    lib.SetFolderD.argtypes = [ctypes.c_char_p, ctypes.c_int32]
+    lib.testinga.restype = block
+    lib.testinga.argtypes = []
+    _library = lib
+    return lib
+
+
+def _read(block) -> Trajectory:
+    values = block[:BLOCK_FLOATS]  # copies the floats out of the library's memory
+    count = int(values[1275]) if 0 <= values[1275] <= POINT_SLOTS else 0
+    points = tuple(Point(*values[k * POINT_FIELDS:(k + 1) * POINT_FIELDS]) for k in range(count))
+    return Trajectory(points, values[1276], values[1277], values[1278], values[1279])
+
+
+def calculate_trajectory(*, ball_speed_mph: float, vla_deg: float, spin_rpm: float,
+                         hla_deg: float = 0.0, spin_axis_deg: float = 0.0,
+                         wind_speed_ft_s: float = 0.0, wind_direction_deg: float = 0.0,
+                         altitude_ft: float = 0.0, temperature_f: float = 75.0) -> Trajectory:
+    """A measured shot.
+
+    ball_speed_mph: launch speed, mph (a drive: 167). vla_deg / hla_deg: vertical and
+    horizontal launch angle, degrees (positive HLA to positive lateral). spin_rpm: spin rate,
+    rpm; below 900 counts as 900. spin_axis_deg: axis tilt, degrees (positive curves to positive
+    lateral). wind_speed_ft_s: feet per second (not mph). wind_direction_deg: 0 headwind,
+    180 tailwind, 90 pushes to positive lateral. altitude_ft: feet above sea level.
+    temperature_f: degrees Fahrenheit.
+    """
+    lib = load()
+    return _read(lib.CalculateTrajectory(ball_speed_mph, vla_deg, hla_deg, spin_rpm, 0.0,
+                                         wind_speed_ft_s, wind_direction_deg, 0.0, 0.0,
+                                         altitude_ft, temperature_f, 0.0, 0.0, spin_axis_deg))
+
+
+def calculate_trajectory_mouse(*, club: Union[int, str], power: float = 1.0,
+                               launch_factor: float = 1.0, launch_offset_deg: float = 0.0,
+                               hla_deg: float = 0.0, wind_speed_ft_s: float = 0.0,
+                               wind_direction_deg: float = 0.0, altitude_ft: float = 0.0,
+                               temperature_f: float = 75.0,
+                               spin_axis_deg: float = 0.0) -> Trajectory:
+    """A mouse-played shot of a club given by index 0..26 or code ("DR", "I7", "PW"...).
+
+    power scales ball speed and spin (1.0 full swing); launch_factor scales the club's launch
+    angle; launch_offset_deg is added to it. An index outside 0..26 gives no points. The
+    scatter is seeded from the calendar second: two calls in one second give the same shot.
+    """
+    index = CLUB_CODES.index(club.upper()) if isinstance(club, str) else int(club)
+    lib = load()
+    return _read(lib.CalculateTrajectoryMouse(index, power, launch_factor, launch_offset_deg,
+                                              hla_deg, wind_speed_ft_s, wind_direction_deg,
+                                              altitude_ft, temperature_f, spin_axis_deg))
+
+
+def _folder_bytes(folder: Optional[Union[bytes, str]]) -> Optional[bytes]:
+    # bytes go through unchanged; str is encoded as UTF-8. None is the empty folder.
+    if folder is None or isinstance(folder, bytes):
+        return folder
+    return folder.encode("utf-8")
+
+
+def set_folder(folder: Optional[Union[bytes, str]]) -> None:
+    """Stores the base folder (bytes unchanged, str as UTF-8); never changes the debug switch."""
+    load().SetFolder(_folder_bytes(folder))
+
+
+def set_debug(enabled: bool, folder: Optional[Union[bytes, str]] = b"") -> None:
+    """Switches debug output on or off (through SetFolderD) and stores the folder."""
+    load().SetFolderD(_folder_bytes(folder), DEBUG_CODE if enabled else 0)
+
+
+def test_block() -> Tuple[float, ...]:
+    """The library's constant test block: 1.0 to 16.0."""
+    return tuple(load().testinga()[:16])
