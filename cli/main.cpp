@@ -8,9 +8,11 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include "commands.h"
 #include "mouse/club_table.h"
 #include "mouse/mouse_shot.h"
 #include "mouse/random_source.h"
+#include "plot.h"
 #include "report.h"
 #include "shot_result.h"
 #include "veldra/veldra.h"
@@ -28,6 +30,7 @@ struct CommonOptions {
   Format format = Format::Table;
   bool debug = false;
   std::string folder;
+  std::string plot;
 };
 
 void AddConditions(CLI::App& command, ShotInput& in) {
@@ -50,6 +53,10 @@ void AddCommon(CLI::App& command, CommonOptions& common) {
   command.add_flag("--debug", common.debug,
                    "Switch the library's debug output on (it goes to standard error)");
   command.add_option("--folder", common.folder, "Base folder handed to the library with --debug");
+}
+
+void AddPlot(CLI::App& command, std::string& path, const char* what) {
+  command.add_option("--plot", path, what);
 }
 
 void ApplyDebug(const CommonOptions& common) {
@@ -99,6 +106,7 @@ int main(int argc, char** argv) {
       ->capture_default_str();
   AddConditions(*shotCommand, shot);
   AddCommon(*shotCommand, shotCommon);
+  AddPlot(*shotCommand, shotCommon.plot, "Also draw the flight (side and top view) into this SVG file");
 
   ShotInput mouse;
   CommonOptions mouseCommon;
@@ -123,6 +131,7 @@ int main(int argc, char** argv) {
       "--time", second, "Calendar second that seeds the scatter (default: now)");
   AddConditions(*mouseCommand, mouse);
   AddCommon(*mouseCommand, mouseCommon);
+  AddPlot(*mouseCommand, mouseCommon.plot, "Also draw the flight into this SVG file");
 
   CommonOptions clubsCommon;
   ShotInput clubsConditions;
@@ -130,6 +139,28 @@ int main(int argc, char** argv) {
       app.add_subcommand("clubs", "List the club table with each club's carry and apex");
   AddConditions(*clubsCommand, clubsConditions);
   AddCommon(*clubsCommand, clubsCommon);
+  AddPlot(*clubsCommand, clubsCommon.plot, "Also draw a gapping chart (carry and apex) into this SVG file");
+
+  std::string compareFile, comparePlot;
+  CLI::App* compareCommand = app.add_subcommand(
+      "compare", "Compare the model with measured shots from a CSV file (carry, apex)");
+  compareCommand->add_option("file", compareFile, "CSV of measured shots (see README)")
+      ->required()->check(CLI::ExistingFile);
+  AddPlot(*compareCommand, comparePlot, "Also draw every shot into one SVG file");
+
+  std::string batchFile, batchOutput = "-", batchFormat = "csv", batchProgress = "auto";
+  CLI::App* batchCommand =
+      app.add_subcommand("batch", "Compute many shots from a CSV file: summaries and metrics");
+  batchCommand->add_option("file", batchFile, "CSV of shots (see README)")
+      ->required()->check(CLI::ExistingFile);
+  batchCommand->add_option("--output,-o", batchOutput, "Output file ('-' for standard output)")
+      ->capture_default_str();
+  batchCommand->add_option("--format", batchFormat, "csv or jsonl")
+      ->check(CLI::IsMember({"csv", "jsonl"}))->capture_default_str();
+  batchCommand->add_option("--progress", batchProgress,
+                           "Progress bar on standard error: auto (a terminal and over a second "
+                           "of work), always, never")
+      ->check(CLI::IsMember({"auto", "always", "never"}))->capture_default_str();
 
   try {
     app.parse(argc, argv);
@@ -140,7 +171,9 @@ int main(int argc, char** argv) {
   try {
     if (*shotCommand) {
       ApplyDebug(shotCommon);
-      veldra_cli::PrintShot(std::cout, shot, veldra_cli::ComputeShot(shot), shotCommon.format);
+      const ShotResult result = veldra_cli::ComputeShot(shot);
+      veldra_cli::PrintShot(std::cout, shot, result, shotCommon.format);
+      if (!shotCommon.plot.empty()) veldra_cli::WriteFlightPlot(shotCommon.plot, {{"", result}});
     } else if (*mouseCommand) {
       const int clubIndex = ParseClub(club);
       ApplyDebug(mouseCommon);
@@ -150,9 +183,10 @@ int main(int argc, char** argv) {
       const veldra::ScatterDraws draws = veldra::DrawScatter();
       const veldra::LaunchData launch = veldra::SynthesizeMouseLaunch(
           clubIndex, power, launchFactor, launchOffset, mouse.hlaDeg, mouse.spinAxisDeg, draws);
-      const ShotResult result = veldra_cli::ReadBlock(CalculateTrajectoryMouse(
+      ShotResult result = veldra_cli::ReadBlock(CalculateTrajectoryMouse(
           clubIndex, power, launchFactor, launchOffset, mouse.hlaDeg, mouse.windSpeedFeetPerSecond,
           mouse.windDirectionDeg, mouse.altitudeFeet, mouse.temperatureF, mouse.spinAxisDeg));
+      veldra_cli::AddMetrics(result, mouse.hlaDeg);
       mouse.ballSpeedMph = launch.BallSpeed;
       mouse.vlaDeg = launch.VLA;
       mouse.spinRpm = launch.Spin;
@@ -164,9 +198,14 @@ int main(int argc, char** argv) {
                   << " (speed)\n";
       }
       veldra_cli::PrintShot(std::cout, mouse, result, mouseCommon.format);
+      if (!mouseCommon.plot.empty()) {
+        veldra_cli::WriteFlightPlot(mouseCommon.plot,
+                                    {{std::string("mouse ") + veldra::ClubTable[clubIndex].Code, result}});
+      }
     } else if (*clubsCommand) {
       ApplyDebug(clubsCommon);
       nlohmann::json rows = nlohmann::json::array();
+      std::vector<veldra_cli::ClubBar> bars;
       if (clubsCommon.format == Format::Table) {
         std::printf("index code  launch deg   spin rpm  speed mph   carry yd    apex yd\n");
       } else if (clubsCommon.format == Format::Csv) {
@@ -181,6 +220,7 @@ int main(int argc, char** argv) {
         in.spinRpm = launch.Spin;
         const ShotResult r = veldra_cli::ComputeShot(in);
         const veldra::ClubEntry& entry = veldra::ClubTable[i];
+        bars.push_back({entry.Code, r.carryYards, r.apexYards});
         if (clubsCommon.format == Format::Table) {
           std::printf("%5d %-4s %11.1f %10.0f %10.1f %10.2f %10.2f\n", i, entry.Code, launch.VLA,
                       launch.Spin, launch.BallSpeed, static_cast<double>(r.carryYards),
@@ -197,6 +237,14 @@ int main(int argc, char** argv) {
         }
       }
       if (clubsCommon.format == Format::Json) std::cout << rows.dump(2) << "\n";
+      if (!clubsCommon.plot.empty()) veldra_cli::WriteGappingPlot(clubsCommon.plot, bars);
+    } else if (*compareCommand) {
+      return veldra_cli::RunCompare(compareFile, comparePlot);
+    } else if (*batchCommand) {
+      const veldra_cli::Progress progress = batchProgress == "always" ? veldra_cli::Progress::Always
+                                            : batchProgress == "never" ? veldra_cli::Progress::Never
+                                                                       : veldra_cli::Progress::Auto;
+      return veldra_cli::RunBatch(batchFile, batchOutput, batchFormat == "jsonl", progress);
     }
   } catch (const CLI::Error& error) {
     return app.exit(error);

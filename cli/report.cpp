@@ -4,16 +4,13 @@
 #include <cstdlib>
 #include <iomanip>
 #include <ostream>
+#include <sstream>
 
 #include <nlohmann/json.hpp>
 
 namespace veldra_cli {
 
 namespace {
-
-// The double nearest the float's shortest decimal, so JSON shows "281.05725" and not the
-// float's full binary expansion.
-double JsonFloat(float value) { return std::strtod(FloatText(value).c_str(), nullptr); }
 
 nlohmann::json InputJson(const ShotInput& in) {
   return {{"ball_speed_mph", in.ballSpeedMph},
@@ -27,6 +24,32 @@ nlohmann::json InputJson(const ShotInput& in) {
           {"temperature_f", in.temperatureF}};
 }
 
+}  // namespace
+
+nlohmann::json MetricsJson(const ShotResult& r) {
+  if (!r.hasMetrics) return nullptr;
+  const veldra::FlightMetrics& m = r.metrics;
+  return {{"landed", m.Landed},
+          {"hang_time_s", m.HangTimeSeconds},
+          {"descent_angle_deg", m.DescentAngleDeg},
+          {"landing_speed_mph", m.LandingSpeedMph},
+          {"apex_time_s", m.ApexTimeSeconds},
+          {"greatest_height_yd", m.GreatestHeightYards},
+          {"lateral_curve_yd", m.LateralCurveYards}};
+}
+
+std::string MetricsCsv(const veldra::FlightMetrics& m) {
+  std::ostringstream out;
+  out << std::setprecision(9) << "landed=" << (m.Landed ? 1 : 0)
+      << ",hang_time_s=" << m.HangTimeSeconds << ",descent_angle_deg=" << m.DescentAngleDeg
+      << ",landing_speed_mph=" << m.LandingSpeedMph << ",apex_time_s=" << m.ApexTimeSeconds
+      << ",greatest_height_yd=" << m.GreatestHeightYards
+      << ",lateral_curve_yd=" << m.LateralCurveYards;
+  return out.str();
+}
+
+namespace {
+
 void PrintTable(std::ostream& out, const ShotInput& in, const ShotResult& r) {
   out << std::fixed << std::setprecision(2);
   out << "Launch      ball speed " << in.ballSpeedMph << " mph, VLA " << in.vlaDeg << " deg, HLA "
@@ -39,7 +62,18 @@ void PrintTable(std::ostream& out, const ShotInput& in, const ShotResult& r) {
   out << "Landing lateral  " << std::setw(10) << r.landingLateralYards << " yd\n";
   out << "Apex             " << std::setw(10) << r.apexYards << " yd\n";
   out << "Final spin       " << std::setw(10) << r.finalSpinRpm << " rpm\n";
-  out << "Points           " << std::setw(10) << r.pointCount << "\n\n";
+  out << "Points           " << std::setw(10) << r.pointCount << "\n";
+  if (r.hasMetrics) {
+    const veldra::FlightMetrics& m = r.metrics;
+    out << "Hang time        " << std::setw(10) << m.HangTimeSeconds << " s"
+        << (m.Landed ? "" : " (still in the air at the last record)") << "\n";
+    out << "Descent angle    " << std::setw(10) << m.DescentAngleDeg << " deg\n";
+    out << "Landing speed    " << std::setw(10) << m.LandingSpeedMph << " mph\n";
+    out << "Apex time        " << std::setw(10) << m.ApexTimeSeconds << " s\n";
+    out << "Greatest height  " << std::setw(10) << m.GreatestHeightYards << " yd\n";
+    out << "Lateral curve    " << std::setw(10) << m.LateralCurveYards << " yd\n";
+  }
+  out << "\n";
   out << "  #   time s  downrange yd   height yd  lateral yd   speed mph    spin rpm\n";
   for (int k = 0; k < r.pointCount; ++k) {
     const Point& p = r.points[static_cast<size_t>(k)];
@@ -53,7 +87,9 @@ void PrintCsv(std::ostream& out, const ShotInput& in, const ShotResult& r) {
   out << "# carry_yd=" << FloatText(r.carryYards)
       << ",landing_lateral_yd=" << FloatText(r.landingLateralYards)
       << ",apex_yd=" << FloatText(r.apexYards) << ",final_spin_rpm=" << FloatText(r.finalSpinRpm)
-      << ",point_count=" << r.pointCount << "\n";
+      << ",point_count=" << r.pointCount;
+  if (r.hasMetrics) out << "," << MetricsCsv(r.metrics);
+  out << "\n";
   out << "# " << InputJson(in).dump() << "\n";
   out << "index,time_s,downrange_yd,height_yd,lateral_yd,speed_mph,spin_rpm\n";
   for (int k = 0; k < r.pointCount; ++k) {
@@ -84,11 +120,14 @@ void PrintJson(std::ostream& out, const ShotInput& in, const ShotResult& r) {
         {"apex_yd", JsonFloat(r.apexYards)},
         {"final_spin_rpm", JsonFloat(r.finalSpinRpm)},
         {"point_count", r.pointCount}}},
+      {"metrics", MetricsJson(r)},
       {"points", points}};
   out << doc.dump(2) << "\n";
 }
 
 }  // namespace
+
+double JsonFloat(float value) { return std::strtod(FloatText(value).c_str(), nullptr); }
 
 std::string FloatText(float value) {
   char text[32];

@@ -4,6 +4,8 @@
 #include <iosfwd>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "shot_result.h"
 
 namespace veldra_cli {
@@ -12,6 +14,14 @@ enum class Format { Table, Csv, Json };
 
 // A float as its shortest round-trip decimal ("281.05725").
 std::string FloatText(float value);
+
+// The double nearest a float's shortest decimal, so JSON shows 281.05725 and not the float's
+// full binary expansion.
+double JsonFloat(float value);
+
+// The flight metrics as JSON (null when no flight was computed) and as key=value pairs.
+nlohmann::json MetricsJson(const ShotResult& result);
+std::string MetricsCsv(const veldra::FlightMetrics& metrics);
 
 // The summary and every valid point of a shot, with its input, in the chosen format.
 void PrintShot(std::ostream& out, const ShotInput& input, const ShotResult& result, Format format);

@@ -32,7 +32,14 @@ ShotResult ComputeShot(const ShotInput& in) {
       CalculateTrajectory(in.ballSpeedMph, in.vlaDeg, in.hlaDeg, in.spinRpm, 0.0,
                           in.windSpeedFeetPerSecond, in.windDirectionDeg, 0.0, 0.0,
                           in.altitudeFeet, in.temperatureF, 0.0, 0.0, in.spinAxisDeg);
-  return ReadBlock(block);
+  ShotResult result = ReadBlock(block);
+  AddMetrics(result, in.hlaDeg);
+  return result;
+}
+
+void AddMetrics(ShotResult& result, double hlaDeg) {
+  result.hasMetrics = result.pointCount > 0;
+  if (result.hasMetrics) result.metrics = veldra::ComputeFlightMetrics(hlaDeg);
 }
 
 }  // namespace veldra_cli

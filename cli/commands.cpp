@@ -1,0 +1,208 @@
+#include "commands.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iomanip>
+#include <iostream>
+#include <optional>
+#include <vector>
+
+#include "plot.h"
+#include "shot_csv.h"
+
+namespace veldra_cli {
+
+namespace {
+
+struct ErrorStats {
+  double sum = 0.0, sumSquares = 0.0;
+  int count = 0;
+  void Add(double difference) {
+    sum += difference;
+    sumSquares += difference * difference;
+    ++count;
+  }
+};
+
+void PrintStats(const char* what, const ErrorStats& s) {
+  if (s.count == 0) {
+    std::printf("%s: no measured values\n", what);
+    return;
+  }
+  std::printf("%s: mean error %+.2f yd, RMSE %.2f yd over %d shot%s\n", what, s.sum / s.count,
+              std::sqrt(s.sumSquares / s.count), s.count, s.count == 1 ? "" : "s");
+}
+
+std::string Label(const ShotRow& row) {
+  return row.label.empty() ? "line " + std::to_string(row.line) : row.label;
+}
+
+// Counts the data lines, for the progress bar's total.
+long CountDataLines(const std::string& path) {
+  std::ifstream in(path);
+  std::string line;
+  long count = -1;  // the header
+  while (std::getline(in, line)) {
+    const std::size_t first = line.find_first_not_of(" \t\r");
+    if (first != std::string::npos && line[first] != '#') ++count;
+  }
+  return count < 0 ? 0 : count;
+}
+
+class ProgressBar {
+ public:
+  ProgressBar(long total, bool shown) : total_(total), shown_(shown && total > 0) {}
+  void Update(long done) {
+    if (!shown_) return;
+    const int percent = static_cast<int>(100 * done / total_);
+    if (percent == last_) return;
+    last_ = percent;
+    const int filled = percent * 40 / 100;
+    std::fprintf(stderr, "\r[%s%s] %3d%% %ld/%ld shots", std::string(filled, '#').c_str(),
+                 std::string(40 - filled, '.').c_str(), percent, done, total_);
+    std::fflush(stderr);
+  }
+  void Finish() {
+    if (shown_) std::fprintf(stderr, "\n");
+  }
+
+ private:
+  long total_;
+  bool shown_;
+  int last_ = -1;
+};
+
+}  // namespace
+
+int RunCompare(const std::string& csvPath, const std::string& plotPath) {
+  ShotCsvReader reader(csvPath, true);
+  ShotRow row;
+  std::string error;
+  ErrorStats carry, apex;
+  std::vector<PlotShot> plotted;
+  int malformed = 0;
+  std::printf("%-16s %7s %6s %6s %6s | %9s %9s %7s | %9s %9s %7s\n", "shot", "mph", "vla",
+              "spin", "axis", "carry", "measured", "diff", "apex", "measured", "diff");
+  while (reader.Next(row, error)) {
+    if (!error.empty()) {
+      std::fprintf(stderr, "veldra compare: %s\n", error.c_str());
+      ++malformed;
+      continue;
+    }
+    const ShotResult result = ComputeShot(row.input);
+    const double carryDiff = result.carryYards - *row.measuredCarryYards;
+    carry.Add(carryDiff);
+    std::printf("%-16.16s %7.1f %6.1f %6.0f %6.1f | %9.2f %9.2f %+7.2f |", Label(row).c_str(),
+                row.input.ballSpeedMph, row.input.vlaDeg, row.input.spinRpm,
+                row.input.spinAxisDeg, static_cast<double>(result.carryYards),
+                *row.measuredCarryYards, carryDiff);
+    if (row.measuredApexYards) {
+      const double apexDiff = result.apexYards - *row.measuredApexYards;
+      apex.Add(apexDiff);
+      std::printf(" %9.2f %9.2f %+7.2f\n", static_cast<double>(result.apexYards),
+                  *row.measuredApexYards, apexDiff);
+    } else {
+      std::printf(" %9.2f %9s %7s\n", static_cast<double>(result.apexYards), "-", "-");
+    }
+    if (!plotPath.empty()) plotted.push_back({Label(row), result});
+  }
+  std::printf("\n");
+  PrintStats("carry", carry);
+  PrintStats("apex ", apex);
+  if (!plotPath.empty()) WriteFlightPlot(plotPath, plotted);
+  if (malformed > 0) {
+    std::fprintf(stderr, "veldra compare: %d malformed row%s skipped\n", malformed,
+                 malformed == 1 ? "" : "s");
+    return 2;
+  }
+  return 0;
+}
+
+int RunBatch(const std::string& csvPath, const std::string& outputPath, bool jsonLines,
+             Progress progress) {
+  ShotCsvReader reader(csvPath, false);
+  std::ofstream file;
+  if (outputPath != "-") {
+    file.open(outputPath, std::ios::binary);
+    if (!file) throw std::runtime_error("cannot write " + outputPath);
+  }
+  std::ostream& out = outputPath == "-" ? std::cout : file;
+
+  // A shot costs about half a millisecond: show progress for more than about a second of work.
+  constexpr long kShotsPerSecond = 1800;
+  const long total = CountDataLines(csvPath);
+  const bool show = progress == Progress::Always ||
+                    (progress == Progress::Auto && isatty(STDERR_FILENO) && total > kShotsPerSecond);
+  ProgressBar bar(total, show);
+
+  if (!jsonLines) {
+    out << "line,label,ball_speed_mph,vla_deg,hla_deg,spin_rpm,spin_axis_deg,wind_speed_ft_s,"
+           "wind_direction_deg,altitude_ft,temperature_f,carry_yd,landing_lateral_yd,apex_yd,"
+           "final_spin_rpm,landed,hang_time_s,descent_angle_deg,landing_speed_mph,apex_time_s,"
+           "greatest_height_yd,lateral_curve_yd\n";
+  }
+  out << std::setprecision(9);
+  ShotRow row;
+  std::string error;
+  long done = 0;
+  int malformed = 0;
+  while (reader.Next(row, error)) {
+    ++done;
+    bar.Update(done);
+    if (!error.empty()) {
+      if (show) std::fprintf(stderr, "\n");
+      std::fprintf(stderr, "veldra batch: %s\n", error.c_str());
+      ++malformed;
+      continue;
+    }
+    const ShotResult r = ComputeShot(row.input);
+    const ShotInput& in = row.input;
+    const veldra::FlightMetrics& m = r.metrics;
+    if (jsonLines) {
+      nlohmann::json line = {
+          {"line", row.line},
+          {"label", row.label},
+          {"input", {{"ball_speed_mph", in.ballSpeedMph}, {"vla_deg", in.vlaDeg},
+                     {"hla_deg", in.hlaDeg}, {"spin_rpm", in.spinRpm},
+                     {"spin_axis_deg", in.spinAxisDeg}, {"wind_speed_ft_s", in.windSpeedFeetPerSecond},
+                     {"wind_direction_deg", in.windDirectionDeg}, {"altitude_ft", in.altitudeFeet},
+                     {"temperature_f", in.temperatureF}}},
+          {"summary", {{"carry_yd", JsonFloat(r.carryYards)},
+                       {"landing_lateral_yd", JsonFloat(r.landingLateralYards)},
+                       {"apex_yd", JsonFloat(r.apexYards)},
+                       {"final_spin_rpm", JsonFloat(r.finalSpinRpm)}}},
+          {"metrics", MetricsJson(r)}};
+      out << line.dump() << '\n';
+    } else {
+      std::string label = row.label;
+      if (label.find_first_of(",\"") != std::string::npos) {
+        std::string quoted = "\"";
+        for (char c : label) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+        label = quoted + "\"";
+      }
+      out << row.line << ',' << label << ',' << in.ballSpeedMph << ',' << in.vlaDeg << ','
+          << in.hlaDeg << ',' << in.spinRpm << ',' << in.spinAxisDeg << ','
+          << in.windSpeedFeetPerSecond << ',' << in.windDirectionDeg << ',' << in.altitudeFeet
+          << ',' << in.temperatureF << ',' << FloatText(r.carryYards) << ','
+          << FloatText(r.landingLateralYards) << ',' << FloatText(r.apexYards) << ','
+          << FloatText(r.finalSpinRpm) << ',' << (m.Landed ? 1 : 0) << ',' << m.HangTimeSeconds
+          << ',' << m.DescentAngleDeg << ',' << m.LandingSpeedMph << ',' << m.ApexTimeSeconds
+          << ',' << m.GreatestHeightYards << ',' << m.LateralCurveYards << '\n';
+    }
+  }
+  bar.Finish();
+  out.flush();
+  if (!out) throw std::runtime_error("writing " + outputPath + " failed");
+  if (malformed > 0) {
+    std::fprintf(stderr, "veldra batch: %d malformed row%s skipped\n", malformed,
+                 malformed == 1 ? "" : "s");
+    return 2;
+  }
+  return 0;
+}
+
+}  // namespace veldra_cli
