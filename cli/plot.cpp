@@ -183,12 +183,12 @@ void WriteFlightPlot(const std::string& path, const std::vector<PlotShot>& shots
         << "\" data-height-yd=\"" << r.apexYards << "\"/>\n";
     // With several flights the captions name the numbers; labels on the marks would collide.
     if (shots.size() == 1) {
-    svg << "<text x=\"" << sideView.X(apexDownrange) << "\" y=\"" << sideView.Y(r.apexYards) - 10
-        << "\" font-size=\"11\" text-anchor=\"middle\" fill=\"" << colour << "\">apex "
-        << Number(r.apexYards) << "</text>\n";
-    svg << "<text x=\"" << sideView.X(downrange) - 8 << "\" y=\"" << sideView.Y(0.0) - 8
-        << "\" font-size=\"11\" text-anchor=\"end\" fill=\"" << colour << "\">carry "
-        << Number(carry) << "</text>\n";
+      svg << "<text x=\"" << sideView.X(apexDownrange) << "\" y=\"" << sideView.Y(r.apexYards) - 10
+          << "\" font-size=\"11\" text-anchor=\"middle\" fill=\"" << colour << "\">apex "
+          << Number(r.apexYards) << "</text>\n";
+      svg << "<text x=\"" << sideView.X(downrange) - 8 << "\" y=\"" << sideView.Y(0.0) - 8
+          << "\" font-size=\"11\" text-anchor=\"end\" fill=\"" << colour << "\">carry "
+          << Number(carry) << "</text>\n";
     }
 
     const double captionY = 40 + side + 60 + top + 50 + 36.0 * static_cast<double>(s);

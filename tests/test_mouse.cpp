@@ -1,6 +1,8 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <random>
+#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -89,6 +91,30 @@ TEST(LaunchRecord, FiveLinesInTheirOrder) {
                "VeldraDLL -HLA -1.79769e+308\n"
                "VeldraDLL -VLA -1e-300\n"
                "VeldraDLL -SpinAxis inf\n");
+}
+
+TEST(LaunchRecord, NumbersAreWrittenAsADefaultStreamWritesThem) {
+  // The record is composed without allocating; it must read exactly as std::ostream's default
+  // formatting of the same doubles would.
+  std::mt19937_64 random(7);
+  std::uniform_real_distribution<double> mantissa(-10.0, 10.0);
+  std::uniform_int_distribution<int> exponent(-12, 12);
+  for (int i = 0; i < 20000; ++i) {
+    LaunchData launch;
+    double* fields[] = {&launch.BallSpeed, &launch.VLA, &launch.HLA, &launch.Spin, &launch.SpinAxis};
+    for (double* field : fields) *field = mantissa(random) * std::pow(10.0, exponent(random));
+    if (i % 7 == 0) launch.HLA = 0.0;
+    if (i % 11 == 0) launch.Spin = std::round(launch.Spin);
+    std::ostringstream stream;
+    stream << "VeldraDLL -Spin " << launch.Spin << std::endl
+           << "VeldraDLL -BallSpeed " << launch.BallSpeed << std::endl
+           << "VeldraDLL -HLA " << launch.HLA << std::endl
+           << "VeldraDLL -VLA " << launch.VLA << std::endl
+           << "VeldraDLL -SpinAxis " << launch.SpinAxis << std::endl;
+    char text[kLaunchTextCapacity];
+    FormatLaunchData(launch, text);
+    ASSERT_EQ(std::string(text), stream.str()) << "case " << i;
+  }
 }
 
 // Captures the debug text and fixes the calendar second.

@@ -13,9 +13,16 @@
  * contents belong to the most recent trajectory call of either export. Read or
  * copy the block before the next trajectory call.
  *
- * Errors: nothing is reported and no exception leaves the library. NaN and
- * infinite launch or condition values flow into the numbers of the block; the
- * library never reads outside its tables for any input (see each export).
+ * Errors: nothing is reported and no exception leaves the library, also when
+ * memory runs out. Any double is accepted in any argument (NaN, infinities,
+ * +-1e308, subnormals, -0.0): nothing crashes and no table is read outside its
+ * bounds. Every trajectory call rewrites all 1280 numbers of the block, so no
+ * value of an earlier call survives: a NaN input gives NaN numbers wherever it
+ * flows, huge inputs may give infinities, the apex is never negative, and a
+ * flight that has not come down by 19.99 s reports its carry and lateral at
+ * that last moment. Any club index is accepted by the mouse export (outside
+ * 0..26: an all-zero block), any NUL-terminated folder of any bytes and length
+ * by the folder exports.
  */
 #ifndef VELDRA_VELDRA_H
 #define VELDRA_VELDRA_H
