@@ -167,6 +167,7 @@ class Batch(unittest.TestCase):
     def tearDownClass(cls):
         shutil.rmtree(cls.dir)
 
+    @unittest.skipIf(os.environ.get("VELDRA_SANITIZED"), "the sanitizers' allocator keeps freed memory")
     def test_ten_thousand_shots_without_growing_memory(self):
         peaks = {}
         for n, path in self.files.items():

@@ -161,8 +161,15 @@ TEST(RungeKuttaStep, InlinedStepOfTheFlightLoopIsBitForBitTheSame) {
   std::mt19937_64 random(20261222);
   std::uniform_real_distribution<double> velocity(-300.0, 300.0), unit(-1.0, 1.0),
       spin(0.0, 80.0), wind(-40.0, 40.0);
+  // Bit for bit, signed zeros included; a NaN matches any NaN, since which operand's NaN an
+  // operation passes on is the compiler's choice of operand order, not a value.
   auto same = [](const FlightState& a, const FlightState& b) {
-    return std::memcmp(&a.Slot[1], &b.Slot[1], 7 * sizeof(double)) == 0;
+    for (int slot = kVx; slot <= kPath; ++slot) {
+      const double x = a.Slot[slot], y = b.Slot[slot];
+      if (std::isnan(x) && std::isnan(y)) continue;
+      if (std::memcmp(&x, &y, sizeof x) != 0) return false;
+    }
+    return true;
   };
   for (int i = 0; i < 20000; ++i) {
     FlightState state = {};
