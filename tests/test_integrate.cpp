@@ -185,8 +185,9 @@ TEST(RungeKuttaStep, InlinedStepOfTheFlightLoopIsBitForBitTheSame) {
     FlightState reference = state, inlined = state;
     RungeKuttaStep(rho, surface, 20.0, sinAxis, cosAxis, i % 97 ? windX : 0.0,
                    i % 97 ? windZ : 0.0, 0.01, t, reference);
-    const StepConstants constants = {rho * 0.5, 20.0, sinAxis, cosAxis, i % 97 ? windX : 0.0,
-                                     i % 97 ? windZ : 0.0, 0.01};
+    const StepConstants constants = {kBallCrossSectionFeet2, kBallMassPounds, rho * 0.5, 20.0,
+                                     sinAxis, cosAxis, i % 97 ? windX : 0.0, i % 97 ? windZ : 0.0,
+                                     0.01};
     AdvanceFlight(constants, surface, t, inlined);
     ASSERT_TRUE(same(reference, inlined))
         << "case " << i << ": vx " << reference.Slot[kVx] << " vs " << inlined.Slot[kVx]

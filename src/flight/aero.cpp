@@ -3,52 +3,25 @@
 #include <cmath>
 
 #include "constants.h"
+#include "flight/flight_step.h"
 
 namespace veldra {
 
 void AeroDerivative(double A, double rho, double u0, double tau, double m, double sinPhi,
                     double cosPhi, double windX, double windZ, double t, const FlightState& state,
                     FlightState& derivative) {
-  const double vx = state.Slot[kVx];
-  const double vy = state.Slot[kVy];
-  const double vz = state.Slot[kVz];
-  const double vxr = vx - windX;
-  const double vzr = vz - windZ;
-  const double V = std::sqrt((vy * vy + vxr * vxr) + vzr * vzr);
-
+  const double vx = state.Slot[kVx], vy = state.Slot[kVy], vz = state.Slot[kVz];
+  const StepConstants constants = {A, m, rho * kDynamicPressureFactor, tau, sinPhi, cosPhi,
+                                   windX, windZ, 0.0};
+  const Acceleration a = Accelerate(constants, std::exp(-t / tau) * u0, vx, vy, vz);
   double* d = derivative.Slot;
-  d[kX] = vx;
+  d[kVx] = a.x;
+  d[kVy] = a.y;
+  d[kVz] = a.z;
+  d[kX] = vx;  // over the ground, not relative to the air
   d[kY] = vy;
   d[kZ] = vz;
-  if (V == 0.0) {
-    // A ball at rest in still air feels no air: the spin factor and Reynolds number
-    // would divide by zero, so gravity alone acts.
-    d[kVx] = 0.0;
-    d[kVy] = -kGravityFeetPerSecond2;
-    d[kVz] = 0.0;
-    d[kPath] = 0.0;
-    return;
-  }
-
-  const double k = kGravityFeetPerSecond2 / (V * m);
-  const double sigma = (std::exp(-t / tau) * u0) / V;
-  const double q = (((rho * kDynamicPressureFactor) * V) * V) / kGravityFeetPerSecond2;
-  const double logSigma = std::log(sigma);
-  const double drag =
-      ((kDragConstant - (sigma * kDragSigmaLog) * logSigma) + (sigma * kDragSigmaSquare) * sigma) *
-      kDragScale * q * A;
-  const double reynoldsTerm =
-      std::log(kReynoldsScale * ((V * kBallDiameterFeet) / kKinematicViscosityFeet2PerSecond));
-  const double reynoldsSquared = std::pow(reynoldsTerm, 2);
-  const double lift = (((kLiftConstant - reynoldsSquared * kLiftReynoldsSquare) +
-                        std::pow(sigma, kLiftSigmaExponent) * kLiftSigmaPower) +
-                       logSigma * kLiftSigmaLog) *
-                      kLiftScale * q * A;
-
-  d[kVx] = ((vzr * sinPhi - vy * cosPhi) * lift - drag * vxr) * k;
-  d[kVy] = -kGravityFeetPerSecond2 - (drag * vy - (lift * vxr) * cosPhi) * k;
-  d[kVz] = (-drag * vzr - (lift * vxr) * sinPhi) * k;
-  d[kPath] = V;
+  d[kPath] = a.airSpeed;
 }
 
 double AirDensity(double temperatureF, double relativeHumidityPercent, double pressurePsi) {

@@ -17,15 +17,17 @@ namespace veldra {
 
 // Per-run inputs of every derivative evaluation.
 struct StepConstants {
-  double halfDensity;  // rho * 0.5, lb/ft^3
+  double crossSection;  // ft^2
+  double mass;          // lb
+  double halfDensity;   // rho * 0.5, lb/ft^3
   double decayTime;    // s
   double sinSpinAxis, cosSpinAxis;
   double windX, windZ;  // ft/s
   double dt;            // s
 };
 
-// The velocity part of AeroDerivative (slots 1-3 and 7); spinFactorNumerator is
-// exp(-t / tau) * u0.
+// The velocity part of the derivative (slots 1-3 and 7): drag, spin lift and gravity.
+// spinFactorNumerator is exp(-t / tau) * u0. AeroDerivative is this plus the kinematics.
 struct Acceleration {
   double x, y, z, airSpeed;
 };
@@ -44,17 +46,17 @@ inline Acceleration Accelerate(const StepConstants& c, double spinFactorNumerato
   const double logSigma = std::log(sigma);
   const double reynoldsTerm =
       std::log(kReynoldsScale * ((V * kBallDiameterFeet) / kKinematicViscosityFeet2PerSecond));
-  const double k = kGravityFeetPerSecond2 / (V * kBallMassPounds);
+  const double k = kGravityFeetPerSecond2 / (V * c.mass);
   const double q = ((c.halfDensity * V) * V) / kGravityFeetPerSecond2;
   const double drag =
       ((kDragConstant - (sigma * kDragSigmaLog) * logSigma) + (sigma * kDragSigmaSquare) * sigma) *
-      kDragScale * q * kBallCrossSectionFeet2;
+      kDragScale * q * c.crossSection;
   // The correctly rounded square, which is what pow(L, 2) is meant to give.
   const double reynoldsSquared = reynoldsTerm * reynoldsTerm;
   const double lift = (((kLiftConstant - reynoldsSquared * kLiftReynoldsSquare) +
                         sigmaPower * kLiftSigmaPower) +
                        logSigma * kLiftSigmaLog) *
-                      kLiftScale * q * kBallCrossSectionFeet2;
+                      kLiftScale * q * c.crossSection;
 
   const double liftAlongX = lift * vxr;
   return {((vzr * c.sinSpinAxis - vy * c.cosSpinAxis) * lift - drag * vxr) * k,

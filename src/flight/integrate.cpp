@@ -108,8 +108,9 @@ int32_t IntegrateFlight(double startLateral, double startHeight, double startDow
   SampleTable.FillCount = 1;
 
   const double rho = AirDensity(temperatureF, relativeHumidityPercent, pressurePsi);
-  const StepConstants stepConstants = {rho * kHalf,  kSpinDecayTimeSeconds, sinSpinAxis,
-                                       cosSpinAxis, windX, windZ, kTimeStepSeconds};
+  const StepConstants stepConstants = {kBallCrossSectionFeet2, kBallMassPounds,
+                                       rho * kDynamicPressureFactor, kSpinDecayTimeSeconds,
+                                       sinSpinAxis, cosSpinAxis, windX, windZ, kTimeStepSeconds};
 
   bool apexFound = false;
   double apexHeight = 0.0;
