@@ -147,6 +147,9 @@ int main(int argc, char** argv) {
   compareCommand->add_option("file", compareFile, "CSV of measured shots (see README)")
       ->required()->check(CLI::ExistingFile);
   AddPlot(*compareCommand, comparePlot, "Also draw every shot into one SVG file");
+  CommonOptions compareCommon;
+  compareCommand->add_flag("--debug", compareCommon.debug, "Switch the library's debug output on");
+  compareCommand->add_option("--folder", compareCommon.folder, "Base folder handed over with --debug");
 
   std::string batchFile, batchOutput = "-", batchFormat = "csv", batchProgress = "auto";
   CLI::App* batchCommand =
@@ -161,6 +164,9 @@ int main(int argc, char** argv) {
                            "Progress bar on standard error: auto (a terminal and over a second "
                            "of work), always, never")
       ->check(CLI::IsMember({"auto", "always", "never"}))->capture_default_str();
+  CommonOptions batchCommon;
+  batchCommand->add_flag("--debug", batchCommon.debug, "Switch the library's debug output on");
+  batchCommand->add_option("--folder", batchCommon.folder, "Base folder handed over with --debug");
 
   try {
     app.parse(argc, argv);
@@ -239,8 +245,10 @@ int main(int argc, char** argv) {
       if (clubsCommon.format == Format::Json) std::cout << rows.dump(2) << "\n";
       if (!clubsCommon.plot.empty()) veldra_cli::WriteGappingPlot(clubsCommon.plot, bars);
     } else if (*compareCommand) {
+      ApplyDebug(compareCommon);
       return veldra_cli::RunCompare(compareFile, comparePlot);
     } else if (*batchCommand) {
+      ApplyDebug(batchCommon);
       const veldra_cli::Progress progress = batchProgress == "always" ? veldra_cli::Progress::Always
                                             : batchProgress == "never" ? veldra_cli::Progress::Never
                                                                        : veldra_cli::Progress::Auto;

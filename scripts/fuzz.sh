@@ -18,7 +18,9 @@ clang++ -std=c++17 -O1 -g -ffp-contract=off -fno-omit-frame-pointer \
   $sources "$root/tests/fuzz/fuzz_exports.cpp" -o "$out/fuzz_exports"
 rm -rf "$out/corpus" && mkdir -p "$out/corpus" && cp "$root"/tests/fuzz/corpus/* "$out/corpus/"
 cd "$out"
-"$out/fuzz_exports" -max_total_time="$seconds" -print_final_stats=1 -timeout=10 \
+jobs=$(nproc); [[ $jobs -gt 8 ]] && jobs=8
+# Fork mode runs one fuzzing process per core on a shared corpus and stops at the first finding.
+"$out/fuzz_exports" -fork="$jobs" -max_total_time="$seconds" -timeout=10 \
   -artifact_prefix="$out/" corpus 2> "$out/fuzz.log" || { tail -n 40 "$out/fuzz.log"; exit 1; }
-grep -E '^(Done|stat::number_of_executed_units)' "$out/fuzz.log" || true
-echo "fuzz.sh: no finding in ${seconds} s"
+executions=$(grep -oE '^#[0-9]+' "$out/fuzz.log" | tail -n 1 | tr -d '#')
+echo "fuzz.sh: no finding in ${seconds} s: ${executions:-?} executions on $jobs processes (log: $out/fuzz.log)"
