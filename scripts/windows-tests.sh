@@ -57,6 +57,7 @@ for arch in x86_64 i686; do
   mkdir -p "$run"
   cp "$dll" "$build/tests/windows/veldra_host.exe" "$work/reference.bin" "$run/"
   export WINEPREFIX="$run/prefix"
+  export WINEDLLOVERRIDES="mscoree=;mshtml="  # no Mono or Gecko installer in a fresh prefix
   (cd "$run" && WINEDEBUG=-all wineboot -i >/dev/null 2>&1)
   (cd "$run" && WINEDEBUG=+debugstr timeout 600 wine veldra_host.exe VeldraDLL.dll reference.bin \
       >"$run/out.txt" 2>"$run/err.txt")
