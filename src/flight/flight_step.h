@@ -1,6 +1,6 @@
 // The Runge-Kutta step that IntegrateFlight runs 1999 times per shot, with the derivative
 // inlined and the state held in registers. Every operation and its order are those of
-// AeroDerivative and RungeKuttaStep, so the results are the same to the bit; what changes is
+// RungeKuttaStep over AeroDerivative, so the results are the same to the bit; what changes is
 // only what is computed once instead of again:
 //   - rho * 0.5 once per run;
 //   - exp(-t / tau) * u0 once for the two midpoint stages, which share their time and

@@ -33,7 +33,9 @@ struct SampleTableData {
 // The flight just computed; constant-initialised, so slots 9 and 10 hold from load on.
 extern SampleTableData SampleTable;
 
-// Advances state by one classic fourth-order Runge-Kutta step of length dt from time t.
+// Advances state by one classic fourth-order Runge-Kutta step of length dt from time t, in the
+// plain form: four AeroDerivative calls over whole states. The flight loop runs the inlined
+// AdvanceFlight instead, which a test holds to this step bit for bit.
 // rho lb/ft^3, spinSurfaceSpeed ft/s, decayTime s, wind components ft/s.
 void RungeKuttaStep(double rho, double spinSurfaceSpeed, double decayTime, double sinSpinAxis,
                     double cosSpinAxis, double windX, double windZ, double dt, double t,
