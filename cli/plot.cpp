@@ -84,6 +84,15 @@ void OpenPanel(std::ostream& svg, const Panel& p, const std::string& xLabel,
       << p.top + p.height / 2 << ")\">" << yLabel << "</text>\n";
 }
 
+// The document element, a white background and the title.
+void OpenSvg(std::ostream& svg, double width, double height, const char* title) {
+  svg << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << width << "\" height=\"" << height
+      << "\" viewBox=\"0 0 " << width << ' ' << height << "\" font-family=\"sans-serif\">\n"
+      << "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n"
+      << "<text x=\"70\" y=\"24\" font-size=\"15\" font-weight=\"bold\">" << title << "</text>\n";
+}
+
 // Where the flight between two points crosses the ground, by linear interpolation.
 double GroundCrossing(const Point& above, const Point& below, float Point::*field) {
   const double f = above.heightYards / (above.heightYards - below.heightYards);
@@ -120,12 +129,7 @@ void WriteFlightPlot(const std::string& path, const std::vector<PlotShot>& shots
   const Panel topView{"top", 70, 40 + side + 60, width - 100, top, 0, xMax, -zMax, zMax};
 
   std::ostringstream svg;
-  svg << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-      << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << width << "\" height=\"" << height
-      << "\" viewBox=\"0 0 " << width << ' ' << height << "\" font-family=\"sans-serif\">\n"
-      << "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n"
-      << "<text x=\"70\" y=\"24\" font-size=\"15\" font-weight=\"bold\">Ball flight: side view "
-         "(height) and top view (lateral), yards</text>\n";
+  OpenSvg(svg, width, height, "Ball flight: side view (height) and top view (lateral), yards");
   OpenPanel(svg, sideView, "downrange (yd)", "height (yd)");
   svg << "</g>\n";
   OpenPanel(svg, topView, "downrange (yd)", "lateral (yd, + right)");
@@ -220,12 +224,7 @@ void WriteGappingPlot(const std::string& path, const std::vector<ClubBar>& clubs
   const Panel carryPanel{"carry", 70, 40, width - 100, 300, 0, static_cast<double>(clubs.size()), 0, maxCarry * 1.1};
   const Panel apexPanel{"apex", 70, 400, width - 100, 180, 0, static_cast<double>(clubs.size()), 0, maxApex * 1.2};
   std::ostringstream svg;
-  svg << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-      << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << width << "\" height=\"" << height
-      << "\" viewBox=\"0 0 " << width << ' ' << height << "\" font-family=\"sans-serif\">\n"
-      << "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n"
-      << "<text x=\"70\" y=\"24\" font-size=\"15\" font-weight=\"bold\">Gapping: carry and apex "
-         "of every club, yards</text>\n";
+  OpenSvg(svg, width, height, "Gapping: carry and apex of every club, yards");
   for (const auto& [panel, label, apex] :
        {std::make_tuple(&carryPanel, "carry (yd)", false), std::make_tuple(&apexPanel, "apex (yd)", true)}) {
     OpenPanel(svg, *panel, "", label, false);

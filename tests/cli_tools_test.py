@@ -98,6 +98,16 @@ class Plots(unittest.TestCase):
         self.assertEqual(len(landings), 12)
 
 
+def compare_text(text):
+    """Runs veldra compare on a CSV file holding text."""
+    with tempfile.NamedTemporaryFile("w", suffix=".csv", delete=False) as f:
+        f.write(text)
+    try:
+        return run("compare", f.name, check=False)
+    finally:
+        os.unlink(f.name)
+
+
 class Compare(unittest.TestCase):
     def test_tour_table_and_errors(self):
         for name, shots in (("pga-2019", 12), ("pga-2023", 12), ("lpga-2023", 11)):
@@ -113,16 +123,12 @@ class Compare(unittest.TestCase):
             self.assertIn(f"over {shots} shots", carry_line)
 
     def test_malformed_rows_are_named_and_skipped(self):
-        with tempfile.NamedTemporaryFile("w", suffix=".csv", delete=False) as f:
-            f.write("ball_speed_mph,vla_deg,hla_deg,spin_rpm,spin_axis_deg,carry_yd,apex_yd,label\n"
-                    "167,10.9,0,2600,0,281,35,good\n"
-                    "167,ten,0,2600,0,281,35,bad\n"
-                    "150,12,0,4000,0,,30,no carry\n"
-                    "140,12,0,4000,0,200,31,\"a, b\"\n")
-        try:
-            result = run("compare", f.name, check=False)
-        finally:
-            os.unlink(f.name)
+        result = compare_text(
+            "ball_speed_mph,vla_deg,hla_deg,spin_rpm,spin_axis_deg,carry_yd,apex_yd,label\n"
+            "167,10.9,0,2600,0,281,35,good\n"
+            "167,ten,0,2600,0,281,35,bad\n"
+            "150,12,0,4000,0,,30,no carry\n"
+            "140,12,0,4000,0,200,31,\"a, b\"\n")
         self.assertEqual(result.returncode, 2)
         self.assertIn(":3: column 2 (vla_deg): not a number 'ten'", result.stderr)
         self.assertIn(":4: column 6 (carry_yd): missing value", result.stderr)
@@ -130,12 +136,7 @@ class Compare(unittest.TestCase):
         self.assertIn("over 2 shots", result.stdout)
 
     def test_missing_columns_stop_with_a_message(self):
-        with tempfile.NamedTemporaryFile("w", suffix=".csv", delete=False) as f:
-            f.write("ball_speed_mph,vla_deg\n167,10.9\n")
-        try:
-            result = run("compare", f.name, check=False)
-        finally:
-            os.unlink(f.name)
+        result = compare_text("ball_speed_mph,vla_deg\n167,10.9\n")
         self.assertNotEqual(result.returncode, 0)
         self.assertIn("header lacks the column(s) hla_deg spin_rpm spin_axis_deg carry_yd", result.stderr)
 
