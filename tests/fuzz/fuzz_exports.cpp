@@ -55,7 +55,22 @@ void Fail(const char* what, double value) {
   std::abort();
 }
 
-void CheckBlock(const float* block, bool physical) {
+// Bounds from energy: without wind, drag takes energy and lift (perpendicular to the air
+// speed) adds none, so the ball rises at most v0^2 / 2g and moves at most at v0 while above the
+// ground. Wind can add energy; twice its speed added to v0 is a generous allowance.
+struct PhysicalBounds {
+  double apexYards, carryYards;
+};
+
+PhysicalBounds BoundsFor(double ballSpeedMph, double windFeetPerSecond) {
+  constexpr double kGravity = 32.174, kFeetPerYard = 3.0, kLargestFactor = 1.03;
+  constexpr double kSlackYards = 5.0, kLongestFlightSeconds = 19.99;
+  const double speed = ballSpeedMph * 88.0 / 60.0 + 2.0 * windFeetPerSecond;
+  return {speed * speed / (2.0 * kGravity) / kFeetPerYard * kLargestFactor + kSlackYards,
+          kLongestFlightSeconds * speed / kFeetPerYard * kLargestFactor + kSlackYards};
+}
+
+void CheckBlock(const float* block, bool physical, PhysicalBounds bounds) {
   if (!physical) return;
   for (int i = 0; i < VELDRA_BLOCK_FLOATS; ++i) {
     if (!std::isfinite(block[i])) Fail("non-finite number from physical inputs", block[i]);
@@ -64,8 +79,8 @@ void CheckBlock(const float* block, bool physical) {
   const float apex = block[VELDRA_SUMMARY_APEX];
   const float lateral = block[VELDRA_SUMMARY_LANDING_LATERAL];
   if (block[VELDRA_SUMMARY_POINT_COUNT] != 201.0f) Fail("point count", block[VELDRA_SUMMARY_POINT_COUNT]);
-  if (!(carry >= 0.0f && carry <= 700.0f)) Fail("carry out of physical bounds", carry);
-  if (!(apex >= 0.0f && apex <= 300.0f)) Fail("apex out of physical bounds", apex);
+  if (!(carry >= 0.0f && carry <= bounds.carryYards)) Fail("carry out of physical bounds", carry);
+  if (!(apex >= 0.0f && apex <= bounds.apexYards)) Fail("apex out of physical bounds", apex);
   if (!(std::fabs(lateral) <= carry + 1.0f)) Fail("landing lateral beyond the carry", lateral);
 }
 
@@ -113,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         };
         const float* block = shot();
         if (block[VELDRA_SUMMARY_POINT_COUNT] != 201.0f) Fail("point count", block[1275]);
-        CheckBlock(block, physical);
+        CheckBlock(block, physical, BoundsFor(a[0], a[5]));
         CheckRecomputed(block, shot);
         break;
       }
@@ -133,7 +148,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             if (block[i] != 0.0f) Fail("rejected club left a number in the block", block[i]);
           }
         } else {
-          CheckBlock(block, physical);
+          // The fastest club at the greatest power, with its scatter.
+          CheckBlock(block, physical, BoundsFor(167.0 * 1.5 + 6.0, a[4]));
         }
         CheckRecomputed(block, mouse);
         break;
