@@ -41,11 +41,12 @@ inline Acceleration Accelerate(const StepConstants& c, double spinFactorNumerato
 
   const double sigma = spinFactorNumerator / V;
   // The power has the longest latency of the calls and sits on the critical path: start it
-  // first. The order of independent calls leaves every value as it is.
+  // first (measured fastest: pow, then the Reynolds log, then log sigma). The order of
+  // independent calls leaves every value as it is.
   const double sigmaPower = std::pow(sigma, kLiftSigmaExponent);
-  const double logSigma = std::log(sigma);
   const double reynoldsTerm =
       std::log(kReynoldsScale * ((V * kBallDiameterFeet) / kKinematicViscosityFeet2PerSecond));
+  const double logSigma = std::log(sigma);
   const double k = kGravityFeetPerSecond2 / (V * c.mass);
   const double q = ((c.halfDensity * V) * V) / kGravityFeetPerSecond2;
   const double drag =
