@@ -166,15 +166,8 @@ int RunBatch(const std::string& csvPath, const std::string& outputPath, bool jso
       nlohmann::json line = {
           {"line", row.line},
           {"label", row.label},
-          {"input", {{"ball_speed_mph", in.ballSpeedMph}, {"vla_deg", in.vlaDeg},
-                     {"hla_deg", in.hlaDeg}, {"spin_rpm", in.spinRpm},
-                     {"spin_axis_deg", in.spinAxisDeg}, {"wind_speed_ft_s", in.windSpeedFeetPerSecond},
-                     {"wind_direction_deg", in.windDirectionDeg}, {"altitude_ft", in.altitudeFeet},
-                     {"temperature_f", in.temperatureF}}},
-          {"summary", {{"carry_yd", JsonFloat(r.carryYards)},
-                       {"landing_lateral_yd", JsonFloat(r.landingLateralYards)},
-                       {"apex_yd", JsonFloat(r.apexYards)},
-                       {"final_spin_rpm", JsonFloat(r.finalSpinRpm)}}},
+          {"input", InputJson(in)},
+          {"summary", SummaryJson(r)},
           {"metrics", MetricsJson(r)}};
       out << line.dump() << '\n';
     } else {

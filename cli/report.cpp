@@ -10,8 +10,6 @@
 
 namespace veldra_cli {
 
-namespace {
-
 nlohmann::json InputJson(const ShotInput& in) {
   return {{"ball_speed_mph", in.ballSpeedMph},
           {"vla_deg", in.vlaDeg},
@@ -24,7 +22,13 @@ nlohmann::json InputJson(const ShotInput& in) {
           {"temperature_f", in.temperatureF}};
 }
 
-}  // namespace
+nlohmann::json SummaryJson(const ShotResult& r) {
+  return {{"carry_yd", JsonFloat(r.carryYards)},
+          {"landing_lateral_yd", JsonFloat(r.landingLateralYards)},
+          {"apex_yd", JsonFloat(r.apexYards)},
+          {"final_spin_rpm", JsonFloat(r.finalSpinRpm)},
+          {"point_count", r.pointCount}};
+}
 
 nlohmann::json MetricsJson(const ShotResult& r) {
   if (!r.hasMetrics) return nullptr;
@@ -114,12 +118,7 @@ void PrintJson(std::ostream& out, const ShotInput& in, const ShotResult& r) {
   }
   const nlohmann::json doc = {
       {"input", InputJson(in)},
-      {"summary",
-       {{"carry_yd", JsonFloat(r.carryYards)},
-        {"landing_lateral_yd", JsonFloat(r.landingLateralYards)},
-        {"apex_yd", JsonFloat(r.apexYards)},
-        {"final_spin_rpm", JsonFloat(r.finalSpinRpm)},
-        {"point_count", r.pointCount}}},
+      {"summary", SummaryJson(r)},
       {"metrics", MetricsJson(r)},
       {"points", points}};
   out << doc.dump(2) << "\n";

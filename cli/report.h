@@ -19,6 +19,10 @@ std::string FloatText(float value);
 // full binary expansion.
 double JsonFloat(float value);
 
+// A shot's launch and conditions, and its block's summary, as JSON objects.
+nlohmann::json InputJson(const ShotInput& input);
+nlohmann::json SummaryJson(const ShotResult& result);
+
 // The flight metrics as JSON (null when no flight was computed) and as key=value pairs.
 nlohmann::json MetricsJson(const ShotResult& result);
 std::string MetricsCsv(const veldra::FlightMetrics& metrics);
