@@ -1,12 +1,19 @@
 // Cost of a shot against the floor of its own maths.
 //
 // The floor performs the maths calls of a shot and little else: 1999 steps of four derivative
-// evaluations, each one sqrt, one exp, two logs and the two powers of the lift (L^2 and
-// sigma^2.5, both as pow calls), plus the exp of the recorded spin per step. The calls depend
-// on each other as in the integration: within an evaluation the logs and powers wait for the
-// sqrt, the exp depends only on the time, and each evaluation's input is the output of the one
-// before. What the floor leaves out is the model's own arithmetic between the calls.
+// evaluations plus the exp of the recorded spin per step. The calls depend on each other as in
+// the integration: within an evaluation the logs and powers wait for the sqrt, the exp depends
+// only on the time, and each evaluation's input is the output of the one before. What the floor
+// leaves out is the model's own arithmetic between the calls.
+//
+// Two budgets of calls are timed. The model's budget is what the derivative is written with:
+// per evaluation one sqrt, one exp, two logs and the two powers of the lift (L^2 and
+// sigma^2.5, both as pow calls). The shot's own budget is what the flight loop actually calls:
+// L^2 as L * L and one exp shared by the two midpoint stages. The headline ratio is against
+// the model's budget; the second shows what the model's arithmetic costs on top of the calls
+// that remain.
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -16,6 +23,8 @@
 
 #include "constants.h"
 #include "flight/aero.h"
+#include "flight/flight_step.h"
+#include "flight/integrate.h"
 #include "veldra/veldra.h"
 
 namespace {
@@ -24,20 +33,31 @@ using namespace veldra;
 
 // Read at run time so the compiler cannot turn pow(L, 2) into a multiplication in the floor.
 volatile double ReynoldsExponent = 2.0;
+// Read at run time so the floor cannot be folded. Not benchmark::DoNotOptimize on a local
+// double: with g++ 12 its "+m,r" constraint hands the function an uninitialised value, and the
+// floor then times the maths on NaN, which is far cheaper than on real values.
+volatile double FloorLaunchSpeedFeetPerSecond = 245.0;
 
+enum class CallBudget { Model, Shot };
+
+template <CallBudget Budget>
 double FloorShot(double launchSpeed) {
+  constexpr bool kModel = Budget == CallBudget::Model;
   const double two = ReynoldsExponent;
   double vx = launchSpeed, vy = 0.2 * launchSpeed, surface = 15.0, path = 0.0, spin = 0.0;
   for (int c = 1; c < kSampleCount; ++c) {
     const double t = c * kTimeStepSeconds;
+    const double midpointDecay = kModel ? 0.0 : std::exp(-t / kSpinDecayTimeSeconds);
     for (int stage = 0; stage < 4; ++stage) {
       const double V = std::sqrt(vy * vy + vx * vx);
-      const double sigma = (std::exp(-t / kSpinDecayTimeSeconds) * surface) / V;
+      const bool ownExp = kModel || stage == 0 || stage == 3;
+      const double decay = ownExp ? std::exp(-t / kSpinDecayTimeSeconds) : midpointDecay;
+      const double sigma = (decay * surface) / V;
       const double logSigma = std::log(sigma);
       const double reynolds =
           std::log(kReynoldsScale * ((V * kBallDiameterFeet) / kKinematicViscosityFeet2PerSecond));
       const double power = std::pow(sigma, kLiftSigmaExponent);
-      const double square = std::pow(reynolds, two);
+      const double square = kModel ? std::pow(reynolds, two) : reynolds * reynolds;
       // A small, value-dependent change keeps the chain honest without leaving the ranges.
       vx = vx - (logSigma + square + power) * 1e-3;
       vy = vy - 0.1;
@@ -48,14 +68,17 @@ double FloorShot(double launchSpeed) {
   return vx + spin;
 }
 
-void BM_Floor(benchmark::State& state) {
-  for (auto _ : state) {
-    double speed = 245.0;
-    benchmark::DoNotOptimize(speed);
-    benchmark::DoNotOptimize(FloorShot(speed));
-  }
+template <CallBudget Budget>
+void RunFloor() {
+  benchmark::DoNotOptimize(FloorShot<Budget>(FloorLaunchSpeedFeetPerSecond));
 }
-BENCHMARK(BM_Floor)->Unit(benchmark::kMicrosecond);
+
+template <CallBudget Budget>
+void BM_Floor(benchmark::State& state) {
+  for (auto _ : state) RunFloor<Budget>();
+}
+BENCHMARK_TEMPLATE(BM_Floor, CallBudget::Model)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_Floor, CallBudget::Shot)->Unit(benchmark::kMicrosecond);
 
 const float* DriverShot() {
   return CalculateTrajectory(167.0, 10.9, 0.0, 2600.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 75.0, 0.0,
@@ -114,32 +137,82 @@ void BM_AeroDerivative(benchmark::State& state) {
 }
 BENCHMARK(BM_AeroDerivative);
 
-// Two workloads timed alternately, one call at a time, so both see the same machine; the
-// minimum over many rounds is the cost without interference from other work on the machine.
-struct Paired {
-  double firstSeconds, secondSeconds, firstMedian, secondMedian;
+// The 1999 steps of a drive alone, by the plain reference step (four AeroDerivative calls over
+// whole states) and by the flight loop's inlined step: the hand-written baseline of the
+// optimisation. Both give the same bits; a test holds them to it.
+constexpr double kDriveSpeedFeetPerSecond = 245.0, kDriveDensity = 0.0749;
+
+void StartDrive(FlightState& state) {
+  state = {};
+  state.Slot[kVx] = kDriveSpeedFeetPerSecond * 0.98;
+  state.Slot[kVy] = kDriveSpeedFeetPerSecond * 0.19;
+}
+
+void RunReferenceSteps() {
+  FlightState state;
+  StartDrive(state);
+  double surface = 25.0;
+  for (int c = 1; c < kSampleCount; ++c) {
+    surface = surface * kSpinDecayPerStep;
+    RungeKuttaStep(kDriveDensity, surface, kSpinDecayTimeSeconds, 0.0, 1.0, 0.0, 0.0,
+                   kTimeStepSeconds, c * kTimeStepSeconds, state);
+  }
+  benchmark::DoNotOptimize(state);
+}
+
+void RunInlinedSteps() {
+  const StepConstants constants = {kBallCrossSectionFeet2, kBallMassPounds,
+                                   kDriveDensity * kDynamicPressureFactor, kSpinDecayTimeSeconds,
+                                   0.0, 1.0, 0.0, 0.0, kTimeStepSeconds};
+  FlightState state;
+  StartDrive(state);
+  double surface = 25.0;
+  for (int c = 1; c < kSampleCount; ++c) {
+    surface = surface * kSpinDecayPerStep;
+    AdvanceFlight(constants, surface, c * kTimeStepSeconds, state);
+  }
+  benchmark::DoNotOptimize(state);
+}
+
+// Workloads timed in turn, one call at a time, so all see the same machine; the minimum over
+// many rounds is the cost without interference from other work on the machine.
+struct Timing {
+  double bestSeconds, medianSeconds;
 };
 
-template <typename First, typename Second>
-Paired MeasurePaired(int rounds, First first, Second second) {
+template <size_t N>
+std::array<Timing, N> MeasureInTurn(int rounds, const std::array<void (*)(), N>& workloads) {
   using Clock = std::chrono::steady_clock;
-  std::vector<double> a, b;
+  std::array<std::vector<double>, N> seconds;
   for (int r = 0; r < rounds; ++r) {
-    const auto t0 = Clock::now();
-    first();
-    const auto t1 = Clock::now();
-    second();
-    const auto t2 = Clock::now();
-    a.push_back(std::chrono::duration<double>(t1 - t0).count());
-    b.push_back(std::chrono::duration<double>(t2 - t1).count());
+    for (size_t w = 0; w < N; ++w) {
+      const auto start = Clock::now();
+      workloads[w]();
+      seconds[w].push_back(std::chrono::duration<double>(Clock::now() - start).count());
+    }
   }
-  std::sort(a.begin(), a.end());
-  std::sort(b.begin(), b.end());
-  return {a.front(), b.front(), a[a.size() / 2], b[b.size() / 2]};
+  std::array<Timing, N> timings;
+  for (size_t w = 0; w < N; ++w) {
+    std::sort(seconds[w].begin(), seconds[w].end());
+    timings[w] = {seconds[w].front(), seconds[w][seconds[w].size() / 2]};
+  }
+  return timings;
 }
 
 void RunDriver() {
   benchmark::DoNotOptimize(DriverShot()[VELDRA_SUMMARY_CARRY]);
+  benchmark::ClobberMemory();
+}
+
+void RunPutt() {
+  benchmark::DoNotOptimize(CalculateTrajectory(6.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0,
+                                               75.0, 0.0, 0.0, 0.0));
+  benchmark::ClobberMemory();
+}
+
+void RunLongDrive() {
+  benchmark::DoNotOptimize(CalculateTrajectory(190.0, 12.0, 2.0, 2200.0, 0.0, 20.0, 200.0, 0.0,
+                                               0.0, 6000.0, 95.0, 0.0, 0.0, -4.0));
   benchmark::ClobberMemory();
 }
 
@@ -150,32 +223,26 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   constexpr int kRounds = 2000;
-  const Paired floor = MeasurePaired(
-      kRounds, RunDriver, [] {
-        double speed = 245.0;
-        benchmark::DoNotOptimize(speed);
-        benchmark::DoNotOptimize(FloorShot(speed));
-      });
+  const auto floors = MeasureInTurn<3>(
+      kRounds, {RunDriver, RunFloor<CallBudget::Model>, RunFloor<CallBudget::Shot>});
+  const double shot = floors[0].bestSeconds, modelFloor = floors[1].bestSeconds,
+               shotFloor = floors[2].bestSeconds;
   std::printf("\nshot %.1f us, floor %.1f us, shot / floor = %.3f, %.1f ns per derivative "
-              "evaluation (best of %d alternating rounds; medians %.1f and %.1f us)\n",
-              floor.firstSeconds * 1e6, floor.secondSeconds * 1e6,
-              floor.firstSeconds / floor.secondSeconds,
-              floor.firstSeconds * 1e9 / (4.0 * (kSampleCount - 1)), kRounds,
-              floor.firstMedian * 1e6, floor.secondMedian * 1e6);
-  const Paired sizes = MeasurePaired(
-      kRounds,
-      [] {
-        benchmark::DoNotOptimize(CalculateTrajectory(6.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0,
-                                                     0.0, 75.0, 0.0, 0.0, 0.0));
-        benchmark::ClobberMemory();
-      },
-      [] {
-        benchmark::DoNotOptimize(CalculateTrajectory(190.0, 12.0, 2.0, 2200.0, 0.0, 20.0, 200.0,
-                                                     0.0, 0.0, 6000.0, 95.0, 0.0, 0.0, -4.0));
-        benchmark::ClobberMemory();
-      });
+              "evaluation (best of %d rounds in turn; medians %.1f and %.1f us)\n",
+              shot * 1e6, modelFloor * 1e6, shot / modelFloor,
+              shot * 1e9 / (4.0 * (kSampleCount - 1)), kRounds, floors[0].medianSeconds * 1e6,
+              floors[1].medianSeconds * 1e6);
+  std::printf("floor of the calls the shot makes (L * L, one midpoint exp) %.1f us, "
+              "shot / that floor = %.3f\n",
+              shotFloor * 1e6, shot / shotFloor);
+  const auto steps = MeasureInTurn<2>(kRounds, {RunReferenceSteps, RunInlinedSteps});
+  std::printf("1999 steps: reference step %.1f us, inlined step %.1f us, inlined / reference = "
+              "%.3f\n",
+              steps[0].bestSeconds * 1e6, steps[1].bestSeconds * 1e6,
+              steps[1].bestSeconds / steps[0].bestSeconds);
+  const auto sizes = MeasureInTurn<2>(kRounds, {RunPutt, RunLongDrive});
   std::printf("putt %.1f us, long drive %.1f us, putt / drive = %.3f\n",
-              sizes.firstSeconds * 1e6, sizes.secondSeconds * 1e6,
-              sizes.firstSeconds / sizes.secondSeconds);
+              sizes[0].bestSeconds * 1e6, sizes[1].bestSeconds * 1e6,
+              sizes[0].bestSeconds / sizes[1].bestSeconds);
   return 0;
 }
