@@ -8,10 +8,10 @@
 //
 // Two budgets of calls are timed. The model's budget is what the derivative is written with:
 // per evaluation one sqrt, one exp, two logs and the two powers of the lift (L^2 and
-// sigma^2.5, both as pow calls). The shot's own budget is what the flight loop actually calls:
-// L^2 as L * L and one exp shared by the two midpoint stages. The headline ratio is against
-// the model's budget; the second shows what the model's arithmetic costs on top of the calls
-// that remain.
+// sigma^2.5, both as pow calls). The shot's own budget is what a shot actually calls: L^2 is
+// L * L, the spin decay comes from a table filled once per process, and the recorded spin's
+// exp runs in a pass after the flight loop. The headline ratio is against the model's budget;
+// the second shows what the model's arithmetic costs on top of the calls that remain.
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -40,6 +40,19 @@ volatile double FloorLaunchSpeedFeetPerSecond = 245.0;
 
 enum class CallBudget { Model, Shot };
 
+// The shot takes the spin decay of every stage time from a table filled once per process.
+struct DecayTableForFloor {
+  double decay[kSampleCount];
+  DecayTableForFloor() {
+    for (int c = 0; c < kSampleCount; ++c) {
+      decay[c] = std::exp(-(c * kTimeStepSeconds) / kSpinDecayTimeSeconds);
+    }
+  }
+} const FloorDecay;
+
+// Exponents of the recorded spin, kept for the pass after the flight loop.
+double FloorSpinExponent[kSampleCount];
+
 template <CallBudget Budget>
 double FloorShot(double launchSpeed) {
   constexpr bool kModel = Budget == CallBudget::Model;
@@ -47,11 +60,9 @@ double FloorShot(double launchSpeed) {
   double vx = launchSpeed, vy = 0.2 * launchSpeed, surface = 15.0, path = 0.0, spin = 0.0;
   for (int c = 1; c < kSampleCount; ++c) {
     const double t = c * kTimeStepSeconds;
-    const double midpointDecay = kModel ? 0.0 : std::exp(-t / kSpinDecayTimeSeconds);
     for (int stage = 0; stage < 4; ++stage) {
       const double V = std::sqrt(vy * vy + vx * vx);
-      const bool ownExp = kModel || stage == 0 || stage == 3;
-      const double decay = ownExp ? std::exp(-t / kSpinDecayTimeSeconds) : midpointDecay;
+      const double decay = kModel ? std::exp(-t / kSpinDecayTimeSeconds) : FloorDecay.decay[c];
       const double sigma = (decay * surface) / V;
       const double logSigma = std::log(sigma);
       const double reynolds =
@@ -63,7 +74,15 @@ double FloorShot(double launchSpeed) {
       vy = vy - 0.1;
       path = path + V * 1e-3;
     }
-    spin = spin + std::exp((path * kRecordedSpinPathCoefficient) / kBallRadiusMetres);
+    const double exponent = (path * kRecordedSpinPathCoefficient) / kBallRadiusMetres;
+    if (kModel) {
+      spin = spin + std::exp(exponent);
+    } else {
+      FloorSpinExponent[c] = exponent;
+    }
+  }
+  if (!kModel) {
+    for (int c = 1; c < kSampleCount; ++c) spin = spin + std::exp(FloorSpinExponent[c]);
   }
   return vx + spin;
 }
@@ -162,14 +181,16 @@ void RunReferenceSteps() {
 
 void RunInlinedSteps() {
   const StepConstants constants = {kBallCrossSectionFeet2, kBallMassPounds,
-                                   kDriveDensity * kDynamicPressureFactor, kSpinDecayTimeSeconds,
-                                   0.0, 1.0, 0.0, 0.0, kTimeStepSeconds};
+                                   kDriveDensity * kDynamicPressureFactor, 0.0, 1.0, 0.0, 0.0,
+                                   kTimeStepSeconds};
   FlightState state;
   StartDrive(state);
   double surface = 25.0;
   for (int c = 1; c < kSampleCount; ++c) {
     surface = surface * kSpinDecayPerStep;
-    AdvanceFlight(constants, surface, c * kTimeStepSeconds, state);
+    const StepDecay decay =
+        DecayOverStep(c * kTimeStepSeconds, kTimeStepSeconds, kSpinDecayTimeSeconds);
+    AdvanceFlight(constants, decay, surface, state);
   }
   benchmark::DoNotOptimize(state);
 }
@@ -232,7 +253,7 @@ int main(int argc, char** argv) {
               shot * 1e6, modelFloor * 1e6, shot / modelFloor,
               shot * 1e9 / (4.0 * (kSampleCount - 1)), kRounds, floors[0].medianSeconds * 1e6,
               floors[1].medianSeconds * 1e6);
-  std::printf("floor of the calls the shot makes (L * L, one midpoint exp) %.1f us, "
+  std::printf("floor of the calls the shot makes (L * L, decay from a table) %.1f us, "
               "shot / that floor = %.3f\n",
               shotFloor * 1e6, shot / shotFloor);
   const auto steps = MeasureInTurn<2>(kRounds, {RunReferenceSteps, RunInlinedSteps});

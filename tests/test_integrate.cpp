@@ -185,10 +185,10 @@ TEST(RungeKuttaStep, InlinedStepOfTheFlightLoopIsBitForBitTheSame) {
     FlightState reference = state, inlined = state;
     RungeKuttaStep(rho, surface, 20.0, sinAxis, cosAxis, i % 97 ? windX : 0.0,
                    i % 97 ? windZ : 0.0, 0.01, t, reference);
-    const StepConstants constants = {kBallCrossSectionFeet2, kBallMassPounds, rho * 0.5, 20.0,
+    const StepConstants constants = {kBallCrossSectionFeet2, kBallMassPounds, rho * 0.5,
                                      sinAxis, cosAxis, i % 97 ? windX : 0.0, i % 97 ? windZ : 0.0,
                                      0.01};
-    AdvanceFlight(constants, surface, t, inlined);
+    AdvanceFlight(constants, DecayOverStep(t, 0.01, 20.0), surface, inlined);
     ASSERT_TRUE(same(reference, inlined))
         << "case " << i << ": vx " << reference.Slot[kVx] << " vs " << inlined.Slot[kVx]
         << ", vy " << reference.Slot[kVy] << " vs " << inlined.Slot[kVy];

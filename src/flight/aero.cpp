@@ -11,7 +11,7 @@ void AeroDerivative(double A, double rho, double u0, double tau, double m, doubl
                     double cosPhi, double windX, double windZ, double t, const FlightState& state,
                     FlightState& derivative) {
   const double vx = state.Slot[kVx], vy = state.Slot[kVy], vz = state.Slot[kVz];
-  const StepConstants constants = {A, m, rho * kDynamicPressureFactor, tau, sinPhi, cosPhi,
+  const StepConstants constants = {A, m, rho * kDynamicPressureFactor, sinPhi, cosPhi,
                                    windX, windZ, 0.0};
   const Acceleration a = Accelerate(constants, std::exp(-t / tau) * u0, vx, vy, vz);
   double* d = derivative.Slot;

@@ -3,8 +3,8 @@
 // RungeKuttaStep over AeroDerivative, so the results are the same to the bit; what changes is
 // only what is computed once instead of again:
 //   - rho * 0.5 once per run;
-//   - exp(-t / tau) * u0 once for the two midpoint stages, which share their time and
-//     surface speed;
+//   - the spin decay exp(-t / tau) of the three stage times given by the caller, so a flight
+//     can take them from a table filled once per process; the two midpoint stages share theirs;
 //   - no derivative slots that merely copy the stage velocity through memory.
 #pragma once
 
@@ -20,7 +20,6 @@ struct StepConstants {
   double crossSection;  // ft^2
   double mass;          // lb
   double halfDensity;   // rho * 0.5, lb/ft^3
-  double decayTime;    // s
   double sinSpinAxis, cosSpinAxis;
   double windX, windZ;  // ft/s
   double dt;            // s
@@ -65,21 +64,31 @@ inline Acceleration Accelerate(const StepConstants& c, double spinFactorNumerato
           (-drag * vzr - liftAlongX * c.sinSpinAxis) * k, V};
 }
 
-// One classic RK4 step from time t, in place.
-inline void AdvanceFlight(const StepConstants& c, double spinSurfaceSpeed, double t,
+// exp(-t / tau) at the three stage times of a step from t: t, (h * 0.5) + t and h + t. They
+// depend on the time alone, never on the flight.
+struct StepDecay {
+  double start, midpoint, end;
+};
+
+inline StepDecay DecayOverStep(double t, double h, double decayTime) {
+  return {std::exp(-t / decayTime), std::exp(-((h * kHalf) + t) / decayTime),
+          std::exp(-(h + t) / decayTime)};
+}
+
+// One classic RK4 step, in place; decay is DecayOverStep of the step's start time.
+inline void AdvanceFlight(const StepConstants& c, const StepDecay& decay, double spinSurfaceSpeed,
                           FlightState& state) {
   const double h = c.dt;
-  const double halfStep = h * kHalf;
   double* y = state.Slot;
   const double vx = y[kVx], vy = y[kVy], vz = y[kVz];
 
   // k1 at the start of the step.
-  const Acceleration k1 = Accelerate(c, std::exp(-t / c.decayTime) * spinSurfaceSpeed, vx, vy, vz);
+  const Acceleration k1 = Accelerate(c, decay.start * spinSurfaceSpeed, vx, vy, vz);
   const double a1 = k1.x * h, a2 = k1.y * h, a3 = k1.z * h;
   const double a4 = vx * h, a5 = vy * h, a6 = vz * h, a7 = k1.airSpeed * h;
 
   // k2 at the midpoint from k1; k3 at the midpoint from k2, with the same spin factor.
-  const double midSpinFactor = std::exp(-(halfStep + t) / c.decayTime) * spinSurfaceSpeed;
+  const double midSpinFactor = decay.midpoint * spinSurfaceSpeed;
   const double v2x = y[kVx] + a1 * kHalf, v2y = y[kVy] + a2 * kHalf, v2z = y[kVz] + a3 * kHalf;
   const Acceleration k2 = Accelerate(c, midSpinFactor, v2x, v2y, v2z);
   const double b1 = k2.x * h, b2 = k2.y * h, b3 = k2.z * h;
@@ -92,8 +101,7 @@ inline void AdvanceFlight(const StepConstants& c, double spinSurfaceSpeed, doubl
 
   // k4 at the end of the step from k3.
   const double v4x = y[kVx] + c1, v4y = y[kVy] + c2, v4z = y[kVz] + c3;
-  const Acceleration k4 = Accelerate(c, std::exp(-(h + t) / c.decayTime) * spinSurfaceSpeed,
-                                     v4x, v4y, v4z);
+  const Acceleration k4 = Accelerate(c, decay.end * spinSurfaceSpeed, v4x, v4y, v4z);
   const double d1 = k4.x * h, d2 = k4.y * h, d3 = k4.z * h;
   const double d4 = v4x * h, d5 = v4y * h, d6 = v4z * h, d7 = k4.airSpeed * h;
 

@@ -23,6 +23,24 @@ void TakeLanding(const TrajectorySample& record, double& landingLateral) {
       kYardsPerMetreCarry);
 }
 
+// exp(-t / tau) over every step of a flight, the same for all flights: filled on the first
+// flight, read by every later one.
+struct DecayTable {
+  StepDecay steps[kSampleCount];  // index c: the step that ends at record c; 0 unused
+  DecayTable() {
+    steps[0] = {};
+    for (int32_t c = 1; c < kSampleCount; ++c) {
+      steps[c] = DecayOverStep(static_cast<double>(c) * kTimeStepSeconds, kTimeStepSeconds,
+                               kSpinDecayTimeSeconds);
+    }
+  }
+};
+
+const DecayTable& FlightDecay() {
+  static const DecayTable table;
+  return table;
+}
+
 }  // namespace
 
 void RungeKuttaStep(double rho, double spinSurfaceSpeed, double decayTime, double sinSpinAxis,
@@ -109,8 +127,9 @@ int32_t IntegrateFlight(double startLateral, double startHeight, double startDow
 
   const double rho = AirDensity(temperatureF, relativeHumidityPercent, pressurePsi);
   const StepConstants stepConstants = {kBallCrossSectionFeet2, kBallMassPounds,
-                                       rho * kDynamicPressureFactor, kSpinDecayTimeSeconds,
-                                       sinSpinAxis, cosSpinAxis, windX, windZ, kTimeStepSeconds};
+                                       rho * kDynamicPressureFactor, sinSpinAxis, cosSpinAxis,
+                                       windX, windZ, kTimeStepSeconds};
+  const StepDecay* decay = FlightDecay().steps;
 
   bool apexFound = false;
   double apexHeight = 0.0;
@@ -120,9 +139,7 @@ int32_t IntegrateFlight(double startLateral, double startHeight, double startDow
   for (int32_t c = 1; c < kSampleCount; ++c) {
     spinSurfaceSpeed = spinSurfaceSpeed * kSpinDecayPerStep;  // the first step already decays
     const double t = static_cast<double>(c) * kTimeStepSeconds;
-    AdvanceFlight(stepConstants, spinSurfaceSpeed, t, state);
-    const double rpm =
-        std::exp((state.Slot[kPath] * kRecordedSpinPathCoefficient) / kBallRadiusMetres) * spin;
+    AdvanceFlight(stepConstants, decay[c], spinSurfaceSpeed, state);
 
     const double vx = state.Slot[kVx];
     const double vz = state.Slot[kVz];
@@ -136,7 +153,8 @@ int32_t IntegrateFlight(double startLateral, double startHeight, double startDow
     record.LateralVelocity = (cosH * vz + sinH * vx) * k;
     record.VerticalVelocity = state.Slot[kVy] * k;
     record.DownrangeVelocity = (cosH * vx - sinH * vz) * k;
-    record.SpinRate = rpm;
+    // The exponent for now: its exp waits until after the loop, off the flight's critical path.
+    record.SpinRate = (state.Slot[kPath] * kRecordedSpinPathCoefficient) / kBallRadiusMetres;
     record.Index = static_cast<double>(c);
 
     // The last record at or just past a top counts; no interpolation.
@@ -149,6 +167,10 @@ int32_t IntegrateFlight(double startLateral, double startHeight, double startDow
       TakeLanding(record, landingLateral);
     }
     SampleTable.FillCount = c + 1;
+  }
+
+  for (int32_t c = 1; c < kSampleCount; ++c) {
+    records[c].SpinRate = std::exp(records[c].SpinRate) * spin;
   }
 
   // A flight that never lands reports where it is at its last record rather than keeping
