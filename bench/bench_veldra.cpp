@@ -158,7 +158,8 @@ BENCHMARK(BM_AeroDerivative);
 
 // The 1999 steps of a drive alone, by the plain reference step (four AeroDerivative calls over
 // whole states) and by the flight loop's inlined step: the hand-written baseline of the
-// optimisation. Both give the same bits; a test holds them to it.
+// optimisation. Both give the same bits; a test holds them to it. Here the inlined step takes
+// its decay from three exp calls per step, as the reference does, not from the flight's table.
 constexpr double kDriveSpeedFeetPerSecond = 245.0, kDriveDensity = 0.0749;
 
 void StartDrive(FlightState& state) {
