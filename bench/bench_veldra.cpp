@@ -99,37 +99,37 @@ void BM_Floor(benchmark::State& state) {
 BENCHMARK_TEMPLATE(BM_Floor, CallBudget::Model)->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(BM_Floor, CallBudget::Shot)->Unit(benchmark::kMicrosecond);
 
-const float* DriverShot() {
-  return CalculateTrajectory(167.0, 10.9, 0.0, 2600.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 75.0, 0.0,
-                             0.0, 0.0);
+void RunDriver() {
+  benchmark::DoNotOptimize(CalculateTrajectory(167.0, 10.9, 0.0, 2600.0, 0.0, 0.0, 0.0, 0.0, 0.0,
+                                               0.0, 75.0, 0.0, 0.0, 0.0));
+  benchmark::ClobberMemory();
+}
+
+void RunPutt() {
+  benchmark::DoNotOptimize(CalculateTrajectory(6.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0,
+                                               75.0, 0.0, 0.0, 0.0));
+  benchmark::ClobberMemory();
+}
+
+void RunLongDrive() {
+  benchmark::DoNotOptimize(CalculateTrajectory(190.0, 12.0, 2.0, 2200.0, 0.0, 20.0, 200.0, 0.0,
+                                               0.0, 6000.0, 95.0, 0.0, 0.0, -4.0));
+  benchmark::ClobberMemory();
 }
 
 void BM_DriverShot(benchmark::State& state) {
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(DriverShot()[VELDRA_SUMMARY_CARRY]);
-    benchmark::ClobberMemory();
-  }
+  for (auto _ : state) RunDriver();
 }
 BENCHMARK(BM_DriverShot)->Unit(benchmark::kMicrosecond);
 
 // The work of a shot is fixed (2000 records, 255 points): a putt costs what a drive costs.
 void BM_Putt(benchmark::State& state) {
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(
-        CalculateTrajectory(6.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 75.0, 0.0, 0.0,
-                            0.0)[VELDRA_SUMMARY_CARRY]);
-    benchmark::ClobberMemory();
-  }
+  for (auto _ : state) RunPutt();
 }
 BENCHMARK(BM_Putt)->Unit(benchmark::kMicrosecond);
 
 void BM_LongDriveInWind(benchmark::State& state) {
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(
-        CalculateTrajectory(190.0, 12.0, 2.0, 2200.0, 0.0, 20.0, 200.0, 0.0, 0.0, 6000.0, 95.0,
-                            0.0, 0.0, -4.0)[VELDRA_SUMMARY_CARRY]);
-    benchmark::ClobberMemory();
-  }
+  for (auto _ : state) RunLongDrive();
 }
 BENCHMARK(BM_LongDriveInWind)->Unit(benchmark::kMicrosecond);
 
@@ -219,23 +219,6 @@ std::array<Timing, N> MeasureInTurn(int rounds, const std::array<void (*)(), N>&
     timings[w] = {seconds[w].front(), seconds[w][seconds[w].size() / 2]};
   }
   return timings;
-}
-
-void RunDriver() {
-  benchmark::DoNotOptimize(DriverShot()[VELDRA_SUMMARY_CARRY]);
-  benchmark::ClobberMemory();
-}
-
-void RunPutt() {
-  benchmark::DoNotOptimize(CalculateTrajectory(6.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0,
-                                               75.0, 0.0, 0.0, 0.0));
-  benchmark::ClobberMemory();
-}
-
-void RunLongDrive() {
-  benchmark::DoNotOptimize(CalculateTrajectory(190.0, 12.0, 2.0, 2200.0, 0.0, 20.0, 200.0, 0.0,
-                                               0.0, 6000.0, 95.0, 0.0, 0.0, -4.0));
-  benchmark::ClobberMemory();
 }
 
 }  // namespace
