@@ -1,22 +1,31 @@
 // Cost of a shot against the floor of its own maths.
 //
 // The floor performs the maths calls of a shot and little else: 1999 steps of four derivative
-// evaluations plus the exp of the recorded spin per step. The calls depend on each other as in
+// evaluations (plus, in the model's budget, the exp of the recorded spin per step). The calls depend on each other as in
 // the integration: within an evaluation the logs and powers wait for the sqrt, the exp depends
 // only on the time, and each evaluation's input is the output of the one before. What the floor
 // leaves out is the model's own arithmetic between the calls.
 //
 // Two budgets of calls are timed. The model's budget is what the derivative is written with:
 // per evaluation one sqrt, one exp, two logs and the two powers of the lift (L^2 and
-// sigma^2.5, both as pow calls). The shot's own budget is what a shot actually calls: L^2 is
-// L * L, the spin decay comes from a table filled once per process, and the recorded spin's
-// exp runs in a pass after the flight loop. The headline ratio is against the model's budget;
-// the second shows what the model's arithmetic costs on top of the calls that remain.
+// sigma^2.5, both as pow calls), and the recorded spin's exp per step. The shot's own budget is
+// what a shot actually calls: L^2 is L * L, the spin decay comes from a table filled once per
+// process, and no recorded spin, which no output reads. The headline ratio is against the
+// model's budget; the second shows what the model's arithmetic costs on top of the calls that
+// remain.
+//
+// Batch throughput: shots computed on 1, 2, 4, 8 and all hardware threads, each thread with its
+// own workspace, as `veldra batch --jobs N` does.
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <memory>
+#include <thread>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -25,6 +34,7 @@
 #include "flight/aero.h"
 #include "flight/flight_step.h"
 #include "flight/integrate.h"
+#include "output/trajectory.h"
 #include "veldra/veldra.h"
 
 namespace {
@@ -50,9 +60,6 @@ struct DecayTableForFloor {
   }
 } const FloorDecay;
 
-// Exponents of the recorded spin, kept for the pass after the flight loop.
-double FloorSpinExponent[kSampleCount];
-
 template <CallBudget Budget>
 double FloorShot(double launchSpeed) {
   constexpr bool kModel = Budget == CallBudget::Model;
@@ -74,17 +81,9 @@ double FloorShot(double launchSpeed) {
       vy = vy - 0.1;
       path = path + V * 1e-3;
     }
-    const double exponent = (path * kRecordedSpinPathCoefficient) / kBallRadiusMetres;
-    if (kModel) {
-      spin = spin + std::exp(exponent);
-    } else {
-      FloorSpinExponent[c] = exponent;
-    }
+    if (kModel) spin = spin + std::exp((path * kRecordedSpinPathCoefficient) / kBallRadiusMetres);
   }
-  if (!kModel) {
-    for (int c = 1; c < kSampleCount; ++c) spin = spin + std::exp(FloorSpinExponent[c]);
-  }
-  return vx + spin;
+  return vx + spin + path;
 }
 
 template <CallBudget Budget>
@@ -122,6 +121,18 @@ void BM_DriverShot(benchmark::State& state) {
 }
 BENCHMARK(BM_DriverShot)->Unit(benchmark::kMicrosecond);
 
+// The same shot through the core into a workspace of the caller's, as the tools compute.
+void BM_DriverShotCore(benchmark::State& state) {
+  const auto work = std::make_unique<TrajectoryWorkspace>();
+  ResultBlock block;
+  for (auto _ : state) {
+    ComputeTrajectory({167.0, 10.9, 0.0, 2600.0, 0.0}, 0.0, 0.0, 0.0, 75.0, *work, block);
+    benchmark::DoNotOptimize(block.Values[VELDRA_SUMMARY_CARRY]);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_DriverShotCore)->Unit(benchmark::kMicrosecond);
+
 // The work of a shot is fixed (2000 records, 255 points): a putt costs what a drive costs.
 void BM_Putt(benchmark::State& state) {
   for (auto _ : state) RunPutt();
@@ -142,14 +153,16 @@ void BM_MouseShot(benchmark::State& state) {
 }
 BENCHMARK(BM_MouseShot)->Unit(benchmark::kMicrosecond);
 
+const AeroParameters kDriveParameters = {kBallCrossSectionFeet2, kBallMassPounds, 0.0749,
+                                         kSpinDecayTimeSeconds, 0.0, 1.0, 0.0, 0.0};
+
 void BM_AeroDerivative(benchmark::State& state) {
   FlightState s = {}, d = {};
   s.Slot[kVx] = 200.0;
   s.Slot[kVy] = 40.0;
   double t = 0.0;
   for (auto _ : state) {
-    AeroDerivative(kBallCrossSectionFeet2, 0.0749, 15.0, 20.0, kBallMassPounds, 0.0, 1.0, 0.0,
-                   0.0, t, s, d);
+    AeroDerivative(kDriveParameters, 15.0, t, s, d);
     benchmark::DoNotOptimize(d);
     t += 1e-3;
   }
@@ -160,7 +173,7 @@ BENCHMARK(BM_AeroDerivative);
 // whole states) and by the flight loop's inlined step: the hand-written baseline of the
 // optimisation. Both give the same bits; a test holds them to it. Here the inlined step takes
 // its decay from three exp calls per step, as the reference does, not from the flight's table.
-constexpr double kDriveSpeedFeetPerSecond = 245.0, kDriveDensity = 0.0749;
+constexpr double kDriveSpeedFeetPerSecond = 245.0;
 
 void StartDrive(FlightState& state) {
   state = {};
@@ -174,16 +187,12 @@ void RunReferenceSteps() {
   double surface = 25.0;
   for (int c = 1; c < kSampleCount; ++c) {
     surface = surface * kSpinDecayPerStep;
-    RungeKuttaStep(kDriveDensity, surface, kSpinDecayTimeSeconds, 0.0, 1.0, 0.0, 0.0,
-                   kTimeStepSeconds, c * kTimeStepSeconds, state);
+    RungeKuttaStep(kDriveParameters, surface, kTimeStepSeconds, c * kTimeStepSeconds, state);
   }
   benchmark::DoNotOptimize(state);
 }
 
 void RunInlinedSteps() {
-  const StepConstants constants = {kBallCrossSectionFeet2, kBallMassPounds,
-                                   kDriveDensity * kDynamicPressureFactor, 0.0, 1.0, 0.0, 0.0,
-                                   kTimeStepSeconds};
   FlightState state;
   StartDrive(state);
   double surface = 25.0;
@@ -191,7 +200,7 @@ void RunInlinedSteps() {
     surface = surface * kSpinDecayPerStep;
     const StepDecay decay =
         DecayOverStep(c * kTimeStepSeconds, kTimeStepSeconds, kSpinDecayTimeSeconds);
-    AdvanceFlight(constants, decay, surface, state);
+    AdvanceFlight(kDriveParameters, kTimeStepSeconds, decay, surface, state);
   }
   benchmark::DoNotOptimize(state);
 }
@@ -221,6 +230,78 @@ std::array<Timing, N> MeasureInTurn(int rounds, const std::array<void (*)(), N>&
   return timings;
 }
 
+// A spread of shots for the throughput runs: every one a different launch.
+LaunchData BatchLaunch(int i) {
+  return {90.0 + (i % 97) * 1.0, 8.0 + (i % 23) * 1.0, -4.0 + (i % 9), 2000.0 + (i % 61) * 150.0,
+          -10.0 + (i % 21)};
+}
+
+struct Throughput {
+  double shotsPerSecond;
+  uint64_t hash;  // of every block, in shot order
+};
+
+// Computes `shots` shots on `threads` threads pulling from one counter, as the batch does;
+// the blocks' carry and apex are kept per shot and hashed afterwards in shot order.
+Throughput MeasureThroughput(int threads, int shots) {
+  std::vector<float> results(static_cast<size_t>(shots) * 2);
+  std::atomic<int> next{0};
+  auto worker = [&] {
+    const auto work = std::make_unique<TrajectoryWorkspace>();
+    ResultBlock block;
+    for (int i = next++; i < shots; i = next++) {
+      ComputeTrajectory(BatchLaunch(i), 5.0, (i * 37) % 360, 0.0, 75.0, *work, block);
+      results[2 * static_cast<size_t>(i)] = block.Values[VELDRA_SUMMARY_CARRY];
+      results[2 * static_cast<size_t>(i) + 1] = block.Values[VELDRA_SUMMARY_APEX];
+    }
+  };
+  const auto start = std::chrono::steady_clock::now();
+  std::vector<std::thread> pool;
+  for (int t = 0; t < threads; ++t) pool.emplace_back(worker);
+  for (std::thread& thread : pool) thread.join();
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  uint64_t hash = 14695981039346656037ull;
+  for (float value : results) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    hash = (hash ^ bits) * 1099511628211ull;
+  }
+  return {shots / seconds, hash};
+}
+
+void ReportThroughput() {
+  const int hardware = std::max(1u, std::thread::hardware_concurrency());
+  std::vector<int> counts = {1, 2, 4, 8};
+  counts.erase(std::remove_if(counts.begin(), counts.end(), [&](int n) { return n > hardware; }),
+               counts.end());
+  if (counts.back() != hardware) counts.push_back(hardware);
+  constexpr int kShotsPerThread = 200;
+  constexpr int kRepeats = 3;  // best of three: the machine is shared
+  double single = 0.0;
+  uint64_t singleHash = 0;
+  std::printf("\nbatch throughput (%d hardware threads, %d shots, best of %d):\n", hardware,
+              kShotsPerThread * hardware, kRepeats);
+  for (int threads : counts) {
+    Throughput best = {0.0, 0};
+    bool sameBytes = true;
+    for (int r = 0; r < kRepeats; ++r) {
+      // The same set of shots for every count, so the hashes compare with one thread's.
+      const Throughput t = MeasureThroughput(threads, kShotsPerThread * hardware);
+      if (r > 0 && t.hash != best.hash) sameBytes = false;
+      if (t.shotsPerSecond > best.shotsPerSecond) best = t;
+    }
+    if (threads == 1) {
+      single = best.shotsPerSecond;
+      singleHash = best.hash;
+    }
+    std::printf("  %2d threads: %8.0f shots/s, %5.2fx one thread, efficiency %5.1f %%, results %s\n",
+                threads, best.shotsPerSecond, best.shotsPerSecond / single,
+                100.0 * best.shotsPerSecond / single / threads,
+                sameBytes && best.hash == singleHash ? "identical to one thread" : "DIFFER");
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -237,7 +318,8 @@ int main(int argc, char** argv) {
               shot * 1e6, modelFloor * 1e6, shot / modelFloor,
               shot * 1e9 / (4.0 * (kSampleCount - 1)), kRounds, floors[0].medianSeconds * 1e6,
               floors[1].medianSeconds * 1e6);
-  std::printf("floor of the calls the shot makes (L * L, decay from a table) %.1f us, "
+  std::printf("floor of the calls the shot makes (L * L, decay from a table, no recorded spin) "
+              "%.1f us, "
               "shot / that floor = %.3f\n",
               shotFloor * 1e6, shot / shotFloor);
   const auto steps = MeasureInTurn<2>(kRounds, {RunReferenceSteps, RunInlinedSteps});
@@ -249,5 +331,6 @@ int main(int argc, char** argv) {
   std::printf("putt %.1f us, long drive %.1f us, putt / drive = %.3f\n",
               sizes[0].bestSeconds * 1e6, sizes[1].bestSeconds * 1e6,
               sizes[0].bestSeconds / sizes[1].bestSeconds);
+  ReportThroughput();
   return 0;
 }

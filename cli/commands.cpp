@@ -2,13 +2,16 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iomanip>
 #include <iostream>
+#include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "plot.h"
@@ -122,8 +125,70 @@ int RunCompare(const std::string& csvPath, const std::string& plotPath) {
   return 0;
 }
 
+namespace {
+
+// One shot of a batch: its row as read, and what became of it.
+struct BatchShot {
+  ShotRow row;
+  std::string error;  // a malformed row: nothing computed
+  ShotResult result;
+};
+
+// Computes the shots of a window on `jobs` threads, each with its own workspace; every shot
+// is a function of its row alone, so the order of work does not show in the results.
+void ComputeWindow(std::vector<BatchShot>& window, std::size_t count,
+                   std::vector<std::unique_ptr<veldra::TrajectoryWorkspace>>& workspaces) {
+  std::atomic<std::size_t> next{0};
+  auto work = [&](veldra::TrajectoryWorkspace& workspace) {
+    for (std::size_t i = next++; i < count; i = next++) {
+      if (window[i].error.empty()) window[i].result = ComputeShot(window[i].row.input, workspace);
+    }
+  };
+  if (workspaces.size() == 1) {
+    work(*workspaces[0]);
+    return;
+  }
+  std::vector<std::thread> threads;
+  threads.reserve(workspaces.size());
+  for (auto& workspace : workspaces) threads.emplace_back(work, std::ref(*workspace));
+  for (std::thread& thread : threads) thread.join();
+}
+
+std::string CsvField(const std::string& text) {
+  if (text.find_first_of(",\"") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return quoted + "\"";
+}
+
+void WriteBatchShot(std::ostream& out, const BatchShot& shot, bool jsonLines) {
+  const ShotRow& row = shot.row;
+  const ShotResult& r = shot.result;
+  const ShotInput& in = row.input;
+  if (jsonLines) {
+    const nlohmann::json line = {{"line", row.line},
+                                 {"label", row.label},
+                                 {"input", InputJson(in)},
+                                 {"summary", SummaryJson(r)},
+                                 {"metrics", MetricsJson(r)}};
+    out << line.dump() << '\n';
+    return;
+  }
+  const veldra::FlightMetrics& m = r.metrics;
+  out << row.line << ',' << CsvField(row.label) << ',' << in.ballSpeedMph << ',' << in.vlaDeg
+      << ',' << in.hlaDeg << ',' << in.spinRpm << ',' << in.spinAxisDeg << ','
+      << in.windSpeedFeetPerSecond << ',' << in.windDirectionDeg << ',' << in.altitudeFeet << ','
+      << in.temperatureF << ',' << FloatText(r.carryYards) << ','
+      << FloatText(r.landingLateralYards) << ',' << FloatText(r.apexYards) << ','
+      << FloatText(r.finalSpinRpm) << ',' << (m.Landed ? 1 : 0) << ',' << m.HangTimeSeconds << ','
+      << m.DescentAngleDeg << ',' << m.LandingSpeedMph << ',' << m.ApexTimeSeconds << ','
+      << m.GreatestHeightYards << ',' << m.LateralCurveYards << '\n';
+}
+
+}  // namespace
+
 int RunBatch(const std::string& csvPath, const std::string& outputPath, bool jsonLines,
-             Progress progress) {
+             Progress progress, int jobs) {
   ShotCsvReader reader(csvPath, false);
   std::ofstream file;
   if (outputPath != "-") {
@@ -146,45 +211,40 @@ int RunBatch(const std::string& csvPath, const std::string& outputPath, bool jso
            "greatest_height_yd,lateral_curve_yd\n";
   }
   out << std::setprecision(9);
-  ShotRow row;
-  std::string error;
+
+  // Memory stays bounded: a window of shots is read, computed on every job and written in
+  // input order before the next is read. 64 shots a job keep the threads' ends close together.
+  const std::size_t jobCount = static_cast<std::size_t>(jobs < 1 ? 1 : jobs);
+  const std::size_t windowSize = 64 * jobCount;
+  std::vector<std::unique_ptr<veldra::TrajectoryWorkspace>> workspaces;
+  for (std::size_t j = 0; j < jobCount; ++j) {
+    workspaces.push_back(std::make_unique<veldra::TrajectoryWorkspace>());
+  }
+  std::vector<BatchShot> window(windowSize);
   long done = 0;
   int malformed = 0;
-  while (reader.Next(row, error)) {
-    ++done;
-    bar.Update(done);
-    if (!error.empty()) {
-      if (show) std::fprintf(stderr, "\n");
-      std::fprintf(stderr, "veldra batch: %s\n", error.c_str());
-      ++malformed;
-      continue;
-    }
-    const ShotResult r = ComputeShot(row.input);
-    const ShotInput& in = row.input;
-    const veldra::FlightMetrics& m = r.metrics;
-    if (jsonLines) {
-      nlohmann::json line = {
-          {"line", row.line},
-          {"label", row.label},
-          {"input", InputJson(in)},
-          {"summary", SummaryJson(r)},
-          {"metrics", MetricsJson(r)}};
-      out << line.dump() << '\n';
-    } else {
-      std::string label = row.label;
-      if (label.find_first_of(",\"") != std::string::npos) {
-        std::string quoted = "\"";
-        for (char c : label) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-        label = quoted + "\"";
+  bool more = true;
+  while (more) {
+    std::size_t count = 0;
+    while (count < windowSize) {
+      BatchShot& shot = window[count];
+      shot.error.clear();
+      if (!reader.Next(shot.row, shot.error)) {
+        more = false;
+        break;
       }
-      out << row.line << ',' << label << ',' << in.ballSpeedMph << ',' << in.vlaDeg << ','
-          << in.hlaDeg << ',' << in.spinRpm << ',' << in.spinAxisDeg << ','
-          << in.windSpeedFeetPerSecond << ',' << in.windDirectionDeg << ',' << in.altitudeFeet
-          << ',' << in.temperatureF << ',' << FloatText(r.carryYards) << ','
-          << FloatText(r.landingLateralYards) << ',' << FloatText(r.apexYards) << ','
-          << FloatText(r.finalSpinRpm) << ',' << (m.Landed ? 1 : 0) << ',' << m.HangTimeSeconds
-          << ',' << m.DescentAngleDeg << ',' << m.LandingSpeedMph << ',' << m.ApexTimeSeconds
-          << ',' << m.GreatestHeightYards << ',' << m.LateralCurveYards << '\n';
+      ++count;
+    }
+    ComputeWindow(window, count, workspaces);
+    for (std::size_t i = 0; i < count; ++i) {
+      bar.Update(++done);
+      if (!window[i].error.empty()) {
+        if (show) std::fprintf(stderr, "\n");
+        std::fprintf(stderr, "veldra batch: %s\n", window[i].error.c_str());
+        ++malformed;
+        continue;
+      }
+      WriteBatchShot(out, window[i], jsonLines);
     }
   }
   bar.Finish();

@@ -13,9 +13,10 @@ enum class Progress { Auto, Always, Never };
 // error and RMSE of carry and apex. Returns the exit status: 0, or 2 if a row was malformed.
 int RunCompare(const std::string& csvPath, const std::string& plotPath);
 
-// Computes every shot of a CSV and writes summaries and metrics as CSV or JSON Lines to
-// outputPath ("-" for standard output), one row at a time. Returns the exit status.
+// Computes every shot of a CSV on `jobs` threads and writes summaries and metrics as CSV or
+// JSON Lines to outputPath ("-" for standard output) in input order, the same bytes for any
+// number of jobs. Memory is bounded by a window of 64 shots per job. Returns the exit status.
 int RunBatch(const std::string& csvPath, const std::string& outputPath, bool jsonLines,
-             Progress progress);
+             Progress progress, int jobs);
 
 }  // namespace veldra_cli

@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <string>
+#include <thread>
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
@@ -83,9 +85,6 @@ int ParseClub(const std::string& text) {
   return index;
 }
 
-int64_t FixedSecond = 0;
-int64_t FixedClock() { return FixedSecond; }
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -164,6 +163,12 @@ int main(int argc, char** argv) {
                            "Progress bar on standard error: auto (a terminal and over a second "
                            "of work), always, never")
       ->check(CLI::IsMember({"auto", "always", "never"}))->capture_default_str();
+  const unsigned hardwareThreads = std::thread::hardware_concurrency();
+  int batchJobs = hardwareThreads > 0 ? static_cast<int>(hardwareThreads) : 1;
+  batchCommand->add_option("--jobs,-j", batchJobs,
+                           "Threads computing shots (default: the machine's hardware threads); "
+                           "the output is the same for any number")
+      ->check(CLI::Range(1, 1024))->capture_default_str();
   CommonOptions batchCommon;
   batchCommand->add_flag("--debug", batchCommon.debug, "Switch the library's debug output on");
   batchCommand->add_option("--folder", batchCommon.folder, "Base folder handed over with --debug");
@@ -183,23 +188,22 @@ int main(int argc, char** argv) {
     } else if (*mouseCommand) {
       const int clubIndex = ParseClub(club);
       ApplyDebug(mouseCommon);
-      // One second for both the launch shown here and the library's own draws.
-      FixedSecond = timeOption->count() > 0 ? second : veldra::CalendarSeconds();
-      veldra::SetCalendarClockForTesting(&FixedClock);
-      const veldra::ScatterDraws draws = veldra::DrawScatter();
+      // The export's own road with the chosen second: its draws, its launch and launch record,
+      // then the flight of that launch.
+      const int64_t seedSecond = timeOption->count() > 0 ? second : veldra::CalendarSeconds();
+      const veldra::ScatterDraws draws = veldra::DrawScatter(seedSecond);
       const veldra::LaunchData launch = veldra::SynthesizeMouseLaunch(
           clubIndex, power, launchFactor, launchOffset, mouse.hlaDeg, mouse.spinAxisDeg, draws);
-      ShotResult result = veldra_cli::ReadBlock(CalculateTrajectoryMouse(
-          clubIndex, power, launchFactor, launchOffset, mouse.hlaDeg, mouse.windSpeedFeetPerSecond,
-          mouse.windDirectionDeg, mouse.altitudeFeet, mouse.temperatureF, mouse.spinAxisDeg));
-      veldra_cli::AddMetrics(result, mouse.hlaDeg);
+      veldra::LogLaunchData(launch);
+      const auto work = std::make_unique<veldra::TrajectoryWorkspace>();
+      const ShotResult result = veldra_cli::ComputeLaunch(launch, mouse, *work);
       mouse.ballSpeedMph = launch.BallSpeed;
       mouse.vlaDeg = launch.VLA;
       mouse.spinRpm = launch.Spin;
       if (mouseCommon.format == Format::Table) {
         std::cout << "Mouse shot  club " << veldra::ClubTable[clubIndex].Code << " (index "
                   << clubIndex << "), power " << power << ", launch factor " << launchFactor
-                  << ", launch offset " << launchOffset << " deg; second " << FixedSecond
+                  << ", launch offset " << launchOffset << " deg; second " << seedSecond
                   << " gave draws " << draws.Spin << " (spin) and " << draws.BallSpeed
                   << " (speed)\n";
       }
@@ -212,6 +216,7 @@ int main(int argc, char** argv) {
       ApplyDebug(clubsCommon);
       nlohmann::json rows = nlohmann::json::array();
       std::vector<veldra_cli::ClubBar> bars;
+      const auto work = std::make_unique<veldra::TrajectoryWorkspace>();
       if (clubsCommon.format == Format::Table) {
         std::printf("index code  launch deg   spin rpm  speed mph   carry yd    apex yd\n");
       } else if (clubsCommon.format == Format::Csv) {
@@ -220,11 +225,7 @@ int main(int argc, char** argv) {
       for (int i = 0; i < veldra::kClubCount; ++i) {
         // The club's mouse launch at full power without scatter.
         const veldra::LaunchData launch = veldra::ScaleClubLaunch(i, 1.0, 1.0, 0.0, 0.0, 0.0, 0.0f, 0.0f);
-        ShotInput in = clubsConditions;
-        in.ballSpeedMph = launch.BallSpeed;
-        in.vlaDeg = launch.VLA;
-        in.spinRpm = launch.Spin;
-        const ShotResult r = veldra_cli::ComputeShot(in);
+        const ShotResult r = veldra_cli::ComputeLaunch(launch, clubsConditions, *work);
         const veldra::ClubEntry& entry = veldra::ClubTable[i];
         bars.push_back({entry.Code, r.carryYards, r.apexYards});
         if (clubsCommon.format == Format::Table) {
@@ -252,7 +253,8 @@ int main(int argc, char** argv) {
       const veldra_cli::Progress progress = batchProgress == "always" ? veldra_cli::Progress::Always
                                             : batchProgress == "never" ? veldra_cli::Progress::Never
                                                                        : veldra_cli::Progress::Auto;
-      return veldra_cli::RunBatch(batchFile, batchOutput, batchFormat == "jsonl", progress);
+      return veldra_cli::RunBatch(batchFile, batchOutput, batchFormat == "jsonl", progress,
+                                  batchJobs);
     }
   } catch (const CLI::Error& error) {
     return app.exit(error);

@@ -1,5 +1,9 @@
 #include "shot_result.h"
 
+#include <memory>
+
+#include "constants.h"
+
 namespace veldra_cli {
 
 namespace {
@@ -27,19 +31,27 @@ ShotResult ReadBlock(const float* block) {
   return result;
 }
 
-ShotResult ComputeShot(const ShotInput& in) {
-  const float* block =
-      CalculateTrajectory(in.ballSpeedMph, in.vlaDeg, in.hlaDeg, in.spinRpm, 0.0,
-                          in.windSpeedFeetPerSecond, in.windDirectionDeg, 0.0, 0.0,
-                          in.altitudeFeet, in.temperatureF, 0.0, 0.0, in.spinAxisDeg);
-  ShotResult result = ReadBlock(block);
-  AddMetrics(result, in.hlaDeg);
+ShotResult ComputeLaunch(const veldra::LaunchData& launch, const ShotInput& conditions,
+                         veldra::TrajectoryWorkspace& work) {
+  veldra::ResultBlock block;
+  veldra::ComputeTrajectory(launch, conditions.windSpeedFeetPerSecond, conditions.windDirectionDeg,
+                            conditions.altitudeFeet, conditions.temperatureF, work, block);
+  ShotResult result = ReadBlock(block.Values);
+  result.hasMetrics = result.pointCount > 0;
+  if (result.hasMetrics) result.metrics = veldra::ComputeFlightMetrics(work, launch.HLA);
   return result;
 }
 
-void AddMetrics(ShotResult& result, double hlaDeg) {
-  result.hasMetrics = result.pointCount > 0;
-  if (result.hasMetrics) result.metrics = veldra::ComputeFlightMetrics(hlaDeg);
+ShotResult ComputeShot(const ShotInput& in, veldra::TrajectoryWorkspace& work) {
+  // Written as a comparison so that a NaN spin stays NaN, as in the export.
+  const double spin = veldra::kLaunchSpinFloorRpm > in.spinRpm ? veldra::kLaunchSpinFloorRpm
+                                                               : in.spinRpm;
+  return ComputeLaunch({in.ballSpeedMph, in.vlaDeg, in.hlaDeg, spin, in.spinAxisDeg}, in, work);
+}
+
+ShotResult ComputeShot(const ShotInput& in) {
+  const auto work = std::make_unique<veldra::TrajectoryWorkspace>();
+  return ComputeShot(in, *work);
 }
 
 }  // namespace veldra_cli

@@ -4,7 +4,9 @@
 #include <array>
 #include <string>
 
+#include "launch_data.h"
 #include "output/flight_metrics.h"
+#include "output/trajectory.h"
 #include "veldra/veldra.h"
 
 namespace veldra_cli {
@@ -36,14 +38,20 @@ struct ShotResult {
   veldra::FlightMetrics metrics{};
 };
 
-// Copies the block a trajectory export returned. Points are 0.1 s apart; the last valid one
-// holds the last record of the flight, 19.99 s after the launch.
+// Copies a result block. Points are 0.1 s apart; the last valid one holds the last record of
+// the flight, 19.99 s after the launch.
 ShotResult ReadBlock(const float* block);
 
-// Adds the metrics of the flight now in the library's sample table (no flight: none).
-void AddMetrics(ShotResult& result, double hlaDeg);
+// Computes a launch (its spin used as given) in the conditions of `conditions` through the
+// library's core into work, and reads the block and the metrics: the numbers a trajectory
+// export gives for that launch. work is the calling thread's own.
+ShotResult ComputeLaunch(const veldra::LaunchData& launch, const ShotInput& conditions,
+                         veldra::TrajectoryWorkspace& work);
 
-// Calls CalculateTrajectory as a host does, copies the block and adds the metrics.
+// A measured shot as CalculateTrajectory computes it (a spin below 900 rpm counts as 900).
+ShotResult ComputeShot(const ShotInput& input, veldra::TrajectoryWorkspace& work);
+
+// The same with a workspace of its own, for a single shot.
 ShotResult ComputeShot(const ShotInput& input);
 
 }  // namespace veldra_cli

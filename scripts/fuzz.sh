@@ -15,7 +15,8 @@ sources=$(find "$root/src" -name '*.cpp' | sort)
 clang++ -std=c++17 -O1 -g -ffp-contract=off -fno-omit-frame-pointer \
   -fsanitize=fuzzer,address,undefined,float-cast-overflow -fno-sanitize-recover=all \
   -DVELDRA_STATIC -I"$root/include" -I"$root/src" \
-  $sources "$root/tests/fuzz/fuzz_exports.cpp" -o "$out/fuzz_exports"
+  -Wl,--wrap=_ZN6veldra15CalendarSecondsEv \
+  $sources "$root/tests/fixed_clock.cpp" "$root/tests/fuzz/fuzz_exports.cpp" -o "$out/fuzz_exports"
 rm -rf "$out/corpus" && mkdir -p "$out/corpus" && cp "$root"/tests/fuzz/corpus/* "$out/corpus/"
 cd "$out"
 jobs=$(nproc); [[ $jobs -gt 8 ]] && jobs=8

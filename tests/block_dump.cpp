@@ -6,13 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "mouse/random_source.h"
+#include "fixed_clock.h"
 #include "veldra/veldra.h"
-
-namespace {
-int64_t Second = 0;
-int64_t FixedClock() { return Second; }
-}  // namespace
 
 int main(int argc, char** argv) {
   double a[14] = {};
@@ -22,8 +17,7 @@ int main(int argc, char** argv) {
     block = CalculateTrajectory(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9],
                                 a[10], a[11], a[12], a[13]);
   } else if (argc == 13 && std::strcmp(argv[1], "mouse") == 0) {
-    Second = std::strtoll(argv[2], nullptr, 10);
-    veldra::SetCalendarClockForTesting(&FixedClock);
+    veldra_test::FixClock(std::strtoll(argv[2], nullptr, 10));
     const long club = std::strtol(argv[3], nullptr, 10);
     for (int i = 0; i < 9; ++i) a[i] = std::strtod(argv[i + 4], nullptr);
     block = CalculateTrajectoryMouse(static_cast<int32_t>(club), a[0], a[1], a[2], a[3], a[4],

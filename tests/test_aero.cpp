@@ -13,6 +13,13 @@ constexpr double kQuotedRelative = 5e-5;
 constexpr double kDensity = 0.075;
 constexpr double kSurfaceSpeed = 20.0;
 
+// A ball in air of kDensity, with a spin axis and a wind.
+AeroParameters Parameters(double sinAxis = 0.0, double cosAxis = 1.0, double windX = 0.0,
+                          double windZ = 0.0) {
+  return {kBallCrossSectionFeet2, kBallMassPounds, kDensity, kSpinDecayTimeSeconds,
+          sinAxis, cosAxis, windX, windZ};
+}
+
 struct Evaluation {
   FlightState derivative;
   double dragCoefficient, liftCoefficient, sigma;
@@ -24,8 +31,7 @@ Evaluation Level(double V, double t, double phiRad = 0.0) {
   state.Slot[kVx] = V;
   Evaluation e;
   for (double& slot : e.derivative.Slot) slot = -999.0;
-  AeroDerivative(kBallCrossSectionFeet2, kDensity, kSurfaceSpeed, kSpinDecayTimeSeconds,
-                 kBallMassPounds, std::sin(phiRad), std::cos(phiRad), 0.0, 0.0, t, state,
+  AeroDerivative(Parameters(std::sin(phiRad), std::cos(phiRad)), kSurfaceSpeed, t, state,
                  e.derivative);
   // Level flight: slot 1 = -F_D / m * g and slot 2 = -g + F_L / m * g (at phi = 0).
   const double qA = (((kDensity * 0.5) * V) * V) / kGravityFeetPerSecond2 * kBallCrossSectionFeet2;
@@ -81,10 +87,8 @@ TEST(AeroDerivative, WindChangesForcesButNotGroundVelocity) {
   state.Slot[kVx] = 150.0;
   state.Slot[kVy] = 40.0;
   state.Slot[kVz] = 3.0;
-  AeroDerivative(kBallCrossSectionFeet2, kDensity, kSurfaceSpeed, 20.0, kBallMassPounds, 0.0, 1.0,
-                 0.0, 0.0, 1.0, state, still);
-  AeroDerivative(kBallCrossSectionFeet2, kDensity, kSurfaceSpeed, 20.0, kBallMassPounds, 0.0, 1.0,
-                 -20.0, 0.0, 1.0, state, windy);
+  AeroDerivative(Parameters(), kSurfaceSpeed, 1.0, state, still);
+  AeroDerivative(Parameters(0.0, 1.0, -20.0), kSurfaceSpeed, 1.0, state, windy);
   for (int slot : {kVx, kVy, kVz, kPath}) EXPECT_NE(windy.Slot[slot], still.Slot[slot]) << slot;
   EXPECT_EQ(windy.Slot[kX], 150.0);
   EXPECT_EQ(windy.Slot[kZ], 3.0);
@@ -104,8 +108,7 @@ TEST(AeroDerivative, SpinAxisOfNinetyDegreesTurnsAllLiftSideways) {
 
 TEST(AeroDerivative, BallAtRestInStillAirFeelsGravityAlone) {
   FlightState rest = {}, derivative;
-  AeroDerivative(kBallCrossSectionFeet2, kDensity, kSurfaceSpeed, 20.0, kBallMassPounds, 0.0, 1.0,
-                 0.0, 0.0, 0.0, rest, derivative);
+  AeroDerivative(Parameters(), kSurfaceSpeed, 0.0, rest, derivative);
   EXPECT_EQ(derivative.Slot[kVx], 0.0);
   EXPECT_EQ(derivative.Slot[kVy], -kGravityFeetPerSecond2);
   EXPECT_EQ(derivative.Slot[kVz], 0.0);

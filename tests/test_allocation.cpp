@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "diag/debug_log.h"
-#include "mouse/random_source.h"
+#include "fixed_clock.h"
 #include "veldra/veldra.h"
 
 namespace {
@@ -54,18 +54,16 @@ namespace {
 
 std::size_t SinkBytes = 0;
 void CountingSink(const char*, std::size_t length) { SinkBytes += length; }
-int64_t Second = 1000;
-int64_t Clock() { return Second++; }
 
 TEST(Allocation, NoneDuringShotsOfEitherExport) {
   const DebugSink previousSink = SetDebugSinkForTesting(&CountingSink);
-  const CalendarClock previousClock = SetCalendarClockForTesting(&Clock);
   for (int debug : {0, 1}) {
     SetFolderD("C:/sim", debug ? VELDRA_DEBUG_CODE : 0);
     const std::size_t before = Allocations;
     for (int i = 0; i < 200; ++i) {
       CalculateTrajectory(100.0 + i * 0.3, 5.0 + i * 0.1, -3.0, 1000.0 + i * 40, 0.0, i % 20,
                           i * 7.0, 0.0, 0.0, i * 30.0, 60.0, 0.0, 0.0, -10.0 + i * 0.1);
+      veldra_test::FixClock(1000 + i);  // a new second and new draws every round
       CalculateTrajectoryMouse(i % 27, 0.5 + (i % 7) * 0.1, 1.0, 0.5, 1.0, 5.0, 90.0, 100.0, 70.0,
                                2.0);
       CalculateTrajectoryMouse(27 + i, 1.0, 1.0, 0.0, 0.0, 0.0, 0.0, 0.0, 75.0, 0.0);
@@ -75,7 +73,7 @@ TEST(Allocation, NoneDuringShotsOfEitherExport) {
   }
   EXPECT_GT(SinkBytes, 0u) << "the debug path ran";
   SetFolderD("", 0);
-  SetCalendarClockForTesting(previousClock);
+  veldra_test::ReleaseClock();
   SetDebugSinkForTesting(previousSink);
 }
 

@@ -1,13 +1,14 @@
-// Pins every output bit: the hashes below were recorded from the straightforward
+// Pins every output bit: the block hashes below were recorded from the straightforward
 // implementation, before any optimisation of the flight loop. A change to the maths that
-// alters a single bit of a block or of the sample table shows here.
+// alters a single bit of a block or of the sample table shows here. (The sample hashes were
+// recorded again when the records lost the slots no output read: spin, index and constants.)
 //
 // The hashes hold for x86-64 Linux with glibc's libm (its sqrt, exp, log, pow, sin and cos);
 // another C library's maths may differ in the last bits and give other hashes.
 #include <gtest/gtest.h>
 
+#include "fixed_clock.h"
 #include "flight/integrate.h"
-#include "mouse/random_source.h"
 #include "test_support.h"
 
 namespace veldra {
@@ -23,50 +24,51 @@ struct GoldenShot {
 // temperature, curving shots, spins below the floor and beyond the table, odd launches.
 const GoldenShot kShots[] = {
     {"driver", 167, 10.9, 0, 2600, 0, 0, 0, 0, 75, 0x56559661d42388b3ull,
-     0x1081d174438c9ea4ull},
+     0x940c3412a56ea6a5ull},
     {"driver draw", 171, 10.4, -2.5, 2545, -8, 0, 0, 0, 75, 0xe9b45b3fdfddebd2ull,
-     0x16edfe2ee901eaf0ull},
+     0x080049ba6303c374ull},
     {"3-wood fade", 158, 9.2, 1.5, 3655, 6, 0, 0, 0, 75, 0x16391d35fdc8322aull,
-     0x0f01e10a3e90a7acull},
+     0xa22e5e0ea058a36dull},
     {"5-iron headwind", 132, 12.1, 0, 5361, 0, 15, 0, 0, 75, 0x012defea167303f3ull,
-     0x1ea4f3f48db3cbc8ull},
+     0x6fda9deb4d530a91ull},
     {"7-iron tailwind", 120, 16.3, 0, 7097, 0, 15, 180, 0, 75, 0x594c270f751a7600ull,
-     0x4f26c34dd072c681ull},
+     0x2bb35e5ddd460dfeull},
     {"8-iron crosswind", 115, 18.1, 0, 7998, 0, 20, 90, 0, 75, 0x4cd7759ce7b569fdull,
-     0x341951fb7711c640ull},
+     0x52a39e4d9d83f764ull},
     {"9-iron quartering", 109, 20.4, 3, 8647, -4, 12, 225, 0, 75, 0xc874a8824d5a29b7ull,
-     0xc5854b73c468520full},
+     0x7182c67441120e43ull},
     {"wedge at altitude", 102, 24.2, 0, 9304, 0, 0, 0, 5280, 75, 0x222c106792426c80ull,
-     0x3393c08bd4f471d3ull},
+     0x4aca87696f1c610dull},
     {"cold driver", 160, 12, 0, 2800, 2, 5, 30, 0, 35, 0x22f14516adc5d277ull,
-     0xcd08d033c1aa3827ull},
+     0xc06fea2be26fa244ull},
     {"hot hybrid high", 146, 10.2, 0, 4437, 0, 0, 0, 7000, 100, 0x0685d3ae44b83bf2ull,
-     0xaa280e687b85097cull},
+     0x81b29fef78bcb4bcull},
     {"lob wedge", 80, 32, 0, 11000, 0, 0, 0, 0, 75, 0xd531456b69122af8ull,
-     0x0ad45132e99eb88cull},
+     0xc2f0929c0ddd8e33ull},
     {"chip", 40, 35, 0, 6000, 0, 0, 0, 0, 75, 0xdab9fda1f611ec18ull,
-     0x7d34e19718487a26ull},
+     0x7fd67ea4826909e3ull},
     {"putt", 8, 0, 0, 0, 0, 0, 0, 0, 75, 0xddfa44a7fc0b74a9ull,
-     0xe496da156274f421ull},
+     0x00de8d3ec6080b4bull},
     {"spin below floor", 150, 14, 0, 300, 0, 0, 0, 0, 75, 0x07ca93b8ef11b27full,
-     0x6940544fa7de1589ull},
+     0xb4d4760412642c49ull},
     {"spin beyond table", 120, 30, 0, 15000, 45, 0, 0, 0, 75, 0xb31e4a1995ded4bcull,
-     0xa22e186341b053abull},
+     0xc173ff8a85fb64a3ull},
     {"speed beyond table", 240, 8, 0, 2000, 0, 0, 0, 0, 75, 0x77f18463a1ed0557ull,
-     0xf7c8d8529bc2f6fbull},
+     0xcb454624fec5cb8bull},
     {"topped", 60, -5, 0, 1500, 0, 0, 0, 0, 75, 0x5162966016a62a20ull,
-     0x0ff7e1822aa154baull},
+     0xf20e05d212a39db6ull},
     {"sky ball", 140, 60, 0, 7000, 0, 30, 180, 0, 75, 0x29f6b43166e65c17ull,
-     0xa582c5b00d40fa19ull},
+     0xc5e8da7b4c3c626cull},
     {"big slice", 150, 11, 4, 4500, 30, 8, 300, 1000, 60, 0x5d2b2756472c352aull,
-     0xc77dbf2d563b9eb1ull},
+     0x1bc8a8c337f3ad02ull},
     {"ball at rest", 0, 0, 0, 0, 0, 0, 0, 0, 75, 0xc461c39aae06efb1ull,
-     0xb8d5609b1d863c96ull},
+     0x889edf95e9bc7cc6ull},
 };
 
 uint64_t SampleHash() {
-  const uint64_t records = veldra_test::HashBytes(SampleTable.Records, sizeof SampleTable.Records);
-  return veldra_test::HashBytes(&SampleTable.FillCount, sizeof SampleTable.FillCount, records);
+  const SampleTable& samples = veldra_test::Work().Samples;
+  const uint64_t records = veldra_test::HashBytes(samples.Records, sizeof samples.Records);
+  return veldra_test::HashBytes(&samples.FillCount, sizeof samples.FillCount, records);
 }
 
 TEST(Golden, LaunchMonitorShots) {
@@ -80,10 +82,8 @@ TEST(Golden, LaunchMonitorShots) {
   }
 }
 
-int64_t FixedSecond() { return 1767225600; }
-
 TEST(Golden, MouseShots) {
-  const CalendarClock previous = SetCalendarClockForTesting(&FixedSecond);
+  const veldra_test::FixedClock clock(1767225600);
   const struct {
     int club;
     double power, launchFactor, launchOffset, hla, axis;
@@ -98,7 +98,6 @@ TEST(Golden, MouseShots) {
     const uint64_t blockHash = veldra_test::HashBytes(block, VELDRA_BLOCK_BYTES);
     EXPECT_EQ(blockHash, s.blockHash) << "club " << s.club << ": actual 0x" << std::hex << blockHash;
   }
-  SetCalendarClockForTesting(previous);
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 
 #include "diag/debug_log.h"
 #include "flight/integrate.h"
-#include "mouse/random_source.h"
+#include "fixed_clock.h"
 #include "output/trajectory.h"
 #include "test_support.h"
 
@@ -44,10 +44,18 @@ const float* Mouse(int32_t club, const std::array<double, 9>& a) {
   return CalculateTrajectoryMouse(club, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8]);
 }
 
+const float* testBlockAddress() {
+  static const float* const address =
+      CalculateTrajectory(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 75, 0, 0, 0);
+  return address;
+}
+
 // Fills the block with a value no computation produces, so a slot the call skips shows.
 constexpr float kPoison = -123456.75f;
 void Poison() {
-  for (float& v : ResultBlock.Values) v = kPoison;
+  // The block lives at one address for the life of the library; the test writes over it.
+  float* block = const_cast<float*>(testBlockAddress());
+  for (int i = 0; i < VELDRA_BLOCK_FLOATS; ++i) block[i] = kPoison;
 }
 int PoisonedFloats(const float* block) {
   int count = 0;
@@ -55,7 +63,7 @@ int PoisonedFloats(const float* block) {
   return count;
 }
 
-int64_t FixedSecond() { return 1767225600; }
+constexpr int64_t kFixedSecond = 1767225600;
 
 TEST(Hostile, EveryArgumentOfCalculateTrajectory) {
   for (int arg = 0; arg < 14; ++arg) {
@@ -80,7 +88,7 @@ TEST(Hostile, EveryArgumentOfCalculateTrajectory) {
 }
 
 TEST(Hostile, EveryArgumentOfCalculateTrajectoryMouse) {
-  const CalendarClock previous = SetCalendarClockForTesting(&FixedSecond);
+  const veldra_test::FixedClock clock(kFixedSecond);
   for (int club : {0, 13, 25, 26}) {
     for (int arg = 0; arg < 9; ++arg) {
       for (double value : kHostile) {
@@ -101,7 +109,6 @@ TEST(Hostile, EveryArgumentOfCalculateTrajectoryMouse) {
     const float* block = Mouse(club, kBaseMouse);
     for (int i = 0; i < VELDRA_BLOCK_FLOATS; ++i) ASSERT_EQ(block[i], 0.0f) << club << " at " << i;
   }
-  SetCalendarClockForTesting(previous);
 }
 
 std::vector<std::string> Captured;
@@ -161,7 +168,7 @@ const float* Perform(const Call& call) {
 }
 std::string Arguments(const Call& call) {
   if (call.kind == Call::kShot) return "shot" + HexArguments(call.shot.data(), 14);
-  return "mouse " + std::to_string(FixedSecond()) + " " + std::to_string(call.club) +
+  return "mouse " + std::to_string(kFixedSecond) + " " + std::to_string(call.club) +
          HexArguments(call.mouse.data(), 9);
 }
 
@@ -174,9 +181,9 @@ TEST(Hostile, NoValueOfAnEarlierCallSurvives) {
   const Call rejected = {Call::kMouse, {}, 27, kBaseMouse, "rejected club"};
   const Call mouse = {Call::kMouse, {}, 4, kBaseMouse, "mouse shot"};
 
-  const CalendarClock previous = SetCalendarClockForTesting(&FixedSecond);
-  Perform(neverLands);
-  ASSERT_GT(SampleTable.Records[1999].Height, 0.0) << "the fixture must not land";
+  const veldra_test::FixedClock clock(kFixedSecond);
+  ASSERT_GT(Perform(neverLands)[200 * VELDRA_POINT_FIELDS + VELDRA_FIELD_HEIGHT], 0.0f)
+      << "the fixture must not land";
 
   const Call* sequences[][2] = {{&nanShot, &normal},  {&normal, &nanShot},
                                 {&normal, &neverLands}, {&neverLands, &normal},
@@ -192,7 +199,6 @@ TEST(Hostile, NoValueOfAnEarlierCallSurvives) {
         << sequence[1]->name << " after " << sequence[0]->name << ": carry " << after[1276]
         << " vs a fresh process's " << fresh[1276];
   }
-  SetCalendarClockForTesting(previous);
 }
 
 }  // namespace

@@ -9,40 +9,35 @@
 #include "flight/aero.h"
 #include "flight/flight_step.h"
 #include "flight/integrate.h"
-#include "output/flight_summary.h"
 
 namespace veldra {
 namespace {
 
 const double kSeaLevelPsi = PressureFromAltitude(0.0);
 
+// The table and events of the last Fly().
+SampleTable& Samples() {
+  static SampleTable samples;
+  return samples;
+}
+FlightEvents& Events() {
+  static FlightEvents events;
+  return events;
+}
+
 int32_t Fly(double speedMph, double vlaDeg, double spinRpm, double hlaDeg = 0.0,
             double axisDeg = 0.0, double startHeight = 0.0) {
   return IntegrateFlight(0.0, startHeight, 0.0, speedMph, vlaDeg, hlaDeg, spinRpm, axisDeg, 0.0,
-                         180.0, 75.0, 40.0, kSeaLevelPsi);
+                         180.0, 75.0, 40.0, kSeaLevelPsi, Samples(), Events());
 }
 
-const TrajectorySample& Record(int i) { return SampleTable.Records[i]; }
+const TrajectorySample& Record(int i) { return Samples().Records[i]; }
 
-TEST(SampleTable, HoldsItsConstantsFromLoadOn) {
-  // Runs in every test order: other tests' runs must not touch slots 9 and 10 either.
-  for (int i = 0; i < kSampleCount; ++i) {
-    ASSERT_EQ(Record(i).YardsPerMetre, 1.09361) << i;
-    ASSERT_EQ(Record(i).MphPerMetrePerSecond, 2.23694) << i;
-  }
-  Fly(167.0, 10.9, 2600.0);
-  for (int i = 0; i < kSampleCount; ++i) {
-    ASSERT_EQ(Record(i).YardsPerMetre, 1.09361) << i;
-    ASSERT_EQ(Record(i).MphPerMetrePerSecond, 2.23694) << i;
-  }
-}
-
-TEST(IntegrateFlight, FillsAllRecordsWithTimeAndIndex) {
+TEST(IntegrateFlight, FillsAllRecordsWithTime) {
   EXPECT_EQ(Fly(40.0, 5.0, 3000.0), kSampleCount);
-  EXPECT_EQ(SampleTable.FillCount, kSampleCount);
+  EXPECT_EQ(Samples().FillCount, kSampleCount);
   for (int i = 0; i < kSampleCount; ++i) {
     ASSERT_EQ(Record(i).Time, i * 0.01) << "time stamps are c * 0.01, not accumulated";
-    ASSERT_EQ(Record(i).Index, static_cast<double>(i));
   }
   EXPECT_EQ(Record(1999).Time, 1999 * 0.01);
   EXPECT_LT(Record(1999).Height, 0.0) << "the flight runs on below the ground";
@@ -56,7 +51,6 @@ TEST(IntegrateFlight, LaunchRecordHoldsLaunchInMetres) {
   EXPECT_EQ(launch.Lateral, 0.0);
   EXPECT_EQ(launch.Height, 0.0);
   EXPECT_EQ(launch.Downrange, 0.0);
-  EXPECT_EQ(launch.SpinRate, 4000.0);
   const double speed = std::sqrt(launch.LateralVelocity * launch.LateralVelocity +
                                  launch.VerticalVelocity * launch.VerticalVelocity +
                                  launch.DownrangeVelocity * launch.DownrangeVelocity);
@@ -66,12 +60,11 @@ TEST(IntegrateFlight, LaunchRecordHoldsLaunchInMetres) {
 }
 
 TEST(IntegrateFlight, SpinBelowOneRpmIsOneRpm) {
+  Fly(100.0, 15.0, 1.0);
+  const TrajectorySample atOneRpm = Record(kSampleCount - 1);
   for (double spin : {0.0, -500.0}) {
     Fly(100.0, 15.0, spin);
-    EXPECT_EQ(Record(0).SpinRate, 1.0) << spin;
-    const double apex = FlightSummary.Apex;
-    Fly(100.0, 15.0, 1.0);
-    EXPECT_EQ(FlightSummary.Apex, apex) << spin;
+    EXPECT_EQ(std::memcmp(&Record(kSampleCount - 1), &atOneRpm, sizeof atOneRpm), 0) << spin;
   }
 }
 
@@ -83,7 +76,8 @@ TEST(IntegrateFlight, LevelLaunchWithoutSpinLandsAtRecordOne) {
   const float expected = static_cast<float>(
       std::sqrt(first.Downrange * first.Downrange + first.Lateral * first.Lateral) *
       kYardsPerMetreCarry);
-  EXPECT_EQ(FlightSummary.Carry, expected);
+  EXPECT_EQ(Events().Carry, expected);
+  EXPECT_EQ(Events().LandingIndex, 1);
 }
 
 TEST(IntegrateFlight, ApexIsTheFirstRecordPastTheTop) {
@@ -93,7 +87,8 @@ TEST(IntegrateFlight, ApexIsTheFirstRecordPastTheTop) {
     if (Record(c).VerticalVelocity <= 0.0 && Record(c - 1).VerticalVelocity >= 0.0) top = c;
   }
   ASSERT_GT(top, 0);
-  EXPECT_EQ(FlightSummary.Apex, Record(top).Height * kYardsPerMetre);
+  EXPECT_EQ(Events().ApexIndex, top);
+  EXPECT_EQ(Events().Apex, Record(top).Height * kYardsPerMetre);
   EXPECT_LE(Record(top).Height, Record(top - 1).Height + 1e-3) << "no interpolation to the top";
 }
 
@@ -101,26 +96,28 @@ TEST(IntegrateFlight, BallThatNeverClimbsTakesItsGreatestHeightAsApex) {
   // From 10 m up, launched downward: the start is the highest point of the flight.
   const double startHeight = 10.0;
   Fly(80.0, -20.0, 3000.0, 0.0, 0.0, startHeight);
-  EXPECT_EQ(FlightSummary.Apex, Record(0).Height * kYardsPerMetre);
-  EXPECT_NEAR(FlightSummary.Apex, startHeight * kYardsPerMetre, 1e-6);
+  EXPECT_EQ(Events().ApexIndex, 0);
+  EXPECT_EQ(Events().Apex, Record(0).Height * kYardsPerMetre);
+  EXPECT_NEAR(Events().Apex, startHeight * kYardsPerMetre, 1e-6);
 
   // From the ground: the greatest height is 0, never a negative apex.
   Fly(80.0, -20.0, 3000.0);
-  EXPECT_EQ(FlightSummary.Apex, 0.0);
+  EXPECT_EQ(Events().Apex, 0.0);
 }
 
 TEST(IntegrateFlight, FlightThatNeverLandsReportsItsLastRecord) {
   Fly(167.0, 10.9, 2600.0);
-  const float earlierCarry = FlightSummary.Carry;
+  const float earlierCarry = Events().Carry;
   Fly(100.0, 30.0, 3000.0, 0.0, 0.0, 5000.0);  // from 5 km up: still falling at 19.99 s
   const TrajectorySample& last = Record(kSampleCount - 1);
   ASSERT_GT(last.Height, 0.0);
   const float expected = static_cast<float>(
       std::sqrt(last.Downrange * last.Downrange + last.Lateral * last.Lateral) *
       kYardsPerMetreCarry);
-  EXPECT_EQ(FlightSummary.Carry, expected);
-  EXPECT_NE(FlightSummary.Carry, earlierCarry);
-  EXPECT_EQ(FlightSummary.LandingLateral, static_cast<float>(last.Lateral) * kYardsPerMetreFloat);
+  EXPECT_EQ(Events().Carry, expected);
+  EXPECT_NE(Events().Carry, earlierCarry);
+  EXPECT_EQ(Events().LandingIndex, -1);
+  EXPECT_EQ(Events().LandingLateral, static_cast<float>(last.Lateral) * kYardsPerMetreFloat);
 }
 
 TEST(IntegrateFlight, StraightShotStaysOnTheLine) {
@@ -132,15 +129,17 @@ TEST(IntegrateFlight, StraightShotStaysOnTheLine) {
 }
 
 TEST(RungeKuttaStep, ConvergesWithFourthOrder) {
+  const AeroParameters kParameters = {kBallCrossSectionFeet2, kBallMassPounds, 0.075, 20.0,
+                                      0.0, 1.0, -10.0, 0.0};
   // Halving the step divides the error by about 2^4 = 16. The reference is a run at 1/64 of
   // the coarsest step over the same second of flight.
-  auto flyOneSecond = [](int steps) {
+  auto flyOneSecond = [&](int steps) {
     FlightState state = {};
     state.Slot[kVx] = 200.0;
     state.Slot[kVy] = 60.0;
     const double dt = 1.0 / steps;
     for (int i = 0; i < steps; ++i) {
-      RungeKuttaStep(0.075, 20.0, 20.0, 0.0, 1.0, -10.0, 0.0, dt, i * dt, state);
+      RungeKuttaStep(kParameters, 20.0, dt, i * dt, state);
     }
     return state.Slot[kY];
   };
@@ -183,12 +182,11 @@ TEST(RungeKuttaStep, InlinedStepOfTheFlightLoopIsBitForBitTheSame) {
     const double rho = 0.06 + 0.02 * unit(random);
     const double t = (i % 1999 + 1) * 0.01;
     FlightState reference = state, inlined = state;
-    RungeKuttaStep(rho, surface, 20.0, sinAxis, cosAxis, i % 97 ? windX : 0.0,
-                   i % 97 ? windZ : 0.0, 0.01, t, reference);
-    const StepConstants constants = {kBallCrossSectionFeet2, kBallMassPounds, rho * 0.5,
-                                     sinAxis, cosAxis, i % 97 ? windX : 0.0, i % 97 ? windZ : 0.0,
-                                     0.01};
-    AdvanceFlight(constants, DecayOverStep(t, 0.01, 20.0), surface, inlined);
+    const AeroParameters parameters = {kBallCrossSectionFeet2, kBallMassPounds, rho, 20.0,
+                                       sinAxis, cosAxis, i % 97 ? windX : 0.0,
+                                       i % 97 ? windZ : 0.0};
+    RungeKuttaStep(parameters, surface, 0.01, t, reference);
+    AdvanceFlight(parameters, 0.01, DecayOverStep(t, 0.01, 20.0), surface, inlined);
     ASSERT_TRUE(same(reference, inlined))
         << "case " << i << ": vx " << reference.Slot[kVx] << " vs " << inlined.Slot[kVx]
         << ", vy " << reference.Slot[kVy] << " vs " << inlined.Slot[kVy];

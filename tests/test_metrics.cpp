@@ -12,7 +12,7 @@ using veldra_test::Shot;
 
 TEST(FlightMetrics, LevelLaunchWithoutSpinLandsAfterOneStep) {
   Shot(100.0, 0.0, 0.0, 0.0, 0.0);
-  const FlightMetrics m = ComputeFlightMetrics(0.0);
+  const FlightMetrics m = ComputeFlightMetrics(veldra_test::Work(), 0.0);
   EXPECT_TRUE(m.Landed);
   EXPECT_EQ(m.HangTimeSeconds, 0.01);
   EXPECT_GT(m.DescentAngleDeg, 0.0);
@@ -22,7 +22,7 @@ TEST(FlightMetrics, LevelLaunchWithoutSpinLandsAfterOneStep) {
 
 TEST(FlightMetrics, DriverShot) {
   const float* block = Shot(167.0, 10.9, 0.0, 2600.0, 0.0);
-  const FlightMetrics m = ComputeFlightMetrics(0.0);
+  const FlightMetrics m = ComputeFlightMetrics(veldra_test::Work(), 0.0);
   EXPECT_TRUE(m.Landed);
   EXPECT_GT(m.DescentAngleDeg, 30.0);
   EXPECT_LT(m.DescentAngleDeg, 50.0);
@@ -41,9 +41,9 @@ TEST(FlightMetrics, DriverShot) {
 TEST(FlightMetrics, MirrorShotsHaveEqualMetricsAndOppositeCurves) {
   constexpr double kMirror = 1e-6;
   Shot(150.0, 12.0, 3.0, 4000.0, 12.0, 10.0, 60.0);
-  const FlightMetrics right = ComputeFlightMetrics(3.0);
+  const FlightMetrics right = ComputeFlightMetrics(veldra_test::Work(), 3.0);
   Shot(150.0, 12.0, -3.0, 4000.0, -12.0, 10.0, 300.0);
-  const FlightMetrics left = ComputeFlightMetrics(-3.0);
+  const FlightMetrics left = ComputeFlightMetrics(veldra_test::Work(), -3.0);
   EXPECT_EQ(right.HangTimeSeconds, left.HangTimeSeconds);
   EXPECT_EQ(right.ApexTimeSeconds, left.ApexTimeSeconds);
   EXPECT_NEAR(right.DescentAngleDeg, left.DescentAngleDeg, kMirror);
@@ -56,7 +56,7 @@ TEST(FlightMetrics, MirrorShotsHaveEqualMetricsAndOppositeCurves) {
 TEST(FlightMetrics, StraightPushHasNoCurve) {
   // A push along the launch line: all its lateral comes from the launch angle.
   Shot(150.0, 12.0, 6.0, 4000.0, 0.0);
-  const FlightMetrics m = ComputeFlightMetrics(6.0);
+  const FlightMetrics m = ComputeFlightMetrics(veldra_test::Work(), 6.0);
   EXPECT_NEAR(m.LateralCurveYards, 0.0, 1e-6);
 }
 

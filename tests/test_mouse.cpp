@@ -11,6 +11,7 @@
 #include "mouse/club_table.h"
 #include "mouse/mouse_shot.h"
 #include "mouse/random_source.h"
+#include "fixed_clock.h"
 #include "test_support.h"
 
 namespace veldra {
@@ -123,24 +124,22 @@ class MouseExport : public ::testing::Test {
   static std::string captured;
   static int64_t second;
   static void Capture(const char* text, std::size_t length) { captured.append(text, length); }
-  static int64_t Clock() { return second; }
   void SetUp() override {
     previousSink_ = SetDebugSinkForTesting(&Capture);
-    previousClock_ = SetCalendarClockForTesting(&Clock);
     captured.clear();
   }
   void TearDown() override {
     SetFolderD("", 0);
     SetDebugSinkForTesting(previousSink_);
-    SetCalendarClockForTesting(previousClock_);
+    veldra_test::ReleaseClock();
   }
   static const float* Mouse(int club, double power = 1.0) {
+    veldra_test::FixClock(second);
     return CalculateTrajectoryMouse(club, power, 1.0, 0.0, 0.0, 0.0, 0.0, 0.0, 75.0, 0.0);
   }
 
  private:
   DebugSink previousSink_ = nullptr;
-  CalendarClock previousClock_ = nullptr;
 };
 std::string MouseExport::captured;
 int64_t MouseExport::second = 0;
@@ -159,10 +158,11 @@ TEST_F(MouseExport, FlightEqualsTheLaunchMonitorShotOfTheSameLaunch) {
   SetFolderD("", VELDRA_DEBUG_CODE);
   captured.clear();
   const std::vector<float> mouse = CopyBlock(Mouse(12));  // I6: spin well above 900
+  const ScatterDraws draws = DrawScatter(second);
   SeedRandom(static_cast<uint32_t>(second));
-  const int spinDraw = NextRandom();
-  const int speedDraw = NextRandom();
-  const LaunchData launch = Launch(12, spinDraw, speedDraw);
+  EXPECT_EQ(draws.Spin, NextRandom()) << "the first draw goes to the spin";
+  EXPECT_EQ(draws.BallSpeed, NextRandom());
+  const LaunchData launch = Launch(12, draws.Spin, draws.BallSpeed);
   const std::vector<float> measured = CopyBlock(veldra_test::Shot(
       launch.BallSpeed, launch.VLA, launch.HLA, launch.Spin, launch.SpinAxis));
   EXPECT_TRUE(SameBytes(mouse, measured));

@@ -6,6 +6,9 @@
 #include <cstring>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "output/trajectory.h"
 #include "veldra/veldra.h"
 
 namespace veldra_test {
@@ -30,12 +33,32 @@ inline bool SameBytes(const std::vector<float>& a, const std::vector<float>& b) 
   return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
 }
 
+// The tests' own workspace and block: what the core left of the last shot of Shot().
+inline veldra::TrajectoryWorkspace& Work() {
+  static veldra::TrajectoryWorkspace work;
+  return work;
+}
+inline veldra::ResultBlock& CoreBlock() {
+  static veldra::ResultBlock block;
+  return block;
+}
+
 // The launch-monitor export with the conditions most tests use (still air, sea level, 75 F).
+// The same shot also goes through the core into Work() and CoreBlock(), so a test can read the
+// samples, points and summary behind the export's block; the two blocks are checked equal.
 inline const float* Shot(double speedMph, double vlaDeg, double hlaDeg, double spinRpm,
                          double spinAxisDeg, double windSpeed = 0.0, double windDirection = 0.0,
                          double altitudeFeet = 0.0, double temperatureF = 75.0) {
-  return CalculateTrajectory(speedMph, vlaDeg, hlaDeg, spinRpm, 0.0, windSpeed, windDirection,
-                             0.0, 0.0, altitudeFeet, temperatureF, 0.0, 0.0, spinAxisDeg);
+  const float* block =
+      CalculateTrajectory(speedMph, vlaDeg, hlaDeg, spinRpm, 0.0, windSpeed, windDirection, 0.0,
+                          0.0, altitudeFeet, temperatureF, 0.0, 0.0, spinAxisDeg);
+  const double spin = 900.0 > spinRpm ? 900.0 : spinRpm;
+  veldra::ComputeTrajectory({speedMph, vlaDeg, hlaDeg, spin, spinAxisDeg}, windSpeed,
+                            windDirection, altitudeFeet, temperatureF, Work(), CoreBlock());
+  if (std::memcmp(block, CoreBlock().Values, VELDRA_BLOCK_BYTES) != 0) {
+    ADD_FAILURE() << "the export's block differs from the core's for " << speedMph << " mph";
+  }
+  return block;
 }
 
 }  // namespace veldra_test

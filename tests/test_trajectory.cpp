@@ -14,6 +14,7 @@ using veldra_test::CopyBlock;
 using veldra_test::HashBytes;
 using veldra_test::SameBytes;
 using veldra_test::Shot;
+using veldra_test::Work;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -68,7 +69,7 @@ TEST(CalculateTrajectory, DriverShotEndToEnd) {
   const float* block = Shot(167.0, 10.9, 0.0, 2600.0, 0.0);
   // Summary figures are quoted to 2 decimals.
   constexpr double kQuoted = 0.005;
-  EXPECT_EQ(FlightSummary.CorrectionFactor, static_cast<double>(0.985f));
+  EXPECT_EQ(Work().Summary.CorrectionFactor, static_cast<double>(0.985f));
   EXPECT_NEAR(block[VELDRA_SUMMARY_CARRY], 281.06, kQuoted);
   EXPECT_NEAR(block[VELDRA_SUMMARY_APEX], 35.09, kQuoted);
   EXPECT_NEAR(block[VELDRA_SUMMARY_FINAL_SPIN], 1320.17, kQuoted);
@@ -78,8 +79,8 @@ TEST(CalculateTrajectory, DriverShotEndToEnd) {
   EXPECT_EQ(Field(block, 0, VELDRA_FIELD_SPIN), 2600.0f);
   EXPECT_EQ(Field(block, 1, VELDRA_FIELD_SPIN), static_cast<float>(2600.0 * 0.9966));
   EXPECT_NEAR(Field(block, 1, VELDRA_FIELD_SPIN), 2591.16, kQuoted);
-  EXPECT_EQ(block[VELDRA_SUMMARY_FINAL_SPIN], static_cast<float>(FlightSummary.FinalSpin));
-  EXPECT_EQ(FlightSummary.FinalSpin, PointTable[199].Spin);
+  EXPECT_EQ(block[VELDRA_SUMMARY_FINAL_SPIN], static_cast<float>(Work().Summary.FinalSpin));
+  EXPECT_EQ(Work().Summary.FinalSpin, Work().Points.Points[199].Spin);
 }
 
 TEST(CalculateTrajectory, EveryShotHas201PointsAndZerosBeyond) {
@@ -90,8 +91,8 @@ TEST(CalculateTrajectory, EveryShotHas201PointsAndZerosBeyond) {
       ASSERT_EQ(block[i], 0.0f) << "float " << i;
     }
     // Point 200 is the last record (19.99 s); after the landing heights are negative.
-    const TrajectorySample& last = SampleTable.Records[1999];
-    const double factor = FlightSummary.CorrectionFactor;
+    const TrajectorySample& last = Work().Samples.Records[1999];
+    const double factor = Work().Summary.CorrectionFactor;
     EXPECT_EQ(Field(block, 200, VELDRA_FIELD_DOWNRANGE),
               static_cast<float>((last.Downrange * 1.09361) * factor));
     EXPECT_LT(Field(block, 200, VELDRA_FIELD_HEIGHT), 0.0f);
@@ -102,15 +103,15 @@ TEST(CalculateTrajectory, EveryShotHas201PointsAndZerosBeyond) {
 TEST(CalculateTrajectory, FinalPointCarriesTheDecayedSpin) {
   const float* block = Shot(150.0, 12.0, 0.0, 3000.0, 0.0);
   EXPECT_NEAR(block[VELDRA_SUMMARY_FINAL_SPIN], 1523.27, 0.005);
-  EXPECT_EQ(Field(block, 200, VELDRA_FIELD_SPIN), static_cast<float>(PointTable[199].Spin * 0.9966));
+  EXPECT_EQ(Field(block, 200, VELDRA_FIELD_SPIN), static_cast<float>(Work().Points.Points[199].Spin * 0.9966));
   EXPECT_GT(Field(block, 200, VELDRA_FIELD_SPIN), 0.0f);
 }
 
 TEST(CalculateTrajectory, FactorScalesDistancesAndHeightButNotSpeedOrSpin) {
   Shot(167.0, 10.9, 0.0, 2600.0, 0.0);
-  const TrajectorySample& s = SampleTable.Records[50];
-  const TrajectoryPoint& p = PointTable[5];
-  const double f = FlightSummary.CorrectionFactor;
+  const TrajectorySample& s = Work().Samples.Records[50];
+  const TrajectoryPoint& p = Work().Points.Points[5];
+  const double f = Work().Summary.CorrectionFactor;
   EXPECT_EQ(p.Downrange, (s.Downrange * 1.09361) * f);
   EXPECT_EQ(p.Height, (s.Height * 1.09361) * f);
   EXPECT_EQ(p.Speed, std::sqrt((s.LateralVelocity * s.LateralVelocity +
@@ -122,7 +123,7 @@ TEST(CalculateTrajectory, FactorScalesDistancesAndHeightButNotSpeedOrSpin) {
 TEST(CalculateTrajectory, SpinBelow900IsComputedAs900) {
   const std::vector<float> at900 = CopyBlock(Shot(100.0, 14.0, 0.0, 900.0, 0.0));
   EXPECT_EQ(at900[VELDRA_FIELD_SPIN], 900.0f);
-  EXPECT_EQ(FlightSummary.CorrectionFactor, 0.9490000009536743);
+  EXPECT_EQ(Work().Summary.CorrectionFactor, 0.9490000009536743);
   for (double spin : {0.0, -3000.0, 899.999}) {
     EXPECT_TRUE(SameBytes(CopyBlock(Shot(100.0, 14.0, 0.0, spin, 0.0)), at900)) << spin;
   }

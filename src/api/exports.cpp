@@ -5,9 +5,19 @@
 #include "diag/debug_log.h"
 #include "mouse/club_table.h"
 #include "mouse/mouse_shot.h"
+#include "mouse/random_source.h"
 #include "output/trajectory.h"
 
 using namespace veldra;
+
+namespace {
+
+// The library's one process-wide workspace and block: hosts call one export at a time and read
+// the block at a fixed address until their next call. Zero at load (static storage).
+TrajectoryWorkspace Workspace;
+ResultBlock Block;
+
+}  // namespace
 
 extern "C" {
 
@@ -19,8 +29,8 @@ VELDRA_API const float* VELDRA_CALL CalculateTrajectory(
   // Written as a comparison so that a NaN spin stays NaN.
   const double spin = kLaunchSpinFloorRpm > Spin ? kLaunchSpinFloorRpm : Spin;
   const LaunchData launch = {BallSpeed, VLA, HLA, spin, SpinAxis};
-  ComputeTrajectory(launch, WindSpeed, WindDirection, Altitude, Temperature);
-  return ResultBlock.Values;
+  ComputeTrajectory(launch, WindSpeed, WindDirection, Altitude, Temperature, Workspace, Block);
+  return Block.Values;
 }
 
 VELDRA_API const float* VELDRA_CALL CalculateTrajectoryMouse(
@@ -29,16 +39,16 @@ VELDRA_API const float* VELDRA_CALL CalculateTrajectoryMouse(
     double SpinAxis) VELDRA_NOEXCEPT {
   if (ClubIndex < 0 || ClubIndex >= kClubCount) {
     // No flight: an all-zero block (point count 0) rather than the previous shot.
-    ClearTrajectoryOutput();
+    ClearTrajectoryOutput(Workspace, Block);
     LogRejectedClub(ClubIndex);
-    return ResultBlock.Values;
+    return Block.Values;
   }
-  const ScatterDraws draws = DrawScatter();
+  const ScatterDraws draws = DrawScatter(CalendarSeconds());
   const LaunchData launch =
       SynthesizeMouseLaunch(ClubIndex, Power, LaunchFactor, LaunchOffset, HLA, SpinAxis, draws);
   LogLaunchData(launch);
-  ComputeTrajectory(launch, WindSpeed, WindDirection, Altitude, Temperature);
-  return ResultBlock.Values;
+  ComputeTrajectory(launch, WindSpeed, WindDirection, Altitude, Temperature, Workspace, Block);
+  return Block.Values;
 }
 
 VELDRA_API void VELDRA_CALL SetFolder(const char* Folder) VELDRA_NOEXCEPT {

@@ -7,13 +7,12 @@
 
 namespace veldra {
 
-void AeroDerivative(double A, double rho, double u0, double tau, double m, double sinPhi,
-                    double cosPhi, double windX, double windZ, double t, const FlightState& state,
-                    FlightState& derivative) {
+void AeroDerivative(const AeroParameters& parameters, double u0, double t,
+                    const FlightState& state, FlightState& derivative) {
   const double vx = state.Slot[kVx], vy = state.Slot[kVy], vz = state.Slot[kVz];
-  const StepConstants constants = {A, m, rho * kDynamicPressureFactor, sinPhi, cosPhi,
-                                   windX, windZ, 0.0};
-  const Acceleration a = Accelerate(constants, std::exp(-t / tau) * u0, vx, vy, vz);
+  const Acceleration a =
+      Accelerate(parameters, parameters.Density * kDynamicPressureFactor,
+                 std::exp(-t / parameters.DecayTime) * u0, vx, vy, vz);
   double* d = derivative.Slot;
   d[kVx] = a.x;
   d[kVy] = a.y;

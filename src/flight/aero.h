@@ -5,12 +5,23 @@
 
 namespace veldra {
 
-// Time derivative of a FlightState under drag, spin lift and gravity. Reads slots 1-3 of
-// state, writes slots 1-7 of derivative. A: ft^2, rho: lb/ft^3, u0: spin surface speed ft/s,
-// tau: spin decay time s, m: lb, wind components ft/s, t: s since launch.
-void AeroDerivative(double A, double rho, double u0, double tau, double m, double sinPhi,
-                    double cosPhi, double windX, double windZ, double t, const FlightState& state,
-                    FlightState& derivative);
+// What every derivative evaluation of one flight shares: the ball, the air and the spin axis.
+struct AeroParameters {
+  double CrossSection;  // ft^2, 0.015393082563463074 for a golf ball
+  double Mass;          // lb, 0.10124979699779998
+  double Density;       // lb/ft^3, about 0.0749 at 75 F, 40 %, sea level
+  double DecayTime;     // s, spin decay time of the lift's spin factor (20)
+  double SinSpinAxis;   // sine of the spin axis as integrated (the negated host axis)
+  double CosSpinAxis;
+  double WindX;         // ft/s, wind component along x in the launch frame
+  double WindZ;         // ft/s, along z
+};
+
+// Time derivative of a FlightState under drag, spin lift and gravity at time t (s since
+// launch) with spin surface speed u0 (ft/s, decayed by the caller per step). Reads slots 1-3
+// of state, writes slots 1-7 of derivative.
+void AeroDerivative(const AeroParameters& parameters, double u0, double t,
+                    const FlightState& state, FlightState& derivative);
 
 // Density of moist air, lb/ft^3 (about 0.0749 at 75 F, 40 %, sea level).
 double AirDensity(double temperatureF, double relativeHumidityPercent, double pressurePsi);

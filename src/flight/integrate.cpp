@@ -4,27 +4,16 @@
 
 #include "flight/aero.h"
 #include "flight/flight_step.h"
-#include "output/flight_summary.h"
 
 namespace veldra {
-
-SampleTableData SampleTable;
 
 namespace {
 
 double Radians(double degrees) { return (degrees * kPi) / kDegreesPerHalfTurn; }
 
-// Carry and landing position are taken from one record, whether it passed the landing test or
-// is the last record of a flight that never came down.
-void TakeLanding(const TrajectorySample& record, double& landingLateral) {
-  landingLateral = record.Lateral;
-  FlightSummary.Carry = static_cast<float>(
-      std::sqrt(record.Downrange * record.Downrange + record.Lateral * record.Lateral) *
-      kYardsPerMetreCarry);
-}
-
 // exp(-t / tau) over every step of a flight, the same for all flights: filled on the first
-// flight, read by every later one.
+// flight, read by every later one. A function-local static, so threads that start flights at
+// once still see it filled exactly once.
 struct DecayTable {
   StepDecay steps[kSampleCount];  // index c: the step that ends at record c; 0 unused
   DecayTable() {
@@ -43,14 +32,12 @@ const DecayTable& FlightDecay() {
 
 }  // namespace
 
-void RungeKuttaStep(double rho, double spinSurfaceSpeed, double decayTime, double sinSpinAxis,
-                    double cosSpinAxis, double windX, double windZ, double dt, double t,
-                    FlightState& state) {
+void RungeKuttaStep(const AeroParameters& parameters, double spinSurfaceSpeed, double dt,
+                    double t, FlightState& state) {
   FlightState k, stage;
   double a[8], b[8], c[8], d[8];
   auto derive = [&](double time, const FlightState& at) {
-    AeroDerivative(kBallCrossSectionFeet2, rho, spinSurfaceSpeed, decayTime, kBallMassPounds,
-                   sinSpinAxis, cosSpinAxis, windX, windZ, time, at, k);
+    AeroDerivative(parameters, spinSurfaceSpeed, time, at, k);
   };
   double* y = state.Slot;
 
@@ -78,7 +65,8 @@ int32_t IntegrateFlight(double startLateral, double startHeight, double startDow
                         double ballSpeedMph, double verticalLaunchDeg, double horizontalLaunchDeg,
                         double spinRpm, double spinAxisDeg, double windSpeed,
                         double windDirectionDeg, double temperatureF,
-                        double relativeHumidityPercent, double pressurePsi) {
+                        double relativeHumidityPercent, double pressurePsi,
+                        SampleTable& samples, FlightEvents& events) {
   const double windDirection = Radians(windDirectionDeg);
   const double spinAxis = Radians(spinAxisDeg);
   const double verticalLaunch = Radians(verticalLaunchDeg);
@@ -110,9 +98,9 @@ int32_t IntegrateFlight(double startLateral, double startHeight, double startDow
   const double cosH = std::cos(horizontalLaunch);
   const double sinH = std::sin(horizontalLaunch);
   constexpr double k = kMetresPerFoot;
-  TrajectorySample* records = SampleTable.Records;
+  TrajectorySample* records = samples.Records;
 
-  SampleTable.FillCount = 0;
+  samples.FillCount = 0;
   TrajectorySample& launch = records[0];
   launch.Time = 0.0;
   launch.Lateral = z0 * k;
@@ -121,74 +109,62 @@ int32_t IntegrateFlight(double startLateral, double startHeight, double startDow
   launch.LateralVelocity = (sinH * state.Slot[kVx]) * k;
   launch.VerticalVelocity = state.Slot[kVy] * k;
   launch.DownrangeVelocity = (cosH * state.Slot[kVx]) * k;
-  launch.SpinRate = spin;
-  launch.Index = 0.0;
-  SampleTable.FillCount = 1;
+  samples.FillCount = 1;
 
-  const double rho = AirDensity(temperatureF, relativeHumidityPercent, pressurePsi);
-  const StepConstants stepConstants = {kBallCrossSectionFeet2, kBallMassPounds,
-                                       rho * kDynamicPressureFactor, sinSpinAxis, cosSpinAxis,
-                                       windX, windZ, kTimeStepSeconds};
+  const AeroParameters parameters = {
+      kBallCrossSectionFeet2, kBallMassPounds,
+      AirDensity(temperatureF, relativeHumidityPercent, pressurePsi),
+      kSpinDecayTimeSeconds, sinSpinAxis, cosSpinAxis, windX, windZ};
   const StepDecay* decay = FlightDecay().steps;
 
-  bool apexFound = false;
-  double apexHeight = 0.0;
-  bool landed = false;
-  double landingLateral = 0.0;
+  int32_t apex = -1;
+  int32_t landing = -1;
 
   for (int32_t c = 1; c < kSampleCount; ++c) {
     spinSurfaceSpeed = spinSurfaceSpeed * kSpinDecayPerStep;  // the first step already decays
-    const double t = static_cast<double>(c) * kTimeStepSeconds;
-    AdvanceFlight(stepConstants, decay[c], spinSurfaceSpeed, state);
+    AdvanceFlight(parameters, kTimeStepSeconds, decay[c], spinSurfaceSpeed, state);
 
     const double vx = state.Slot[kVx];
     const double vz = state.Slot[kVz];
     const double dx = state.Slot[kX] - x0;
     const double dz = state.Slot[kZ] - z0;
     TrajectorySample& record = records[c];
-    record.Time = t;
+    record.Time = static_cast<double>(c) * kTimeStepSeconds;
     record.Lateral = ((cosH * dz + sinH * dx) + z0) * k;
     record.Height = ((state.Slot[kY] - y0) + y0) * k;
     record.Downrange = ((cosH * dx - sinH * dz) + x0) * k;
     record.LateralVelocity = (cosH * vz + sinH * vx) * k;
     record.VerticalVelocity = state.Slot[kVy] * k;
     record.DownrangeVelocity = (cosH * vx - sinH * vz) * k;
-    // The exponent for now: its exp waits until after the loop, off the flight's critical path.
-    record.SpinRate = (state.Slot[kPath] * kRecordedSpinPathCoefficient) / kBallRadiusMetres;
-    record.Index = static_cast<double>(c);
 
     // The last record at or just past a top counts; no interpolation.
     if (c >= 2 && record.VerticalVelocity <= 0.0 && records[c - 1].VerticalVelocity >= 0.0) {
-      apexFound = true;
-      apexHeight = record.Height;
+      apex = c;
     }
-    if (!landed && record.Height <= 0.0 && record.VerticalVelocity < 0.0) {
-      landed = true;
-      TakeLanding(record, landingLateral);
-    }
-    SampleTable.FillCount = c + 1;
+    if (landing < 0 && record.Height <= 0.0 && record.VerticalVelocity < 0.0) landing = c;
+    samples.FillCount = c + 1;
   }
-
-  for (int32_t c = 1; c < kSampleCount; ++c) {
-    records[c].SpinRate = std::exp(records[c].SpinRate) * spin;
-  }
-
-  // A flight that never lands reports where it is at its last record rather than keeping
-  // another shot's carry.
-  if (!landed) TakeLanding(records[kSampleCount - 1], landingLateral);
 
   // A ball that never climbs has no top of its own: its greatest height stands in.
-  if (!apexFound) {
-    apexHeight = records[0].Height;
+  if (apex < 0) {
+    apex = 0;
     for (int32_t c = 1; c < kSampleCount; ++c) {
-      if (records[c].Height > apexHeight) apexHeight = records[c].Height;
+      if (records[c].Height > records[apex].Height) apex = c;
     }
   }
 
-  FlightSummary.Apex = apexHeight * kYardsPerMetre;
-  if (FlightSummary.Apex < 0.0) FlightSummary.Apex = 0.0;
-  FlightSummary.LandingLateral = static_cast<float>(landingLateral) * kYardsPerMetreFloat;
-  return SampleTable.FillCount;
+  // Carry and landing lateral come from one record: the landing, or the last record of a
+  // flight that never came down, rather than another shot's values.
+  const TrajectorySample& land = records[landing >= 0 ? landing : kSampleCount - 1];
+  events.LandingIndex = landing;
+  events.ApexIndex = apex;
+  events.Carry = static_cast<float>(
+      std::sqrt(land.Downrange * land.Downrange + land.Lateral * land.Lateral) *
+      kYardsPerMetreCarry);
+  events.LandingLateral = static_cast<float>(land.Lateral) * kYardsPerMetreFloat;
+  events.Apex = records[apex].Height * kYardsPerMetre;
+  if (events.Apex < 0.0) events.Apex = 0.0;
+  return samples.FillCount;
 }
 
 }  // namespace veldra

@@ -47,8 +47,8 @@ bool AppendNumber(char*& out, char* end, double value) {
 
 }  // namespace
 
-ScatterDraws DrawScatter() {
-  SeedRandom(static_cast<uint32_t>(CalendarSeconds()));
+ScatterDraws DrawScatter(int64_t calendarSecond) {
+  SeedRandom(static_cast<uint32_t>(calendarSecond));
   ScatterDraws draws;
   draws.Spin = NextRandom();
   draws.BallSpeed = NextRandom();

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "output/trajectory.h"
+#include "launch_data.h"
 
 namespace veldra {
 
@@ -13,8 +13,9 @@ struct ScatterDraws {
   int BallSpeed;
 };
 
-// Seeds the generator from the calendar second and takes the two draws, as every mouse call does.
-ScatterDraws DrawScatter();
+// Seeds the generator with a calendar second and takes the two draws, as every mouse call does
+// with the second of the call. Tools pass the second they want to reproduce.
+ScatterDraws DrawScatter(int64_t calendarSecond);
 
 // The club's launch scaled by the swing factors, with the given scatter (spin rpm, speed mph)
 // and the spin bounded to 1800..12000 rpm. Zero scatter gives the club's typical mouse launch.

@@ -6,9 +6,12 @@ namespace veldra {
 
 namespace {
 
+// The generator's state, process-wide as the C runtime's is; seeded afresh by every mouse call.
 uint32_t RandomState = 1;
 
-int64_t PlatformCalendarSeconds() {
+}  // namespace
+
+int64_t CalendarSeconds() {
 #if defined(_WIN32)
   return static_cast<int64_t>(_time64(nullptr));
 #else
@@ -16,23 +19,11 @@ int64_t PlatformCalendarSeconds() {
 #endif
 }
 
-CalendarClock CurrentClock = &PlatformCalendarSeconds;
-
-}  // namespace
-
 void SeedRandom(uint32_t seed) { RandomState = seed; }
 
 int NextRandom() {
   RandomState = RandomState * 214013u + 2531011u;
   return static_cast<int>((RandomState >> 16) & 0x7FFFu);
-}
-
-int64_t CalendarSeconds() { return CurrentClock(); }
-
-CalendarClock SetCalendarClockForTesting(CalendarClock clock) {
-  const CalendarClock previous = CurrentClock;
-  CurrentClock = clock != nullptr ? clock : &PlatformCalendarSeconds;
-  return previous;
 }
 
 }  // namespace veldra

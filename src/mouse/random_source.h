@@ -17,8 +17,4 @@ int NextRandom();
 // Current calendar time in whole seconds since 1970 (_time64 on Windows).
 int64_t CalendarSeconds();
 
-// Replaces the clock (tests fix the second); nullptr restores the real one. Returns the previous.
-using CalendarClock = int64_t (*)();
-CalendarClock SetCalendarClockForTesting(CalendarClock clock);
-
 }  // namespace veldra

@@ -1,6 +1,8 @@
-// What a shot did beyond the summary, read from the sample table of the last computation.
-// An internal API for the tools: the exports and the result block do not carry these.
+// What a shot did beyond the summary, read from a computed trajectory. An internal API for the
+// tools: the exports and the result block do not carry these.
 #pragma once
+
+#include "output/trajectory.h"
 
 namespace veldra {
 
@@ -15,7 +17,8 @@ struct FlightMetrics {
                               // at the same downrange (downrange * tan(HLA)), corrected
 };
 
-// Metrics of the flight now in the sample table, launched at horizontal angle hlaDeg.
-FlightMetrics ComputeFlightMetrics(double hlaDeg);
+// Metrics of the flight that ComputeTrajectory left in work, launched at horizontal angle
+// hlaDeg. The landing and apex are the records the integration found.
+FlightMetrics ComputeFlightMetrics(const TrajectoryWorkspace& work, double hlaDeg);
 
 }  // namespace veldra

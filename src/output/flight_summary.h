@@ -1,21 +1,17 @@
-// Scalar outcomes of the last trajectory computation.
+// Scalar outcomes of one trajectory computation.
 #pragma once
 
 #include <cstdint>
 
 namespace veldra {
 
-struct FlightSummaryData {
-  int32_t PointCount;       // valid points in the PointTable (201 after every flight)
-  float Carry;              // yards, ground distance to the landing
-  float LandingLateral;     // yards, lateral position at the landing
-  double Apex;              // yards, greatest height as detected, never negative
-  double CorrectionFactor;  // the carry correction factor, widened from single precision
-  double FinalSpin;         // rpm, spin of point PointCount - 2
+struct FlightSummary {
+  int32_t PointCount;       // valid points in the point table (201 after every flight)
+  float Carry;              // yards, corrected distance from the tee at the landing (a drive: 281)
+  float LandingLateral;     // yards, corrected lateral position at the landing
+  double Apex;              // yards, corrected greatest height as detected, never negative
+  double CorrectionFactor;  // the carry correction factor, widened from single precision (0.985)
+  double FinalSpin;         // rpm, spin of point PointCount - 2 (about 0.508 of the launch spin)
 };
-
-// Process-wide; zero at load. IntegrateFlight writes the raw Carry, LandingLateral and Apex,
-// the trajectory driver the rest.
-extern FlightSummaryData FlightSummary;
 
 }  // namespace veldra

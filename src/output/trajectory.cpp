@@ -6,7 +6,6 @@
 
 #include "constants.h"
 #include "flight/aero.h"
-#include "flight/integrate.h"
 
 namespace veldra {
 
@@ -14,11 +13,23 @@ static_assert(std::numeric_limits<float>::is_iec559 && sizeof(float) == 4,
               "the block is IEEE-754 single precision");
 static_assert(std::numeric_limits<double>::is_iec559 && sizeof(double) == 8,
               "the flight model is IEEE-754 double precision");
-static_assert(sizeof(ResultBlockData) == 5120, "hosts read exactly 5120 bytes");
 
-TrajectoryPoint PointTable[kPointSlots];
-FlightSummaryData FlightSummary;
-ResultBlockData ResultBlock;
+// The block's sizes derive from each other, and the code's from the header's.
+static_assert(VELDRA_SUMMARY_POINT_COUNT == VELDRA_POINT_SLOTS * VELDRA_POINT_FIELDS,
+              "the summary follows the last point slot");
+static_assert(VELDRA_SUMMARY_CARRY == VELDRA_SUMMARY_POINT_COUNT + 1 &&
+                  VELDRA_SUMMARY_LANDING_LATERAL == VELDRA_SUMMARY_POINT_COUNT + 2 &&
+                  VELDRA_SUMMARY_FINAL_SPIN == VELDRA_SUMMARY_POINT_COUNT + 3 &&
+                  VELDRA_SUMMARY_APEX == VELDRA_SUMMARY_POINT_COUNT + 4,
+              "five packed summary numbers");
+static_assert(VELDRA_BLOCK_FLOATS == VELDRA_SUMMARY_APEX + 1, "the apex ends the block");
+static_assert(VELDRA_BLOCK_BYTES == VELDRA_BLOCK_FLOATS * 4, "4-byte floats");
+static_assert(VELDRA_FIELD_SPIN + 1 == VELDRA_POINT_FIELDS &&
+                  sizeof(TrajectoryPoint) == VELDRA_POINT_FIELDS * sizeof(double),
+              "a point's five fields, in the block's order");
+static_assert(sizeof(ResultBlock) == VELDRA_BLOCK_BYTES, "hosts read exactly 5120 bytes");
+static_assert(kSampleCount / kSamplesPerPoint + 1 <= kPointSlots,
+              "every point of a flight has a slot");
 
 namespace {
 
@@ -84,59 +95,62 @@ float LookupCorrectionFactor(double ballSpeedMph, double spinRpm) {
   return Blend(e, f, FractionFloat(columnPosition));
 }
 
-void FillResultBlock() {
-  float* out = ResultBlock.Values;
+void FillResultBlock(const PointTable& points, const FlightSummary& summary, ResultBlock& block) {
+  float* values = block.Values;
   for (int k = 0; k < kPointSlots; ++k) {
-    const TrajectoryPoint& point = PointTable[k];
-    out[0] = static_cast<float>(point.Downrange);
-    out[1] = static_cast<float>(point.Height);
-    out[2] = static_cast<float>(point.Lateral);
-    out[3] = static_cast<float>(point.Speed);
-    out[4] = static_cast<float>(point.Spin);
-    out += kPointFields;
+    const TrajectoryPoint& point = points.Points[k];
+    float* out = values + k * VELDRA_POINT_FIELDS;
+    out[VELDRA_FIELD_DOWNRANGE] = static_cast<float>(point.Downrange);
+    out[VELDRA_FIELD_HEIGHT] = static_cast<float>(point.Height);
+    out[VELDRA_FIELD_LATERAL] = static_cast<float>(point.Lateral);
+    out[VELDRA_FIELD_SPEED] = static_cast<float>(point.Speed);
+    out[VELDRA_FIELD_SPIN] = static_cast<float>(point.Spin);
   }
-  out[0] = static_cast<float>(FlightSummary.PointCount);
-  out[1] = FlightSummary.Carry;
-  out[2] = FlightSummary.LandingLateral;
-  out[3] = static_cast<float>(FlightSummary.FinalSpin);
-  out[4] = static_cast<float>(FlightSummary.Apex);
+  values[VELDRA_SUMMARY_POINT_COUNT] = static_cast<float>(summary.PointCount);
+  values[VELDRA_SUMMARY_CARRY] = summary.Carry;
+  values[VELDRA_SUMMARY_LANDING_LATERAL] = summary.LandingLateral;
+  values[VELDRA_SUMMARY_FINAL_SPIN] = static_cast<float>(summary.FinalSpin);
+  values[VELDRA_SUMMARY_APEX] = static_cast<float>(summary.Apex);
 }
 
-void ClearTrajectoryOutput() {
-  std::memset(PointTable, 0, sizeof PointTable);
-  std::memset(&FlightSummary, 0, sizeof FlightSummary);
-  FillResultBlock();
+void ClearTrajectoryOutput(TrajectoryWorkspace& work, ResultBlock& block) {
+  std::memset(&work.Points, 0, sizeof work.Points);
+  std::memset(&work.Summary, 0, sizeof work.Summary);
+  FillResultBlock(work.Points, work.Summary, block);
 }
 
 void ComputeTrajectory(const LaunchData& launch, double windSpeed, double windDirectionDeg,
-                       double altitudeFeet, double temperatureF) {
+                       double altitudeFeet, double temperatureF, TrajectoryWorkspace& work,
+                       ResultBlock& block) {
   const double pressure = PressureFromAltitude(altitudeFeet);
   const int32_t n = IntegrateFlight(0.0, 0.0, 0.0, launch.BallSpeed, launch.VLA, launch.HLA,
                                     launch.Spin, -launch.SpinAxis, windSpeed,
                                     windDirectionDeg + 180.0, temperatureF,
-                                    kRelativeHumidityPercent, pressure);
+                                    kRelativeHumidityPercent, pressure, work.Samples, work.Events);
+  FlightSummary& summary = work.Summary;
   const double factor = LookupCorrectionFactor(launch.BallSpeed, launch.Spin);
-  FlightSummary.CorrectionFactor = factor;
+  summary.CorrectionFactor = factor;
 
   const int32_t m = n / kSamplesPerPoint;
-  const TrajectorySample* samples = SampleTable.Records;
+  const TrajectorySample* samples = work.Samples.Records;
+  TrajectoryPoint* points = work.Points.Points;
   for (int32_t i = 0; i < m; ++i) {
-    TrajectoryPoint& point = PointTable[i];
+    TrajectoryPoint& point = points[i];
     WritePoint(point, samples[kSamplesPerPoint * i], factor);
-    point.Spin = i == 0 ? launch.Spin : PointTable[i - 1].Spin * kPointSpinDecay;
+    point.Spin = i == 0 ? launch.Spin : points[i - 1].Spin * kPointSpinDecay;
   }
   // The final point, from the last sample, 0.09 s after point m - 1. Its spin continues the
   // points' rule so the block shows no spurious zero there.
-  WritePoint(PointTable[m], samples[n - 1], factor);
-  PointTable[m].Spin = PointTable[m - 1].Spin * kPointSpinDecay;
+  WritePoint(points[m], samples[n - 1], factor);
+  points[m].Spin = points[m - 1].Spin * kPointSpinDecay;
 
-  FlightSummary.PointCount = m + 1;
-  FlightSummary.FinalSpin = PointTable[m - 1].Spin;
-  FlightSummary.Carry = static_cast<float>(static_cast<double>(FlightSummary.Carry) * factor);
-  FlightSummary.Apex = FlightSummary.Apex * factor;
-  FlightSummary.LandingLateral =
-      static_cast<float>(static_cast<double>(FlightSummary.LandingLateral) * factor);
-  FillResultBlock();
+  summary.PointCount = m + 1;
+  summary.FinalSpin = points[m - 1].Spin;
+  summary.Carry = static_cast<float>(static_cast<double>(work.Events.Carry) * factor);
+  summary.Apex = work.Events.Apex * factor;
+  summary.LandingLateral =
+      static_cast<float>(static_cast<double>(work.Events.LandingLateral) * factor);
+  FillResultBlock(work.Points, summary, block);
 }
 
 }  // namespace veldra

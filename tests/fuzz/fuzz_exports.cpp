@@ -10,7 +10,7 @@
 #include <string>
 
 #include "diag/debug_log.h"
-#include "mouse/random_source.h"
+#include "../fixed_clock.h"
 #include "veldra/veldra.h"
 
 namespace {
@@ -92,8 +92,6 @@ void CheckRecomputed(const float* block, Call call) {
   if (std::memcmp(first, call(), sizeof first) != 0) Fail("recomputation differs", 0.0);
 }
 
-int64_t Second = 0;
-int64_t FixedClock() { return Second; }
 void QuietSink(const char* text, std::size_t length) {
   if (length < 11 || std::memcmp(text, "VeldraDLL -", 11) != 0) Fail("message without prefix", 0.0);
   if (text[length - 1] != '\n') Fail("message not ended by a line feed", 0.0);
@@ -110,7 +108,7 @@ const Range kMouseRanges[9] = {{0, 1.5},  {0, 2},     {-10, 10},     {-45, 45}, 
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   veldra::SetDebugSinkForTesting(&QuietSink);
-  veldra::SetCalendarClockForTesting(&FixedClock);
+  veldra_test::FixClock(0);
   return 0;
 }
 
@@ -134,7 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       }
       case 1: {
         bool physical = true;
-        Second = static_cast<int64_t>(in.Raw(5));
+        veldra_test::FixClock(static_cast<int64_t>(in.Raw(5)));
         const uint8_t clubMode = in.Byte();
         const int32_t club = clubMode < 220 ? clubMode % 27 : static_cast<int32_t>(in.Raw(4));
         double a[9];
