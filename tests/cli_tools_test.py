@@ -197,6 +197,35 @@ class Batch(unittest.TestCase):
         quiet = run("batch", self.files[1000], "--progress", "never")
         self.assertEqual(quiet.stderr, "")
 
+    def test_parallel_batch_is_byte_for_byte_the_serial_one(self):
+        # Malformed rows between good ones: messages and rows keep the input's order.
+        path = os.path.join(self.dir, "mixed.csv")
+        with open(self.files[1000]) as src, open(path, "w") as dst:
+            for n, line in enumerate(src):
+                dst.write(line)
+                if n % 150 == 149:
+                    dst.write("1x0,10,0,3000,0,0,0,bad\n")
+        outputs = {}
+        for jobs in ("1", "3", "8"):
+            for fmt in ("csv", "jsonl"):
+                result = run("batch", path, "--jobs", jobs, "--format", fmt, "--progress", "never",
+                             check=False)
+                self.assertEqual(result.returncode, 2, result.stderr)
+                outputs.setdefault(fmt, {})[jobs] = (result.stdout, result.stderr)
+        for fmt, by_jobs in outputs.items():
+            self.assertEqual(by_jobs["3"], by_jobs["1"], f"{fmt}: 3 jobs differ from 1")
+            self.assertEqual(by_jobs["8"], by_jobs["1"], f"{fmt}: 8 jobs differ from 1")
+        stdout, stderr = outputs["csv"]["1"]
+        self.assertEqual(len(stdout.splitlines()), 1001)
+        self.assertEqual(stderr.count("not a number '1x0'"), 6, stderr)
+        self.assertLess(stderr.index("csv:151:"), stderr.index("csv:906:"))
+        self.assertIn("6 malformed rows skipped", stderr)
+
+    def test_jobs_must_be_positive(self):
+        result = run("batch", self.files[1000], "--jobs", "0", check=False)
+        self.assertNotEqual(result.returncode, 0)
+        self.assertIn("--jobs", result.stderr)
+
     def test_batch_matches_single_shots(self):
         result = run("batch", self.files[1000], "--format", "jsonl", "--progress", "never")
         row = json.loads(result.stdout.splitlines()[7])

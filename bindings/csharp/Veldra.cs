@@ -48,10 +48,25 @@ namespace Veldra
         /// <summary>The code that switches debug output on in SetFolderD.</summary>
         public const int DebugCode = 1447382084; // 0x56454C44
 
+        // The C header's constants (VELDRA_POINT_SLOTS is PointSlots...);
+        // bindings/check_layout.py holds them to the header.
         public const int PointSlots = 255;
         public const int PointFields = 5;
+        public const int FieldDownrange = 0;
+        public const int FieldHeight = 1;
+        public const int FieldLateral = 2;
+        public const int FieldSpeed = 3;
+        public const int FieldSpin = 4;
+        public const int SummaryFields = 5;
+        public const int SummaryPointCount = 1275;
+        public const int SummaryCarry = 1276;
+        public const int SummaryLandingLateral = 1277;
+        public const int SummaryFinalSpin = 1278;
+        public const int SummaryApex = 1279;
         public const int BlockFloats = 1280;
+        public const int BlockBytes = 5120;
         public const int ClubCount = 27;
+        public const int TestBlockFloats = 16;
 
         /// <summary>Club codes by index, for CalculateTrajectoryMouse.</summary>
         public static readonly string[] ClubCodes = {
@@ -121,7 +136,7 @@ namespace Veldra
         /// <summary>The 16 floats of the test block, 1.0 to 16.0.</summary>
         public static float[] TestBlock()
         {
-            var values = new float[16];
+            var values = new float[TestBlockFloats];
             Marshal.Copy(Native.testinga(), values, 0, values.Length);
             return values;
         }
@@ -131,15 +146,15 @@ namespace Veldra
         {
             var floats = new float[BlockFloats];
             Marshal.Copy(block, floats, 0, BlockFloats);
-            int count = (int)floats[1275];
+            int count = (int)floats[SummaryPointCount];
             if (count < 0 || count > PointSlots) count = 0;
             var result = new TrajectoryResult
             {
                 PointCount = count,
-                Carry = floats[1276],
-                LandingLateral = floats[1277],
-                FinalSpin = floats[1278],
-                Apex = floats[1279],
+                Carry = floats[SummaryCarry],
+                LandingLateral = floats[SummaryLandingLateral],
+                FinalSpin = floats[SummaryFinalSpin],
+                Apex = floats[SummaryApex],
                 Points = new TrajectoryPoint[count],
             };
             for (int k = 0; k < count; ++k)
@@ -147,8 +162,9 @@ namespace Veldra
                 int at = k * PointFields;
                 result.Points[k] = new TrajectoryPoint
                 {
-                    Downrange = floats[at], Height = floats[at + 1], Lateral = floats[at + 2],
-                    Speed = floats[at + 3], Spin = floats[at + 4],
+                    Downrange = floats[at + FieldDownrange], Height = floats[at + FieldHeight],
+                    Lateral = floats[at + FieldLateral], Speed = floats[at + FieldSpeed],
+                    Spin = floats[at + FieldSpin],
                 };
             }
             return result;

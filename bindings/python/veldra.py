@@ -19,10 +19,25 @@ from dataclasses import dataclass
 from pathlib import Path
 from typing import Optional, Tuple, Union
 
+# The C header's constants (VELDRA_ stripped); bindings/check_layout.py holds them to the header.
 DEBUG_CODE = 1447382084  # 0x56454C44: SetFolderD's code that switches debug output on
 POINT_SLOTS = 255
 POINT_FIELDS = 5
+FIELD_DOWNRANGE = 0
+FIELD_HEIGHT = 1
+FIELD_LATERAL = 2
+FIELD_SPEED = 3
+FIELD_SPIN = 4
+SUMMARY_FIELDS = 5
+SUMMARY_POINT_COUNT = 1275
+SUMMARY_CARRY = 1276
+SUMMARY_LANDING_LATERAL = 1277
+SUMMARY_FINAL_SPIN = 1278
+SUMMARY_APEX = 1279
 BLOCK_FLOATS = 1280
+BLOCK_BYTES = 5120
+CLUB_COUNT = 27
+TEST_BLOCK_FLOATS = 16
 CLUB_CODES = ("DR", "W2", "W3", "W4", "W5", "W6", "W7", "I1", "I2", "I3", "I4", "I5", "I6", "I7",
               "I8", "I9", "H2", "H3", "H4", "H5", "H6", "H7", "PW", "GW", "SW", "LW", "PT")
 
@@ -103,9 +118,15 @@ def load(library: Optional[Union[str, os.PathLike]] = None) -> ctypes.CDLL:
 
 def _read(block) -> Trajectory:
     values = block[:BLOCK_FLOATS]  # copies the floats out of the library's memory
-    count = int(values[1275]) if 0 <= values[1275] <= POINT_SLOTS else 0
-    points = tuple(Point(*values[k * POINT_FIELDS:(k + 1) * POINT_FIELDS]) for k in range(count))
-    return Trajectory(points, values[1276], values[1277], values[1278], values[1279])
+    count = int(values[SUMMARY_POINT_COUNT]) if 0 <= values[SUMMARY_POINT_COUNT] <= POINT_SLOTS else 0
+    points = []
+    for k in range(count):
+        at = k * POINT_FIELDS
+        points.append(Point(values[at + FIELD_DOWNRANGE], values[at + FIELD_HEIGHT],
+                            values[at + FIELD_LATERAL], values[at + FIELD_SPEED],
+                            values[at + FIELD_SPIN]))
+    return Trajectory(tuple(points), values[SUMMARY_CARRY], values[SUMMARY_LANDING_LATERAL],
+                      values[SUMMARY_FINAL_SPIN], values[SUMMARY_APEX])
 
 
 def calculate_trajectory(*, ball_speed_mph: float, vla_deg: float, spin_rpm: float,
@@ -165,4 +186,4 @@ def set_debug(enabled: bool, folder: Optional[Union[bytes, str]] = b"") -> None:
 
 def test_block() -> Tuple[float, ...]:
     """The library's constant test block: 1.0 to 16.0."""
-    return tuple(load().testinga()[:16])
+    return tuple(load().testinga()[:TEST_BLOCK_FLOATS])

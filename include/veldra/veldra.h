@@ -76,20 +76,22 @@
 #define VELDRA_FIELD_SPEED 3
 /* Spin rate carried along the points, rpm (the launch spin times 0.9966 per point). */
 #define VELDRA_FIELD_SPIN 4
+/* Number of summary floats after the point slots. */
+#define VELDRA_SUMMARY_FIELDS 5
 /* Float offset of the number of valid points (201.0 after a trajectory call, 0.0 after a rejected mouse call). */
-#define VELDRA_SUMMARY_POINT_COUNT 1275
+#define VELDRA_SUMMARY_POINT_COUNT (VELDRA_POINT_SLOTS * VELDRA_POINT_FIELDS) /* 1275 */
 /* Float offset of the carry, yards: ground distance to the landing. */
-#define VELDRA_SUMMARY_CARRY 1276
+#define VELDRA_SUMMARY_CARRY (VELDRA_SUMMARY_POINT_COUNT + 1) /* 1276 */
 /* Float offset of the lateral offset at landing, yards. */
-#define VELDRA_SUMMARY_LANDING_LATERAL 1277
+#define VELDRA_SUMMARY_LANDING_LATERAL (VELDRA_SUMMARY_POINT_COUNT + 2) /* 1277 */
 /* Float offset of the late spin value, rpm: the spin of point PointCount - 2 (about 0.508 of the launch spin). */
-#define VELDRA_SUMMARY_FINAL_SPIN 1278
+#define VELDRA_SUMMARY_FINAL_SPIN (VELDRA_SUMMARY_POINT_COUNT + 3) /* 1278 */
 /* Float offset of the apex height, yards; never negative for finite inputs. */
-#define VELDRA_SUMMARY_APEX 1279
+#define VELDRA_SUMMARY_APEX (VELDRA_SUMMARY_POINT_COUNT + 4) /* 1279 */
 /* Number of floats in the block. */
-#define VELDRA_BLOCK_FLOATS 1280
-/* Size of the block in bytes. */
-#define VELDRA_BLOCK_BYTES 5120
+#define VELDRA_BLOCK_FLOATS (VELDRA_SUMMARY_POINT_COUNT + VELDRA_SUMMARY_FIELDS) /* 1280 */
+/* Size of the block in bytes (4-byte IEEE-754 floats). */
+#define VELDRA_BLOCK_BYTES (VELDRA_BLOCK_FLOATS * 4) /* 5120 */
 
 /* Number of entries of the built-in club table; valid club indexes are 0 to VELDRA_CLUB_COUNT - 1. */
 #define VELDRA_CLUB_COUNT 27

@@ -22,8 +22,10 @@ static_assert(VELDRA_SUMMARY_CARRY == VELDRA_SUMMARY_POINT_COUNT + 1 &&
                   VELDRA_SUMMARY_FINAL_SPIN == VELDRA_SUMMARY_POINT_COUNT + 3 &&
                   VELDRA_SUMMARY_APEX == VELDRA_SUMMARY_POINT_COUNT + 4,
               "five packed summary numbers");
-static_assert(VELDRA_BLOCK_FLOATS == VELDRA_SUMMARY_APEX + 1, "the apex ends the block");
-static_assert(VELDRA_BLOCK_BYTES == VELDRA_BLOCK_FLOATS * 4, "4-byte floats");
+static_assert(VELDRA_BLOCK_FLOATS == VELDRA_SUMMARY_APEX + 1 && VELDRA_BLOCK_FLOATS == 1280,
+              "the apex ends the block of 1280 floats");
+static_assert(VELDRA_BLOCK_BYTES == VELDRA_BLOCK_FLOATS * sizeof(float) && VELDRA_BLOCK_BYTES == 5120,
+              "hosts read 5120 bytes of 4-byte floats");
 static_assert(VELDRA_FIELD_SPIN + 1 == VELDRA_POINT_FIELDS &&
                   sizeof(TrajectoryPoint) == VELDRA_POINT_FIELDS * sizeof(double),
               "a point's five fields, in the block's order");

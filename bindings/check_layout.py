@@ -1,0 +1,64 @@
+"""Holds the bindings' copies of the C header's constants to the header.
+
+    python3 check_layout.py HEADER PYTHON_BINDING CSHARP_BINDING
+
+Every numeric VELDRA_ constant of the header (the block layout, the club count, the debug
+code...) must appear in both bindings with the same value: in Python as the name without the
+prefix (SUMMARY_CARRY), in C# as its camel-case form (SummaryCarry). The header's values are
+evaluated from its own definitions, so a derived offset is checked as the header computes it.
+"""
+import re
+import sys
+
+SKIPPED = {"VELDRA_VELDRA_H", "VELDRA_CALL", "VELDRA_API", "VELDRA_NOEXCEPT"}
+
+
+def header_constants(path):
+    text = open(path, encoding="utf-8").read()
+    defines = {}
+    for name, value in re.findall(r"^#define (VELDRA_\w+)[ \t]+([^\n]*?)\s*(?:/\*.*?\*/)?$", text, re.M):
+        if name in SKIPPED or name.startswith("VELDRA_VERSION"):
+            continue
+        defines[name] = value
+    values = {}
+
+    def evaluate(name):
+        if name not in values:
+            expression = re.sub(r"VELDRA_\w+", lambda m: str(evaluate(m.group(0))), defines[name])
+            if not re.fullmatch(r"[0-9 ()+*-]+", expression):
+                raise SystemExit(f"{path}: {name} is not a number: {defines[name]}")
+            values[name] = eval(expression)  # digits, parentheses and + - * only
+        return values[name]
+
+    for name in defines:
+        evaluate(name)
+    return values
+
+
+def camel(name):
+    return "".join(part.capitalize() for part in name[len("VELDRA_"):].split("_"))
+
+
+def main(header, python_path, csharp_path):
+    constants = header_constants(header)
+    python = dict(re.findall(r"^([A-Z_]+) = (-?\d+)\b", open(python_path).read(), re.M))
+    csharp = dict(re.findall(r"public const int (\w+) = (-?\d+);", open(csharp_path).read()))
+    problems = []
+    for name, value in sorted(constants.items()):
+        for binding, table, key in (("python", python, name[len("VELDRA_"):]),
+                                    ("c#", csharp, camel(name))):
+            if key not in table:
+                problems.append(f"{binding}: {key} missing (header {name} = {value})")
+            elif int(table[key]) != value:
+                problems.append(f"{binding}: {key} = {table[key]}, header {name} = {value}")
+    if problems:
+        print("binding constants differ from the header:\n  " + "\n  ".join(problems))
+        return 1
+    print(f"check_layout: {len(constants)} header constants match both bindings")
+    return 0
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 4:
+        raise SystemExit(__doc__)
+    sys.exit(main(*sys.argv[1:]))
