@@ -11,6 +11,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -127,21 +128,29 @@ int RunCompare(const std::string& csvPath, const std::string& plotPath) {
 
 namespace {
 
-// One shot of a batch: its row as read, and what became of it.
+// One shot of a batch: its row as read, and its output line.
 struct BatchShot {
   ShotRow row;
   std::string error;  // a malformed row: nothing computed
-  ShotResult result;
+  std::string text;   // the shot's CSV row or JSON line
 };
 
-// Computes the shots of a window on `jobs` threads, each with its own workspace; every shot
-// is a function of its row alone, so the order of work does not show in the results.
-void ComputeWindow(std::vector<BatchShot>& window, std::size_t count,
+void WriteBatchShot(std::ostream& out, const ShotRow& row, const ShotResult& r, bool jsonLines);
+
+// Computes and formats the shots of a window on one thread per workspace; every shot is a
+// function of its row alone, so the order of work does not show in the text.
+void ComputeWindow(std::vector<BatchShot>& window, std::size_t count, bool jsonLines,
                    std::vector<std::unique_ptr<veldra::TrajectoryWorkspace>>& workspaces) {
   std::atomic<std::size_t> next{0};
   auto work = [&](veldra::TrajectoryWorkspace& workspace) {
+    std::ostringstream text;
+    text << std::setprecision(9);
     for (std::size_t i = next++; i < count; i = next++) {
-      if (window[i].error.empty()) window[i].result = ComputeShot(window[i].row.input, workspace);
+      BatchShot& shot = window[i];
+      if (!shot.error.empty()) continue;
+      text.str("");
+      WriteBatchShot(text, shot.row, ComputeShot(shot.row.input, workspace), jsonLines);
+      shot.text = text.str();
     }
   };
   if (workspaces.size() == 1) {
@@ -161,9 +170,7 @@ std::string CsvField(const std::string& text) {
   return quoted + "\"";
 }
 
-void WriteBatchShot(std::ostream& out, const BatchShot& shot, bool jsonLines) {
-  const ShotRow& row = shot.row;
-  const ShotResult& r = shot.result;
+void WriteBatchShot(std::ostream& out, const ShotRow& row, const ShotResult& r, bool jsonLines) {
   const ShotInput& in = row.input;
   if (jsonLines) {
     const nlohmann::json line = {{"line", row.line},
@@ -210,7 +217,6 @@ int RunBatch(const std::string& csvPath, const std::string& outputPath, bool jso
            "final_spin_rpm,landed,hang_time_s,descent_angle_deg,landing_speed_mph,apex_time_s,"
            "greatest_height_yd,lateral_curve_yd\n";
   }
-  out << std::setprecision(9);
 
   // Memory stays bounded: a window of shots is read, computed on every job and written in
   // input order before the next is read. 64 shots a job keep the threads' ends close together.
@@ -235,7 +241,7 @@ int RunBatch(const std::string& csvPath, const std::string& outputPath, bool jso
       }
       ++count;
     }
-    ComputeWindow(window, count, workspaces);
+    ComputeWindow(window, count, jsonLines, workspaces);
     for (std::size_t i = 0; i < count; ++i) {
       bar.Update(++done);
       if (!window[i].error.empty()) {
@@ -244,7 +250,7 @@ int RunBatch(const std::string& csvPath, const std::string& outputPath, bool jso
         ++malformed;
         continue;
       }
-      WriteBatchShot(out, window[i], jsonLines);
+      out << window[i].text;
     }
   }
   bar.Finish();
