@@ -22,7 +22,9 @@ foreach(object IN LISTS objects)
     string(REGEX REPLACE "^[0-9a-f]+ [A-Za-z] " "" name "${line}")
     # A function-local static is named after its function: "f()::table".
     string(REPLACE "(anonymous namespace)" "{anonymous}" scoped "${name}")
-    if(name MATCHES "^guard variable for " OR scoped MATCHES "\\)::[A-Za-z_]")
+    # Sanitizers add their own bookkeeping symbols beside each global.
+    if(name MATCHES "^(__odr_asan|__asan_|__ubsan_|__tsan_|__sancov)" OR
+       name MATCHES "^guard variable for " OR scoped MATCHES "\\)::[A-Za-z_]")
       continue()
     endif()
     list(APPEND offending "${object}: ${name}")
