@@ -4,8 +4,7 @@
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VELDRA_TSAN_DIR:-$root/build-tsan}
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELDRA_TSAN=ON \
-  -DVELDRA_BUILD_BENCHMARKS=OFF >/dev/null
+(cd "$root" && cmake --preset tsan -B "$build" >/dev/null)
 cmake --build "$build" -j"$(nproc)" --target veldra_tests veldra >/dev/null
 export TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1"
 "$build/tests/veldra_tests" --gtest_filter='Parallel.*' --gtest_brief=1

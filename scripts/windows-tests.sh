@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Cross-builds VeldraDLL.dll for x64 and x86 with mingw-w64, checks each DLL's export table,
-# imports and version, and runs the Windows host program under Wine (a fresh prefix per run)
-# against blocks computed by the Linux build in $VELDRA_BUILD_DIR (default build/).
+# imports and version, and runs the Windows host programs under Wine (a fresh prefix per run)
+# against blocks computed by the Linux build in $VELDRA_BUILD_DIR (default build/): the host
+# that loads the DLL at run time, and the host linked at load time with each import library.
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 native=${VELDRA_BUILD_DIR:-$root/build}
@@ -28,9 +29,9 @@ trap 'rm -rf "$work"' EXIT
 
 for arch in x86_64 i686; do
   build="$root/build-win-$arch"
+  preset=$([[ $arch == x86_64 ]] && echo windows-x64 || echo windows-x86)
   echo "== Windows $arch"
-  cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/mingw-$arch.cmake" \
-    -DCMAKE_BUILD_TYPE=Release >/dev/null || { status=1; continue; }
+  (cd "$root" && cmake --preset "$preset" >/dev/null) || { status=1; continue; }
   cmake --build "$build" -j"$jobs" >/dev/null || { echo "FAIL: $arch build"; status=1; continue; }
   dll="$build/src/VeldraDLL.dll"
 
@@ -55,7 +56,7 @@ for arch in x86_64 i686; do
 
   run="$work/$arch"
   mkdir -p "$run"
-  cp "$dll" "$build/tests/windows/veldra_host.exe" "$work/reference.bin" "$run/"
+  cp "$dll" "$build"/tests/windows/veldra_host*.exe "$work/reference.bin" "$run/"
   export WINEPREFIX="$run/prefix"
   export WINEDLLOVERRIDES="mscoree=;mshtml="  # no Mono or Gecko installer in a fresh prefix
   (cd "$run" && WINEDEBUG=-all wineboot -i >/dev/null 2>&1)
@@ -75,6 +76,46 @@ for arch in x86_64 i686; do
     echo "debugger output: the folder line with the debug code, nothing with a wrong one"
   else
     echo "FAIL: $arch debugger output was:"; echo "$debug"; status=1
+  fi
+
+  # Load-time linking: the import libraries map the header's names (decorated on x86) to the
+  # DLL's undecorated exports, so these hosts start at all only if the mapping is right.
+  for host in veldra_host_linked veldra_host_linked_lib; do
+    library=$([[ $host == veldra_host_linked ]] && echo libVeldraDLL.dll.a || echo VeldraDLL.lib)
+    if [[ ! -f "$run/$host.exe" ]]; then
+      echo "FAIL: $arch $host.exe was not built ($library)"; status=1; continue
+    fi
+    (cd "$run" && WINEDEBUG=-all timeout 600 wine "$host.exe" reference.bin >"$run/$host.txt" 2>&1)
+    rc=$?
+    if [[ $rc -eq 0 ]] && grep -q "host: all checks passed" "$run/$host.txt"; then
+      echo "linked with $library: $(grep '^reference shots' "$run/$host.txt")"
+    else
+      echo "FAIL: $arch $host (linked with $library) exit $rc:"; tail -n 20 "$run/$host.txt"; status=1
+    fi
+  done
+
+  # A Visual Studio-style host: clang for the MSVC target, lld-link and VeldraDLL.lib, with an
+  # import library for kernel32 made the same way (no Windows SDK here).
+  if command -v clang >/dev/null 2>&1 && command -v lld-link >/dev/null 2>&1 &&
+     command -v llvm-dlltool >/dev/null 2>&1; then
+    target=$([[ $arch == x86_64 ]] && echo x86_64-pc-windows-msvc || echo i686-pc-windows-msvc)
+    machine=$([[ $arch == x86_64 ]] && echo i386:x86-64 || echo i386)
+    exit_process=$([[ $arch == x86_64 ]] && echo ExitProcess || echo ExitProcess@4)
+    printf 'LIBRARY kernel32.dll\nEXPORTS\n    %s\n' "$exit_process" >"$run/kernel32.def"
+    if llvm-dlltool -m "$machine" -d "$run/kernel32.def" -l "$run/kernel32.lib" $([[ $arch == i686 ]] && echo -k) &&
+       clang --target="$target" -O1 -msse2 -I"$root/include" -c "$root/tests/windows/msvc_host.c" -o "$run/msvc_host.obj" &&
+       lld-link /nologo /entry:start /subsystem:console /nodefaultlib /safeseh:no "$run/msvc_host.obj" \
+         "$build/src/VeldraDLL.lib" "$run/kernel32.lib" /out:"$run/msvc_host.exe" >"$run/lld.txt" 2>&1; then
+      if (cd "$run" && WINEDEBUG=-all timeout 600 wine msvc_host.exe >/dev/null 2>&1); then
+        echo "lld-link host with VeldraDLL.lib: driver carry and test block right"
+      else
+        echo "FAIL: $arch lld-link host with VeldraDLL.lib"; status=1
+      fi
+    else
+      echo "FAIL: $arch lld-link host does not build:"; cat "$run/lld.txt"; status=1
+    fi
+  else
+    echo "lld-link host: SKIPPED: needs clang, lld-link and llvm-dlltool (clang, lld and llvm)"
   fi
   wineserver -k >/dev/null 2>&1 || true
 done

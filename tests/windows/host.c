@@ -3,6 +3,11 @@
  *
  *   host.exe <path to VeldraDLL.dll> <reference blocks file>
  *
+ * Built with VELDRA_HOST_LINKED it is a host that links an import library instead and calls
+ * the header's declarations; Windows loads the DLL with the program:
+ *
+ *   host_linked.exe <reference blocks file>
+ *
  * The reference file holds shots computed by the Linux build: "VLDRREF1", a uint32 count,
  * then per shot the 14 doubles of CalculateTrajectory and the 1280 floats of its block.
  * Windows' C runtime maths may differ from glibc's in the last bits, so the blocks are
@@ -59,8 +64,15 @@ static void* stack_pointer(void) {
   return sp;
 }
 
+#ifdef VELDRA_HOST_LINKED
+#define ARGUMENTS 2
+#define REFERENCE_ARGUMENT 1
+#else
+#define ARGUMENTS 3
+#define REFERENCE_ARGUMENT 2
+#endif
+
 int main(int argc, char** argv) {
-  HMODULE dll;
   CalculateTrajectoryFn calculate;
   CalculateTrajectoryMouseFn mouse;
   SetFolderFn setFolder;
@@ -74,11 +86,24 @@ int main(int argc, char** argv) {
   const float* block;
   int k;
 
-  if (argc != 3) {
+  if (argc != ARGUMENTS) {
+#ifdef VELDRA_HOST_LINKED
+    fprintf(stderr, "usage: host_linked <reference blocks>\n");
+#else
     fprintf(stderr, "usage: host <VeldraDLL.dll> <reference blocks>\n");
+#endif
     return 2;
   }
-  dll = LoadLibraryA(argv[1]);
+#ifdef VELDRA_HOST_LINKED
+  /* The header's declarations, resolved by the import library at load time. */
+  calculate = CalculateTrajectory;
+  mouse = CalculateTrajectoryMouse;
+  setFolder = SetFolder;
+  setFolderD = SetFolderD;
+  testing = testinga;
+#else
+  {
+  HMODULE dll = LoadLibraryA(argv[1]);
   if (dll == NULL) {
     printf("FAIL: LoadLibraryA(%s) error %lu\n", argv[1], (unsigned long)GetLastError());
     return 1;
@@ -92,6 +117,8 @@ int main(int argc, char** argv) {
     printf("FAIL: an export is missing by its undecorated name\n");
     return 1;
   }
+  }
+#endif
 
   /* The test block. */
   block = testing();
@@ -101,10 +128,10 @@ int main(int argc, char** argv) {
   if (testing() != block) fail("testinga address changed", 0);
 
   /* Shots against the blocks the Linux build computed. */
-  reference = fopen(argv[2], "rb");
+  reference = fopen(argv[REFERENCE_ARGUMENT], "rb");
   if (reference == NULL || fread(magic, 1, 8, reference) != 8 || memcmp(magic, "VLDRREF1", 8) != 0 ||
       fread(&count, 4, 1, reference) != 1 || count == 0) {
-    printf("FAIL: cannot read reference file %s\n", argv[2]);
+    printf("FAIL: cannot read reference file %s\n", argv[REFERENCE_ARGUMENT]);
     return 1;
   }
   for (shot = 0; shot < count; ++shot) {

@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# The library as a C or C++ host gets it: `cmake --install` into a temporary prefix, then the
+# Linux packages (cpack: .tar.gz and .deb, the .deb unpacked with dpkg-deb -x). Against each,
+# a separate CMake project that uses find_package(Veldra) and a C program built with
+# pkg-config's flags compute the driver shot; the installed veldra command runs too.
+set -u
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${VELDRA_BUILD_DIR:-$root/build}
+status=0
+missing=()
+for tool in pkg-config cpack dpkg-deb cc; do
+  command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
+done
+if [[ ${#missing[@]} -gt 0 ]]; then
+  echo "consumer tests: SKIPPED: ${missing[*]} not found (scripts/install-deps.sh core installs them)"
+  exit 0
+fi
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# Builds and runs both consumers against the prefix $1; $2 names it in the output.
+consume() {
+  local prefix=$1 what=$2 out
+  rm -rf "$work/consumer-build"
+  if ! cmake -S "$root/tests/consumer" -B "$work/consumer-build" -DCMAKE_PREFIX_PATH="$prefix" \
+      >"$work/cmake.log" 2>&1 || ! cmake --build "$work/consumer-build" >>"$work/cmake.log" 2>&1; then
+    echo "FAIL: find_package consumer against $what:"; tail -n 20 "$work/cmake.log"; status=1
+  elif out=$("$work/consumer-build/consumer"); then
+    echo "find_package(Veldra 1.0) against $what: $out"
+  else
+    echo "FAIL: find_package consumer against $what: $out"; status=1
+  fi
+
+  local pc_dir
+  pc_dir=$(dirname "$(find "$prefix" -name veldra.pc | head -n 1)")
+  local flags
+  if ! flags=$(PKG_CONFIG_PATH="$pc_dir" pkg-config --cflags --libs veldra); then
+    echo "FAIL: pkg-config finds no veldra under $what"; status=1; return
+  fi
+  # shellcheck disable=SC2086
+  if ! cc -std=c99 -pedantic-errors "$root/tests/consumer/consumer.c" $flags -lm -o "$work/pc-consumer"; then
+    echo "FAIL: pkg-config consumer does not build against $what"; status=1; return
+  fi
+  local libdir
+  libdir=$(PKG_CONFIG_PATH="$pc_dir" pkg-config --variable=libdir veldra)
+  if out=$(LD_LIBRARY_PATH="$libdir" "$work/pc-consumer"); then
+    echo "pkg-config --cflags --libs veldra ($flags) against $what: $out"
+  else
+    echo "FAIL: pkg-config consumer against $what: $out"; status=1
+  fi
+
+  local carry
+  carry=$("$prefix/bin/veldra" shot --speed 167 --vla 10.9 --spin 2600 --format json |
+          python3 -c 'import json,sys; print(json.load(sys.stdin)["summary"]["carry_yd"])')
+  [[ "$carry" == 281.05* ]] && echo "installed veldra: carry $carry yd" ||
+    { echo "FAIL: installed veldra under $what gave carry '$carry'"; status=1; }
+}
+
+echo "== cmake --install"
+cmake --install "$build" --prefix "$work/prefix" >/dev/null || exit 1
+soname=$(objdump -p "$work/prefix/lib/libVeldraDLL.so" 2>/dev/null | sed -n 's/^ *SONAME *//p')
+for f in include/veldra/veldra.h lib/libVeldraDLL.so lib/libVeldraDLL.so.1 lib/cmake/Veldra/VeldraConfig.cmake \
+         lib/cmake/Veldra/VeldraConfigVersion.cmake lib/cmake/Veldra/VeldraTargets.cmake \
+         lib/pkgconfig/veldra.pc bin/veldra share/doc/veldra/README.md; do
+  [[ -e "$work/prefix/$f" ]] || { echo "FAIL: the install lacks $f"; status=1; }
+done
+[[ "$soname" == libVeldraDLL.so.1 ]] && echo "installed library: soname $soname" ||
+  { echo "FAIL: soname '$soname'"; status=1; }
+consume "$work/prefix" "the install prefix"
+# Another major version is another block or set of exports: the package must refuse it.
+if cmake -S "$root/tests/consumer" -B "$work/consumer-v2" -DCMAKE_PREFIX_PATH="$work/prefix" \
+    -DVELDRA_WANTED_VERSION=2.0 >/dev/null 2>&1; then
+  echo "FAIL: find_package(Veldra 2.0) accepted version 1"; status=1
+else
+  echo "find_package(Veldra 2.0) refused, as it must be"
+fi
+
+echo "== cpack: .tar.gz and .deb"
+(cd "$build" && cpack -G "TGZ;DEB" >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log"; exit 1; }
+deb=$(ls "$build"/packages/*.deb | head -n 1)
+tgz=$(ls "$build"/packages/*.tar.gz | head -n 1)
+echo "packages: $(basename "$deb"), $(basename "$tgz")"
+mkdir -p "$work/deb" "$work/tgz"
+dpkg-deb -x "$deb" "$work/deb"
+echo "deb depends: $(dpkg-deb -f "$deb" Depends)"
+consume "$work/deb/usr" "the unpacked .deb"
+tar -xzf "$tgz" -C "$work/tgz"
+consume "$(ls -d "$work"/tgz/*/)" "the unpacked .tar.gz"
+
+[[ $status -eq 0 ]] && echo "consumer tests: all passed"
+exit $status
