@@ -11,12 +11,14 @@
 #include <nlohmann/json.hpp>
 
 #include "commands.h"
+#include "fit.h"
 #include "mouse/club_table.h"
 #include "mouse/mouse_shot.h"
 #include "mouse/random_source.h"
 #include "plot.h"
 #include "report.h"
 #include "shot_result.h"
+#include "table_file.h"
 #include "veldra/veldra.h"
 
 namespace {
@@ -33,7 +35,19 @@ struct CommonOptions {
   bool debug = false;
   std::string folder;
   std::string plot;
+  std::string table;  // a correction-table CSV; empty: the built-in table
 };
+
+void AddTable(CLI::App& command, std::string& path) {
+  command.add_option("--table", path,
+                     "Correct distances with this correction-table CSV instead of the built-in "
+                     "table (veldra table prints the format)")
+      ->check(CLI::ExistingFile);
+}
+
+veldra_cli::LoadedTable LoadTable(const std::string& path) {
+  return path.empty() ? veldra_cli::BuiltInTable() : veldra_cli::ReadCorrectionTable(path);
+}
 
 void AddConditions(CLI::App& command, ShotInput& in) {
   command.add_option("--wind-speed", in.windSpeedFeetPerSecond, "Wind speed, ft/s")
@@ -90,7 +104,8 @@ int ParseClub(const std::string& text) {
 int main(int argc, char** argv) {
   CLI::App app{"veldra: golf ball flight from a launch, with the Veldra library " VELDRA_VERSION_STRING};
   app.require_subcommand(1);
-  app.set_version_flag("--version", VELDRA_VERSION_STRING);
+  app.set_version_flag("--version", std::string("veldra " VELDRA_VERSION_STRING ", correction table ") +
+                                        veldra_cli::Describe(veldra_cli::BuiltInTable()));
 
   ShotInput shot;
   CommonOptions shotCommon;
@@ -105,6 +120,7 @@ int main(int argc, char** argv) {
       ->capture_default_str();
   AddConditions(*shotCommand, shot);
   AddCommon(*shotCommand, shotCommon);
+  AddTable(*shotCommand, shotCommon.table);
   AddPlot(*shotCommand, shotCommon.plot, "Also draw the flight (side and top view) into this SVG file");
 
   ShotInput mouse;
@@ -130,6 +146,7 @@ int main(int argc, char** argv) {
       "--time", second, "Calendar second that seeds the scatter (default: now)");
   AddConditions(*mouseCommand, mouse);
   AddCommon(*mouseCommand, mouseCommon);
+  AddTable(*mouseCommand, mouseCommon.table);
   AddPlot(*mouseCommand, mouseCommon.plot, "Also draw the flight into this SVG file");
 
   CommonOptions clubsCommon;
@@ -138,6 +155,7 @@ int main(int argc, char** argv) {
       app.add_subcommand("clubs", "List the club table with each club's carry and apex");
   AddConditions(*clubsCommand, clubsConditions);
   AddCommon(*clubsCommand, clubsCommon);
+  AddTable(*clubsCommand, clubsCommon.table);
   AddPlot(*clubsCommand, clubsCommon.plot, "Also draw a gapping chart (carry and apex) into this SVG file");
 
   std::string compareFile, comparePlot;
@@ -147,6 +165,10 @@ int main(int argc, char** argv) {
       ->required()->check(CLI::ExistingFile);
   AddPlot(*compareCommand, comparePlot, "Also draw every shot into one SVG file");
   CommonOptions compareCommon;
+  AddTable(*compareCommand, compareCommon.table);
+  compareCommand->add_option("--format", compareCommon.format, "Output format: table|csv|json")
+      ->transform(CLI::CheckedTransformer(kFormats, CLI::ignore_case))
+      ->default_str("table");
   compareCommand->add_flag("--debug", compareCommon.debug, "Switch the library's debug output on");
   compareCommand->add_option("--folder", compareCommon.folder, "Base folder handed over with --debug");
 
@@ -170,8 +192,38 @@ int main(int argc, char** argv) {
                            "the output is the same for any number")
       ->check(CLI::Range(1, 1024))->capture_default_str();
   CommonOptions batchCommon;
+  AddTable(*batchCommand, batchCommon.table);
   batchCommand->add_flag("--debug", batchCommon.debug, "Switch the library's debug output on");
   batchCommand->add_option("--folder", batchCommon.folder, "Base folder handed over with --debug");
+
+  std::string tableFile;
+  CLI::App* tableCommand = app.add_subcommand(
+      "table", "Print the correction table in use as CSV (the format --table and fit read)");
+  AddTable(*tableCommand, tableFile);
+
+  veldra_cli::FitOptions fit;
+  std::string fitStart, fitFormat = "table";
+  CLI::App* fitCommand = app.add_subcommand(
+      "fit", "Fit the correction table to measured shots (the CSV of compare) and write it");
+  fitCommand->add_option("file", fit.shotsPath, "CSV of measured shots: launch, conditions, carry_yd, "
+                         "optional apex_yd")->required()->check(CLI::ExistingFile);
+  fitCommand->add_option("--output,-o", fit.outputPath, "The fitted table, CSV")->required();
+  AddTable(*fitCommand, fitStart);
+  fitCommand->add_option("--apex-weight", fit.apexWeight,
+                         "Weight of squared apex errors against carry errors")
+      ->check(CLI::NonNegativeNumber)->capture_default_str();
+  fitCommand->add_option("--smoothness", fit.smoothness,
+                         "Weight of the smoothness penalty, yd^2 per squared second difference "
+                         "(default: chosen by cross-validation)")
+      ->check(CLI::NonNegativeNumber);
+  fitCommand->add_option("--folds", fit.folds, "Folds of the cross-validation")
+      ->check(CLI::Range(2, 100))->capture_default_str();
+  fitCommand->add_option("--plot", fit.plotPath, "Also draw the change as a heat map into this SVG file");
+  fitCommand->add_option("--format", fit.format, "Report format: table|json")
+      ->transform(CLI::CheckedTransformer(std::map<std::string, Format>{{"table", Format::Table},
+                                                                        {"json", Format::Json}},
+                                          CLI::ignore_case))
+      ->default_str("table");
 
   try {
     app.parse(argc, argv);
@@ -182,8 +234,9 @@ int main(int argc, char** argv) {
   try {
     if (*shotCommand) {
       ApplyDebug(shotCommon);
-      const ShotResult result = veldra_cli::ComputeShot(shot);
-      veldra_cli::PrintShot(std::cout, shot, result, shotCommon.format);
+      const veldra_cli::LoadedTable table = LoadTable(shotCommon.table);
+      const ShotResult result = veldra_cli::ComputeShot(shot, table.table);
+      veldra_cli::PrintShot(std::cout, shot, result, shotCommon.format, table);
       if (!shotCommon.plot.empty()) veldra_cli::WriteFlightPlot(shotCommon.plot, {{"", result}});
     } else if (*mouseCommand) {
       const int clubIndex = ParseClub(club);
@@ -196,7 +249,8 @@ int main(int argc, char** argv) {
           clubIndex, power, launchFactor, launchOffset, mouse.hlaDeg, mouse.spinAxisDeg, draws);
       veldra::LogLaunchData(launch);
       const auto work = std::make_unique<veldra::TrajectoryWorkspace>();
-      const ShotResult result = veldra_cli::ComputeLaunch(launch, mouse, *work);
+      const veldra_cli::LoadedTable table = LoadTable(mouseCommon.table);
+      const ShotResult result = veldra_cli::ComputeLaunch(launch, mouse, *work, table.table);
       mouse.ballSpeedMph = launch.BallSpeed;
       mouse.vlaDeg = launch.VLA;
       mouse.spinRpm = launch.Spin;
@@ -207,7 +261,7 @@ int main(int argc, char** argv) {
                   << " gave draws " << draws.Spin << " (spin) and " << draws.BallSpeed
                   << " (speed)\n";
       }
-      veldra_cli::PrintShot(std::cout, mouse, result, mouseCommon.format);
+      veldra_cli::PrintShot(std::cout, mouse, result, mouseCommon.format, table);
       if (!mouseCommon.plot.empty()) {
         veldra_cli::WriteFlightPlot(mouseCommon.plot,
                                     {{std::string("mouse ") + veldra::ClubTable[clubIndex].Code, result}});
@@ -217,15 +271,18 @@ int main(int argc, char** argv) {
       nlohmann::json rows = nlohmann::json::array();
       std::vector<veldra_cli::ClubBar> bars;
       const auto work = std::make_unique<veldra::TrajectoryWorkspace>();
+      const veldra_cli::LoadedTable table = LoadTable(clubsCommon.table);
       if (clubsCommon.format == Format::Table) {
+        std::printf("Correction table %s\n\n", veldra_cli::Describe(table).c_str());
         std::printf("index code  launch deg   spin rpm  speed mph   carry yd    apex yd\n");
       } else if (clubsCommon.format == Format::Csv) {
+        std::printf("# correction_table=%s,source=%s\n", table.hash.c_str(), table.source.c_str());
         std::printf("index,code,launch_deg,spin_rpm,ball_speed_mph,carry_yd,apex_yd\n");
       }
       for (int i = 0; i < veldra::kClubCount; ++i) {
         // The club's mouse launch at full power without scatter.
         const veldra::LaunchData launch = veldra::ScaleClubLaunch(i, 1.0, 1.0, 0.0, 0.0, 0.0, 0.0f, 0.0f);
-        const ShotResult r = veldra_cli::ComputeLaunch(launch, clubsConditions, *work);
+        const ShotResult r = veldra_cli::ComputeLaunch(launch, clubsConditions, *work, table.table);
         const veldra::ClubEntry& entry = veldra::ClubTable[i];
         bars.push_back({entry.Code, r.carryYards, r.apexYards});
         if (clubsCommon.format == Format::Table) {
@@ -243,18 +300,28 @@ int main(int argc, char** argv) {
                           {"apex_yd", std::stod(veldra_cli::FloatText(r.apexYards))}});
         }
       }
-      if (clubsCommon.format == Format::Json) std::cout << rows.dump(2) << "\n";
+      if (clubsCommon.format == Format::Json) {
+        const nlohmann::json doc = {{"correction_table", veldra_cli::TableJson(table)},
+                                    {"clubs", rows}};
+        std::cout << doc.dump(2) << "\n";
+      }
       if (!clubsCommon.plot.empty()) veldra_cli::WriteGappingPlot(clubsCommon.plot, bars);
     } else if (*compareCommand) {
       ApplyDebug(compareCommon);
-      return veldra_cli::RunCompare(compareFile, comparePlot);
+      return veldra_cli::RunCompare(compareFile, comparePlot, compareCommon.format,
+                                    LoadTable(compareCommon.table));
     } else if (*batchCommand) {
       ApplyDebug(batchCommon);
       const veldra_cli::Progress progress = batchProgress == "always" ? veldra_cli::Progress::Always
                                             : batchProgress == "never" ? veldra_cli::Progress::Never
                                                                        : veldra_cli::Progress::Auto;
       return veldra_cli::RunBatch(batchFile, batchOutput, batchFormat == "jsonl", progress,
-                                  batchJobs);
+                                  batchJobs, LoadTable(batchCommon.table));
+    } else if (*tableCommand) {
+      std::cout << veldra_cli::FormatCorrectionTable(LoadTable(tableFile).table);
+    } else if (*fitCommand) {
+      fit.start = LoadTable(fitStart);
+      return veldra_cli::RunFit(fit);
     }
   } catch (const CLI::Error& error) {
     return app.exit(error);

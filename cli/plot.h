@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "output/correction_table.h"
 #include "shot_result.h"
 
 namespace veldra_cli {
@@ -27,5 +28,17 @@ void WriteFlightPlot(const std::string& path, const std::vector<PlotShot>& shots
 
 // Writes the carry and apex of each club as bars.
 void WriteGappingPlot(const std::string& path, const std::vector<ClubBar>& clubs);
+
+// A shot's place in the correction table.
+struct TableMark {
+  std::string label;
+  double speedMph, spinRpm;
+};
+
+// Writes a heat map of after - before over the table's grid (spin across, speed up), with the
+// shots' (speed, spin) marked. Every cell carries its change (data-change).
+void WriteTableChangePlot(const std::string& path, const veldra::CorrectionTable& before,
+                          const veldra::CorrectionTable& after, const std::vector<TableMark>& marks,
+                          const std::string& title);
 
 }  // namespace veldra_cli

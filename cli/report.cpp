@@ -54,14 +54,16 @@ std::string MetricsCsv(const veldra::FlightMetrics& m) {
 
 namespace {
 
-void PrintTable(std::ostream& out, const ShotInput& in, const ShotResult& r) {
+void PrintTable(std::ostream& out, const ShotInput& in, const ShotResult& r,
+                const LoadedTable& table) {
   out << std::fixed << std::setprecision(2);
   out << "Launch      ball speed " << in.ballSpeedMph << " mph, VLA " << in.vlaDeg << " deg, HLA "
       << in.hlaDeg << " deg, spin " << in.spinRpm << " rpm, spin axis " << in.spinAxisDeg
       << " deg\n";
   out << "Conditions  wind " << in.windSpeedFeetPerSecond << " ft/s at " << in.windDirectionDeg
       << " deg (0 = headwind), altitude " << in.altitudeFeet << " ft, temperature "
-      << in.temperatureF << " F\n\n";
+      << in.temperatureF << " F\n";
+  out << "Correction  table " << Describe(table) << "\n\n";
   out << "Carry            " << std::setw(10) << r.carryYards << " yd\n";
   out << "Landing lateral  " << std::setw(10) << r.landingLateralYards << " yd\n";
   out << "Apex             " << std::setw(10) << r.apexYards << " yd\n";
@@ -87,7 +89,8 @@ void PrintTable(std::ostream& out, const ShotInput& in, const ShotResult& r) {
   }
 }
 
-void PrintCsv(std::ostream& out, const ShotInput& in, const ShotResult& r) {
+void PrintCsv(std::ostream& out, const ShotInput& in, const ShotResult& r,
+              const LoadedTable& table) {
   out << "# carry_yd=" << FloatText(r.carryYards)
       << ",landing_lateral_yd=" << FloatText(r.landingLateralYards)
       << ",apex_yd=" << FloatText(r.apexYards) << ",final_spin_rpm=" << FloatText(r.finalSpinRpm)
@@ -95,6 +98,7 @@ void PrintCsv(std::ostream& out, const ShotInput& in, const ShotResult& r) {
   if (r.hasMetrics) out << "," << MetricsCsv(r.metrics);
   out << "\n";
   out << "# " << InputJson(in).dump() << "\n";
+  out << "# correction_table=" << table.hash << ",source=" << table.source << "\n";
   out << "index,time_s,downrange_yd,height_yd,lateral_yd,speed_mph,spin_rpm\n";
   for (int k = 0; k < r.pointCount; ++k) {
     const Point& p = r.points[static_cast<size_t>(k)];
@@ -105,7 +109,8 @@ void PrintCsv(std::ostream& out, const ShotInput& in, const ShotResult& r) {
   }
 }
 
-void PrintJson(std::ostream& out, const ShotInput& in, const ShotResult& r) {
+void PrintJson(std::ostream& out, const ShotInput& in, const ShotResult& r,
+               const LoadedTable& table) {
   nlohmann::json points = nlohmann::json::array();
   for (int k = 0; k < r.pointCount; ++k) {
     const Point& p = r.points[static_cast<size_t>(k)];
@@ -118,6 +123,7 @@ void PrintJson(std::ostream& out, const ShotInput& in, const ShotResult& r) {
   }
   const nlohmann::json doc = {
       {"input", InputJson(in)},
+      {"correction_table", TableJson(table)},
       {"summary", SummaryJson(r)},
       {"metrics", MetricsJson(r)},
       {"points", points}};
@@ -134,12 +140,16 @@ std::string FloatText(float value) {
   return std::string(text, result.ptr);
 }
 
+nlohmann::json TableJson(const LoadedTable& table) {
+  return {{"source", table.source}, {"hash", table.hash}};
+}
+
 void PrintShot(std::ostream& out, const ShotInput& input, const ShotResult& result,
-               Format format) {
+               Format format, const LoadedTable& table) {
   switch (format) {
-    case Format::Table: PrintTable(out, input, result); break;
-    case Format::Csv: PrintCsv(out, input, result); break;
-    case Format::Json: PrintJson(out, input, result); break;
+    case Format::Table: PrintTable(out, input, result, table); break;
+    case Format::Csv: PrintCsv(out, input, result, table); break;
+    case Format::Json: PrintJson(out, input, result, table); break;
   }
 }
 

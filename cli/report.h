@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "shot_result.h"
+#include "table_file.h"
 
 namespace veldra_cli {
 
@@ -27,7 +28,12 @@ nlohmann::json SummaryJson(const ShotResult& result);
 nlohmann::json MetricsJson(const ShotResult& result);
 std::string MetricsCsv(const veldra::FlightMetrics& metrics);
 
-// The summary and every valid point of a shot, with its input, in the chosen format.
-void PrintShot(std::ostream& out, const ShotInput& input, const ShotResult& result, Format format);
+// The correction table a result was computed with, as JSON: source and hash.
+nlohmann::json TableJson(const LoadedTable& table);
+
+// The summary and every valid point of a shot, with its input and the correction table, in
+// the chosen format.
+void PrintShot(std::ostream& out, const ShotInput& input, const ShotResult& result, Format format,
+               const LoadedTable& table);
 
 }  // namespace veldra_cli

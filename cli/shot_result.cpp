@@ -32,26 +32,31 @@ ShotResult ReadBlock(const float* block) {
 }
 
 ShotResult ComputeLaunch(const veldra::LaunchData& launch, const ShotInput& conditions,
-                         veldra::TrajectoryWorkspace& work) {
+                         veldra::TrajectoryWorkspace& work, const veldra::CorrectionTable& table) {
   veldra::ResultBlock block;
   veldra::ComputeTrajectory(launch, conditions.windSpeedFeetPerSecond, conditions.windDirectionDeg,
-                            conditions.altitudeFeet, conditions.temperatureF, work, block);
+                            conditions.altitudeFeet, conditions.temperatureF, work, block, table);
   ShotResult result = ReadBlock(block.Values);
   result.hasMetrics = result.pointCount > 0;
   if (result.hasMetrics) result.metrics = veldra::ComputeFlightMetrics(work, launch.HLA);
   return result;
 }
 
-ShotResult ComputeShot(const ShotInput& in, veldra::TrajectoryWorkspace& work) {
+veldra::LaunchData MeasuredLaunch(const ShotInput& in) {
   // Written as a comparison so that a NaN spin stays NaN, as in the export.
   const double spin = veldra::kLaunchSpinFloorRpm > in.spinRpm ? veldra::kLaunchSpinFloorRpm
                                                                : in.spinRpm;
-  return ComputeLaunch({in.ballSpeedMph, in.vlaDeg, in.hlaDeg, spin, in.spinAxisDeg}, in, work);
+  return {in.ballSpeedMph, in.vlaDeg, in.hlaDeg, spin, in.spinAxisDeg};
 }
 
-ShotResult ComputeShot(const ShotInput& in) {
+ShotResult ComputeShot(const ShotInput& in, veldra::TrajectoryWorkspace& work,
+                       const veldra::CorrectionTable& table) {
+  return ComputeLaunch(MeasuredLaunch(in), in, work, table);
+}
+
+ShotResult ComputeShot(const ShotInput& in, const veldra::CorrectionTable& table) {
   const auto work = std::make_unique<veldra::TrajectoryWorkspace>();
-  return ComputeShot(in, *work);
+  return ComputeShot(in, *work, table);
 }
 
 }  // namespace veldra_cli

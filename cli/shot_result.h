@@ -45,13 +45,21 @@ ShotResult ReadBlock(const float* block);
 // Computes a launch (its spin used as given) in the conditions of `conditions` through the
 // library's core into work, and reads the block and the metrics: the numbers a trajectory
 // export gives for that launch. work is the calling thread's own.
+// table corrects the distances (the exports use the built-in one).
 ShotResult ComputeLaunch(const veldra::LaunchData& launch, const ShotInput& conditions,
-                         veldra::TrajectoryWorkspace& work);
+                         veldra::TrajectoryWorkspace& work,
+                         const veldra::CorrectionTable& table = veldra::CarryCorrectionTable);
 
-// A measured shot as CalculateTrajectory computes it (a spin below 900 rpm counts as 900).
-ShotResult ComputeShot(const ShotInput& input, veldra::TrajectoryWorkspace& work);
+// The launch of a measured shot as CalculateTrajectory takes it (a spin below 900 rpm counts
+// as 900).
+veldra::LaunchData MeasuredLaunch(const ShotInput& input);
+
+// A measured shot as CalculateTrajectory computes it.
+ShotResult ComputeShot(const ShotInput& input, veldra::TrajectoryWorkspace& work,
+                       const veldra::CorrectionTable& table = veldra::CarryCorrectionTable);
 
 // The same with a workspace of its own, for a single shot.
-ShotResult ComputeShot(const ShotInput& input);
+ShotResult ComputeShot(const ShotInput& input,
+                       const veldra::CorrectionTable& table = veldra::CarryCorrectionTable);
 
 }  // namespace veldra_cli

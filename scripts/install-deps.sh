@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a build or test needs, only those missing.
-#   install-deps.sh core      compiler, CMake, GoogleTest, Benchmark, CLI11, JSON
+#   install-deps.sh core      compiler, CMake, GoogleTest, Benchmark, CLI11, JSON, Eigen, OpenSSL
 #   install-deps.sh test      core + fuzzing, valgrind, Mono, SVG renderer
 #   install-deps.sh windows   mingw-w64 cross compilers, llvm-dlltool and lld-link (the
 #                             MSVC-style import libraries and their host) and Wine (64 and 32 bit)
@@ -10,7 +10,7 @@
 set -u
 
 core=(g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-      libcli11-dev nlohmann-json3-dev)
+      libcli11-dev nlohmann-json3-dev libeigen3-dev libssl-dev)
 test=(valgrind clang libclang-rt-14-dev mono-mcs mono-runtime librsvg2-bin
       python3 libxml2-utils)
 windows=(g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64 llvm lld wine wine64

@@ -79,7 +79,7 @@ class Plots(unittest.TestCase):
     def test_gapping_chart_bars_match_the_club_table(self):
         path = os.path.join(self.dir, "clubs.svg")
         run("clubs", "--plot", path)
-        clubs = json.loads(run("clubs", "--format", "json").stdout)
+        clubs = json.loads(run("clubs", "--format", "json").stdout)["clubs"]
         root = ET.parse(path).getroot()
         carry = panel(root, "carry")
         bars = {e.get("id"): e for e in root.iter(SVG + "rect") if e.get("class") == "bar"}

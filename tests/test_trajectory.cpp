@@ -41,11 +41,11 @@ TEST(LookupCorrectionFactor, InsideTheTable) {
 }
 
 TEST(LookupCorrectionFactor, OutsideTheTableTakesTheNearestEdge) {
-  const float lastRow3000 = static_cast<float>(CarryCorrectionTable[22 * 13 + 3]);
-  const float firstRow3000 = static_cast<float>(CarryCorrectionTable[0 * 13 + 3]);
-  const float lastColumn150 = static_cast<float>(CarryCorrectionTable[15 * 13 + 12]);
-  const float lastCell = static_cast<float>(CarryCorrectionTable[22 * 13 + 12]);
-  const float firstColumn150 = static_cast<float>(CarryCorrectionTable[15 * 13 + 0]);
+  const float lastRow3000 = static_cast<float>(CarryCorrectionTable.Factors[22 * 13 + 3]);
+  const float firstRow3000 = static_cast<float>(CarryCorrectionTable.Factors[0 * 13 + 3]);
+  const float lastColumn150 = static_cast<float>(CarryCorrectionTable.Factors[15 * 13 + 12]);
+  const float lastCell = static_cast<float>(CarryCorrectionTable.Factors[22 * 13 + 12]);
+  const float firstColumn150 = static_cast<float>(CarryCorrectionTable.Factors[15 * 13 + 0]);
   const struct {
     double speed, spin;
     float expected;

@@ -50,8 +50,8 @@ float FractionFloat(double x) {
   return static_cast<float>(std::modf(x, &whole));
 }
 
-float Cell(int row, int column) {
-  return static_cast<float>(CarryCorrectionTable[row * kCorrectionColumns + column]);
+float Cell(const CorrectionTable& table, int row, int column) {
+  return static_cast<float>(table.Factors[row * kCorrectionColumns + column]);
 }
 
 // Single-precision linear step, evaluated as difference, product, sum.
@@ -73,7 +73,7 @@ void WritePoint(TrajectoryPoint& point, const TrajectorySample& sample, double f
 
 }  // namespace
 
-float LookupCorrectionFactor(double ballSpeedMph, double spinRpm) {
+float LookupCorrectionFactor(const CorrectionTable& table, double ballSpeedMph, double spinRpm) {
   constexpr int kLastRow = kCorrectionRows - 1;
   constexpr int kLastColumn = kCorrectionColumns - 1;
   const double rowPosition = ballSpeedMph / 10;
@@ -86,10 +86,10 @@ float LookupCorrectionFactor(double ballSpeedMph, double spinRpm) {
   const int c0 = BoundedIndex(columnPosition, kLastColumn);
   const int c1 = BoundedIndex(std::trunc(columnPosition) + 1.0, kLastColumn);
 
-  const float a = Cell(r0, c0);
-  const float b = Cell(r1, c0);
-  const float c = Cell(r0, c1);
-  const float d = Cell(r1, c1);
+  const float a = Cell(table, r0, c0);
+  const float b = Cell(table, r1, c0);
+  const float c = Cell(table, r0, c1);
+  const float d = Cell(table, r1, c1);
 
   const float speedFraction = FractionFloat(rowPosition);
   const float e = Blend(a, b, speedFraction);
@@ -123,14 +123,14 @@ void ClearTrajectoryOutput(TrajectoryWorkspace& work, ResultBlock& block) {
 
 void ComputeTrajectory(const LaunchData& launch, double windSpeed, double windDirectionDeg,
                        double altitudeFeet, double temperatureF, TrajectoryWorkspace& work,
-                       ResultBlock& block) {
+                       ResultBlock& block, const CorrectionTable& table) {
   const double pressure = PressureFromAltitude(altitudeFeet);
   const int32_t n = IntegrateFlight(0.0, 0.0, 0.0, launch.BallSpeed, launch.VLA, launch.HLA,
                                     launch.Spin, -launch.SpinAxis, windSpeed,
                                     windDirectionDeg + 180.0, temperatureF,
                                     kRelativeHumidityPercent, pressure, work.Samples, work.Events);
   FlightSummary& summary = work.Summary;
-  const double factor = LookupCorrectionFactor(launch.BallSpeed, launch.Spin);
+  const double factor = LookupCorrectionFactor(table, launch.BallSpeed, launch.Spin);
   summary.CorrectionFactor = factor;
 
   const int32_t m = n / kSamplesPerPoint;
@@ -148,10 +148,9 @@ void ComputeTrajectory(const LaunchData& launch, double windSpeed, double windDi
 
   summary.PointCount = m + 1;
   summary.FinalSpin = points[m - 1].Spin;
-  summary.Carry = static_cast<float>(static_cast<double>(work.Events.Carry) * factor);
+  summary.Carry = ScaleByFactor(work.Events.Carry, factor);
   summary.Apex = work.Events.Apex * factor;
-  summary.LandingLateral =
-      static_cast<float>(static_cast<double>(work.Events.LandingLateral) * factor);
+  summary.LandingLateral = ScaleByFactor(work.Events.LandingLateral, factor);
   FillResultBlock(work.Points, summary, block);
 }
 

@@ -6,6 +6,7 @@
 
 #include "flight/integrate.h"
 #include "launch_data.h"
+#include "output/correction_table.h"
 #include "output/flight_summary.h"
 #include "veldra/veldra.h"
 
@@ -24,8 +25,6 @@ struct TrajectoryPoint {
 constexpr int kPointSlots = VELDRA_POINT_SLOTS;
 constexpr int kPointFields = VELDRA_POINT_FIELDS;
 constexpr int kBlockFloats = VELDRA_BLOCK_FLOATS;
-constexpr int kCorrectionRows = 23;     // 0 to 220 mph in steps of 10
-constexpr int kCorrectionColumns = 13;  // 0 to 12000 rpm in steps of 1000
 
 // The points of one computation: 0..PointCount-1 written, the rest left as they were (zero).
 struct PointTable {
@@ -47,18 +46,27 @@ struct TrajectoryWorkspace {
   FlightSummary Summary{};
 };
 
-// Row-major distance correction factors by ball speed (rows) and spin rate (columns).
-extern const double CarryCorrectionTable[kCorrectionRows * kCorrectionColumns];
+// Bilinear correction factor of table for a ball speed in mph and a spin rate in rpm. Inputs
+// outside the table (NaN and infinities included) take the nearest edge's cells.
+float LookupCorrectionFactor(const CorrectionTable& table, double ballSpeedMph, double spinRpm);
 
-// Bilinear correction factor for a ball speed in mph and a spin rate in rpm. Inputs outside the
-// table (NaN and infinities included) take the nearest edge's cells.
-float LookupCorrectionFactor(double ballSpeedMph, double spinRpm);
+// The same in the built-in table.
+inline float LookupCorrectionFactor(double ballSpeedMph, double spinRpm) {
+  return LookupCorrectionFactor(CarryCorrectionTable, ballSpeedMph, spinRpm);
+}
 
-// Integrates the launch into work and fills work's points and summary, then block. Wind ft/s
-// and degrees (0 headwind), altitude ft, temperature F. The spin is used as given.
+// A raw distance (yd, single precision as the integration keeps carry and lateral) scaled by
+// the correction factor and stored back in single precision, as the summary holds it.
+inline float ScaleByFactor(float rawYards, double factor) {
+  return static_cast<float>(static_cast<double>(rawYards) * factor);
+}
+
+// Integrates the launch into work and fills work's points and summary, then block, with the
+// distances corrected by table. Wind ft/s and degrees (0 headwind), altitude ft, temperature F.
+// The spin is used as given.
 void ComputeTrajectory(const LaunchData& launch, double windSpeed, double windDirectionDeg,
                        double altitudeFeet, double temperatureF, TrajectoryWorkspace& work,
-                       ResultBlock& block);
+                       ResultBlock& block, const CorrectionTable& table = CarryCorrectionTable);
 
 // Converts all 255 points and the summary into block, at the header's offsets.
 void FillResultBlock(const PointTable& points, const FlightSummary& summary, ResultBlock& block);
