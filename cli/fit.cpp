@@ -32,10 +32,10 @@ constexpr double kPullFloor = 1e-6;
 constexpr double kPullGrowthPerCell = 10.0;
 // Penalty that holds a pinned cell at its bound.
 constexpr double kPinWeight = 1e10;
-// Smoothness weights tried by the cross-validation, yd^2 per squared second difference: 1e-2
+// Smoothness weights tried by the cross-validation, yd^2 per squared second difference: 1e-4
 // to 1e6 in half decades.
-constexpr int kSmoothnessSteps = 17;
-double SmoothnessCandidate(int step) { return std::pow(10.0, -2.0 + 0.5 * step); }
+constexpr int kSmoothnessSteps = 21;
+double SmoothnessCandidate(int step) { return std::pow(10.0, -4.0 + 0.5 * step); }
 
 float FractionFloat(double x) {
   double whole;

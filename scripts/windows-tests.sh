@@ -53,6 +53,12 @@ for arch in x86_64 i686; do
   else
     echo "FAIL: $arch version resource lacks $version"; status=1
   fi
+  table=$(strings -el "$dll" | grep '^Correction table ' || true)
+  if [[ "$table" == "Correction table built-in sha256:"* ]]; then
+    echo "version comments: $table"
+  else
+    echo "FAIL: $arch version comments lack the correction table: '$table'"; status=1
+  fi
 
   run="$work/$arch"
   mkdir -p "$run"

@@ -11,6 +11,7 @@ import unittest
 import xml.etree.ElementTree as ET
 
 VELDRA = sys.argv.pop(1) if len(sys.argv) > 1 else "build/cli/veldra"
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data")
 SVG = "{http://www.w3.org/2000/svg}"
 PIXEL = 0.01        # coordinates are written with 6 significant digits
@@ -236,6 +237,205 @@ class Batch(unittest.TestCase):
                                 "--wind-dir", str((i * 13) % 360), "--format", "json").stdout)
         self.assertEqual(row["summary"]["carry_yd"], single["summary"]["carry_yd"])
         self.assertEqual(row["metrics"], single["metrics"])
+
+
+def read(path):
+    with open(path) as f:
+        return f.read()
+
+
+def read_table(text):
+    rows = [line.split(",") for line in text.splitlines() if line and not line.startswith("#")]
+    return rows[0], [[float(x) for x in row[1:]] for row in rows[1:]]
+
+
+def write_table(path, header, factors):
+    with open(path, "w") as f:
+        f.write(",".join(header) + "\n")
+        for r, row in enumerate(factors):
+            f.write(",".join([str(r * 10)] + [repr(x) for x in row]) + "\n")
+
+
+TOUR_FILES = [os.path.join(DATA, name) for name in
+              ("tour-averages-pga-2019.csv", "tour-averages-pga-2023.csv", "tour-averages-lpga-2023.csv")]
+
+
+def merged(paths, out):
+    """The shots of several measured-shot files in one, under the first file's header."""
+    lines = []
+    for n, path in enumerate(paths):
+        rows = [l for l in read(path).splitlines(keepends=True) if l.strip() and not l.startswith("#")]
+        lines += rows if n == 0 else rows[1:]
+    with open(out, "w") as f:
+        f.writelines(lines)
+    return out
+
+
+class Tables(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp()
+        self.builtin = run("table").stdout
+        self.header, self.factors = read_table(self.builtin)
+
+    def tearDown(self):
+        shutil.rmtree(self.dir)
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
+
+    def test_printed_table_is_the_built_in_one_bit_for_bit(self):
+        with open(self.path("t.csv"), "w") as f:
+            f.write(self.builtin)
+        args = ("shot", "--speed", "150", "--vla", "12", "--spin", "4200", "--axis", "3", "--format", "json")
+        plain = json.loads(run(*args).stdout)
+        tabled = json.loads(run(*args, "--table", self.path("t.csv")).stdout)
+        self.assertEqual(plain["summary"], tabled["summary"])
+        self.assertEqual(plain["points"], tabled["points"])
+        self.assertEqual(plain["correction_table"]["hash"], tabled["correction_table"]["hash"])
+        self.assertEqual(tabled["correction_table"]["source"], self.path("t.csv"))
+        self.assertIn(plain["correction_table"]["hash"], run("--version").stdout)
+        self.assertEqual(run("table", "--table", self.path("t.csv")).stdout, self.builtin)
+
+    def test_a_table_scaled_by_one_percent_scales_the_carry(self):
+        write_table(self.path("scaled.csv"), self.header, [[x * 1.01 for x in row] for row in self.factors])
+        args = ("shot", "--speed", "167", "--vla", "10.9", "--spin", "2600", "--format", "json")
+        plain = json.loads(run(*args).stdout)["summary"]["carry_yd"]
+        scaled = json.loads(run(*args, "--table", self.path("scaled.csv")).stdout)["summary"]["carry_yd"]
+        # The factor is blended in single precision: the ratio holds to float precision.
+        self.assertAlmostEqual(scaled / plain, 1.01, delta=1e-6, msg=f"{scaled} against {plain}")
+        for command in (("clubs", "--format", "json"), ("compare", TOUR_FILES[0], "--format", "json")):
+            doc = json.loads(run(*command, "--table", self.path("scaled.csv")).stdout)
+            self.assertEqual(doc["correction_table"]["source"], self.path("scaled.csv"))
+
+    def test_malformed_tables_are_refused_by_the_command_and_the_build_alike(self):
+        lines = self.builtin.splitlines()
+        def with_line(n, text):
+            return "\n".join(lines[:n] + [text] + lines[n + 1:]) + "\n"
+        row9 = lines[10].split(",")
+        cases = [
+            ("empty", "", "the file is empty"),
+            ("header", with_line(0, lines[0].replace("12000", "13000")), ":1: the header must be speed_mph,0,1000"),
+            ("missing row", "\n".join(lines[:-1]) + "\n", "22 rows, expected 23 (0 to 220 mph); the row for 220 mph is missing"),
+            ("extra row", self.builtin + "230," + ",".join(["1"] * 13) + "\n", ":25: a row after the 23 rows"),
+            ("missing cell", with_line(10, ",".join(row9[:-1])), ":11: 13 cells, expected 14"),
+            ("extra cell", with_line(10, lines[10] + ",1.0"), ":11: 15 cells, expected 14"),
+            ("wrong speed", with_line(10, "95," + ",".join(row9[1:])), ":11: column 1 (speed_mph): '95', expected 90"),
+            ("not a number", with_line(10, ",".join(row9[:4] + ["abc"] + row9[5:])), ":11: column 4 (3000 rpm): 'abc' is not a decimal number"),
+            ("nan", with_line(10, ",".join(row9[:4] + ["nan"] + row9[5:])), ":11: column 4 (3000 rpm): 'nan' is not a decimal number"),
+            ("hex", with_line(10, ",".join(row9[:4] + ["0x1"] + row9[5:])), "'0x1' is not a decimal number"),
+            ("zero", with_line(10, ",".join(row9[:4] + ["0.000"] + row9[5:])), ":11: column 4 (3000 rpm): 0.000 is outside (0, 2]"),
+            ("negative", with_line(10, ",".join(row9[:4] + ["-1"] + row9[5:])), "-1 is outside (0, 2]"),
+            ("above two", with_line(10, ",".join(row9[:4] + ["2.0000001"] + row9[5:])), "2.0000001 is outside (0, 2]"),
+            ("semicolons", self.builtin.replace(",", ";"), "a ';' is not part of the table format"),
+        ]
+        for name, text, message in cases:
+            with self.subTest(name):
+                path = self.path(name.replace(" ", "-") + ".csv")
+                with open(path, "w") as f:
+                    f.write(text)
+                result = run("table", "--table", path, check=False)
+                self.assertEqual(result.returncode, 1, result.stderr)
+                self.assertIn(message, result.stderr)
+                self.assertEqual(result.stdout, "")
+                build = subprocess.run(["cmake", f"-DTABLE={path}", "-P", os.path.join(ROOT, "cmake", "CorrectionTable.cmake")],
+                                       capture_output=True, text=True)
+                self.assertNotEqual(build.returncode, 0, name)
+                self.assertIn(message, " ".join(build.stderr.split()), "the build reads tables by the same rules")
+        # Accepted alike: a byte-order mark, trailing zeros, "2" at the upper bound; the hash
+        # sees through the spelling.
+        spelled = "\ufeff" + with_line(10, ",".join(row9[:4] + ["2.000"] + row9[5:]))
+        plain = with_line(10, ",".join(row9[:4] + ["2"] + row9[5:]))
+        hashes = []
+        for name, text in (("spelled", spelled), ("plain", plain)):
+            path = self.path(name + ".csv")
+            with open(path, "w", encoding="utf-8") as f:
+                f.write(text)
+            doc = json.loads(run("shot", "--speed", "90", "--vla", "20", "--spin", "3000", "--format", "json",
+                                 "--table", path).stdout)
+            hashes.append(doc["correction_table"]["hash"])
+            build = subprocess.run(["cmake", f"-DTABLE={path}", "-P", os.path.join(ROOT, "cmake", "CorrectionTable.cmake")],
+                                   capture_output=True, text=True)
+            self.assertIn(doc["correction_table"]["hash"], build.stdout + build.stderr)
+        self.assertEqual(hashes[0], hashes[1])
+
+
+class Fit(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp()
+
+    def tearDown(self):
+        shutil.rmtree(self.dir)
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
+
+    def test_fit_on_the_tour_sets_halves_the_cross_validated_error(self):
+        shots = merged(TOUR_FILES, self.path("all.csv"))
+        result = run("fit", shots, "-o", self.path("fitted.csv"), "--plot", self.path("fit.svg"), "--format", "json")
+        report = json.loads(result.stdout)
+        self.assertEqual(len(report["shots"]), 35)
+        self.assertAlmostEqual(report["carry_rmse_before_yd"], 5.20, delta=0.005)
+        self.assertLessEqual(report["carry_rmse_cv_yd"], report["carry_rmse_before_yd"] / 2, report)
+        self.assertLess(report["carry_rmse_after_yd"], report["carry_rmse_cv_yd"])
+        for key in ("apex_rmse_before_yd", "apex_rmse_after_yd", "apex_rmse_cv_yd"):
+            self.assertIsInstance(report[key], float, key)
+        self.assertEqual(report["smoothness_from"], "cross-validation")
+        # The fitted file is a table the command line reads, with the hash the report names.
+        fitted = json.loads(run("shot", "--speed", "167", "--vla", "10.9", "--spin", "2686", "--format", "json",
+                                "--table", self.path("fitted.csv")).stdout)
+        self.assertEqual(fitted["correction_table"]["hash"], report["fitted_table"]["hash"])
+        # compare with the fitted table gives the fit's own after figures.
+        check = json.loads(run("compare", shots, "--table", self.path("fitted.csv"), "--format", "json").stdout)
+        self.assertAlmostEqual(check["carry_rmse_yd"], report["carry_rmse_after_yd"], delta=1e-9)
+        for row, fit_row in zip(check["shots"], report["shots"]):
+            self.assertEqual(row["carry_yd"], fit_row["carry_after_yd"])
+        # The heat map: one cell per factor, carrying its change, and one mark per shot.
+        root = ET.parse(self.path("fit.svg")).getroot()
+        cells = [r for r in root.iter(SVG + "rect") if r.get("data-change") is not None]
+        self.assertEqual(len(cells), 299)
+        before = read_table(run("table").stdout)[1]
+        after = read_table(read(self.path("fitted.csv")))[1]
+        for cell in cells:
+            r, c = int(cell.get("data-speed")) // 10, int(cell.get("data-spin")) // 1000
+            self.assertAlmostEqual(float(cell.get("data-change")), after[r][c] - before[r][c], delta=1e-6)
+        marks = [m for m in root.iter(SVG + "circle") if m.get("data-speed") is not None]
+        self.assertEqual(len(marks), 35)
+
+    def test_bad_input_writes_nothing(self):
+        good = read(TOUR_FILES[0]).splitlines()
+        header = [l for l in good if not l.startswith("#")][0]
+        cases = [
+            ("malformed row", header + "\nDriver,167,10.9,0,2686,0,0,75,abc,32\n", "column 9 (carry_yd): not a number 'abc'"),
+            ("speed off the grid", header + "\nFast,240,10,0,2500,0,0,75,300,30\n", "ball speed 240.000000 mph is outside the table's grid"),
+            ("spin off the grid", header + "\nSpinny,100,30,0,13000,0,0,75,100,30\n", "spin 13000.000000 rpm is outside the table's grid"),
+            ("no shots", header + "\n", "no shots"),
+        ]
+        for name, text, message in cases:
+            with self.subTest(name):
+                shots, out = self.path("shots.csv"), self.path("never.csv")
+                with open(shots, "w") as f:
+                    f.write(text)
+                result = run("fit", shots, "-o", out, check=False)
+                self.assertEqual(result.returncode, 1, result.stderr)
+                self.assertIn(message, result.stderr)
+                self.assertIn("nothing written", result.stderr)
+                self.assertFalse(os.path.exists(out))
+                self.assertEqual([f for f in os.listdir(self.dir) if f != "shots.csv"], [])
+
+    def test_too_few_shots_still_give_a_table_with_a_warning(self):
+        lines = [l for l in read(TOUR_FILES[0]).splitlines(keepends=True) if not l.startswith("#")]
+        with open(self.path("two.csv"), "w") as f:
+            f.writelines(lines[:3])
+        result = run("fit", self.path("two.csv"), "-o", self.path("fitted.csv"), "--format", "json")
+        report = json.loads(result.stdout)
+        self.assertIn("the data alone do not determine the cells", result.stderr)
+        self.assertTrue(report["warnings"])
+        self.assertEqual(run("table", "--table", self.path("fitted.csv")).returncode, 0)
+        with open(self.path("one.csv"), "w") as f:
+            f.writelines(lines[:2])
+        result = run("fit", self.path("one.csv"), "-o", self.path("one-fitted.csv"), "--format", "json")
+        self.assertIsNone(json.loads(result.stdout)["carry_rmse_cv_yd"])
+        self.assertIn("no cross-validation", result.stderr)
 
 
 if __name__ == "__main__":
