@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "mouse/club_table.h"
+#include "mouse/mouse_shot.h"
 #include "plot.h"
 #include "shot_csv.h"
 
@@ -46,6 +48,12 @@ std::string CsvField(const std::string& text) {
   std::string quoted = "\"";
   for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
   return quoted + "\"";
+}
+
+// "+4.94", "-0.12", never "-0.00".
+std::string SignedFixed(double value) {
+  const std::string text = Fixed(value, 2);
+  return text[0] == '-' || text == "not finite" ? text : "+" + text;
 }
 
 std::string Label(const ShotRow& row) {
@@ -89,15 +97,92 @@ class ProgressBar {
 
 }  // namespace
 
+int RunClubs(const ShotInput& conditions, const LoadedTable& table, Format format, Units units,
+             const std::string& plotPath) {
+  const UnitNames& u = NamesOf(units);
+  const auto work = std::make_unique<veldra::TrajectoryWorkspace>();
+  nlohmann::json rows = nlohmann::json::array();
+  std::vector<ClubBar> bars;
+  int notFinite = 0;
+  const nlohmann::json stated = InputJson(conditions, units);
+  if (format == Format::Table) {
+    std::printf("Conditions  wind %s %s at %s deg (0 = headwind), altitude %s %s, temperature %s %s, "
+                "humidity %s %%\n",
+                Fixed(Wind(conditions.windSpeedFeetPerSecond, units), 2).c_str(), u.wind,
+                Fixed(conditions.windDirectionDeg, 2).c_str(),
+                Fixed(Altitude(conditions.altitudeFeet, units), 2).c_str(), u.altitude,
+                Fixed(Temperature(conditions.temperatureF, units), 2).c_str(), u.temperature,
+                Fixed(conditions.humidityPercent, 2).c_str());
+    std::printf("Correction  table %s\n\n", Describe(table).c_str());
+    std::printf("index code  launch deg   spin rpm  %9s  %9s  %9s\n",
+                (std::string("speed ") + u.speed).c_str(), (std::string("carry ") + u.length).c_str(),
+                (std::string("apex ") + u.length).c_str());
+  } else if (format == Format::Csv) {
+    std::printf("# conditions %s\n", stated.dump().c_str());
+    std::printf("# correction_table=%s,source=%s\n", table.hash.c_str(), table.source.c_str());
+    std::printf("index,code,launch_deg,spin_rpm,ball_speed_%s,carry_%s,apex_%s\n", u.speedKey,
+                u.lengthKey, u.lengthKey);
+  }
+  for (int i = 0; i < veldra::kClubCount; ++i) {
+    // The club's mouse launch at full power without scatter.
+    const veldra::LaunchData launch = veldra::ScaleClubLaunch(i, 1.0, 1.0, 0.0, 0.0, 0.0, 0.0f, 0.0f);
+    const ShotResult r = ComputeLaunch(launch, conditions, *work, table.table);
+    const bool finite = Finite(r);
+    if (!finite) ++notFinite;
+    const veldra::ClubEntry& entry = veldra::ClubTable[i];
+    const float carry = Length(r.carryYards, units), apex = Length(r.apexYards, units);
+    bars.push_back({entry.Code, carry, apex});
+    if (format == Format::Table) {
+      std::printf("%5d %-4s %11s %10s %10s %10s %10s\n", i, entry.Code, Fixed(launch.VLA, 1).c_str(),
+                  Fixed(launch.Spin, 0).c_str(), Fixed(Speed(launch.BallSpeed, units), 1).c_str(),
+                  Fixed(carry, 2).c_str(), Fixed(apex, 2).c_str());
+    } else if (format == Format::Csv) {
+      std::printf("%d,%s,%s,%s,%s,%s,%s\n", i, entry.Code, Shortest(launch.VLA).c_str(),
+                  Shortest(launch.Spin).c_str(), Shortest(Speed(launch.BallSpeed, units)).c_str(),
+                  CsvFloat(carry).c_str(), CsvFloat(apex).c_str());
+    } else {
+      rows.push_back({{"index", i},
+                      {"code", entry.Code},
+                      {"launch_deg", launch.VLA},
+                      {"spin_rpm", launch.Spin},
+                      {std::string("ball_speed_") + u.speedKey, JsonNumber(Speed(launch.BallSpeed, units))},
+                      {std::string("carry_") + u.lengthKey, JsonFloat(carry)},
+                      {std::string("apex_") + u.lengthKey, JsonFloat(apex)},
+                      {"finite", finite}});
+    }
+  }
+  if (format == Format::Json) {
+    const nlohmann::json doc = {{"conditions", stated},
+                                {"units", units == Units::Metric ? "metric" : "imperial"},
+                                {"correction_table", TableJson(table)},
+                                {"clubs", rows}};
+    std::cout << doc.dump(2) << "\n";
+  }
+  if (!plotPath.empty()) WriteGappingPlot(plotPath, bars, u.length);
+  return notFinite > 0 ? 2 : 0;
+}
+
+namespace {
+
+// One quantity compare sets against the measured value.
+struct Compared {
+  const char* name;  // as in the field names: carry, apex, lateral, descent, hang_time
+  const char* unit;  // yd, deg, s
+  ErrorStats stats;
+};
+
+}  // namespace
+
 int RunCompare(const std::string& csvPath, const std::string& plotPath, Format format,
-               const LoadedTable& table) {
-  ShotCsvReader reader(csvPath, true);
+               const LoadedTable& table, bool allowExtreme) {
+  ShotCsvReader reader(csvPath, true, allowExtreme);
   ShotRow row;
   std::string error;
-  ErrorStats carry, apex;
+  Compared compared[] = {{"carry", "yd", {}}, {"apex", "yd", {}}, {"lateral", "yd", {}},
+                         {"descent", "deg", {}}, {"hang_time", "s", {}}};
   std::vector<PlotShot> plotted;
   nlohmann::json rows = nlohmann::json::array();
-  int malformed = 0;
+  int malformed = 0, notFinite = 0;
   const auto work = std::make_unique<veldra::TrajectoryWorkspace>();
   if (format == Format::Table) {
     std::printf("correction table %s\n\n", Describe(table).c_str());
@@ -105,8 +190,12 @@ int RunCompare(const std::string& csvPath, const std::string& plotPath, Format f
                 "spin", "axis", "carry", "measured", "diff", "apex", "measured", "diff");
   } else if (format == Format::Csv) {
     std::printf("# correction_table=%s,source=%s\n", table.hash.c_str(), table.source.c_str());
-    std::printf("line,label,ball_speed_mph,vla_deg,spin_rpm,spin_axis_deg,carry_yd,"
-                "measured_carry_yd,carry_diff_yd,apex_yd,measured_apex_yd,apex_diff_yd\n");
+    std::printf("line,label,ball_speed_mph,vla_deg,spin_rpm,spin_axis_deg,finite");
+    for (const Compared& c : compared) {
+      std::printf(",%s_%s,measured_%s_%s,%s_diff_%s,%s_diff_pct", c.name, c.unit, c.name, c.unit,
+                  c.name, c.unit, c.name);
+    }
+    std::printf("\n");
   }
   while (reader.Next(row, error)) {
     if (!error.empty()) {
@@ -115,75 +204,106 @@ int RunCompare(const std::string& csvPath, const std::string& plotPath, Format f
       continue;
     }
     const ShotResult result = ComputeShot(row.input, *work, table.table);
-    const double carryDiff = result.carryYards - *row.measuredCarryYards;
-    carry.Add(carryDiff);
-    std::optional<double> apexDiff;
-    if (row.measuredApexYards) {
-      apexDiff = result.apexYards - *row.measuredApexYards;
-      apex.Add(*apexDiff);
+    const bool finite = Finite(result);
+    if (!finite) {
+      ++notFinite;
+      std::fprintf(stderr, "veldra compare: %s:%d: the flight gives numbers that are not finite\n",
+                   csvPath.c_str(), row.line);
     }
-    if (format == Format::Table) {
-      std::printf("%-16.16s %7.1f %6.1f %6.0f %6.1f | %9.2f %9.2f %+7.2f |", Label(row).c_str(),
-                  row.input.ballSpeedMph, row.input.vlaDeg, row.input.spinRpm,
-                  row.input.spinAxisDeg, static_cast<double>(result.carryYards),
-                  *row.measuredCarryYards, carryDiff);
-      if (apexDiff) {
-        std::printf(" %9.2f %9.2f %+7.2f\n", static_cast<double>(result.apexYards),
-                    *row.measuredApexYards, *apexDiff);
-      } else {
-        std::printf(" %9.2f %9s %7s\n", static_cast<double>(result.apexYards), "-", "-");
+    const veldra::FlightMetrics& m = result.metrics;
+    const double model[] = {result.carryYards, result.apexYards, result.landingLateralYards,
+                            m.DescentAngleDeg, std::round(m.HangTimeSeconds * 100.0) / 100.0};
+    const std::optional<double> measured[] = {row.measuredCarryYards, row.measuredApexYards,
+                                              row.measuredLateralYards, row.measuredDescentDeg,
+                                              row.measuredHangTimeSeconds};
+    std::optional<double> diff[5];
+    for (int q = 0; q < 5; ++q) {
+      if (measured[q] && finite) {
+        diff[q] = model[q] - *measured[q];
+        compared[q].stats.Add(*diff[q]);
       }
+    }
+    auto percent = [&](int q) -> std::optional<double> {
+      if (!diff[q] || *measured[q] == 0.0) return std::nullopt;
+      return 100.0 * *diff[q] / *measured[q];
+    };
+    if (format == Format::Table) {
+      std::printf("%-16.16s %7.1f %6.1f %6.0f %6.1f | %9s %9.2f %7s |", Label(row).c_str(),
+                  row.input.ballSpeedMph, row.input.vlaDeg, row.input.spinRpm,
+                  row.input.spinAxisDeg, Fixed(result.carryYards, 2).c_str(),
+                  *row.measuredCarryYards, diff[0] ? SignedFixed(*diff[0]).c_str() : "-");
+      std::printf(" %9s %9s %7s\n", Fixed(result.apexYards, 2).c_str(),
+                  row.measuredApexYards ? Fixed(*row.measuredApexYards, 2).c_str() : "-",
+                  diff[1] ? SignedFixed(*diff[1]).c_str() : "-");
     } else {
       nlohmann::json shot = {{"line", row.line},
                              {"label", Label(row)},
                              {"input", InputJson(row.input)},
-                             {"carry_yd", JsonFloat(result.carryYards)},
-                             {"measured_carry_yd", *row.measuredCarryYards},
-                             {"carry_diff_yd", carryDiff},
-                             {"apex_yd", JsonFloat(result.apexYards)},
-                             {"measured_apex_yd", row.measuredApexYards ? nlohmann::json(*row.measuredApexYards) : nlohmann::json(nullptr)},
-                             {"apex_diff_yd", apexDiff ? nlohmann::json(*apexDiff) : nlohmann::json(nullptr)}};
+                             {"finite", finite}};
+      for (int q = 0; q < 5; ++q) {
+        const Compared& c = compared[q];
+        const std::string unit = std::string("_") + c.unit;
+        shot[c.name + unit] = q < 3 ? JsonFloat(static_cast<float>(model[q])) : JsonNumber(model[q]);
+        shot[std::string("measured_") + c.name + unit] =
+            measured[q] ? nlohmann::json(*measured[q]) : nlohmann::json(nullptr);
+        shot[c.name + std::string("_diff") + unit] = diff[q] ? JsonNumber(*diff[q]) : nlohmann::json(nullptr);
+        shot[c.name + std::string("_diff_pct")] = percent(q) ? JsonNumber(*percent(q)) : nlohmann::json(nullptr);
+      }
       if (format == Format::Csv) {
-        std::cout << row.line << ',' << CsvField(Label(row)) << ',' << row.input.ballSpeedMph
-                  << ',' << row.input.vlaDeg << ',' << row.input.spinRpm << ','
-                  << row.input.spinAxisDeg << ',' << FloatText(result.carryYards) << ','
-                  << *row.measuredCarryYards << ',' << carryDiff << ','
-                  << FloatText(result.apexYards) << ','
-                  << (row.measuredApexYards ? std::to_string(*row.measuredApexYards) : "") << ','
-                  << (apexDiff ? std::to_string(*apexDiff) : "") << '\n';
+        std::cout << row.line << ',' << CsvField(Label(row)) << ',' << Shortest(row.input.ballSpeedMph)
+                  << ',' << Shortest(row.input.vlaDeg) << ',' << Shortest(row.input.spinRpm) << ','
+                  << Shortest(row.input.spinAxisDeg) << ',' << (finite ? 1 : 0);
+        for (int q = 0; q < 5; ++q) {
+          std::cout << ',' << (finite ? (q < 3 ? CsvFloat(static_cast<float>(model[q])) : CsvNumber(model[q])) : "")
+                    << ',' << (measured[q] ? Shortest(*measured[q]) : "") << ','
+                    << (diff[q] ? CsvNumber(*diff[q]) : "") << ','
+                    << (percent(q) ? CsvNumber(*percent(q)) : "");
+        }
+        std::cout << '\n';
       }
       rows.push_back(shot);
     }
-    if (!plotPath.empty()) plotted.push_back({Label(row), result});
+    if (!plotPath.empty()) {
+      plotted.push_back({Label(row), result, row.input, row.measuredCarryYards, row.measuredApexYards,
+                         row.measuredLateralYards});
+    }
   }
+  std::cout.flush();
   if (format == Format::Table) {
     std::printf("\n");
-    PrintStats("carry", carry);
-    PrintStats("apex ", apex);
+    PrintStats("carry", compared[0].stats);
+    PrintStats("apex ", compared[1].stats);
+    for (int q = 2; q < 5; ++q) {
+      if (compared[q].stats.count > 0) {
+        std::printf("%s: mean error %+.2f %s, RMSE %.2f %s over %d shot%s\n", compared[q].name,
+                    compared[q].stats.sum / compared[q].stats.count, compared[q].unit,
+                    std::sqrt(compared[q].stats.sumSquares / compared[q].stats.count),
+                    compared[q].unit, compared[q].stats.count,
+                    compared[q].stats.count == 1 ? "" : "s");
+      }
+    }
   } else if (format == Format::Json) {
-    auto rmse = [](const ErrorStats& s) {
-      return s.count ? nlohmann::json(std::sqrt(s.sumSquares / s.count)) : nlohmann::json(nullptr);
-    };
-    auto mean = [](const ErrorStats& s) {
-      return s.count ? nlohmann::json(s.sum / s.count) : nlohmann::json(nullptr);
-    };
-    const nlohmann::json doc = {{"file", csvPath},
-                                {"correction_table", TableJson(table)},
-                                {"shots", rows},
-                                {"carry_mean_error_yd", mean(carry)},
-                                {"carry_rmse_yd", rmse(carry)},
-                                {"apex_mean_error_yd", mean(apex)},
-                                {"apex_rmse_yd", rmse(apex)},
-                                {"malformed_rows", malformed}};
+    nlohmann::json doc = {{"file", csvPath},
+                          {"correction_table", TableJson(table)},
+                          {"shots", rows},
+                          {"malformed_rows", malformed},
+                          {"not_finite_shots", notFinite}};
+    for (const Compared& c : compared) {
+      const ErrorStats& st = c.stats;
+      doc[c.name + std::string("_mean_error_") + c.unit] =
+          st.count ? nlohmann::json(st.sum / st.count) : nlohmann::json(nullptr);
+      doc[c.name + std::string("_rmse_") + c.unit] =
+          st.count ? nlohmann::json(std::sqrt(st.sumSquares / st.count)) : nlohmann::json(nullptr);
+      doc[c.name + std::string("_compared")] = st.count;
+    }
     std::cout << doc.dump(2) << "\n";
   }
   if (!plotPath.empty()) WriteFlightPlot(plotPath, plotted);
   if (malformed > 0) {
     std::fprintf(stderr, "veldra compare: %d malformed row%s skipped\n", malformed,
                  malformed == 1 ? "" : "s");
-    return 2;
   }
-  return 0;
+  return malformed > 0 || notFinite > 0 ? 2 : 0;
 }
 
 namespace {
@@ -193,26 +313,27 @@ struct BatchShot {
   ShotRow row;
   std::string error;  // a malformed row: nothing computed
   std::string text;   // the shot's CSV row or JSON line
+  bool finite = true;
 };
 
 void WriteBatchShot(std::ostream& out, const ShotRow& row, const ShotResult& r, bool jsonLines,
-                    const LoadedTable& table);
+                    const LoadedTable& table, Units units);
 
 // Computes and formats the shots of a window on one thread per workspace; every shot is a
 // function of its row alone, so the order of work does not show in the text.
 void ComputeWindow(std::vector<BatchShot>& window, std::size_t count, bool jsonLines,
-                   const LoadedTable& table,
+                   const LoadedTable& table, Units units,
                    std::vector<std::unique_ptr<veldra::TrajectoryWorkspace>>& workspaces) {
   std::atomic<std::size_t> next{0};
   auto work = [&](veldra::TrajectoryWorkspace& workspace) {
     std::ostringstream text;
-    text << std::setprecision(9);
     for (std::size_t i = next++; i < count; i = next++) {
       BatchShot& shot = window[i];
       if (!shot.error.empty()) continue;
       text.str("");
-      WriteBatchShot(text, shot.row, ComputeShot(shot.row.input, workspace, table.table), jsonLines,
-                     table);
+      const ShotResult result = ComputeShot(shot.row.input, workspace, table.table);
+      shot.finite = Finite(result);
+      WriteBatchShot(text, shot.row, result, jsonLines, table, units);
       shot.text = text.str();
     }
   };
@@ -227,34 +348,43 @@ void ComputeWindow(std::vector<BatchShot>& window, std::size_t count, bool jsonL
 }
 
 void WriteBatchShot(std::ostream& out, const ShotRow& row, const ShotResult& r, bool jsonLines,
-                    const LoadedTable& table) {
+                    const LoadedTable& table, Units units) {
   const ShotInput& in = row.input;
   if (jsonLines) {
     const nlohmann::json line = {{"line", row.line},
                                  {"label", row.label},
-                                 {"input", InputJson(in)},
+                                 {"input", InputJson(in, units)},
                                  {"correction_table", table.hash},
-                                 {"summary", SummaryJson(r)},
-                                 {"metrics", MetricsJson(r)}};
+                                 {"summary", SummaryJson(r, units)},
+                                 {"metrics", MetricsJson(r, units)}};
     out << line.dump() << '\n';
     return;
   }
   const veldra::FlightMetrics& m = r.metrics;
-  out << row.line << ',' << CsvField(row.label) << ',' << in.ballSpeedMph << ',' << in.vlaDeg
-      << ',' << in.hlaDeg << ',' << in.spinRpm << ',' << in.spinAxisDeg << ','
-      << in.windSpeedFeetPerSecond << ',' << in.windDirectionDeg << ',' << in.altitudeFeet << ','
-      << in.temperatureF << ',' << FloatText(r.carryYards) << ','
-      << FloatText(r.landingLateralYards) << ',' << FloatText(r.apexYards) << ','
-      << FloatText(r.finalSpinRpm) << ',' << (m.Landed ? 1 : 0) << ',' << m.HangTimeSeconds << ','
-      << m.DescentAngleDeg << ',' << m.LandingSpeedMph << ',' << m.ApexTimeSeconds << ','
-      << m.GreatestHeightYards << ',' << m.LateralCurveYards << ',' << table.hash << '\n';
+  const bool finite = Finite(r);
+  auto result = [&](float value) { return finite ? CsvFloat(value) : std::string(); };
+  auto metric = [&](double value) { return finite ? CsvNumber(value) : std::string(); };
+  auto time = [&](double value) { return finite ? TimeText(value) : std::string(); };
+  out << row.line << ',' << CsvField(row.label) << ',' << Shortest(Speed(in.ballSpeedMph, units))
+      << ',' << Shortest(in.vlaDeg) << ',' << Shortest(in.hlaDeg) << ',' << Shortest(in.spinRpm)
+      << ',' << Shortest(in.spinAxisDeg) << ',' << Shortest(Wind(in.windSpeedFeetPerSecond, units))
+      << ',' << Shortest(in.windDirectionDeg) << ',' << Shortest(Altitude(in.altitudeFeet, units))
+      << ',' << Shortest(Temperature(in.temperatureF, units)) << ',' << Shortest(in.humidityPercent)
+      << ',' << (finite ? 1 : 0) << ',' << result(Length(r.carryYards, units)) << ','
+      << result(Length(r.landingLateralYards, units)) << ',' << result(Length(r.apexYards, units))
+      << ',' << result(r.finalSpinRpm) << ',' << (m.Landed ? 1 : 0) << ','
+      << time(m.HangTimeSeconds) << ',' << metric(m.DescentAngleDeg) << ','
+      << metric(Speed(m.LandingSpeedMph, units)) << ',' << time(m.ApexTimeSeconds) << ','
+      << metric(Length(m.GreatestHeightYards, units)) << ','
+      << metric(Length(m.LateralCurveYards, units)) << ',' << table.hash << '\n';
 }
 
 }  // namespace
 
 int RunBatch(const std::string& csvPath, const std::string& outputPath, bool jsonLines,
-             Progress progress, int jobs, const LoadedTable& table) {
-  ShotCsvReader reader(csvPath, false);
+             Progress progress, int jobs, const LoadedTable& table, Units units,
+             bool allowExtreme) {
+  ShotCsvReader reader(csvPath, false, allowExtreme);
   std::ofstream file;
   if (outputPath != "-") {
     file.open(outputPath, std::ios::binary);
@@ -270,10 +400,14 @@ int RunBatch(const std::string& csvPath, const std::string& outputPath, bool jso
   ProgressBar bar(total, show);
 
   if (!jsonLines) {
-    out << "line,label,ball_speed_mph,vla_deg,hla_deg,spin_rpm,spin_axis_deg,wind_speed_ft_s,"
-           "wind_direction_deg,altitude_ft,temperature_f,carry_yd,landing_lateral_yd,apex_yd,"
-           "final_spin_rpm,landed,hang_time_s,descent_angle_deg,landing_speed_mph,apex_time_s,"
-           "greatest_height_yd,lateral_curve_yd,correction_table\n";
+    const UnitNames& u = NamesOf(units);
+    const std::string l = u.lengthKey, sp = u.speedKey;
+    out << "line,label,ball_speed_" << sp << ",vla_deg,hla_deg,spin_rpm,spin_axis_deg,wind_speed_"
+        << u.windKey << ",wind_direction_deg,altitude_" << u.altitudeKey << ",temperature_"
+        << u.temperatureKey << ",humidity_pct,finite,carry_" << l << ",landing_lateral_" << l
+        << ",apex_" << l << ",final_spin_rpm,landed,hang_time_s,descent_angle_deg,landing_speed_"
+        << sp << ",apex_time_s,greatest_height_" << l << ",lateral_curve_" << l
+        << ",correction_table\n";
   }
 
   // Memory stays bounded: a window of shots is read, computed on every job and written in
@@ -286,7 +420,7 @@ int RunBatch(const std::string& csvPath, const std::string& outputPath, bool jso
   }
   std::vector<BatchShot> window(windowSize);
   long done = 0;
-  int malformed = 0;
+  int malformed = 0, notFinite = 0;
   bool more = true;
   while (more) {
     std::size_t count = 0;
@@ -299,7 +433,7 @@ int RunBatch(const std::string& csvPath, const std::string& outputPath, bool jso
       }
       ++count;
     }
-    ComputeWindow(window, count, jsonLines, table, workspaces);
+    ComputeWindow(window, count, jsonLines, table, units, workspaces);
     for (std::size_t i = 0; i < count; ++i) {
       bar.Update(++done);
       if (!window[i].error.empty()) {
@@ -307,6 +441,12 @@ int RunBatch(const std::string& csvPath, const std::string& outputPath, bool jso
         std::fprintf(stderr, "veldra batch: %s\n", window[i].error.c_str());
         ++malformed;
         continue;
+      }
+      if (!window[i].finite) {
+        if (show) std::fprintf(stderr, "\n");
+        std::fprintf(stderr, "veldra batch: %s:%d: the flight gives numbers that are not finite\n",
+                     csvPath.c_str(), window[i].row.line);
+        ++notFinite;
       }
       out << window[i].text;
     }
@@ -317,9 +457,12 @@ int RunBatch(const std::string& csvPath, const std::string& outputPath, bool jso
   if (malformed > 0) {
     std::fprintf(stderr, "veldra batch: %d malformed row%s skipped\n", malformed,
                  malformed == 1 ? "" : "s");
-    return 2;
   }
-  return 0;
+  if (notFinite > 0) {
+    std::fprintf(stderr, "veldra batch: %d shot%s flagged as not finite\n", notFinite,
+                 notFinite == 1 ? "" : "s");
+  }
+  return malformed > 0 || notFinite > 0 ? 2 : 0;
 }
 
 }  // namespace veldra_cli

@@ -1,82 +1,179 @@
 // veldra: compute golf shots with the Veldra library from the command line.
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
 #include "commands.h"
 #include "fit.h"
+#include "inputs.h"
 #include "mouse/club_table.h"
 #include "mouse/mouse_shot.h"
 #include "mouse/random_source.h"
 #include "plot.h"
 #include "report.h"
 #include "shot_result.h"
+#include "sweep.h"
 #include "table_file.h"
 #include "veldra/veldra.h"
 
 namespace {
 
 using veldra_cli::Format;
+using veldra_cli::Plausible;
 using veldra_cli::ShotInput;
 using veldra_cli::ShotResult;
+using veldra_cli::Units;
+
+constexpr const char* kExitCodes =
+    "Exit status: 0 all computed; 1 a file or argument error (nothing computed); 2 rows skipped "
+    "or shots flagged as not finite.\n"
+    "Inputs outside their plausible ranges are refused unless --allow-extreme is given.";
 
 const std::map<std::string, Format> kFormats = {
     {"table", Format::Table}, {"csv", Format::Csv}, {"json", Format::Json}};
+const std::map<std::string, Units> kUnits = {{"imperial", Units::Imperial},
+                                             {"metric", Units::Metric}};
 
-struct CommonOptions {
+// A decimal number and nothing else: no "nan", "inf" or "0x10".
+const CLI::Validator kDecimal(
+    [](std::string& text) {
+      return veldra_cli::IsDecimal(text) ? std::string()
+                                         : "'" + text + "' is not a decimal number";
+    },
+    "DECIMAL");
+
+// Numeric inputs with the plausible range each must lie in; checked after parsing, so that
+// --allow-extreme can lift them.
+struct RangedOption {
+  CLI::Option* option;
+  const double* value;
+  Plausible range;
+};
+
+struct CommandOptions {
   Format format = Format::Table;
+  Units units = Units::Imperial;
   bool debug = false;
+  bool allowExtreme = false;
   std::string folder;
   std::string plot;
   std::string table;  // a correction-table CSV; empty: the built-in table
+  std::vector<RangedOption> ranged;
+  double windMph = 0.0;
+  CLI::Option* windMphOption = nullptr;
 };
 
-void AddTable(CLI::App& command, std::string& path) {
-  command.add_option("--table", path,
+void AddNumber(CLI::App& command, CommandOptions& options, const std::string& name, double& value,
+               const std::string& description, const Plausible& range, bool required = false) {
+  CLI::Option* option =
+      command.add_option(name, value, description + " (" + veldra_cli::Describe(range) + ")")
+          ->check(kDecimal);
+  if (required) {
+    option->required();
+  } else {
+    option->capture_default_str();
+  }
+  options.ranged.push_back({option, &value, range});
+}
+
+void AddConditions(CLI::App& command, CommandOptions& options, ShotInput& in) {
+  CLI::Option* feet = nullptr;
+  AddNumber(command, options, "--wind-speed", in.windSpeedFeetPerSecond, "Wind speed, ft/s",
+            veldra_cli::kWindFeetRange);
+  feet = options.ranged.back().option;
+  AddNumber(command, options, "--wind-mph", options.windMph, "Wind speed, mph",
+            veldra_cli::kWindMphRange);
+  options.windMphOption = options.ranged.back().option;
+  options.windMphOption->excludes(feet);
+  AddNumber(command, options, "--wind-dir", in.windDirectionDeg,
+            "Wind direction, degrees from the launch line (0 headwind, 180 tailwind, 90 pushes "
+            "the ball right)",
+            veldra_cli::kWindDirectionRange);
+  AddNumber(command, options, "--altitude", in.altitudeFeet, "Altitude above sea level, feet",
+            veldra_cli::kAltitudeRange);
+  AddNumber(command, options, "--temp", in.temperatureF, "Air temperature, degrees Fahrenheit",
+            veldra_cli::kTemperatureRange);
+  AddNumber(command, options, "--humidity", in.humidityPercent,
+            "Relative humidity, percent (the library's exports use 40)",
+            veldra_cli::kHumidityRange);
+}
+
+void AddFormat(CLI::App& command, CommandOptions& options, bool units = true) {
+  command.add_option("--format", options.format, "Output format: table|csv|json")
+      ->transform(CLI::CheckedTransformer(kFormats, CLI::ignore_case))
+      ->option_text("table|csv|json")
+      ->default_str("table");
+  if (units) {
+    command.add_option("--units", options.units,
+                       "Output in yards, mph, ft/s, feet and F, or in metres, km/h, m/s, metres "
+                       "and C: imperial|metric")
+        ->transform(CLI::CheckedTransformer(kUnits, CLI::ignore_case))
+        ->option_text("imperial|metric")
+        ->default_str("imperial");
+  }
+}
+
+void AddCommon(CLI::App& command, CommandOptions& options) {
+  command.add_flag("--debug", options.debug,
+                   "Switch the library's debug output on (it goes to standard error)");
+  command.add_option("--folder", options.folder, "Base folder handed to the library with --debug");
+  command.add_option("--table", options.table,
                      "Correct distances with this correction-table CSV instead of the built-in "
                      "table (veldra table prints the format)")
       ->check(CLI::ExistingFile);
+  command.add_flag("--allow-extreme", options.allowExtreme,
+                   "Compute inputs outside their plausible ranges too (to probe the model)");
+}
+
+// Plots are SVG: a file named otherwise is refused rather than filled with SVG.
+const CLI::Validator kSvgName(
+    [](std::string& path) {
+      const std::string suffix = ".svg";
+      if (path.size() > suffix.size() &&
+          CLI::detail::to_lower(path.substr(path.size() - suffix.size())) == suffix) {
+        return std::string();
+      }
+      return "'" + path + "': plots are SVG; name the file *.svg (rsvg-convert makes a PNG of it)";
+    },
+    "FILE.svg");
+
+void AddPlot(CLI::App& command, std::string& path, const char* what) {
+  command.add_option("--plot", path, what)->check(kSvgName);
+}
+
+// The ranges of the options given or defaulted; the first complaint, or "".
+std::string CheckRanges(const CommandOptions& options) {
+  if (options.allowExtreme) return "";
+  for (const RangedOption& r : options.ranged) {
+    const std::string problem = veldra_cli::CheckRange(*r.value, r.range);
+    if (!problem.empty()) {
+      return r.option->get_name() + " " + problem + " (--allow-extreme computes it anyway)";
+    }
+  }
+  return "";
+}
+
+void ApplyWindMph(CommandOptions& options, ShotInput& in) {
+  if (options.windMphOption != nullptr && options.windMphOption->count() > 0) {
+    in.windSpeedFeetPerSecond = veldra_cli::FeetPerSecondFromMph(options.windMph);
+  }
+}
+
+void ApplyDebug(const CommandOptions& options) {
+  if (options.debug) SetFolderD(options.folder.c_str(), VELDRA_DEBUG_CODE);
 }
 
 veldra_cli::LoadedTable LoadTable(const std::string& path) {
   return path.empty() ? veldra_cli::BuiltInTable() : veldra_cli::ReadCorrectionTable(path);
-}
-
-void AddConditions(CLI::App& command, ShotInput& in) {
-  command.add_option("--wind-speed", in.windSpeedFeetPerSecond, "Wind speed, ft/s")
-      ->capture_default_str();
-  command.add_option("--wind-dir", in.windDirectionDeg,
-                     "Wind direction, degrees from the launch line (0 headwind, 180 tailwind, "
-                     "90 pushes the ball right)")
-      ->capture_default_str();
-  command.add_option("--altitude", in.altitudeFeet, "Altitude above sea level, feet")
-      ->capture_default_str();
-  command.add_option("--temp", in.temperatureF, "Air temperature, degrees Fahrenheit")
-      ->capture_default_str();
-}
-
-void AddCommon(CLI::App& command, CommonOptions& common) {
-  command.add_option("--format", common.format, "Output format")
-      ->transform(CLI::CheckedTransformer(kFormats, CLI::ignore_case))
-      ->default_str("table");
-  command.add_flag("--debug", common.debug,
-                   "Switch the library's debug output on (it goes to standard error)");
-  command.add_option("--folder", common.folder, "Base folder handed to the library with --debug");
-}
-
-void AddPlot(CLI::App& command, std::string& path, const char* what) {
-  command.add_option("--plot", path, what);
-}
-
-void ApplyDebug(const CommonOptions& common) {
-  if (common.debug) SetFolderD(common.folder.c_str(), VELDRA_DEBUG_CODE);
 }
 
 // A club by its code ("DR", "7i" is not a code: "I7") or its index 0..26.
@@ -99,32 +196,42 @@ int ParseClub(const std::string& text) {
   return index;
 }
 
+int ExitForResult(const ShotResult& result) {
+  if (veldra_cli::Finite(result)) return 0;
+  std::cerr << "veldra: the flight gives numbers that are not finite; they are not shown as "
+               "results\n";
+  return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   CLI::App app{"veldra: golf ball flight from a launch, with the Veldra library " VELDRA_VERSION_STRING};
   app.require_subcommand(1);
+  app.footer(kExitCodes);
   app.set_version_flag("--version", std::string("veldra " VELDRA_VERSION_STRING ", correction table ") +
                                         veldra_cli::Describe(veldra_cli::BuiltInTable()));
 
   ShotInput shot;
-  CommonOptions shotCommon;
+  CommandOptions shotOptions;
   CLI::App* shotCommand = app.add_subcommand("shot", "Compute a measured (launch-monitor) shot");
-  shotCommand->add_option("--speed", shot.ballSpeedMph, "Ball speed, mph")->required();
-  shotCommand->add_option("--vla", shot.vlaDeg, "Vertical launch angle, degrees")->required();
-  shotCommand->add_option("--hla", shot.hlaDeg, "Horizontal launch angle, degrees (+ right)")
-      ->capture_default_str();
-  shotCommand->add_option("--spin", shot.spinRpm, "Spin rate, rpm (below 900 counts as 900)")
-      ->required();
-  shotCommand->add_option("--axis", shot.spinAxisDeg, "Spin axis tilt, degrees (+ curves right)")
-      ->capture_default_str();
-  AddConditions(*shotCommand, shot);
-  AddCommon(*shotCommand, shotCommon);
-  AddTable(*shotCommand, shotCommon.table);
-  AddPlot(*shotCommand, shotCommon.plot, "Also draw the flight (side and top view) into this SVG file");
+  AddNumber(*shotCommand, shotOptions, "--speed", shot.ballSpeedMph, "Ball speed, mph",
+            veldra_cli::kBallSpeedRange, true);
+  AddNumber(*shotCommand, shotOptions, "--vla", shot.vlaDeg, "Vertical launch angle, degrees",
+            veldra_cli::kVlaRange, true);
+  AddNumber(*shotCommand, shotOptions, "--hla", shot.hlaDeg,
+            "Horizontal launch angle, degrees (+ right)", veldra_cli::kHlaRange);
+  AddNumber(*shotCommand, shotOptions, "--spin", shot.spinRpm,
+            "Spin rate, rpm (below 900 counts as 900)", veldra_cli::kSpinRange, true);
+  AddNumber(*shotCommand, shotOptions, "--axis", shot.spinAxisDeg,
+            "Spin axis tilt, degrees (+ curves right)", veldra_cli::kSpinAxisRange);
+  AddConditions(*shotCommand, shotOptions, shot);
+  AddFormat(*shotCommand, shotOptions);
+  AddCommon(*shotCommand, shotOptions);
+  AddPlot(*shotCommand, shotOptions.plot, "Also draw the flight (side and top view) into this SVG file");
 
   ShotInput mouse;
-  CommonOptions mouseCommon;
+  CommandOptions mouseOptions;
   std::string club = "DR";
   double power = 1.0, launchFactor = 1.0, launchOffset = 0.0;
   int64_t second = 0;
@@ -132,115 +239,186 @@ int main(int argc, char** argv) {
       app.add_subcommand("mouse", "Compute a mouse-played shot from the club table");
   mouseCommand->add_option("--club", club, "Club code (DR, W3, I7, PW, LW, PT...) or index 0-26")
       ->capture_default_str();
-  mouseCommand->add_option("--power", power, "Swing power: scales ball speed and spin")
-      ->capture_default_str();
-  mouseCommand->add_option("--launch-factor", launchFactor, "Scales the club's launch angle")
-      ->capture_default_str();
-  mouseCommand->add_option("--launch-offset", launchOffset, "Degrees added to the launch angle")
-      ->capture_default_str();
-  mouseCommand->add_option("--hla", mouse.hlaDeg, "Horizontal launch angle, degrees")
-      ->capture_default_str();
-  mouseCommand->add_option("--axis", mouse.spinAxisDeg, "Spin axis tilt, degrees")
-      ->capture_default_str();
+  AddNumber(*mouseCommand, mouseOptions, "--power", power,
+            "Swing power: scales ball speed and spin", veldra_cli::kPowerRange);
+  AddNumber(*mouseCommand, mouseOptions, "--launch-factor", launchFactor,
+            "Scales the club's launch angle", veldra_cli::kLaunchFactorRange);
+  AddNumber(*mouseCommand, mouseOptions, "--launch-offset", launchOffset,
+            "Degrees added to the launch angle", veldra_cli::kLaunchOffsetRange);
+  AddNumber(*mouseCommand, mouseOptions, "--hla", mouse.hlaDeg, "Horizontal launch angle, degrees",
+            veldra_cli::kHlaRange);
+  AddNumber(*mouseCommand, mouseOptions, "--axis", mouse.spinAxisDeg,
+            "Spin axis tilt, degrees (adds 10 rpm per degree)", veldra_cli::kSpinAxisRange);
   CLI::Option* timeOption = mouseCommand->add_option(
-      "--time", second, "Calendar second that seeds the scatter (default: now)");
-  AddConditions(*mouseCommand, mouse);
-  AddCommon(*mouseCommand, mouseCommon);
-  AddTable(*mouseCommand, mouseCommon.table);
-  AddPlot(*mouseCommand, mouseCommon.plot, "Also draw the flight into this SVG file");
+      "--time", second,
+      "Calendar second that seeds the scatter (default: now; consecutive seconds give nearly "
+      "the same draws)");
+  AddConditions(*mouseCommand, mouseOptions, mouse);
+  AddFormat(*mouseCommand, mouseOptions);
+  AddCommon(*mouseCommand, mouseOptions);
+  AddPlot(*mouseCommand, mouseOptions.plot, "Also draw the flight into this SVG file");
 
-  CommonOptions clubsCommon;
+  CommandOptions clubsOptions;
   ShotInput clubsConditions;
   CLI::App* clubsCommand =
       app.add_subcommand("clubs", "List the club table with each club's carry and apex");
-  AddConditions(*clubsCommand, clubsConditions);
-  AddCommon(*clubsCommand, clubsCommon);
-  AddTable(*clubsCommand, clubsCommon.table);
-  AddPlot(*clubsCommand, clubsCommon.plot, "Also draw a gapping chart (carry and apex) into this SVG file");
+  AddConditions(*clubsCommand, clubsOptions, clubsConditions);
+  AddFormat(*clubsCommand, clubsOptions);
+  AddCommon(*clubsCommand, clubsOptions);
+  AddPlot(*clubsCommand, clubsOptions.plot,
+          "Also draw a gapping chart (carry and apex, sorted by carry) into this SVG file");
+
+  veldra_cli::SweepOptions sweep;
+  CommandOptions sweepOptions;
+  CLI::App* sweepCommand = app.add_subcommand(
+      "sweep", "Vary one input of a shot and print carry, apex, lateral, hang time, descent "
+               "angle and landing speed per value");
+  sweep.base.ballSpeedMph = 167.0;
+  sweep.base.vlaDeg = 10.9;
+  sweep.base.spinRpm = 2600.0;
+  sweepCommand->add_option("--param", sweep.parameter, "The input to vary")
+      ->check(CLI::IsMember(veldra_cli::SweepParameters()))
+      ->option_text(veldra_cli::SweepParameterList())
+      ->required();
+  sweepCommand->add_option("--from", sweep.from, "First value")->check(kDecimal)->required();
+  sweepCommand->add_option("--to", sweep.to, "Last value (included when a step lands on it)")
+      ->check(kDecimal)->required();
+  sweepCommand->add_option("--step", sweep.step, "Step, greater than 0")->check(kDecimal)->required();
+  AddNumber(*sweepCommand, sweepOptions, "--speed", sweep.base.ballSpeedMph, "Ball speed, mph",
+            veldra_cli::kBallSpeedRange);
+  AddNumber(*sweepCommand, sweepOptions, "--vla", sweep.base.vlaDeg,
+            "Vertical launch angle, degrees", veldra_cli::kVlaRange);
+  AddNumber(*sweepCommand, sweepOptions, "--hla", sweep.base.hlaDeg,
+            "Horizontal launch angle, degrees (+ right)", veldra_cli::kHlaRange);
+  AddNumber(*sweepCommand, sweepOptions, "--spin", sweep.base.spinRpm,
+            "Spin rate, rpm (below 900 counts as 900)", veldra_cli::kSpinRange);
+  AddNumber(*sweepCommand, sweepOptions, "--axis", sweep.base.spinAxisDeg,
+            "Spin axis tilt, degrees (+ curves right)", veldra_cli::kSpinAxisRange);
+  AddConditions(*sweepCommand, sweepOptions, sweep.base);
+  AddFormat(*sweepCommand, sweepOptions);
+  AddCommon(*sweepCommand, sweepOptions);
+  AddPlot(*sweepCommand, sweepOptions.plot, "Also draw carry and apex against the swept value");
 
   std::string compareFile, comparePlot;
+  CommandOptions compareOptions;
   CLI::App* compareCommand = app.add_subcommand(
-      "compare", "Compare the model with measured shots from a CSV file (carry, apex)");
+      "compare", "Compare the model with measured shots from a CSV file (carry, apex, and "
+                 "lateral, descent angle and hang time when given)");
   compareCommand->add_option("file", compareFile, "CSV of measured shots (see README)")
       ->required()->check(CLI::ExistingFile);
-  AddPlot(*compareCommand, comparePlot, "Also draw every shot into one SVG file");
-  CommonOptions compareCommon;
-  AddTable(*compareCommand, compareCommon.table);
-  compareCommand->add_option("--format", compareCommon.format, "Output format: table|csv|json")
-      ->transform(CLI::CheckedTransformer(kFormats, CLI::ignore_case))
-      ->default_str("table");
-  compareCommand->add_flag("--debug", compareCommon.debug, "Switch the library's debug output on");
-  compareCommand->add_option("--folder", compareCommon.folder, "Base folder handed over with --debug");
+  AddPlot(*compareCommand, comparePlot,
+          "Also draw every shot into one SVG file, measured landings and apexes beside the model's");
+  AddFormat(*compareCommand, compareOptions, false);
+  AddCommon(*compareCommand, compareOptions);
 
   std::string batchFile, batchOutput = "-", batchFormat = "csv", batchProgress = "auto";
+  CommandOptions batchOptions;
   CLI::App* batchCommand =
       app.add_subcommand("batch", "Compute many shots from a CSV file: summaries and metrics");
   batchCommand->add_option("file", batchFile, "CSV of shots (see README)")
       ->required()->check(CLI::ExistingFile);
   batchCommand->add_option("--output,-o", batchOutput, "Output file ('-' for standard output)")
       ->capture_default_str();
-  batchCommand->add_option("--format", batchFormat, "csv or jsonl")
-      ->check(CLI::IsMember({"csv", "jsonl"}))->capture_default_str();
+  batchCommand->add_option("--format", batchFormat, "Output format: csv|jsonl")
+      ->check(CLI::IsMember({"csv", "jsonl"}))->option_text("csv|jsonl")->capture_default_str();
+  batchCommand->add_option("--units", batchOptions.units, "Output units: imperial|metric")
+      ->transform(CLI::CheckedTransformer(kUnits, CLI::ignore_case))
+      ->option_text("imperial|metric")
+      ->default_str("imperial");
   batchCommand->add_option("--progress", batchProgress,
                            "Progress bar on standard error: auto (a terminal and over a second "
                            "of work), always, never")
-      ->check(CLI::IsMember({"auto", "always", "never"}))->capture_default_str();
+      ->check(CLI::IsMember({"auto", "always", "never"}))->option_text("auto|always|never")
+      ->capture_default_str();
   const unsigned hardwareThreads = std::thread::hardware_concurrency();
   int batchJobs = hardwareThreads > 0 ? static_cast<int>(hardwareThreads) : 1;
   batchCommand->add_option("--jobs,-j", batchJobs,
                            "Threads computing shots (default: the machine's hardware threads); "
                            "the output is the same for any number")
       ->check(CLI::Range(1, 1024))->capture_default_str();
-  CommonOptions batchCommon;
-  AddTable(*batchCommand, batchCommon.table);
-  batchCommand->add_flag("--debug", batchCommon.debug, "Switch the library's debug output on");
-  batchCommand->add_option("--folder", batchCommon.folder, "Base folder handed over with --debug");
+  AddCommon(*batchCommand, batchOptions);
 
   std::string tableFile;
   CLI::App* tableCommand = app.add_subcommand(
       "table", "Print the correction table in use as CSV (the format --table and fit read)");
-  AddTable(*tableCommand, tableFile);
+  tableCommand->add_option("--table", tableFile, "A correction-table CSV to check and print")
+      ->check(CLI::ExistingFile);
 
   veldra_cli::FitOptions fit;
-  std::string fitStart, fitFormat = "table";
+  std::string fitStart;
   CLI::App* fitCommand = app.add_subcommand(
       "fit", "Fit the correction table to measured shots (the CSV of compare) and write it");
   fitCommand->add_option("file", fit.shotsPath, "CSV of measured shots: launch, conditions, carry_yd, "
                          "optional apex_yd")->required()->check(CLI::ExistingFile);
   fitCommand->add_option("--output,-o", fit.outputPath, "The fitted table, CSV")->required();
-  AddTable(*fitCommand, fitStart);
+  fitCommand->add_option("--table", fitStart, "The starting table (default: the built-in one)")
+      ->check(CLI::ExistingFile);
   fitCommand->add_option("--apex-weight", fit.apexWeight,
                          "Weight of squared apex errors against carry errors")
-      ->check(CLI::NonNegativeNumber)->capture_default_str();
+      ->check(kDecimal)->check(CLI::NonNegativeNumber)->capture_default_str();
   fitCommand->add_option("--smoothness", fit.smoothness,
                          "Weight of the smoothness penalty, yd^2 per squared second difference "
                          "(default: chosen by cross-validation)")
-      ->check(CLI::NonNegativeNumber);
+      ->check(kDecimal)->check(CLI::NonNegativeNumber);
   fitCommand->add_option("--folds", fit.folds, "Folds of the cross-validation")
       ->check(CLI::Range(2, 100))->capture_default_str();
-  fitCommand->add_option("--plot", fit.plotPath, "Also draw the change as a heat map into this SVG file");
+  AddPlot(*fitCommand, fit.plotPath, "Also draw the change as a heat map into this SVG file");
   fitCommand->add_option("--format", fit.format, "Report format: table|json")
       ->transform(CLI::CheckedTransformer(std::map<std::string, Format>{{"table", Format::Table},
                                                                         {"json", Format::Json}},
                                           CLI::ignore_case))
+      ->option_text("table|json")
       ->default_str("table");
+
+  // An unknown command is named, with the commands there are.
+  if (argc > 1 && argv[1][0] != '-') {
+    bool known = false;
+    std::string names;
+    for (const CLI::App* command : app.get_subcommands({})) {
+      names += (names.empty() ? "" : ", ") + command->get_name();
+      known = known || command->get_name() == argv[1];
+    }
+    if (!known) {
+      std::cerr << "veldra: unknown command '" << argv[1] << "'; the commands are " << names
+                << " (veldra --help)\n";
+      return 1;
+    }
+  }
 
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
-    return app.exit(error);
+    // Help and version exit 0; every argument error exits 1, as the help says.
+    return app.exit(error) == 0 ? 0 : 1;
   }
 
   try {
+    auto refuse = [](const std::string& command, const std::string& problem) {
+      std::cerr << "veldra " << command << ": " << problem << "\n";
+      return 1;
+    };
     if (*shotCommand) {
-      ApplyDebug(shotCommon);
-      const veldra_cli::LoadedTable table = LoadTable(shotCommon.table);
+      ApplyWindMph(shotOptions, shot);
+      if (const std::string problem = CheckRanges(shotOptions); !problem.empty()) {
+        return refuse("shot", problem);
+      }
+      const veldra_cli::LoadedTable table = LoadTable(shotOptions.table);
+      ApplyDebug(shotOptions);
       const ShotResult result = veldra_cli::ComputeShot(shot, table.table);
-      veldra_cli::PrintShot(std::cout, shot, result, shotCommon.format, table);
-      if (!shotCommon.plot.empty()) veldra_cli::WriteFlightPlot(shotCommon.plot, {{"", result}});
-    } else if (*mouseCommand) {
+      veldra_cli::PrintShot(std::cout, shot, result, shotOptions.format, table, shotOptions.units);
+      if (!shotOptions.plot.empty()) {
+        veldra_cli::WriteFlightPlot(shotOptions.plot, {{"", result, shot, {}, {}, {}}});
+      }
+      return ExitForResult(result);
+    }
+    if (*mouseCommand) {
+      ApplyWindMph(mouseOptions, mouse);
+      if (const std::string problem = CheckRanges(mouseOptions); !problem.empty()) {
+        return refuse("mouse", problem);
+      }
       const int clubIndex = ParseClub(club);
-      ApplyDebug(mouseCommon);
+      const veldra_cli::LoadedTable table = LoadTable(mouseOptions.table);
+      ApplyDebug(mouseOptions);
       // The export's own road with the chosen second: its draws, its launch and launch record,
       // then the flight of that launch.
       const int64_t seedSecond = timeOption->count() > 0 ? second : veldra::CalendarSeconds();
@@ -249,82 +427,69 @@ int main(int argc, char** argv) {
           clubIndex, power, launchFactor, launchOffset, mouse.hlaDeg, mouse.spinAxisDeg, draws);
       veldra::LogLaunchData(launch);
       const auto work = std::make_unique<veldra::TrajectoryWorkspace>();
-      const veldra_cli::LoadedTable table = LoadTable(mouseCommon.table);
       const ShotResult result = veldra_cli::ComputeLaunch(launch, mouse, *work, table.table);
       mouse.ballSpeedMph = launch.BallSpeed;
       mouse.vlaDeg = launch.VLA;
       mouse.spinRpm = launch.Spin;
-      if (mouseCommon.format == Format::Table) {
-        std::cout << "Mouse shot  club " << veldra::ClubTable[clubIndex].Code << " (index "
-                  << clubIndex << "), power " << power << ", launch factor " << launchFactor
-                  << ", launch offset " << launchOffset << " deg; second " << seedSecond
-                  << " gave draws " << draws.Spin << " (spin) and " << draws.BallSpeed
-                  << " (speed)\n";
+      const veldra_cli::MouseInfo info = {veldra::ClubTable[clubIndex].Code, clubIndex, power,
+                                          launchFactor, launchOffset, seedSecond, draws.Spin,
+                                          draws.BallSpeed};
+      veldra_cli::PrintShot(std::cout, mouse, result, mouseOptions.format, table, mouseOptions.units,
+                            &info);
+      if (!mouseOptions.plot.empty()) {
+        veldra_cli::WriteFlightPlot(
+            mouseOptions.plot,
+            {{std::string("mouse ") + veldra::ClubTable[clubIndex].Code, result, mouse, {}, {}, {}}});
       }
-      veldra_cli::PrintShot(std::cout, mouse, result, mouseCommon.format, table);
-      if (!mouseCommon.plot.empty()) {
-        veldra_cli::WriteFlightPlot(mouseCommon.plot,
-                                    {{std::string("mouse ") + veldra::ClubTable[clubIndex].Code, result}});
+      return ExitForResult(result);
+    }
+    if (*clubsCommand) {
+      ApplyWindMph(clubsOptions, clubsConditions);
+      if (const std::string problem = CheckRanges(clubsOptions); !problem.empty()) {
+        return refuse("clubs", problem);
       }
-    } else if (*clubsCommand) {
-      ApplyDebug(clubsCommon);
-      nlohmann::json rows = nlohmann::json::array();
-      std::vector<veldra_cli::ClubBar> bars;
-      const auto work = std::make_unique<veldra::TrajectoryWorkspace>();
-      const veldra_cli::LoadedTable table = LoadTable(clubsCommon.table);
-      if (clubsCommon.format == Format::Table) {
-        std::printf("Correction table %s\n\n", veldra_cli::Describe(table).c_str());
-        std::printf("index code  launch deg   spin rpm  speed mph   carry yd    apex yd\n");
-      } else if (clubsCommon.format == Format::Csv) {
-        std::printf("# correction_table=%s,source=%s\n", table.hash.c_str(), table.source.c_str());
-        std::printf("index,code,launch_deg,spin_rpm,ball_speed_mph,carry_yd,apex_yd\n");
+      const veldra_cli::LoadedTable table = LoadTable(clubsOptions.table);
+      ApplyDebug(clubsOptions);
+      return veldra_cli::RunClubs(clubsConditions, table, clubsOptions.format, clubsOptions.units,
+                                  clubsOptions.plot);
+    }
+    if (*sweepCommand) {
+      ApplyWindMph(sweepOptions, sweep.base);
+      if (const std::string problem = CheckRanges(sweepOptions); !problem.empty()) {
+        return refuse("sweep", problem);
       }
-      for (int i = 0; i < veldra::kClubCount; ++i) {
-        // The club's mouse launch at full power without scatter.
-        const veldra::LaunchData launch = veldra::ScaleClubLaunch(i, 1.0, 1.0, 0.0, 0.0, 0.0, 0.0f, 0.0f);
-        const ShotResult r = veldra_cli::ComputeLaunch(launch, clubsConditions, *work, table.table);
-        const veldra::ClubEntry& entry = veldra::ClubTable[i];
-        bars.push_back({entry.Code, r.carryYards, r.apexYards});
-        if (clubsCommon.format == Format::Table) {
-          std::printf("%5d %-4s %11.1f %10.0f %10.1f %10.2f %10.2f\n", i, entry.Code, launch.VLA,
-                      launch.Spin, launch.BallSpeed, static_cast<double>(r.carryYards),
-                      static_cast<double>(r.apexYards));
-        } else if (clubsCommon.format == Format::Csv) {
-          std::printf("%d,%s,%.17g,%.17g,%.17g,%s,%s\n", i, entry.Code, launch.VLA, launch.Spin,
-                      launch.BallSpeed, veldra_cli::FloatText(r.carryYards).c_str(),
-                      veldra_cli::FloatText(r.apexYards).c_str());
-        } else {
-          rows.push_back({{"index", i}, {"code", entry.Code}, {"launch_deg", launch.VLA},
-                          {"spin_rpm", launch.Spin}, {"ball_speed_mph", launch.BallSpeed},
-                          {"carry_yd", std::stod(veldra_cli::FloatText(r.carryYards))},
-                          {"apex_yd", std::stod(veldra_cli::FloatText(r.apexYards))}});
-        }
-      }
-      if (clubsCommon.format == Format::Json) {
-        const nlohmann::json doc = {{"correction_table", veldra_cli::TableJson(table)},
-                                    {"clubs", rows}};
-        std::cout << doc.dump(2) << "\n";
-      }
-      if (!clubsCommon.plot.empty()) veldra_cli::WriteGappingPlot(clubsCommon.plot, bars);
-    } else if (*compareCommand) {
-      ApplyDebug(compareCommon);
-      return veldra_cli::RunCompare(compareFile, comparePlot, compareCommon.format,
-                                    LoadTable(compareCommon.table));
-    } else if (*batchCommand) {
-      ApplyDebug(batchCommon);
+      sweep.table = LoadTable(sweepOptions.table);
+      sweep.format = sweepOptions.format;
+      sweep.units = sweepOptions.units;
+      sweep.plotPath = sweepOptions.plot;
+      sweep.allowExtreme = sweepOptions.allowExtreme;
+      ApplyDebug(sweepOptions);
+      return veldra_cli::RunSweep(sweep);
+    }
+    if (*compareCommand) {
+      ApplyDebug(compareOptions);
+      return veldra_cli::RunCompare(compareFile, comparePlot, compareOptions.format,
+                                    LoadTable(compareOptions.table), compareOptions.allowExtreme);
+    }
+    if (*batchCommand) {
+      ApplyDebug(batchOptions);
       const veldra_cli::Progress progress = batchProgress == "always" ? veldra_cli::Progress::Always
                                             : batchProgress == "never" ? veldra_cli::Progress::Never
                                                                        : veldra_cli::Progress::Auto;
       return veldra_cli::RunBatch(batchFile, batchOutput, batchFormat == "jsonl", progress,
-                                  batchJobs, LoadTable(batchCommon.table));
-    } else if (*tableCommand) {
+                                  batchJobs, LoadTable(batchOptions.table), batchOptions.units,
+                                  batchOptions.allowExtreme);
+    }
+    if (*tableCommand) {
       std::cout << veldra_cli::FormatCorrectionTable(LoadTable(tableFile).table);
-    } else if (*fitCommand) {
+      return 0;
+    }
+    if (*fitCommand) {
       fit.start = LoadTable(fitStart);
       return veldra_cli::RunFit(fit);
     }
   } catch (const CLI::Error& error) {
-    return app.exit(error);
+    return app.exit(error) == 0 ? 0 : 1;
   } catch (const std::exception& error) {
     std::cerr << "veldra: " << error.what() << "\n";
     return 1;

@@ -1,5 +1,6 @@
 #include "plot.h"
 
+#include "report.h"
 #include "table_file.h"
 
 #include <algorithm>
@@ -14,8 +15,18 @@ namespace veldra_cli {
 
 namespace {
 
-const char* const kColours[] = {"#1f77b4", "#d62728", "#2ca02c", "#9467bd",
-                                "#ff7f0e", "#17becf", "#8c564b", "#e377c2"};
+// Ten colours, solid for the first ten shots and dashed for the next ten: twenty distinct styles.
+const char* const kColours[] = {"#1f77b4", "#d62728", "#2ca02c", "#9467bd", "#ff7f0e",
+                                "#17becf", "#8c564b", "#e377c2", "#7f7f7f", "#bcbd22"};
+constexpr std::size_t kColourCount = sizeof kColours / sizeof *kColours;
+
+struct Style {
+  std::string colour, dash;  // dash: "" solid, else an SVG dash array
+};
+
+Style StyleOf(std::size_t shot) {
+  return {kColours[shot % kColourCount], (shot / kColourCount) % 2 == 1 ? "8 3 2 3" : ""};
+}
 
 std::string Number(double value) {
   char text[32];
@@ -53,9 +64,14 @@ struct Panel {
   double left, top, width, height;
   double xMin, xMax, yMin, yMax;
   double X(double yards) const { return left + (yards - xMin) * XScale(); }
-  double Y(double yards) const { return top + height - (yards - yMin) * YScale(); }
+  bool yDown = false;  // values grow downwards: the top view, with + right below the line
+  double Y(double yards) const {
+    return yDown ? top + (yards - yMin) * height / (yMax - yMin)
+                 : top + height - (yards - yMin) * height / (yMax - yMin);
+  }
   double XScale() const { return width / (xMax - xMin); }
-  double YScale() const { return height / (yMax - yMin); }
+  // Pixels per yard upwards (negative when values grow downwards), as data-y-scale gives it.
+  double YScale() const { return (yDown ? -height : height) / (yMax - yMin); }
 };
 
 void OpenPanel(std::ostream& svg, const Panel& p, const std::string& xLabel,
@@ -71,13 +87,13 @@ void OpenPanel(std::ostream& svg, const Panel& p, const std::string& xLabel,
     svg << "<line x1=\"" << p.X(x) << "\" y1=\"" << p.top << "\" x2=\"" << p.X(x) << "\" y2=\""
         << p.top + p.height << "\" stroke=\"#e4e4e0\"/>\n";
     svg << "<text x=\"" << p.X(x) << "\" y=\"" << p.top + p.height + 14
-        << "\" font-size=\"11\" text-anchor=\"middle\">" << x << "</text>\n";
+        << "\" font-size=\"11\" text-anchor=\"middle\">" << Shortest(x) << "</text>\n";
   }
   for (double y = std::ceil(p.yMin / yStep) * yStep; y <= p.yMax + 1e-9; y += yStep) {
     svg << "<line x1=\"" << p.left << "\" y1=\"" << p.Y(y) << "\" x2=\"" << p.left + p.width
         << "\" y2=\"" << p.Y(y) << "\" stroke=\"" << (y == 0.0 ? "#888" : "#e4e4e0") << "\"/>\n";
     svg << "<text x=\"" << p.left - 6 << "\" y=\"" << p.Y(y) + 4
-        << "\" font-size=\"11\" text-anchor=\"end\">" << y << "</text>\n";
+        << "\" font-size=\"11\" text-anchor=\"end\">" << Shortest(y == 0.0 ? 0.0 : y) << "</text>\n";
   }
   svg << "<text x=\"" << p.left + p.width / 2 << "\" y=\"" << p.top + p.height + 30
       << "\" font-size=\"12\" text-anchor=\"middle\">" << xLabel << "</text>\n";
@@ -124,6 +140,7 @@ void WriteFlightPlot(const std::string& path, const std::vector<PlotShot>& shots
   double maxDownrange = 10.0, maxHeight = 5.0, maxLateral = 5.0;
   for (const PlotShot& shot : shots) {
     const ShotResult& r = shot.result;
+    if (!Finite(r)) continue;
     for (int k = 0; k < r.pointCount; ++k) {
       const Point& p = r.points[static_cast<size_t>(k)];
       if (p.heightYards < 0.0f) break;
@@ -131,36 +148,69 @@ void WriteFlightPlot(const std::string& path, const std::vector<PlotShot>& shots
       maxHeight = std::max(maxHeight, static_cast<double>(p.heightYards));
       maxLateral = std::max(maxLateral, std::fabs(static_cast<double>(p.lateralYards)));
     }
-    maxDownrange = std::max(maxDownrange, static_cast<double>(r.carryYards));
-    maxLateral = std::max(maxLateral, std::fabs(static_cast<double>(r.landingLateralYards)));
+    maxDownrange = std::max({maxDownrange, static_cast<double>(r.carryYards), shot.measuredCarryYards.value_or(0.0)});
+    maxHeight = std::max(maxHeight, shot.measuredApexYards.value_or(0.0));
+    maxLateral = std::max({maxLateral, std::fabs(static_cast<double>(r.landingLateralYards)),
+                           std::fabs(shot.measuredLateralYards.value_or(0.0))});
   }
-  const double xMax = maxDownrange * 1.05, yMax = maxHeight * 1.2, zMax = maxLateral * 1.25;
-  const int captionLines = 2 * static_cast<int>(shots.size());
-  const double width = 960, side = 300, top = 200;
-  const double height = 60 + side + 60 + top + 50 + 18.0 * captionLines;
+  const double xMax = maxDownrange * 1.05, yMax = maxHeight * 1.25, zMax = maxLateral * 1.25;
+  const bool measured = std::any_of(shots.begin(), shots.end(), [](const PlotShot& s) {
+    return s.measuredCarryYards.has_value();
+  });
+  const double width = 960, side = 300, top = 200, legend = 34;
+  const double captionTop = 40 + side + 60 + top + 50 + legend;
+  const double height = captionTop + 54.0 * static_cast<double>(shots.size()) + 10;
   const Panel sideView{"side", 70, 40, width - 100, side, 0, xMax, 0, yMax};
-  const Panel topView{"top", 70, 40 + side + 60, width - 100, top, 0, xMax, -zMax, zMax};
+  Panel topView{"top", 70, 40 + side + 60, width - 100, top, 0, xMax, -zMax, zMax};
+  topView.yDown = true;
 
   std::ostringstream svg;
-  OpenSvg(svg, width, height, "Ball flight: side view (height) and top view (lateral), yards");
+  OpenSvg(svg, width, height,
+          "Ball flight: side view and top view as seen from above (right of the line below it), yards");
   OpenPanel(svg, sideView, "downrange (yd)", "height (yd)");
   svg << "</g>\n";
   OpenPanel(svg, topView, "downrange (yd)", "lateral (yd, + right)");
   svg << "</g>\n";
 
+  // The legend: what the lines and marks mean.
+  const double legendY = 40 + side + 60 + top + 44;
+  svg << "<g id=\"legend\" font-size=\"12\">\n"
+      << "<line x1=\"70\" y1=\"" << legendY << "\" x2=\"100\" y2=\"" << legendY
+      << "\" stroke=\"#333\" stroke-width=\"2\"/><text x=\"106\" y=\"" << legendY + 4
+      << "\">in the air</text>\n"
+      << "<line x1=\"190\" y1=\"" << legendY << "\" x2=\"220\" y2=\"" << legendY
+      << "\" stroke=\"#333\" stroke-opacity=\"0.35\" stroke-dasharray=\"4 3\"/><text x=\"226\" y=\""
+      << legendY + 4 << "\">the model after the landing (no ground: the ball flies on below it)</text>\n"
+      << "<circle cx=\"650\" cy=\"" << legendY << "\" r=\"5\" fill=\"#333\"/><text x=\"660\" y=\""
+      << legendY + 4 << "\">landing</text>\n"
+      << "<rect x=\"716\" y=\"" << legendY - 4 << "\" width=\"8\" height=\"8\" fill=\"white\" stroke=\"#333\" "
+      << "stroke-width=\"2\"/><text x=\"730\" y=\"" << legendY + 4 << "\">apex</text>\n";
+  if (measured) {
+    svg << "<circle cx=\"786\" cy=\"" << legendY << "\" r=\"6\" fill=\"none\" stroke=\"#333\" "
+        << "stroke-dasharray=\"2 2\"/><text x=\"796\" y=\"" << legendY + 4 << "\">measured</text>\n";
+  }
+  svg << "</g>\n";
+
   for (std::size_t s = 0; s < shots.size(); ++s) {
     const ShotResult& r = shots[s].result;
-    const std::string colour = kColours[s % (sizeof kColours / sizeof *kColours)];
+    const Style style = StyleOf(s);
+    const std::string& colour = style.colour;
+    const double captionY = captionTop + 54.0 * static_cast<double>(s);
+    const std::string name = shots[s].label.empty() ? "shot " + std::to_string(s + 1) : shots[s].label;
+    if (!Finite(r)) {
+      svg << "<text class=\"caption\" x=\"70\" y=\"" << captionY << "\" font-size=\"13\" fill=\""
+          << colour << "\">" << Escape(name) << ": the flight is not finite; nothing drawn</text>\n";
+      continue;
+    }
     std::ostringstream airSide, airTop, groundSide, groundTop;
     int apexPoint = 0;
     bool landed = false;
-    double landingDownrange = 0.0, landingLateral = 0.0;
     for (int k = 0; k < r.pointCount; ++k) {
       const Point& p = r.points[static_cast<size_t>(k)];
       if (!landed && k > 0 && p.heightYards < 0.0f) {
         const Point& before = r.points[static_cast<size_t>(k - 1)];
-        landingDownrange = GroundCrossing(before, p, &Point::downrangeYards);
-        landingLateral = GroundCrossing(before, p, &Point::lateralYards);
+        const double landingDownrange = GroundCrossing(before, p, &Point::downrangeYards);
+        const double landingLateral = GroundCrossing(before, p, &Point::lateralYards);
         airSide << sideView.X(landingDownrange) << ',' << sideView.Y(0.0);
         airTop << topView.X(landingDownrange) << ',' << topView.Y(landingLateral);
         groundSide << sideView.X(landingDownrange) << ',' << sideView.Y(0.0) << ' ';
@@ -173,18 +223,19 @@ void WriteFlightPlot(const std::string& path, const std::vector<PlotShot>& shots
       toTop << topView.X(p.downrangeYards) << ',' << topView.Y(p.lateralYards) << ' ';
       if (!landed && p.heightYards > r.points[static_cast<size_t>(apexPoint)].heightYards) apexPoint = k;
     }
+    const std::string dash = style.dash.empty() ? "" : " stroke-dasharray=\"" + style.dash + "\"";
     for (const auto& [panel, air, ground] :
          {std::make_tuple(&sideView, airSide.str(), groundSide.str()),
-          std::make_tuple(&topView, airTop.str(), groundTop.str())}) {
+          std::make_tuple(static_cast<const Panel*>(&topView), airTop.str(), groundTop.str())}) {
       svg << "<g clip-path=\"url(#clip-" << panel->id << ")\">\n"
           << "<polyline class=\"flight\" points=\"" << air << "\" fill=\"none\" stroke=\"" << colour
-          << "\" stroke-width=\"2\"/>\n"
+          << "\" stroke-width=\"2\"" << dash << "/>\n"
           << "<polyline class=\"after-landing\" points=\"" << ground
           << "\" fill=\"none\" stroke=\"" << colour
-          << "\" stroke-width=\"1\" stroke-opacity=\"0.25\" stroke-dasharray=\"4 3\"/>\n</g>\n";
+          << "\" stroke-width=\"1\" stroke-opacity=\"0.35\" stroke-dasharray=\"4 3\"/>\n</g>\n";
     }
-    // The landing from the summary: carry is the ground distance, so its downrange part is
-    // sqrt(carry^2 - lateral^2).
+    // The landing from the summary: carry is the distance from the tee, so its downrange part
+    // is sqrt(carry^2 - lateral^2).
     const double carry = r.carryYards, lateral = r.landingLateralYards;
     const double downrange = std::sqrt(std::max(0.0, carry * carry - lateral * lateral));
     const double apexDownrange = r.points[static_cast<size_t>(apexPoint)].downrangeYards;
@@ -198,23 +249,50 @@ void WriteFlightPlot(const std::string& path, const std::vector<PlotShot>& shots
         << "\" y=\"" << sideView.Y(r.apexYards) - 4 << "\" width=\"8\" height=\"8\" fill=\"white\" "
         << "stroke=\"" << colour << "\" stroke-width=\"2\" data-downrange-yd=\"" << apexDownrange
         << "\" data-height-yd=\"" << r.apexYards << "\"/>\n";
+    // Measured landing and apex beside the model's: hollow, dotted marks of the same colour.
+    if (shots[s].measuredCarryYards) {
+      const double mLateral = shots[s].measuredLateralYards.value_or(0.0);
+      const double mDownrange = std::sqrt(std::max(0.0, *shots[s].measuredCarryYards * *shots[s].measuredCarryYards - mLateral * mLateral));
+      svg << "<circle class=\"measured-landing\" id=\"measured-landing-" << s << "\" cx=\""
+          << sideView.X(mDownrange) << "\" cy=\"" << sideView.Y(0.0) << "\" r=\"6\" fill=\"none\" stroke=\""
+          << colour << "\" stroke-width=\"1.5\" stroke-dasharray=\"2 2\" data-downrange-yd=\"" << mDownrange
+          << "\"/>\n";
+      if (shots[s].measuredLateralYards) {
+        svg << "<circle class=\"measured-landing\" cx=\"" << topView.X(mDownrange) << "\" cy=\""
+            << topView.Y(mLateral) << "\" r=\"6\" fill=\"none\" stroke=\"" << colour
+            << "\" stroke-width=\"1.5\" stroke-dasharray=\"2 2\" data-lateral-yd=\"" << mLateral << "\"/>\n";
+      }
+    }
+    if (shots[s].measuredApexYards) {
+      svg << "<rect class=\"measured-apex\" id=\"measured-apex-" << s << "\" x=\""
+          << sideView.X(apexDownrange) - 6 << "\" y=\"" << sideView.Y(*shots[s].measuredApexYards) - 6
+          << "\" width=\"12\" height=\"12\" fill=\"none\" stroke=\"" << colour
+          << "\" stroke-width=\"1.5\" stroke-dasharray=\"2 2\" data-height-yd=\""
+          << *shots[s].measuredApexYards << "\"/>\n";
+    }
     // With several flights the captions name the numbers; labels on the marks would collide.
+    // The apex label sits above its mark, the carry label below the ground line, so the two
+    // never meet, not even for a putt whose apex and landing lie at the tee.
     if (shots.size() == 1) {
-      svg << "<text x=\"" << sideView.X(apexDownrange) << "\" y=\"" << sideView.Y(r.apexYards) - 10
-          << "\" font-size=\"11\" text-anchor=\"middle\" fill=\"" << colour << "\">apex "
-          << Number(r.apexYards) << "</text>\n";
-      svg << "<text x=\"" << sideView.X(downrange) - 8 << "\" y=\"" << sideView.Y(0.0) - 8
-          << "\" font-size=\"11\" text-anchor=\"end\" fill=\"" << colour << "\">carry "
-          << Number(carry) << "</text>\n";
+      const double ground = sideView.Y(0.0), landingX = sideView.X(downrange);
+      const double apexX = sideView.X(apexDownrange);
+      // A low apex puts its label a line above the carry label.
+      const double apexY = std::min(sideView.Y(r.apexYards) - 10, ground - 28);
+      const bool apexNearLeft = apexX - 40 < sideView.left;
+      svg << "<text class=\"label\" x=\"" << (apexNearLeft ? apexX + 6 : apexX) << "\" y=\"" << apexY
+          << "\" font-size=\"11\" text-anchor=\"" << (apexNearLeft ? "start" : "middle") << "\" fill=\""
+          << colour << "\">apex " << Number(r.apexYards) << "</text>\n";
+      const bool carryNearLeft = landingX - 90 < sideView.left;
+      svg << "<text class=\"label\" x=\"" << (carryNearLeft ? landingX + 10 : landingX - 8) << "\" y=\""
+          << ground - 8 << "\" font-size=\"11\" text-anchor=\"" << (carryNearLeft ? "start" : "end")
+          << "\" fill=\"" << colour << "\">carry " << Number(carry) << "</text>\n";
     }
 
-    const double captionY = 40 + side + 60 + top + 50 + 36.0 * static_cast<double>(s);
+    const ShotInput& in = shots[s].input;
     svg << "<text class=\"caption\" x=\"70\" y=\"" << captionY << "\" font-size=\"13\" fill=\""
-        << colour << "\">" << Escape(shots[s].label.empty() ? "shot " + std::to_string(s + 1) : shots[s].label)
-        << ": carry " << Number(carry) << " yd, apex " << Number(r.apexYards)
-        << " yd, lateral " << Number(lateral) << " yd, final spin " << Number(r.finalSpinRpm)
-        << " rpm";
-    svg << "</text>\n";
+        << colour << "\">" << Escape(name) << ": carry " << Number(carry) << " yd, apex "
+        << Number(r.apexYards) << " yd, lateral " << Number(lateral) << " yd, final spin "
+        << Number(r.finalSpinRpm) << " rpm</text>\n";
     if (r.hasMetrics) {
       svg << "<text class=\"caption\" x=\"82\" y=\"" << captionY + 16
           << "\" font-size=\"12\" fill=\"#444\">hang time " << Number(r.metrics.HangTimeSeconds)
@@ -222,38 +300,98 @@ void WriteFlightPlot(const std::string& path, const std::vector<PlotShot>& shots
           << Number(r.metrics.LandingSpeedMph) << " mph, apex at " << Number(r.metrics.ApexTimeSeconds)
           << " s, curve " << Number(r.metrics.LateralCurveYards) << " yd</text>\n";
     }
+    svg << "<text class=\"caption\" x=\"82\" y=\"" << captionY + 32
+        << "\" font-size=\"12\" fill=\"#444\">launch " << Number(in.ballSpeedMph) << " mph, VLA "
+        << Number(in.vlaDeg) << " deg, HLA " << Number(in.hlaDeg) << " deg, spin " << Number(in.spinRpm)
+        << " rpm, axis " << Number(in.spinAxisDeg) << " deg; wind " << Number(in.windSpeedFeetPerSecond)
+        << " ft/s at " << Number(in.windDirectionDeg) << " deg, " << Number(in.altitudeFeet)
+        << " ft, " << Number(in.temperatureF) << " F, " << Number(in.humidityPercent) << " % RH</text>\n";
   }
   svg << "</svg>\n";
   WriteFile(path, svg.str());
 }
 
-void WriteGappingPlot(const std::string& path, const std::vector<ClubBar>& clubs) {
+void WriteGappingPlot(const std::string& path, const std::vector<ClubBar>& clubs,
+                      const std::string& unit) {
+  // Sorted by carry, longest first, with the gap to the next club written between the bars.
+  std::vector<std::size_t> order(clubs.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return clubs[a].carryYards > clubs[b].carryYards; });
   double maxCarry = 10.0, maxApex = 5.0;
   for (const ClubBar& c : clubs) {
-    maxCarry = std::max(maxCarry, c.carryYards);
-    maxApex = std::max(maxApex, c.apexYards);
+    if (std::isfinite(c.carryYards)) maxCarry = std::max(maxCarry, c.carryYards);
+    if (std::isfinite(c.apexYards)) maxApex = std::max(maxApex, c.apexYards);
   }
-  const double width = 40.0 * static_cast<double>(clubs.size()) + 120, height = 640;
-  const Panel carryPanel{"carry", 70, 40, width - 100, 300, 0, static_cast<double>(clubs.size()), 0, maxCarry * 1.1};
-  const Panel apexPanel{"apex", 70, 400, width - 100, 180, 0, static_cast<double>(clubs.size()), 0, maxApex * 1.2};
+  const double width = 44.0 * static_cast<double>(clubs.size()) + 120, height = 660;
+  const Panel carryPanel{"carry", 70, 40, width - 100, 300, 0, static_cast<double>(clubs.size()), 0, maxCarry * 1.15};
+  const Panel apexPanel{"apex", 70, 420, width - 100, 180, 0, static_cast<double>(clubs.size()), 0, maxApex * 1.2};
   std::ostringstream svg;
-  OpenSvg(svg, width, height, "Gapping: carry and apex of every club, yards");
+  OpenSvg(svg, width, height,
+          ("Gapping: carry and apex of every club, longest first, " + unit +
+           "; the gap to the next club in italics").c_str());
   for (const auto& [panel, label, apex] :
-       {std::make_tuple(&carryPanel, "carry (yd)", false), std::make_tuple(&apexPanel, "apex (yd)", true)}) {
+       {std::make_tuple(&carryPanel, "carry (" + unit + ")", false),
+        std::make_tuple(&apexPanel, "apex (" + unit + ")", true)}) {
     OpenPanel(svg, *panel, "", label, false);
-    for (std::size_t i = 0; i < clubs.size(); ++i) {
+    for (std::size_t place = 0; place < order.size(); ++place) {
+      const std::size_t i = order[place];
       const double value = apex ? clubs[i].apexYards : clubs[i].carryYards;
-      const double x = panel->X(static_cast<double>(i) + 0.15);
+      const double x = panel->X(static_cast<double>(place) + 0.15);
+      const double shown = std::isfinite(value) ? value : 0.0;
       svg << "<rect class=\"bar\" id=\"" << (apex ? "apex-" : "carry-") << i << "\" x=\"" << x
-          << "\" y=\"" << panel->Y(value) << "\" width=\"" << panel->XScale() * 0.7
-          << "\" height=\"" << value * panel->YScale() << "\" fill=\""
+          << "\" y=\"" << panel->Y(shown) << "\" width=\"" << panel->XScale() * 0.7
+          << "\" height=\"" << shown * panel->YScale() << "\" fill=\""
           << (apex ? "#ff7f0e" : "#1f77b4") << "\" data-yd=\"" << value << "\"/>\n";
-      svg << "<text x=\"" << x + panel->XScale() * 0.35 << "\" y=\"" << panel->Y(value) - 4
-          << "\" font-size=\"9\" text-anchor=\"middle\">" << std::lround(value) << "</text>\n";
+      svg << "<text x=\"" << x + panel->XScale() * 0.35 << "\" y=\"" << panel->Y(shown) - 4
+          << "\" font-size=\"9\" text-anchor=\"middle\">"
+          << (std::isfinite(value) ? std::to_string(std::lround(value)) : "n/f") << "</text>\n";
       svg << "<text x=\"" << x + panel->XScale() * 0.35 << "\" y=\"" << panel->top + panel->height + 28
           << "\" font-size=\"11\" text-anchor=\"middle\">" << Escape(clubs[i].code) << "</text>\n";
+      if (!apex && place + 1 < order.size()) {
+        const double gap = clubs[i].carryYards - clubs[order[place + 1]].carryYards;
+        svg << "<text class=\"gap\" x=\"" << panel->X(static_cast<double>(place) + 1.0)
+            << "\" y=\"" << panel->top + panel->height + 44 << "\" font-size=\"9\" font-style=\"italic\" "
+            << "text-anchor=\"middle\" fill=\"#555\" data-gap=\"" << gap << "\">" << Number(gap).substr(0, Number(gap).find('.') + 2)
+            << "</text>\n";
+      }
     }
     svg << "</g>\n";
+  }
+  svg << "</svg>\n";
+  WriteFile(path, svg.str());
+}
+
+void WriteSweepPlot(const std::string& path, const std::string& parameter,
+                    const std::vector<SweepPoint>& points, const std::string& unit) {
+  double xMin = 0.0, xMax = 1.0, maxCarry = 10.0, maxApex = 5.0;
+  if (!points.empty()) {
+    xMin = points.front().value;
+    xMax = points.back().value > xMin ? points.back().value : xMin + 1.0;
+  }
+  for (const SweepPoint& p : points) {
+    maxCarry = std::max(maxCarry, static_cast<double>(p.carry));
+    maxApex = std::max(maxApex, static_cast<double>(p.apex));
+  }
+  const double width = 900, height = 620;
+  const Panel carryPanel{"carry", 80, 40, width - 120, 280, xMin, xMax, 0, maxCarry * 1.1};
+  const Panel apexPanel{"apex", 80, 380, width - 120, 180, xMin, xMax, 0, maxApex * 1.2};
+  std::ostringstream svg;
+  OpenSvg(svg, width, height, ("Sweep: carry and apex against " + parameter + ", " + unit).c_str());
+  for (const auto& [panel, label, apex] :
+       {std::make_tuple(&carryPanel, "carry (" + unit + ")", false),
+        std::make_tuple(&apexPanel, "apex (" + unit + ")", true)}) {
+    OpenPanel(svg, *panel, parameter, label);
+    std::ostringstream line;
+    for (const SweepPoint& p : points) {
+      const double value = apex ? p.apex : p.carry;
+      line << panel->X(p.value) << ',' << panel->Y(value) << ' ';
+      svg << "<circle class=\"" << (apex ? "apex" : "carry") << "\" cx=\"" << panel->X(p.value)
+          << "\" cy=\"" << panel->Y(value) << "\" r=\"3\" fill=\"" << (apex ? "#ff7f0e" : "#1f77b4")
+          << "\" data-value=\"" << p.value << "\" data-yd=\"" << value << "\"/>\n";
+    }
+    svg << "<polyline points=\"" << line.str() << "\" fill=\"none\" stroke=\"" << (apex ? "#ff7f0e" : "#1f77b4")
+        << "\" stroke-width=\"2\"/>\n</g>\n";
   }
   svg << "</svg>\n";
   WriteFile(path, svg.str());

@@ -3,6 +3,7 @@
 // panel its axis mapping, so a test can check that the marks sit where the numbers say.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,9 @@ namespace veldra_cli {
 struct PlotShot {
   std::string label;
   ShotResult result;
+  ShotInput input;  // for the caption
+  // Measured landing and apex, drawn next to the model's (compare).
+  std::optional<double> measuredCarryYards, measuredApexYards, measuredLateralYards;
 };
 
 struct ClubBar {
@@ -21,13 +25,28 @@ struct ClubBar {
   double carryYards, apexYards;
 };
 
-// Writes the flights into one SVG: height and lateral against downrange, yards, with the
-// landing and the apex marked, points after the landing faded, and the summary as caption.
+// Writes the flights into one SVG: height against downrange (side view) and lateral against
+// downrange as seen from above (right of the target line below it), yards, with the landing
+// and the apex marked (and the measured ones beside them), the model's path after the landing
+// faded and dashed, a legend, and each shot's summary, launch and conditions as captions. Up to
+// 20 shots get distinct styles.
 // Throws std::runtime_error when the file cannot be written.
 void WriteFlightPlot(const std::string& path, const std::vector<PlotShot>& shots);
 
-// Writes the carry and apex of each club as bars.
-void WriteGappingPlot(const std::string& path, const std::vector<ClubBar>& clubs);
+// Writes the carry and apex of each club as bars, sorted by carry with the gap between
+// neighbours written; unit names the values' unit ("yd" or "m").
+void WriteGappingPlot(const std::string& path, const std::vector<ClubBar>& clubs,
+                      const std::string& unit = "yd");
+
+// One value of a sweep and its carry and apex.
+struct SweepPoint {
+  double value;
+  float carry, apex;
+};
+
+// Writes carry and apex against the swept value.
+void WriteSweepPlot(const std::string& path, const std::string& parameter,
+                    const std::vector<SweepPoint>& points, const std::string& unit);
 
 // A shot's place in the correction table.
 struct TableMark {

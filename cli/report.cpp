@@ -1,155 +1,286 @@
 #include "report.h"
 
 #include <charconv>
-#include <cstdlib>
-#include <iomanip>
+#include <cmath>
+#include <cstdio>
 #include <ostream>
-#include <sstream>
-
-#include <nlohmann/json.hpp>
 
 namespace veldra_cli {
 
-nlohmann::json InputJson(const ShotInput& in) {
-  return {{"ball_speed_mph", in.ballSpeedMph},
-          {"vla_deg", in.vlaDeg},
-          {"hla_deg", in.hlaDeg},
-          {"spin_rpm", in.spinRpm},
-          {"spin_axis_deg", in.spinAxisDeg},
-          {"wind_speed_ft_s", in.windSpeedFeetPerSecond},
-          {"wind_direction_deg", in.windDirectionDeg},
-          {"altitude_ft", in.altitudeFeet},
-          {"temperature_f", in.temperatureF}};
-}
-
-nlohmann::json SummaryJson(const ShotResult& r) {
-  return {{"carry_yd", JsonFloat(r.carryYards)},
-          {"landing_lateral_yd", JsonFloat(r.landingLateralYards)},
-          {"apex_yd", JsonFloat(r.apexYards)},
-          {"final_spin_rpm", JsonFloat(r.finalSpinRpm)},
-          {"point_count", r.pointCount}};
-}
-
-nlohmann::json MetricsJson(const ShotResult& r) {
-  if (!r.hasMetrics) return nullptr;
-  const veldra::FlightMetrics& m = r.metrics;
-  return {{"landed", m.Landed},
-          {"hang_time_s", m.HangTimeSeconds},
-          {"descent_angle_deg", m.DescentAngleDeg},
-          {"landing_speed_mph", m.LandingSpeedMph},
-          {"apex_time_s", m.ApexTimeSeconds},
-          {"greatest_height_yd", m.GreatestHeightYards},
-          {"lateral_curve_yd", m.LateralCurveYards}};
-}
-
-std::string MetricsCsv(const veldra::FlightMetrics& m) {
-  std::ostringstream out;
-  out << std::setprecision(9) << "landed=" << (m.Landed ? 1 : 0)
-      << ",hang_time_s=" << m.HangTimeSeconds << ",descent_angle_deg=" << m.DescentAngleDeg
-      << ",landing_speed_mph=" << m.LandingSpeedMph << ",apex_time_s=" << m.ApexTimeSeconds
-      << ",greatest_height_yd=" << m.GreatestHeightYards
-      << ",lateral_curve_yd=" << m.LateralCurveYards;
-  return out.str();
-}
-
 namespace {
 
-void PrintTable(std::ostream& out, const ShotInput& in, const ShotResult& r,
-                const LoadedTable& table) {
-  out << std::fixed << std::setprecision(2);
-  out << "Launch      ball speed " << in.ballSpeedMph << " mph, VLA " << in.vlaDeg << " deg, HLA "
-      << in.hlaDeg << " deg, spin " << in.spinRpm << " rpm, spin axis " << in.spinAxisDeg
-      << " deg\n";
-  out << "Conditions  wind " << in.windSpeedFeetPerSecond << " ft/s at " << in.windDirectionDeg
-      << " deg (0 = headwind), altitude " << in.altitudeFeet << " ft, temperature "
-      << in.temperatureF << " F\n";
-  out << "Correction  table " << Describe(table) << "\n\n";
-  out << "Carry            " << std::setw(10) << r.carryYards << " yd\n";
-  out << "Landing lateral  " << std::setw(10) << r.landingLateralYards << " yd\n";
-  out << "Apex             " << std::setw(10) << r.apexYards << " yd\n";
-  out << "Final spin       " << std::setw(10) << r.finalSpinRpm << " rpm\n";
-  out << "Points           " << std::setw(10) << r.pointCount << "\n";
-  if (r.hasMetrics) {
-    const veldra::FlightMetrics& m = r.metrics;
-    out << "Hang time        " << std::setw(10) << m.HangTimeSeconds << " s"
-        << (m.Landed ? "" : " (still in the air at the last record)") << "\n";
-    out << "Descent angle    " << std::setw(10) << m.DescentAngleDeg << " deg\n";
-    out << "Landing speed    " << std::setw(10) << m.LandingSpeedMph << " mph\n";
-    out << "Apex time        " << std::setw(10) << m.ApexTimeSeconds << " s\n";
-    out << "Greatest height  " << std::setw(10) << m.GreatestHeightYards << " yd\n";
-    out << "Lateral curve    " << std::setw(10) << m.LateralCurveYards << " yd\n";
-  }
-  out << "\n";
-  out << "  #   time s  downrange yd   height yd  lateral yd   speed mph    spin rpm\n";
-  for (int k = 0; k < r.pointCount; ++k) {
-    const Point& p = r.points[static_cast<size_t>(k)];
-    out << std::setw(3) << k << std::setw(9) << p.timeSeconds << std::setw(14) << p.downrangeYards
-        << std::setw(12) << p.heightYards << std::setw(12) << p.lateralYards << std::setw(12)
-        << p.speedMph << std::setw(12) << p.spinRpm << "\n";
-  }
-}
+constexpr double kMetresPerYard = 0.9144;
+constexpr double kKilometresPerMile = 1.609344;
+constexpr double kMetresPerFoot = 0.3048;
 
-void PrintCsv(std::ostream& out, const ShotInput& in, const ShotResult& r,
-              const LoadedTable& table) {
-  out << "# carry_yd=" << FloatText(r.carryYards)
-      << ",landing_lateral_yd=" << FloatText(r.landingLateralYards)
-      << ",apex_yd=" << FloatText(r.apexYards) << ",final_spin_rpm=" << FloatText(r.finalSpinRpm)
-      << ",point_count=" << r.pointCount;
-  if (r.hasMetrics) out << "," << MetricsCsv(r.metrics);
-  out << "\n";
-  out << "# " << InputJson(in).dump() << "\n";
-  out << "# correction_table=" << table.hash << ",source=" << table.source << "\n";
-  out << "index,time_s,downrange_yd,height_yd,lateral_yd,speed_mph,spin_rpm\n";
-  for (int k = 0; k < r.pointCount; ++k) {
-    const Point& p = r.points[static_cast<size_t>(k)];
-    out << k << ',' << std::setprecision(2) << std::fixed << p.timeSeconds << std::defaultfloat
-        << ',' << FloatText(p.downrangeYards) << ',' << FloatText(p.heightYards) << ','
-        << FloatText(p.lateralYards) << ',' << FloatText(p.speedMph) << ','
-        << FloatText(p.spinRpm) << "\n";
-  }
-}
+const UnitNames kImperial = {"yd", "mph", "ft/s", "ft", "F", "yd", "mph", "ft_s", "ft", "f"};
+const UnitNames kMetric = {"m", "km/h", "m/s", "m", "C", "m", "kmh", "m_s", "m", "c"};
 
-void PrintJson(std::ostream& out, const ShotInput& in, const ShotResult& r,
-               const LoadedTable& table) {
-  nlohmann::json points = nlohmann::json::array();
-  for (int k = 0; k < r.pointCount; ++k) {
-    const Point& p = r.points[static_cast<size_t>(k)];
-    points.push_back({{"time_s", p.timeSeconds},
-                      {"downrange_yd", JsonFloat(p.downrangeYards)},
-                      {"height_yd", JsonFloat(p.heightYards)},
-                      {"lateral_yd", JsonFloat(p.lateralYards)},
-                      {"speed_mph", JsonFloat(p.speedMph)},
-                      {"spin_rpm", JsonFloat(p.spinRpm)}});
-  }
-  const nlohmann::json doc = {
-      {"input", InputJson(in)},
-      {"correction_table", TableJson(table)},
-      {"summary", SummaryJson(r)},
-      {"metrics", MetricsJson(r)},
-      {"points", points}};
-  out << doc.dump(2) << "\n";
-}
+std::string Key(const char* name, const char* unit) { return std::string(name) + "_" + unit; }
 
 }  // namespace
 
-double JsonFloat(float value) { return std::strtod(FloatText(value).c_str(), nullptr); }
+std::string Shortest(double value) {
+  if (value == 0.0) return "0";
+  char text[32];
+  const auto result = std::to_chars(text, text + sizeof text, value);
+  return std::string(text, result.ptr);
+}
 
 std::string FloatText(float value) {
+  if (value == 0.0f) return "0";
   char text[32];
-  const std::to_chars_result result = std::to_chars(text, text + sizeof text, value);
+  const auto result = std::to_chars(text, text + sizeof text, value);
   return std::string(text, result.ptr);
+}
+
+std::string TimeText(double seconds) {
+  if (!std::isfinite(seconds)) return "not finite";
+  return Shortest(std::round(seconds * 100.0) / 100.0);
+}
+
+std::string CsvNumber(double value) { return std::isfinite(value) ? Shortest(value) : ""; }
+std::string CsvFloat(float value) { return std::isfinite(value) ? FloatText(value) : ""; }
+
+std::string Fixed(double value, int decimals) {
+  if (!std::isfinite(value)) return "not finite";
+  char text[48];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  std::string s = text;
+  if (s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
+  return s;
+}
+
+nlohmann::json JsonFloat(float value) {
+  if (!std::isfinite(value)) return nullptr;
+  return std::strtod(FloatText(value).c_str(), nullptr);
+}
+
+nlohmann::json JsonNumber(double value) {
+  if (!std::isfinite(value)) return nullptr;
+  return value == 0.0 ? 0.0 : value;
+}
+
+bool Finite(const ShotResult& r) {
+  bool finite = std::isfinite(r.carryYards) && std::isfinite(r.landingLateralYards) &&
+                std::isfinite(r.finalSpinRpm) && std::isfinite(r.apexYards);
+  if (r.hasMetrics) {
+    const veldra::FlightMetrics& m = r.metrics;
+    finite = finite && std::isfinite(m.HangTimeSeconds) && std::isfinite(m.DescentAngleDeg) &&
+             std::isfinite(m.LandingSpeedMph) && std::isfinite(m.ApexTimeSeconds) &&
+             std::isfinite(m.GreatestHeightYards) && std::isfinite(m.LateralCurveYards);
+  }
+  return finite;
+}
+
+const UnitNames& NamesOf(Units units) { return units == Units::Metric ? kMetric : kImperial; }
+
+float Length(float yards, Units units) {
+  return units == Units::Metric ? static_cast<float>(yards * kMetresPerYard) : yards;
+}
+double Length(double yards, Units units) {
+  return units == Units::Metric ? yards * kMetresPerYard : yards;
+}
+float Speed(float mph, Units units) {
+  return units == Units::Metric ? static_cast<float>(mph * kKilometresPerMile) : mph;
+}
+double Speed(double mph, Units units) {
+  return units == Units::Metric ? mph * kKilometresPerMile : mph;
+}
+double Wind(double feetPerSecond, Units units) {
+  return units == Units::Metric ? feetPerSecond * kMetresPerFoot : feetPerSecond;
+}
+double Altitude(double feet, Units units) {
+  return units == Units::Metric ? feet * kMetresPerFoot : feet;
+}
+double Temperature(double fahrenheit, Units units) {
+  return units == Units::Metric ? (fahrenheit - 32.0) * 5.0 / 9.0 : fahrenheit;
+}
+
+nlohmann::json MouseJson(const MouseInfo& m) {
+  return {{"club", m.club},
+          {"club_index", m.clubIndex},
+          {"power", m.power},
+          {"launch_factor", m.launchFactor},
+          {"launch_offset_deg", m.launchOffsetDeg},
+          {"second", m.second},
+          {"spin_draw", m.spinDraw},
+          {"speed_draw", m.speedDraw}};
+}
+
+nlohmann::json InputJson(const ShotInput& in, Units units) {
+  const UnitNames& u = NamesOf(units);
+  return {{Key("ball_speed", u.speedKey), JsonNumber(Speed(in.ballSpeedMph, units))},
+          {"vla_deg", JsonNumber(in.vlaDeg)},
+          {"hla_deg", JsonNumber(in.hlaDeg)},
+          {"spin_rpm", JsonNumber(in.spinRpm)},
+          {"spin_axis_deg", JsonNumber(in.spinAxisDeg)},
+          {Key("wind_speed", u.windKey), JsonNumber(Wind(in.windSpeedFeetPerSecond, units))},
+          {"wind_direction_deg", JsonNumber(in.windDirectionDeg)},
+          {Key("altitude", u.altitudeKey), JsonNumber(Altitude(in.altitudeFeet, units))},
+          {Key("temperature", u.temperatureKey), JsonNumber(Temperature(in.temperatureF, units))},
+          {"humidity_pct", JsonNumber(in.humidityPercent)}};
+}
+
+nlohmann::json SummaryJson(const ShotResult& r, Units units) {
+  const UnitNames& u = NamesOf(units);
+  return {{Key("carry", u.lengthKey), JsonFloat(Length(r.carryYards, units))},
+          {Key("landing_lateral", u.lengthKey), JsonFloat(Length(r.landingLateralYards, units))},
+          {Key("apex", u.lengthKey), JsonFloat(Length(r.apexYards, units))},
+          {"final_spin_rpm", JsonFloat(r.finalSpinRpm)},
+          {"point_count", r.pointCount},
+          {"finite", Finite(r)}};
+}
+
+nlohmann::json MetricsJson(const ShotResult& r, Units units) {
+  if (!r.hasMetrics) return nullptr;
+  const veldra::FlightMetrics& m = r.metrics;
+  const UnitNames& u = NamesOf(units);
+  return {{"landed", m.Landed},
+          {"hang_time_s", JsonNumber(std::strtod(TimeText(m.HangTimeSeconds).c_str(), nullptr))},
+          {"descent_angle_deg", JsonNumber(m.DescentAngleDeg)},
+          {Key("landing_speed", u.speedKey), JsonNumber(Speed(m.LandingSpeedMph, units))},
+          {"apex_time_s", JsonNumber(std::strtod(TimeText(m.ApexTimeSeconds).c_str(), nullptr))},
+          {Key("greatest_height", u.lengthKey), JsonNumber(Length(m.GreatestHeightYards, units))},
+          {Key("lateral_curve", u.lengthKey), JsonNumber(Length(m.LateralCurveYards, units))}};
 }
 
 nlohmann::json TableJson(const LoadedTable& table) {
   return {{"source", table.source}, {"hash", table.hash}};
 }
 
+namespace {
+
+void PrintTable(std::ostream& out, const ShotInput& in, const ShotResult& r,
+                const LoadedTable& table, Units units, const MouseInfo* mouse) {
+  const UnitNames& u = NamesOf(units);
+  if (mouse != nullptr) {
+    out << "Mouse shot  club " << mouse->club << " (index " << mouse->clubIndex << "), power "
+        << Shortest(mouse->power) << ", launch factor " << Shortest(mouse->launchFactor)
+        << ", launch offset " << Shortest(mouse->launchOffsetDeg) << " deg; second "
+        << mouse->second << " gave draws " << mouse->spinDraw << " (spin) and "
+        << mouse->speedDraw << " (speed)\n";
+  }
+  out << "Launch      ball speed " << Fixed(Speed(in.ballSpeedMph, units), 2) << " " << u.speed
+      << ", VLA " << Fixed(in.vlaDeg, 2) << " deg, HLA " << Fixed(in.hlaDeg, 2) << " deg, spin "
+      << Fixed(in.spinRpm, 2) << " rpm, spin axis " << Fixed(in.spinAxisDeg, 2) << " deg\n";
+  out << "Conditions  wind " << Fixed(Wind(in.windSpeedFeetPerSecond, units), 2) << " " << u.wind
+      << " at " << Fixed(in.windDirectionDeg, 2) << " deg (0 = headwind), altitude "
+      << Fixed(Altitude(in.altitudeFeet, units), 2) << " " << u.altitude << ", temperature "
+      << Fixed(Temperature(in.temperatureF, units), 2) << " " << u.temperature << ", humidity "
+      << Fixed(in.humidityPercent, 2) << " %\n";
+  out << "Correction  table " << Describe(table) << "\n\n";
+  if (!Finite(r)) {
+    out << "NOT FINITE  the flight gives numbers that are not finite: no result\n\n";
+  }
+  auto row = [&](const char* label, double value, const std::string& unit) {
+    char head[24];
+    std::snprintf(head, sizeof head, "%-17s", label);
+    std::string number = Fixed(value, 2);
+    if (number.size() < 10) number.insert(0, 10 - number.size(), ' ');
+    out << head << number << (unit.empty() || !std::isfinite(value) ? "" : " " + unit) << "\n";
+  };
+  row("Carry", Length(r.carryYards, units), u.length);
+  row("Landing lateral", Length(r.landingLateralYards, units), u.length);
+  row("Apex", Length(r.apexYards, units), u.length);
+  row("Final spin", r.finalSpinRpm, "rpm");
+  out << "Points           " << std::string(10 - std::to_string(r.pointCount).size(), ' ')
+      << r.pointCount << "\n";
+  if (r.hasMetrics) {
+    const veldra::FlightMetrics& m = r.metrics;
+    row("Hang time", std::round(m.HangTimeSeconds * 100.0) / 100.0,
+        std::string("s") + (m.Landed ? "" : " (still in the air at the last record)"));
+    row("Descent angle", m.DescentAngleDeg, "deg");
+    row("Landing speed", Speed(m.LandingSpeedMph, units), u.speed);
+    row("Apex time", m.ApexTimeSeconds, "s");
+    row("Greatest height", Length(m.GreatestHeightYards, units), u.length);
+    row("Lateral curve", Length(m.LateralCurveYards, units), u.length);
+  }
+  out << "\n";
+  char header[128];
+  std::snprintf(header, sizeof header, "  #   time s  %12s  %10s  %10s  %10s    spin rpm\n",
+                (std::string("downrange ") + u.length).c_str(), (std::string("height ") + u.length).c_str(),
+                (std::string("lateral ") + u.length).c_str(), (std::string("speed ") + u.speed).c_str());
+  out << header;
+  for (int k = 0; k < r.pointCount; ++k) {
+    const Point& p = r.points[static_cast<size_t>(k)];
+    char line[160];
+    std::snprintf(line, sizeof line, "%3d %8s %13s %11s %11s %11s %11s\n", k,
+                  Fixed(p.timeSeconds, 2).c_str(), Fixed(Length(p.downrangeYards, units), 2).c_str(),
+                  Fixed(Length(p.heightYards, units), 2).c_str(),
+                  Fixed(Length(p.lateralYards, units), 2).c_str(),
+                  Fixed(Speed(p.speedMph, units), 2).c_str(), Fixed(p.spinRpm, 2).c_str());
+    out << line;
+  }
+}
+
+void PrintCsv(std::ostream& out, const ShotInput& in, const ShotResult& r,
+              const LoadedTable& table, Units units, const MouseInfo* mouse) {
+  const UnitNames& u = NamesOf(units);
+  // The summary and metrics as key=value pairs in one comment line, then the input, the mouse
+  // shot's making and the table as JSON comments, then the points.
+  out << "# ";
+  bool first = true;
+  const nlohmann::json parts[] = {SummaryJson(r, units), MetricsJson(r, units)};
+  for (const nlohmann::json& part : parts) {
+    if (part.is_null()) continue;
+    for (const auto& [key, value] : part.items()) {
+      out << (first ? "" : ",") << key << "=";
+      first = false;
+      if (value.is_boolean()) {
+        out << (value.get<bool>() ? 1 : 0);
+      } else if (value.is_number_integer()) {
+        out << value.get<long long>();
+      } else if (value.is_number()) {
+        out << Shortest(value.get<double>());
+      }
+    }
+  }
+  out << "\n# " << InputJson(in, units).dump() << "\n";
+  if (mouse != nullptr) out << "# " << MouseJson(*mouse).dump() << "\n";
+  out << "# correction_table=" << table.hash << ",source=" << table.source << "\n";
+  out << "index,time_s," << Key("downrange", u.lengthKey) << "," << Key("height", u.lengthKey)
+      << "," << Key("lateral", u.lengthKey) << "," << Key("speed", u.speedKey) << ",spin_rpm\n";
+  for (int k = 0; k < r.pointCount; ++k) {
+    const Point& p = r.points[static_cast<size_t>(k)];
+    out << k << ',' << TimeText(p.timeSeconds) << ',' << CsvFloat(Length(p.downrangeYards, units))
+        << ',' << CsvFloat(Length(p.heightYards, units)) << ','
+        << CsvFloat(Length(p.lateralYards, units)) << ',' << CsvFloat(Speed(p.speedMph, units))
+        << ',' << CsvFloat(p.spinRpm) << "\n";
+  }
+}
+
+void PrintJson(std::ostream& out, const ShotInput& in, const ShotResult& r,
+               const LoadedTable& table, Units units, const MouseInfo* mouse) {
+  const UnitNames& u = NamesOf(units);
+  nlohmann::json points = nlohmann::json::array();
+  for (int k = 0; k < r.pointCount; ++k) {
+    const Point& p = r.points[static_cast<size_t>(k)];
+    points.push_back({{"time_s", std::strtod(TimeText(p.timeSeconds).c_str(), nullptr)},
+                      {Key("downrange", u.lengthKey), JsonFloat(Length(p.downrangeYards, units))},
+                      {Key("height", u.lengthKey), JsonFloat(Length(p.heightYards, units))},
+                      {Key("lateral", u.lengthKey), JsonFloat(Length(p.lateralYards, units))},
+                      {Key("speed", u.speedKey), JsonFloat(Speed(p.speedMph, units))},
+                      {"spin_rpm", JsonFloat(p.spinRpm)}});
+  }
+  nlohmann::json doc = {{"input", InputJson(in, units)},
+                        {"units", units == Units::Metric ? "metric" : "imperial"},
+                        {"correction_table", TableJson(table)},
+                        {"summary", SummaryJson(r, units)},
+                        {"metrics", MetricsJson(r, units)},
+                        {"points", points}};
+  if (mouse != nullptr) doc["mouse"] = MouseJson(*mouse);
+  out << doc.dump(2) << "\n";
+}
+
+}  // namespace
+
 void PrintShot(std::ostream& out, const ShotInput& input, const ShotResult& result,
-               Format format, const LoadedTable& table) {
+               Format format, const LoadedTable& table, Units units, const MouseInfo* mouse) {
   switch (format) {
-    case Format::Table: PrintTable(out, input, result, table); break;
-    case Format::Csv: PrintCsv(out, input, result, table); break;
-    case Format::Json: PrintJson(out, input, result, table); break;
+    case Format::Table: PrintTable(out, input, result, table, units, mouse); break;
+    case Format::Csv: PrintCsv(out, input, result, table, units, mouse); break;
+    case Format::Json: PrintJson(out, input, result, table, units, mouse); break;
   }
 }
 

@@ -1,11 +1,15 @@
 // Reads shots from CSV, one at a time, naming the line and column of anything malformed.
 //
-// The header names the columns, in any order:
+// The header names the columns, in any order, each once:
 //   ball_speed_mph, vla_deg, hla_deg, spin_rpm, spin_axis_deg   required
-//   wind_speed_ft_s, wind_direction_deg, altitude_ft, temperature_f   optional conditions
-//   carry_yd, apex_yd   measured values (compare needs carry_yd)
+//   wind_speed_ft_s or wind_speed_mph, wind_direction_deg, altitude_ft, temperature_f,
+//   humidity_pct   optional conditions
+//   carry_yd, apex_yd, lateral_yd, descent_deg, hang_time_s   measured values (compare needs
+//   carry_yd)
 //   label   optional name of the shot
-// Fields may be quoted ("7-iron, soft"); blank lines and lines starting with # are skipped.
+// An unknown or repeated column is an error. Numbers are plain decimals within the plausible
+// ranges of inputs.h (unless extremes are allowed). Fields may be quoted ("7-iron, soft");
+// blank lines and lines starting with # are skipped; a UTF-8 byte-order mark is accepted.
 #pragma once
 
 #include <fstream>
@@ -21,14 +25,19 @@ namespace veldra_cli {
 struct ShotRow {
   int line = 0;
   ShotInput input;
-  std::optional<double> measuredCarryYards, measuredApexYards;
+  std::optional<double> measuredCarryYards, measuredApexYards, measuredLateralYards,
+      measuredDescentDeg, measuredHangTimeSeconds;
   std::string label;
 };
 
+// The column names a shot CSV may have.
+const std::vector<std::string>& KnownShotColumns();
+
 class ShotCsvReader {
  public:
-  // Opens the file and reads its header; throws std::runtime_error if either fails.
-  ShotCsvReader(const std::string& path, bool requireCarry);
+  // Opens the file and reads its header; throws std::runtime_error if either fails or the
+  // header names an unknown or repeated column.
+  ShotCsvReader(const std::string& path, bool requireCarry, bool allowExtreme = false);
 
   // The next shot. Returns false at the end of the file. A malformed row sets error (with its
   // line and column) and is skipped by the caller; reading goes on.
@@ -40,6 +49,7 @@ class ShotCsvReader {
   int line_ = 0;
   std::map<std::string, std::size_t> columns_;
   bool requireCarry_;
+  bool allowExtreme_;
 };
 
 // Splits one CSV line into fields (RFC 4180 quotes); false on an unclosed quote.

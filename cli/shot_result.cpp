@@ -34,8 +34,11 @@ ShotResult ReadBlock(const float* block) {
 ShotResult ComputeLaunch(const veldra::LaunchData& launch, const ShotInput& conditions,
                          veldra::TrajectoryWorkspace& work, const veldra::CorrectionTable& table) {
   veldra::ResultBlock block;
-  veldra::ComputeTrajectory(launch, conditions.windSpeedFeetPerSecond, conditions.windDirectionDeg,
-                            conditions.altitudeFeet, conditions.temperatureF, work, block, table);
+  veldra::ComputeTrajectory(launch,
+                            {conditions.windSpeedFeetPerSecond, conditions.windDirectionDeg,
+                             conditions.altitudeFeet, conditions.temperatureF,
+                             conditions.humidityPercent},
+                            work, block, table);
   ShotResult result = ReadBlock(block.Values);
   result.hasMetrics = result.pointCount > 0;
   if (result.hasMetrics) result.metrics = veldra::ComputeFlightMetrics(work, launch.HLA);

@@ -22,6 +22,7 @@ struct ShotInput {
   double windDirectionDeg = 0.0;
   double altitudeFeet = 0.0;
   double temperatureF = 75.0;
+  double humidityPercent = 40.0;  // the exports' fixed value
 };
 
 struct Point {

@@ -40,5 +40,5 @@ expect_exit_nonzero "unknown format" "$veldra" shot --speed 1 --vla 10 --spin 20
 expect_exit_nonzero "unknown club" "$veldra" mouse --club Z9
 expect_exit_nonzero "club out of range" "$veldra" mouse --club 27
 expect_exit_nonzero "no subcommand" "$veldra"
-expect "bad argument message" 'Could not convert' "$veldra" shot --speed fast --vla 10 --spin 2000
+expect "bad argument message" "'fast' is not a decimal number" "$veldra" shot --speed fast --vla 10 --spin 2000
 exit $fail

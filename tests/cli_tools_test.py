@@ -131,7 +131,7 @@ class Compare(unittest.TestCase):
             "150,12,0,4000,0,,30,no carry\n"
             "140,12,0,4000,0,200,31,\"a, b\"\n")
         self.assertEqual(result.returncode, 2)
-        self.assertIn(":3: column 2 (vla_deg): not a number 'ten'", result.stderr)
+        self.assertIn(":3: column 2 (vla_deg): not a decimal number 'ten'", result.stderr)
         self.assertIn(":4: column 6 (carry_yd): missing value", result.stderr)
         self.assertIn("a, b", result.stdout)
         self.assertIn("over 2 shots", result.stdout)
@@ -218,7 +218,7 @@ class Batch(unittest.TestCase):
             self.assertEqual(by_jobs["8"], by_jobs["1"], f"{fmt}: 8 jobs differ from 1")
         stdout, stderr = outputs["csv"]["1"]
         self.assertEqual(len(stdout.splitlines()), 1001)
-        self.assertEqual(stderr.count("not a number '1x0'"), 6, stderr)
+        self.assertEqual(stderr.count("not a decimal number '1x0'"), 6, stderr)
         self.assertLess(stderr.index("csv:151:"), stderr.index("csv:906:"))
         self.assertIn("6 malformed rows skipped", stderr)
 
@@ -405,7 +405,7 @@ class Fit(unittest.TestCase):
         good = read(TOUR_FILES[0]).splitlines()
         header = [l for l in good if not l.startswith("#")][0]
         cases = [
-            ("malformed row", header + "\nDriver,167,10.9,0,2686,0,0,75,abc,32\n", "column 9 (carry_yd): not a number 'abc'"),
+            ("malformed row", header + "\nDriver,167,10.9,0,2686,0,0,75,abc,32\n", "column 9 (carry_yd): not a decimal number 'abc'"),
             ("speed off the grid", header + "\nFast,240,10,0,2500,0,0,75,300,30\n", "ball speed 240.000000 mph is outside the table's grid"),
             ("spin off the grid", header + "\nSpinny,100,30,0,13000,0,0,75,100,30\n", "spin 13000.000000 rpm is outside the table's grid"),
             ("no shots", header + "\n", "no shots"),

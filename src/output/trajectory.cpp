@@ -121,14 +121,14 @@ void ClearTrajectoryOutput(TrajectoryWorkspace& work, ResultBlock& block) {
   FillResultBlock(work.Points, work.Summary, block);
 }
 
-void ComputeTrajectory(const LaunchData& launch, double windSpeed, double windDirectionDeg,
-                       double altitudeFeet, double temperatureF, TrajectoryWorkspace& work,
-                       ResultBlock& block, const CorrectionTable& table) {
-  const double pressure = PressureFromAltitude(altitudeFeet);
+void ComputeTrajectory(const LaunchData& launch, const FlightConditions& conditions,
+                       TrajectoryWorkspace& work, ResultBlock& block, const CorrectionTable& table) {
+  const double pressure = PressureFromAltitude(conditions.Altitude);
   const int32_t n = IntegrateFlight(0.0, 0.0, 0.0, launch.BallSpeed, launch.VLA, launch.HLA,
-                                    launch.Spin, -launch.SpinAxis, windSpeed,
-                                    windDirectionDeg + 180.0, temperatureF,
-                                    kRelativeHumidityPercent, pressure, work.Samples, work.Events);
+                                    launch.Spin, -launch.SpinAxis, conditions.WindSpeed,
+                                    conditions.WindDirection + 180.0, conditions.Temperature,
+                                    conditions.RelativeHumidity, pressure, work.Samples,
+                                    work.Events);
   FlightSummary& summary = work.Summary;
   const double factor = LookupCorrectionFactor(table, launch.BallSpeed, launch.Spin);
   summary.CorrectionFactor = factor;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "constants.h"
 #include "flight/integrate.h"
 #include "launch_data.h"
 #include "output/correction_table.h"
@@ -61,12 +62,32 @@ inline float ScaleByFactor(float rawYards, double factor) {
   return static_cast<float>(static_cast<double>(rawYards) * factor);
 }
 
+// The air a shot flies through.
+struct FlightConditions {
+  double WindSpeed;         // ft/s (not mph)
+  double WindDirection;     // degrees relative to the launch direction: 0 headwind, 180 tailwind
+  double Altitude;          // ft above sea level
+  double Temperature;       // degrees Fahrenheit (75)
+  double RelativeHumidity;  // percent; the exports always use 40
+};
+
 // Integrates the launch into work and fills work's points and summary, then block, with the
-// distances corrected by table. Wind ft/s and degrees (0 headwind), altitude ft, temperature F.
-// The spin is used as given.
-void ComputeTrajectory(const LaunchData& launch, double windSpeed, double windDirectionDeg,
-                       double altitudeFeet, double temperatureF, TrajectoryWorkspace& work,
-                       ResultBlock& block, const CorrectionTable& table = CarryCorrectionTable);
+// distances corrected by table. The spin is used as given.
+void ComputeTrajectory(const LaunchData& launch, const FlightConditions& conditions,
+                       TrajectoryWorkspace& work, ResultBlock& block,
+                       const CorrectionTable& table = CarryCorrectionTable);
+
+// The same at the exports' fixed 40 % humidity. Wind ft/s and degrees (0 headwind), altitude
+// ft, temperature F.
+inline void ComputeTrajectory(const LaunchData& launch, double windSpeed, double windDirectionDeg,
+                              double altitudeFeet, double temperatureF, TrajectoryWorkspace& work,
+                              ResultBlock& block,
+                              const CorrectionTable& table = CarryCorrectionTable) {
+  ComputeTrajectory(launch,
+                    {windSpeed, windDirectionDeg, altitudeFeet, temperatureF,
+                     kRelativeHumidityPercent},
+                    work, block, table);
+}
 
 // Converts all 255 points and the summary into block, at the header's offsets.
 void FillResultBlock(const PointTable& points, const FlightSummary& summary, ResultBlock& block);

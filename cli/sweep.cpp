@@ -1,0 +1,165 @@
+#include "sweep.h"
+
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+
+#include <nlohmann/json.hpp>
+
+#include "inputs.h"
+#include "plot.h"
+
+namespace veldra_cli {
+
+namespace {
+
+struct Parameter {
+  const char* name;
+  double ShotInput::*field;
+  Plausible range;
+  const char* label;  // for headers and the plot
+};
+
+// Wind is swept in ft/s, as --wind-speed takes it.
+const Parameter kParameters[] = {
+    {"spin", &ShotInput::spinRpm, kSpinRange, "spin rpm"},
+    {"speed", &ShotInput::ballSpeedMph, kBallSpeedRange, "ball speed mph"},
+    {"vla", &ShotInput::vlaDeg, kVlaRange, "VLA deg"},
+    {"hla", &ShotInput::hlaDeg, kHlaRange, "HLA deg"},
+    {"axis", &ShotInput::spinAxisDeg, kSpinAxisRange, "spin axis deg"},
+    {"wind", &ShotInput::windSpeedFeetPerSecond, kWindFeetRange, "wind ft/s"},
+    {"wind-dir", &ShotInput::windDirectionDeg, kWindDirectionRange, "wind direction deg"},
+    {"altitude", &ShotInput::altitudeFeet, kAltitudeRange, "altitude ft"},
+    {"temperature", &ShotInput::temperatureF, kTemperatureRange, "temperature F"},
+    {"humidity", &ShotInput::humidityPercent, kHumidityRange, "humidity %"},
+};
+
+constexpr int kMostValues = 10000;
+
+}  // namespace
+
+const std::vector<std::string>& SweepParameters() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> all;
+    for (const Parameter& p : kParameters) all.push_back(p.name);
+    return all;
+  }();
+  return names;
+}
+
+std::string SweepParameterList() {
+  std::string list;
+  for (const std::string& name : SweepParameters()) list += (list.empty() ? "" : "|") + name;
+  return list;
+}
+
+int RunSweep(const SweepOptions& o) {
+  const Parameter* parameter = nullptr;
+  for (const Parameter& p : kParameters) {
+    if (o.parameter == p.name) parameter = &p;
+  }
+  if (parameter == nullptr) {
+    std::cerr << "veldra sweep: --param " << o.parameter << " is not one of " << SweepParameterList() << "\n";
+    return 1;
+  }
+  if (!(o.step > 0.0)) {
+    std::cerr << "veldra sweep: --step " << Shortest(o.step) << " must be greater than 0\n";
+    return 1;
+  }
+  if (!(o.to >= o.from)) {
+    std::cerr << "veldra sweep: --to " << Shortest(o.to) << " lies below --from " << Shortest(o.from) << "\n";
+    return 1;
+  }
+  const double count = std::floor((o.to - o.from) / o.step * (1.0 + 1e-12)) + 1.0;
+  if (count > kMostValues) {
+    std::cerr << "veldra sweep: " << Shortest(count) << " values; at most " << kMostValues
+              << " (take a larger --step)\n";
+    return 1;
+  }
+  std::vector<double> values;
+  for (int i = 0; i < static_cast<int>(count); ++i) {
+    // Each value from the start, not by accumulating steps: 0.1 steps stay 0.3, not 0.30000000000000004.
+    const double value = std::round((o.from + i * o.step) * 1e9) / 1e9;
+    if (!o.allowExtreme) {
+      const std::string problem = CheckRange(value, parameter->range);
+      if (!problem.empty()) {
+        std::cerr << "veldra sweep: --param " << parameter->name << ": " << problem
+                  << " (--allow-extreme computes it anyway)\n";
+        return 1;
+      }
+    }
+    values.push_back(value);
+  }
+
+  const UnitNames& u = NamesOf(o.units);
+  const auto work = std::make_unique<veldra::TrajectoryWorkspace>();
+  std::vector<SweepPoint> plotted;
+  nlohmann::json rows = nlohmann::json::array();
+  int notFinite = 0;
+  if (o.format == Format::Table) {
+    std::printf("Sweep of %s from %s to %s in steps of %s; correction table %s\n\n", parameter->label,
+                Shortest(o.from).c_str(), Shortest(o.to).c_str(), Shortest(o.step).c_str(),
+                Describe(o.table).c_str());
+    std::printf("%18s %10s %10s %10s %8s %9s %10s\n", parameter->label,
+                (std::string("carry ") + u.length).c_str(), (std::string("apex ") + u.length).c_str(),
+                (std::string("lateral ") + u.length).c_str(), "hang s", "descent",
+                (std::string("land ") + u.speed).c_str());
+  } else if (o.format == Format::Csv) {
+    std::printf("# base %s\n", InputJson(o.base, o.units).dump().c_str());
+    std::printf("# correction_table=%s,source=%s\n", o.table.hash.c_str(), o.table.source.c_str());
+    std::printf("%s,finite,carry_%s,apex_%s,lateral_%s,hang_time_s,descent_angle_deg,landing_speed_%s\n",
+                parameter->name, u.lengthKey, u.lengthKey, u.lengthKey, u.speedKey);
+  }
+  for (double value : values) {
+    ShotInput in = o.base;
+    in.*(parameter->field) = value;
+    const ShotResult r = ComputeShot(in, *work, o.table.table);
+    const bool finite = Finite(r);
+    if (!finite) ++notFinite;
+    const veldra::FlightMetrics& m = r.metrics;
+    const float carry = Length(r.carryYards, o.units), apex = Length(r.apexYards, o.units),
+                lateral = Length(r.landingLateralYards, o.units);
+    const double landing = Speed(m.LandingSpeedMph, o.units);
+    if (o.format == Format::Table) {
+      std::printf("%18s %10s %10s %10s %8s %9s %10s\n", Shortest(value).c_str(),
+                  Fixed(finite ? carry : NAN, 2).c_str(), Fixed(finite ? apex : NAN, 2).c_str(),
+                  Fixed(finite ? lateral : NAN, 2).c_str(), Fixed(finite ? m.HangTimeSeconds : NAN, 2).c_str(),
+                  Fixed(finite ? m.DescentAngleDeg : NAN, 2).c_str(), Fixed(finite ? landing : NAN, 2).c_str());
+    } else if (o.format == Format::Csv) {
+      std::printf("%s,%d,%s,%s,%s,%s,%s,%s\n", Shortest(value).c_str(), finite ? 1 : 0,
+                  finite ? CsvFloat(carry).c_str() : "", finite ? CsvFloat(apex).c_str() : "",
+                  finite ? CsvFloat(lateral).c_str() : "", finite ? TimeText(m.HangTimeSeconds).c_str() : "",
+                  finite ? CsvNumber(m.DescentAngleDeg).c_str() : "", finite ? CsvNumber(landing).c_str() : "");
+    } else {
+      rows.push_back({{"value", value},
+                      {"finite", finite},
+                      {std::string("carry_") + u.lengthKey, finite ? JsonFloat(carry) : nullptr},
+                      {std::string("apex_") + u.lengthKey, finite ? JsonFloat(apex) : nullptr},
+                      {std::string("lateral_") + u.lengthKey, finite ? JsonFloat(lateral) : nullptr},
+                      {"hang_time_s", finite ? JsonNumber(std::strtod(TimeText(m.HangTimeSeconds).c_str(), nullptr)) : nullptr},
+                      {"descent_angle_deg", finite ? JsonNumber(m.DescentAngleDeg) : nullptr},
+                      {std::string("landing_speed_") + u.speedKey, finite ? JsonNumber(landing) : nullptr}});
+    }
+    if (finite) plotted.push_back({value, carry, apex});
+  }
+  if (o.format == Format::Json) {
+    const nlohmann::json doc = {{"parameter", parameter->name},
+                                {"from", o.from},
+                                {"to", o.to},
+                                {"step", o.step},
+                                {"base", InputJson(o.base, o.units)},
+                                {"units", o.units == Units::Metric ? "metric" : "imperial"},
+                                {"correction_table", TableJson(o.table)},
+                                {"values", rows}};
+    std::cout << doc.dump(2) << "\n";
+  }
+  if (!o.plotPath.empty()) WriteSweepPlot(o.plotPath, parameter->label, plotted, u.length);
+  if (notFinite > 0) {
+    std::cerr << "veldra sweep: " << notFinite << " value(s) give a flight that is not finite\n";
+    return 2;
+  }
+  return 0;
+}
+
+}  // namespace veldra_cli
