@@ -438,5 +438,276 @@ class Fit(unittest.TestCase):
         self.assertIn("no cross-validation", result.stderr)
 
 
+DRIVER = ("--speed", "167", "--vla", "10.9", "--spin", "2600")
+
+
+class Strictness(unittest.TestCase):
+    """Malformed and extreme input: exit codes and messages."""
+
+    def setUp(self):
+        self.dir = tempfile.mkdtemp()
+
+    def tearDown(self):
+        shutil.rmtree(self.dir)
+
+    def csv(self, text, name="shots.csv", bom=False):
+        path = os.path.join(self.dir, name)
+        with open(path, "w", encoding="utf-8-sig" if bom else "utf-8") as f:
+            f.write(text)
+        return path
+
+    def test_arguments(self):
+        svg = os.path.join(self.dir, "out.png")
+        cases = [
+            (("shot", "--speed", "nan", "--vla", "10", "--spin", "2000"), 1, "--speed: 'nan' is not a decimal number"),
+            (("shot", "--speed", "inf", "--vla", "10", "--spin", "2000"), 1, "'inf' is not a decimal number"),
+            (("shot", "--speed", "0x10", "--vla", "10", "--spin", "2000"), 1, "'0x10' is not a decimal number"),
+            (("shot", "--speed", "400", "--vla", "10", "--spin", "2000"), 1, "--speed 400 is outside the plausible range 0 to 250 mph (--allow-extreme"),
+            (("shot", *DRIVER, "--temp", "-500"), 1, "--temp -500 is outside the plausible range -40 to 130 F"),
+            (("shot", *DRIVER, "--altitude", "20000"), 1, "--altitude 20000 is outside the plausible range -1500 to 15000 ft"),
+            (("shot", *DRIVER, "--humidity", "120"), 1, "--humidity 120 is outside the plausible range 0 to 100 %"),
+            (("shot", *DRIVER, "--wind-speed", "5", "--wind-mph", "5"), 1, "--wind-speed excludes --wind-mph"),
+            (("shot", *DRIVER, "--plot", svg), 1, "plots are SVG; name the file *.svg"),
+            (("shot", *DRIVER, "--format", "xml"), 1, "xml"),
+            (("mouse", "--power", "3"), 1, "--power 3 is outside the plausible range 0 to 1.5"),
+            (("mouse", "--power", "1.6", "--allow-extreme", "--time", "0"), 0, ""),
+            (("shoot", *DRIVER), 1, "unknown command 'shoot'; the commands are shot, mouse, clubs, sweep"),
+            (("sweep", "--param", "spin", "--from", "1", "--to", "2", "--step", "0"), 1, "--step 0 must be greater than 0"),
+            (("sweep", "--param", "spin", "--from", "3", "--to", "2", "--step", "1"), 1, "--to 2 lies below --from 3"),
+            (("sweep", "--param", "altitude", "--from", "0", "--to", "20000", "--step", "10000"), 1, "20000 is outside the plausible range"),
+            (("sweep", "--param", "loft", "--from", "0", "--to", "1", "--step", "1"), 1, "loft"),
+        ]
+        for args, code, message in cases:
+            with self.subTest(" ".join(args)):
+                result = run(*args, check=False)
+                self.assertEqual(result.returncode, code, result.stderr)
+                self.assertIn(message, result.stderr)
+        self.assertFalse(os.path.exists(svg), "a refused plot name is not written")
+        help_text = run("--help").stdout + run("shot", "--help").stdout
+        self.assertIn("Exit status: 0 all computed; 1 a file or argument error", help_text)
+        self.assertIn("table|csv|json", help_text)
+        self.assertIn("(0 to 250 mph)", help_text)
+
+    def test_a_flight_that_is_not_finite_is_flagged_not_printed(self):
+        table = run("shot", *DRIVER, "--temp", "-500", "--allow-extreme", check=False)
+        self.assertEqual(table.returncode, 2)
+        self.assertIn("not finite", table.stdout)
+        for word in ("nan", "inf"):
+            self.assertNotIn(word, table.stdout.lower().replace("not finite", "").replace("information", ""))
+        doc = json.loads(run("shot", *DRIVER, "--temp", "-500", "--allow-extreme", "--format", "json", check=False).stdout)
+        self.assertIs(doc["summary"]["finite"], False)
+        self.assertIsNone(doc["summary"]["carry_yd"])
+        shots = self.csv("ball_speed_mph,vla_deg,hla_deg,spin_rpm,spin_axis_deg,temperature_f,carry_yd\n"
+                         "167,10.9,0,2600,0,75,280\n167,10.9,0,2600,0,-500,280\n")
+        batch = run("batch", shots, "--allow-extreme", "--progress", "never", check=False)
+        self.assertEqual(batch.returncode, 2)
+        rows = list(csv.DictReader(batch.stdout.splitlines()))
+        self.assertEqual([r["finite"] for r in rows], ["1", "0"])
+        self.assertEqual(rows[1]["carry_yd"], "")
+        self.assertIn(":3: the flight gives numbers that are not finite", batch.stderr)
+        compare = run("compare", shots, "--allow-extreme", "--format", "json", check=False)
+        self.assertEqual(compare.returncode, 2)
+        self.assertEqual(json.loads(compare.stdout)["carry_compared"], 1)
+
+    def test_csv_headers_and_numbers(self):
+        header = "ball_speed_mph,vla_deg,hla_deg,spin_rpm,spin_axis_deg"
+        cases = [
+            (header + ",altitude\n150,12,0,4000,0,5000\n", "column 6: unknown column 'altitude'; the known columns are ball_speed_mph, vla_deg"),
+            (header + ",wind_speed_mph,wind_speed_ft_s\n150,12,0,4000,0,5,5\n", "wind_speed_ft_s and wind_speed_mph both give the wind speed"),
+            (header + ",vla_deg\n150,12,0,4000,0,12\n", "column 6: column 'vla_deg' repeats column 2"),
+            ("", "the file is empty"),
+            ("# only a comment\n", "the file is empty"),
+        ]
+        for text, message in cases:
+            with self.subTest(message):
+                result = run("batch", self.csv(text), check=False)
+                self.assertEqual(result.returncode, 1, result.stderr)
+                self.assertIn(message, result.stderr)
+        rows = [("0x10,12,0,4000,0", "column 1 (ball_speed_mph): not a decimal number '0x10'"),
+                ("nan,12,0,4000,0", "not a decimal number 'nan'"),
+                ("150,12,0,40000,0", "column 4 (spin_rpm): 40000 is outside the plausible range 0 to 15000 rpm")]
+        for row, message in rows:
+            with self.subTest(row):
+                result = run("batch", self.csv(header + "\n" + row + "\n"), "--progress", "never", check=False)
+                self.assertEqual(result.returncode, 2)
+                self.assertIn(message, result.stderr)
+        extreme = run("batch", self.csv(header + "\n150,12,0,40000,0\n"), "--allow-extreme", "--progress", "never")
+        self.assertEqual(len(extreme.stdout.splitlines()), 2)
+        # A spreadsheet's byte-order mark, wind in mph and humidity.
+        bom = self.csv(header + ",wind_speed_mph,humidity_pct\n150,12,0,4000,0,10,80\n", bom=True)
+        row = json.loads(run("batch", bom, "--format", "jsonl").stdout)
+        self.assertAlmostEqual(row["input"]["wind_speed_ft_s"], 10 * 88 / 60, delta=1e-12)
+        self.assertEqual(row["input"]["humidity_pct"], 80)
+
+
+class Output(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp()
+
+    def tearDown(self):
+        shutil.rmtree(self.dir)
+
+    def test_numbers_read_as_they_are(self):
+        clubs = run("clubs", "--format", "csv").stdout
+        self.assertIn(",9.7,", clubs)
+        self.assertNotIn("9.6999", clubs)
+        shot_csv = run("shot", *DRIVER, "--format", "csv").stdout
+        times = [line.split(",")[1] for line in shot_csv.splitlines() if line[:1].isdigit()]
+        self.assertEqual(times[:4], ["0", "0.1", "0.2", "0.3"])
+        self.assertEqual(times[-1], "19.99")
+        points = json.loads(run("shot", *DRIVER, "--format", "json").stdout)["points"]
+        self.assertEqual(points[3]["time_s"], 0.3)
+        # Mirrored shots put small negative numbers where zeros round: never "-0.00" or "-0,".
+        for args in (("shot", "--speed", "120", "--vla", "15", "--spin", "6000", "--axis", "-0.0001"),
+                     ("shot", "--speed", "120", "--vla", "15", "--spin", "6000", "--wind-speed", "5", "--wind-dir", "90.0001"),
+                     ("clubs", "--wind-speed", "10", "--wind-dir", "270")):
+            for fmt in ("table", "csv"):
+                out = run(*args, "--format", fmt).stdout
+                self.assertNotIn("-0.00 ", out + " ")
+                self.assertNotRegex(out, r"(^|,)-0(,|$)")
+
+    def test_mouse_output_says_how_it_was_made(self):
+        doc = json.loads(run("mouse", "--club", "I7", "--power", "0.9", "--launch-factor", "1.1",
+                             "--time", "1767225600", "--format", "json").stdout)
+        mouse = doc["mouse"]
+        self.assertEqual((mouse["club"], mouse["club_index"], mouse["power"], mouse["launch_factor"]), ("I7", 13, 0.9, 1.1))
+        self.assertEqual(mouse["second"], 1767225600)
+        self.assertTrue(0 <= mouse["spin_draw"] <= 32767 and 0 <= mouse["speed_draw"] <= 32767)
+        again = json.loads(run("mouse", "--club", "I7", "--power", "0.9", "--launch-factor", "1.1",
+                               "--time", "1767225600", "--format", "json").stdout)
+        self.assertEqual(doc["summary"], again["summary"], "the same second gives the same shot")
+        self.assertIn('"spin_draw":%d' % mouse["spin_draw"], run("mouse", "--club", "I7", "--power", "0.9",
+                      "--launch-factor", "1.1", "--time", "1767225600", "--format", "csv").stdout)
+
+    def test_clubs_state_their_conditions(self):
+        args = ("clubs", "--altitude", "5280", "--temp", "60", "--humidity", "20")
+        self.assertIn("altitude 5280.00 ft, temperature 60.00 F, humidity 20.00 %", run(*args).stdout)
+        self.assertIn('"altitude_ft":5280.0', run(*args, "--format", "csv").stdout)
+        conditions = json.loads(run(*args, "--format", "json").stdout)["conditions"]
+        self.assertEqual((conditions["altitude_ft"], conditions["temperature_f"], conditions["humidity_pct"]), (5280, 60, 20))
+
+    def test_humidity_wind_in_mph_and_metric_units(self):
+        def summary(*extra):
+            return json.loads(run("shot", *DRIVER, "--format", "json", *extra).stdout)["summary"]
+        self.assertEqual(summary(), summary("--humidity", "40"), "40 % is the exports' humidity")
+        self.assertNotEqual(summary()["carry_yd"], summary("--humidity", "90")["carry_yd"])
+        self.assertEqual(summary("--wind-mph", "15"), summary("--wind-speed", repr(15 * 88 / 60)))
+        metric = json.loads(run("shot", *DRIVER, "--format", "json", "--units", "metric").stdout)
+        self.assertAlmostEqual(metric["summary"]["carry_m"], summary()["carry_yd"] * 0.9144, delta=1e-4)
+        self.assertAlmostEqual(metric["input"]["ball_speed_kmh"], 167 * 1.609344, delta=1e-9)
+        imperial = json.loads(run("shot", *DRIVER, "--format", "json").stdout)
+        self.assertAlmostEqual(metric["points"][10]["speed_kmh"], imperial["points"][10]["speed_mph"] * 1.609344, delta=1e-4)
+        self.assertAlmostEqual(metric["input"]["temperature_c"], (75 - 32) * 5 / 9, delta=1e-12)
+        self.assertIn(f"Carry            {summary()['carry_yd'] * 0.9144:10.2f} m", run("shot", *DRIVER, "--units", "metric").stdout)
+
+    def test_sweep(self):
+        doc = json.loads(run("sweep", "--param", "spin", "--from", "2000", "--to", "3000", "--step", "100",
+                             "--format", "json", "--plot", os.path.join(self.dir, "sweep.svg")).stdout)
+        values = [v["value"] for v in doc["values"]]
+        self.assertEqual(values, [2000 + 100 * i for i in range(11)])
+        at2600 = next(v for v in doc["values"] if v["value"] == 2600)
+        shot = json.loads(run("shot", *DRIVER, "--format", "json").stdout)
+        self.assertEqual(at2600["carry_yd"], shot["summary"]["carry_yd"])
+        self.assertEqual(at2600["hang_time_s"], shot["metrics"]["hang_time_s"])
+        tenths = json.loads(run("sweep", "--param", "vla", "--from", "10", "--to", "11", "--step", "0.1",
+                                "--format", "json").stdout)["values"]
+        self.assertEqual([v["value"] for v in tenths][:4], [10, 10.1, 10.2, 10.3])
+        self.assertEqual(len(tenths), 11)
+        root = ET.parse(os.path.join(self.dir, "sweep.svg")).getroot()
+        self.assertEqual(len([c for c in root.iter(SVG + "circle") if c.get("class") == "carry"]), 11)
+        csv_rows = list(csv.DictReader(l for l in run("sweep", "--param", "wind-dir", "--from", "0", "--to", "180",
+                                                      "--step", "90", "--wind-speed", "20", "--format", "csv").stdout.splitlines()
+                                       if not l.startswith("#")))
+        carries = [float(r["carry_yd"]) for r in csv_rows]
+        self.assertLess(carries[0], carries[2], "a headwind shortens and a tailwind lengthens")
+
+    def test_compare_compares_every_measured_quantity(self):
+        path = os.path.join(self.dir, "measured.csv")
+        with open(path, "w") as f:
+            f.write("label,ball_speed_mph,vla_deg,hla_deg,spin_rpm,spin_axis_deg,carry_yd,apex_yd,lateral_yd,descent_deg,hang_time_s\n"
+                    "fade,160,12,0,3000,10,260,36,12,41,7.1\nstraight,150,13,0,4000,0,240,,,,\n")
+        doc = json.loads(run("compare", path, "--format", "json", "--plot", os.path.join(self.dir, "c.svg")).stdout)
+        fade = doc["shots"][0]
+        self.assertAlmostEqual(fade["carry_diff_yd"], fade["carry_yd"] - 260, delta=1e-4)
+        self.assertAlmostEqual(fade["carry_diff_pct"], 100 * fade["carry_diff_yd"] / 260, delta=1e-9)
+        self.assertAlmostEqual(fade["lateral_diff_yd"], fade["lateral_yd"] - 12, delta=1e-4)
+        self.assertAlmostEqual(fade["descent_diff_deg"], fade["descent_deg"] - 41, delta=1e-9)
+        self.assertAlmostEqual(fade["hang_time_diff_s"], fade["hang_time_s"] - 7.1, delta=1e-9)
+        self.assertIsNone(doc["shots"][1]["lateral_diff_yd"])
+        self.assertEqual((doc["carry_compared"], doc["lateral_compared"], doc["hang_time_compared"]), (2, 1, 1))
+        self.assertAlmostEqual(doc["lateral_rmse_yd"], abs(fade["lateral_diff_yd"]), delta=1e-9)
+        rows = list(csv.DictReader(l for l in run("compare", path, "--format", "csv").stdout.splitlines() if not l.startswith("#")))
+        self.assertEqual(rows[0]["measured_descent_deg"], "41")
+        self.assertEqual(rows[1]["descent_diff_deg"], "")
+        root = ET.parse(os.path.join(self.dir, "c.svg")).getroot()
+        self.assertEqual(len([e for e in root.iter() if e.get("class") == "measured-landing" and (e.get("id") or "").startswith("measured-landing-")]), 2)
+        self.assertEqual(len([e for e in root.iter() if e.get("class") == "measured-apex"]), 1)
+
+
+class PlotsAsPeopleSeeThem(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp()
+
+    def tearDown(self):
+        shutil.rmtree(self.dir)
+
+    def test_top_view_is_seen_from_above(self):
+        path = os.path.join(self.dir, "fade.svg")
+        run("shot", "--speed", "160", "--vla", "12", "--spin", "3000", "--axis", "15", "--plot", path)
+        root = ET.parse(path).getroot()
+        top = panel(root, "top")
+        mark = next(e for e in root.iter() if e.get("id") == "landing-top-0")
+        self.assertGreater(float(mark.get("data-lateral-yd")), 5)
+        self.assertGreater(float(mark.get("cy")), top["y0"], "a ball right of the line lies below it, seen from above")
+
+    def test_single_shot_labels_do_not_overlap(self):
+        for args in (("--speed", "8", "--vla", "0", "--spin", "0"), ("--speed", "30", "--vla", "2", "--spin", "1000"), DRIVER):
+            path = os.path.join(self.dir, "p.svg")
+            run("shot", *args, "--plot", path)
+            labels = [t for t in ET.parse(path).getroot().iter(SVG + "text") if t.get("class") == "label"]
+            self.assertEqual(len(labels), 2)
+            (a, b) = [(float(t.get("x")), float(t.get("y"))) for t in labels]
+            # Two 11 px labels about 70 px wide: apart by a line or by their width.
+            self.assertTrue(abs(a[1] - b[1]) >= 12 or abs(a[0] - b[0]) >= 75, f"{args}: labels at {a} and {b}")
+
+    def test_twenty_shots_have_twenty_styles_and_a_legend(self):
+        path = os.path.join(self.dir, "twenty.csv")
+        with open(path, "w") as f:
+            f.write("ball_speed_mph,vla_deg,hla_deg,spin_rpm,spin_axis_deg,carry_yd\n")
+            for i in range(20):
+                f.write(f"{100 + 4 * i},14,0,5000,0,200\n")
+        svg = os.path.join(self.dir, "twenty.svg")
+        run("compare", path, "--plot", svg)
+        root = ET.parse(svg).getroot()
+        styles = {(l.get("stroke"), l.get("stroke-dasharray")) for l in root.iter(SVG + "polyline") if l.get("class") == "flight"}
+        self.assertEqual(len(styles), 20)
+        legend = " ".join(t.text or "" for t in root.iter(SVG + "text"))
+        self.assertIn("the model after the landing", legend)
+
+    def test_gapping_chart_is_sorted_by_carry_with_its_gaps(self):
+        path = os.path.join(self.dir, "gap.svg")
+        run("clubs", "--plot", path)
+        root = ET.parse(path).getroot()
+        bars = sorted((float(b.get("x")), float(b.get("data-yd"))) for b in root.iter(SVG + "rect")
+                      if (b.get("id") or "").startswith("carry-"))
+        carries = [c for _, c in bars]
+        self.assertEqual(carries, sorted(carries, reverse=True))
+        gaps = [float(t.get("data-gap")) for t in root.iter(SVG + "text") if t.get("class") == "gap"]
+        self.assertEqual(len(gaps), 26)
+        for gap, (a, b) in zip(gaps, zip(carries, carries[1:])):
+            self.assertAlmostEqual(gap, a - b, delta=1e-3)  # both written to 6 digits
+
+    @unittest.skipUnless(shutil.which("rsvg-convert"), "rsvg-convert not installed")
+    def test_every_plot_renders(self):
+        plots = [("shot", *DRIVER), ("clubs",), ("compare", TOUR_FILES[0]),
+                 ("sweep", "--param", "speed", "--from", "100", "--to", "180", "--step", "20")]
+        for args in plots:
+            svg = os.path.join(self.dir, "p.svg")
+            run(*args, "--plot", svg)
+            png = os.path.join(self.dir, "p.png")
+            subprocess.run(["rsvg-convert", svg, "-o", png], check=True)
+            self.assertGreater(os.path.getsize(png), 1000, args)
+
+
 if __name__ == "__main__":
     unittest.main()
