@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
@@ -39,6 +38,22 @@ std::vector<std::string> Split(const std::string& line) {
     if (comma == std::string::npos) return fields;
     start = comma + 1;
   }
+}
+
+// [+-] digits [. digits]: the plain decimals a table holds.
+bool IsTableDecimal(const std::string& cell) {
+  std::size_t i = cell.size() > 0 && (cell[0] == '+' || cell[0] == '-') ? 1 : 0;
+  auto digits = [&] {
+    const std::size_t start = i;
+    while (i < cell.size() && cell[i] >= '0' && cell[i] <= '9') ++i;
+    return i - start;
+  };
+  if (digits() == 0) return false;
+  if (i < cell.size() && cell[i] == '.') {
+    ++i;
+    if (digits() == 0) return false;
+  }
+  return i == cell.size();
 }
 
 // A factor's text without sign, leading zeros or trailing zeros after the point.
@@ -96,7 +111,6 @@ LoadedTable ReadCorrectionTable(const std::string& path) {
   if (text.find(';') != std::string::npos) {
     throw std::runtime_error(path + ": a ';' is not part of the table format (fields are separated by ',')");
   }
-  static const std::regex kDecimal("[+-]?[0-9]+(\\.[0-9]+)?");
   const std::string header = Header();
   std::string normalisedText = header + "\n";
   LoadedTable loaded{};
@@ -137,7 +151,7 @@ LoadedTable ReadCorrectionTable(const std::string& path) {
       const std::string& cell = fields[static_cast<std::size_t>(c)];
       const std::string column = "column " + std::to_string(c) + " (" +
                                  std::to_string((c - 1) * 1000) + " rpm): ";
-      if (!std::regex_match(cell, kDecimal)) {
+      if (!IsTableDecimal(cell)) {
         throw std::runtime_error(where + column + "'" + cell + "' is not a decimal number");
       }
       const std::string normalised = Normalise(cell);
