@@ -1,0 +1,114 @@
+// After the landing: bounces and roll to rest on flat ground, for the tools and for hosts that
+// want a ground phase. The exports and the result block know nothing of it: the flight they
+// report runs on below the ground.
+//
+// The model, from published facts:
+// - each bounce is a rigid bounce off the turf tilted by an effective contact angle that grows
+//   with the inbound speed and angle (Penner 2002), with a restitution that falls with the
+//   normal speed and friction that either brings the contact point to rolling or leaves the
+//   ball sliding;
+// - between bounces the ball flies through the same aerodynamics as the flight (drag and spin
+//   lift, the wind), with its backspin or topspin;
+// - once a hop would rise less than 5 mm the ball runs on the ground: it slides until its
+//   contact point rolls (backspin can bring it back), then rolls with constant deceleration to
+//   rest.
+// The ball runs in the direction of its horizontal velocity; its sidespin is not followed on
+// the ground.
+#pragma once
+
+#include <cstdint>
+
+#include "launch_data.h"
+#include "output/trajectory.h"
+
+namespace veldra {
+
+// A surface as the ground phase sees it. Every value with its unit and where it comes from is
+// in the table of surfaces (ground.cpp).
+struct SurfaceParameters {
+  const char* Name;
+  double TiltScale;          // times Penner's contact angle 15.4 deg (v/18.6 m/s)(theta/44.4 deg)
+  double RestitutionScale;   // times Penner's e(v_n) = 0.510 - 0.0375 v_n + 0.000903 v_n^2
+  double Friction;           // mu, ball on turf during a bounce and while sliding
+  double RollingResistance;  // rho: a rolling ball decelerates at (5/7) rho g
+};
+
+// The named surfaces: "fairway-firm", "fairway-medium", "fairway-soft", "rough"; greens come
+// from GreenSurface.
+constexpr int kNamedSurfaces = 4;
+extern const SurfaceParameters NamedSurfaces[kNamedSurfaces];
+
+// The Stimpmeter releases a ball rolling at 6 ft/s: 1.8288 m/s.
+constexpr double kStimpmeterSpeedMetresPerSecond = 1.8288;
+
+// A green with a Stimpmeter reading in feet (tour greens: about 12); firm greens let the ball
+// slide (mu 0.25), soft ones grip (mu 0.40). Its rolling deceleration is the one that stops a
+// ball released at Stimpmeter speed after the reading: v0^2 / (2 S).
+SurfaceParameters GreenSurface(double stimpFeet, bool firm);
+
+// The surface of a name ("fairway" is "fairway-medium", "green" a firm Stimp-10 green,
+// "green-soft" a soft one); nullptr if the name is unknown.
+const SurfaceParameters* FindSurface(const char* name);
+
+// The ball where it meets the ground, in the output frame, metres and m/s.
+struct Touchdown {
+  double Time;               // s since launch
+  double Downrange, Lateral; // m, uncorrected
+  double DownrangeVelocity, LateralVelocity, VerticalVelocity;  // m/s, vertical < 0
+  double BackspinRadPerSecond;  // about the axis across the direction of travel
+  double HlaDeg;                // the launch's horizontal angle, which turns the wind's frame
+};
+
+// One point of the path on the ground, yards, corrected like the flight's points at the
+// touchdown and physical after it.
+struct GroundPoint {
+  double Time;       // s since launch
+  double Downrange;  // yd
+  double Height;     // yd above the ground
+  double Lateral;    // yd
+};
+
+constexpr int kGroundPoints = 512;
+
+struct GroundResult {
+  Touchdown Landing;         // the real touchdown, between the two records around the landing
+  double TouchdownDownrangeYards, TouchdownLateralYards;  // corrected as the flight's points
+  double RollYards;          // ground run from the touchdown to rest (net, back is negative)
+  double TotalYards;         // tee to rest (a drive: about 300)
+  double RestDownrangeYards, RestLateralYards;
+  int32_t Bounces;
+  double TimeToRestSeconds;  // since launch
+  bool SpunBack;             // the ball ran back toward the tee after its last bounce
+  bool Landed;               // the flight came down within its 2000 records
+  int32_t PointCount;
+  GroundPoint Points[kGroundPoints];
+};
+
+// The spin the lift sees at time t and record c of a flight launched with spinRpm: the
+// flight loop's per-step decay and the derivative's exp(-t / 20 s).
+double SpinAtRecordRpm(double launchSpinRpm, int32_t record, double t);
+
+// The touchdown of the flight that ComputeTrajectory left in work, launched with launch.
+Touchdown FindTouchdown(const TrajectoryWorkspace& work, const LaunchData& launch);
+
+// Bounce and roll from a touchdown to rest. air: the flight's air and wind. correctionFactor
+// scales the touchdown position as the flight's points are scaled; the run after it is
+// physical.
+void ComputeGroundPhase(const Touchdown& touchdown, const FlightConditions& air,
+                        double correctionFactor, const SurfaceParameters& surface,
+                        GroundResult& result);
+
+// The same for the flight in work. A flight that never came down has no ground phase: the
+// result says Landed false and rests where the flight ended.
+void ComputeGroundPhase(const TrajectoryWorkspace& work, const LaunchData& launch,
+                        const FlightConditions& air, const SurfaceParameters& surface,
+                        GroundResult& result);
+
+// What one bounce does, in the vertical plane of travel: horizontal speed u (m/s, forward > 0),
+// vertical speed w (m/s, < 0 coming in), backspin omega (rad/s). Exposed for the tests.
+struct BounceState {
+  double u, w, omega;
+};
+BounceState Bounce(const BounceState& in, const SurfaceParameters& surface);
+
+}  // namespace veldra
