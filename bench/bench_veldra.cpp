@@ -34,6 +34,7 @@
 #include "flight/aero.h"
 #include "flight/flight_step.h"
 #include "flight/integrate.h"
+#include "ground/ground.h"
 #include "output/trajectory.h"
 #include "veldra/veldra.h"
 
@@ -230,6 +231,26 @@ std::array<Timing, N> MeasureInTurn(int rounds, const std::array<void (*)(), N>&
   return timings;
 }
 
+// A drive through the core, alone and followed by its bounce and roll on the medium fairway.
+TrajectoryWorkspace GroundWork;
+ResultBlock GroundBlock;
+GroundResult Ground;
+const LaunchData kDrive = {167.0, 10.9, 0.0, 2600.0, 0.0};
+const FlightConditions kStill = {0.0, 0.0, 0.0, 75.0, 40.0};
+
+void RunDriveCore() {
+  ComputeTrajectory(kDrive, kStill, GroundWork, GroundBlock);
+  benchmark::DoNotOptimize(GroundBlock.Values[VELDRA_SUMMARY_CARRY]);
+  benchmark::ClobberMemory();
+}
+
+void RunDriveWithGround() {
+  ComputeTrajectory(kDrive, kStill, GroundWork, GroundBlock);
+  ComputeGroundPhase(GroundWork, kDrive, kStill, *FindSurface("fairway"), Ground);
+  benchmark::DoNotOptimize(Ground.TotalYards);
+  benchmark::ClobberMemory();
+}
+
 // A spread of shots for the throughput runs: every one a different launch.
 LaunchData BatchLaunch(int i) {
   return {90.0 + (i % 97) * 1.0, 8.0 + (i % 23) * 1.0, -4.0 + (i % 9), 2000.0 + (i % 61) * 150.0,
@@ -331,6 +352,11 @@ int main(int argc, char** argv) {
   std::printf("putt %.1f us, long drive %.1f us, putt / drive = %.3f\n",
               sizes[0].bestSeconds * 1e6, sizes[1].bestSeconds * 1e6,
               sizes[0].bestSeconds / sizes[1].bestSeconds);
+  const auto ground = MeasureInTurn<2>(kRounds, {RunDriveCore, RunDriveWithGround});
+  std::printf("drive %.1f us, with bounce and roll on the medium fairway %.1f us: the ground phase "
+              "adds %.1f %%\n",
+              ground[0].bestSeconds * 1e6, ground[1].bestSeconds * 1e6,
+              100.0 * (ground[1].bestSeconds / ground[0].bestSeconds - 1.0));
   ReportThroughput();
   return 0;
 }

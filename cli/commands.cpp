@@ -98,7 +98,7 @@ class ProgressBar {
 }  // namespace
 
 int RunClubs(const ShotInput& conditions, const LoadedTable& table, Format format, Units units,
-             const std::string& plotPath) {
+             const std::string& plotPath, const veldra::SurfaceParameters* surface) {
   const UnitNames& u = NamesOf(units);
   const auto work = std::make_unique<veldra::TrajectoryWorkspace>();
   nlohmann::json rows = nlohmann::json::array();
@@ -114,32 +114,39 @@ int RunClubs(const ShotInput& conditions, const LoadedTable& table, Format forma
                 Fixed(Temperature(conditions.temperatureF, units), 2).c_str(), u.temperature,
                 Fixed(conditions.humidityPercent, 2).c_str());
     std::printf("Correction  table %s\n\n", Describe(table).c_str());
-    std::printf("index code  launch deg   spin rpm  %9s  %9s  %9s\n",
+    if (surface != nullptr) std::printf("Ground      %s\n\n", surface->Name);
+    std::printf("index code  launch deg   spin rpm  %9s  %9s  %9s%s\n",
                 (std::string("speed ") + u.speed).c_str(), (std::string("carry ") + u.length).c_str(),
-                (std::string("apex ") + u.length).c_str());
+                (std::string("apex ") + u.length).c_str(),
+                surface ? ("  " + std::string(" total ") + u.length).c_str() : "");
   } else if (format == Format::Csv) {
     std::printf("# conditions %s\n", stated.dump().c_str());
     std::printf("# correction_table=%s,source=%s\n", table.hash.c_str(), table.source.c_str());
-    std::printf("index,code,launch_deg,spin_rpm,ball_speed_%s,carry_%s,apex_%s\n", u.speedKey,
-                u.lengthKey, u.lengthKey);
+    if (surface != nullptr) std::printf("# surface=%s\n", surface->Name);
+    std::printf("index,code,launch_deg,spin_rpm,ball_speed_%s,carry_%s,apex_%s%s\n", u.speedKey,
+                u.lengthKey, u.lengthKey, surface ? (std::string(",total_") + u.lengthKey).c_str() : "");
   }
   for (int i = 0; i < veldra::kClubCount; ++i) {
     // The club's mouse launch at full power without scatter.
     const veldra::LaunchData launch = veldra::ScaleClubLaunch(i, 1.0, 1.0, 0.0, 0.0, 0.0, 0.0f, 0.0f);
-    const ShotResult r = ComputeLaunch(launch, conditions, *work, table.table);
+    const ShotResult r = ComputeLaunch(launch, conditions, *work, table.table, surface);
     const bool finite = Finite(r);
     if (!finite) ++notFinite;
     const veldra::ClubEntry& entry = veldra::ClubTable[i];
     const float carry = Length(r.carryYards, units), apex = Length(r.apexYards, units);
-    bars.push_back({entry.Code, carry, apex});
+    const double total = r.hasGround ? Length(r.totalYards, units) : NAN;
+    bars.push_back({entry.Code, carry, apex, total});
     if (format == Format::Table) {
-      std::printf("%5d %-4s %11s %10s %10s %10s %10s\n", i, entry.Code, Fixed(launch.VLA, 1).c_str(),
+      std::printf("%5d %-4s %11s %10s %10s %10s %10s", i, entry.Code, Fixed(launch.VLA, 1).c_str(),
                   Fixed(launch.Spin, 0).c_str(), Fixed(Speed(launch.BallSpeed, units), 1).c_str(),
                   Fixed(carry, 2).c_str(), Fixed(apex, 2).c_str());
+      if (surface != nullptr) std::printf(" %10s", Fixed(total, 2).c_str());
+      std::printf("\n");
     } else if (format == Format::Csv) {
-      std::printf("%d,%s,%s,%s,%s,%s,%s\n", i, entry.Code, Shortest(launch.VLA).c_str(),
+      std::printf("%d,%s,%s,%s,%s,%s,%s%s\n", i, entry.Code, Shortest(launch.VLA).c_str(),
                   Shortest(launch.Spin).c_str(), Shortest(Speed(launch.BallSpeed, units)).c_str(),
-                  CsvFloat(carry).c_str(), CsvFloat(apex).c_str());
+                  CsvFloat(carry).c_str(), CsvFloat(apex).c_str(),
+                  surface ? ("," + CsvNumber(total)).c_str() : "");
     } else {
       rows.push_back({{"index", i},
                       {"code", entry.Code},
@@ -148,7 +155,8 @@ int RunClubs(const ShotInput& conditions, const LoadedTable& table, Format forma
                       {std::string("ball_speed_") + u.speedKey, JsonNumber(Speed(launch.BallSpeed, units))},
                       {std::string("carry_") + u.lengthKey, JsonFloat(carry)},
                       {std::string("apex_") + u.lengthKey, JsonFloat(apex)},
-                      {"finite", finite}});
+                      {"finite", finite},
+                      {"ground", GroundJson(r, units)}});
     }
   }
   if (format == Format::Json) {
@@ -174,12 +182,14 @@ struct Compared {
 }  // namespace
 
 int RunCompare(const std::string& csvPath, const std::string& plotPath, Format format,
-               const LoadedTable& table, bool allowExtreme) {
+               const LoadedTable& table, bool allowExtreme,
+               const veldra::SurfaceParameters* surface) {
   ShotCsvReader reader(csvPath, true, allowExtreme);
   ShotRow row;
   std::string error;
-  Compared compared[] = {{"carry", "yd", {}}, {"apex", "yd", {}}, {"lateral", "yd", {}},
-                         {"descent", "deg", {}}, {"hang_time", "s", {}}};
+  Compared compared[] = {{"carry", "yd", {}},   {"apex", "yd", {}},      {"lateral", "yd", {}},
+                         {"descent", "deg", {}}, {"hang_time", "s", {}}, {"total", "yd", {}}};
+  constexpr int kCompared = 6;
   std::vector<PlotShot> plotted;
   nlohmann::json rows = nlohmann::json::array();
   int malformed = 0, notFinite = 0;
@@ -203,7 +213,7 @@ int RunCompare(const std::string& csvPath, const std::string& plotPath, Format f
       ++malformed;
       continue;
     }
-    const ShotResult result = ComputeShot(row.input, *work, table.table);
+    const ShotResult result = ComputeShot(row.input, *work, table.table, surface);
     const bool finite = Finite(result);
     if (!finite) {
       ++notFinite;
@@ -212,12 +222,15 @@ int RunCompare(const std::string& csvPath, const std::string& plotPath, Format f
     }
     const veldra::FlightMetrics& m = result.metrics;
     const double model[] = {result.carryYards, result.apexYards, result.landingLateralYards,
-                            m.DescentAngleDeg, std::round(m.HangTimeSeconds * 100.0) / 100.0};
-    const std::optional<double> measured[] = {row.measuredCarryYards, row.measuredApexYards,
-                                              row.measuredLateralYards, row.measuredDescentDeg,
-                                              row.measuredHangTimeSeconds};
-    std::optional<double> diff[5];
-    for (int q = 0; q < 5; ++q) {
+                            m.DescentAngleDeg, std::round(m.HangTimeSeconds * 100.0) / 100.0,
+                            result.hasGround ? result.totalYards : NAN};
+    // The total is compared only with a surface to roll on.
+    const std::optional<double> measured[] = {
+        row.measuredCarryYards,      row.measuredApexYards, row.measuredLateralYards,
+        row.measuredDescentDeg,      row.measuredHangTimeSeconds,
+        surface ? row.measuredTotalYards : std::nullopt};
+    std::optional<double> diff[kCompared];
+    for (int q = 0; q < kCompared; ++q) {
       if (measured[q] && finite) {
         diff[q] = model[q] - *measured[q];
         compared[q].stats.Add(*diff[q]);
@@ -240,10 +253,11 @@ int RunCompare(const std::string& csvPath, const std::string& plotPath, Format f
                              {"label", Label(row)},
                              {"input", InputJson(row.input)},
                              {"finite", finite}};
-      for (int q = 0; q < 5; ++q) {
+      for (int q = 0; q < kCompared; ++q) {
         const Compared& c = compared[q];
         const std::string unit = std::string("_") + c.unit;
         shot[c.name + unit] = q < 3 ? JsonFloat(static_cast<float>(model[q])) : JsonNumber(model[q]);
+        if (q == 5) shot["ground"] = GroundJson(result);
         shot[std::string("measured_") + c.name + unit] =
             measured[q] ? nlohmann::json(*measured[q]) : nlohmann::json(nullptr);
         shot[c.name + std::string("_diff") + unit] = diff[q] ? JsonNumber(*diff[q]) : nlohmann::json(nullptr);
@@ -253,7 +267,7 @@ int RunCompare(const std::string& csvPath, const std::string& plotPath, Format f
         std::cout << row.line << ',' << CsvField(Label(row)) << ',' << Shortest(row.input.ballSpeedMph)
                   << ',' << Shortest(row.input.vlaDeg) << ',' << Shortest(row.input.spinRpm) << ','
                   << Shortest(row.input.spinAxisDeg) << ',' << (finite ? 1 : 0);
-        for (int q = 0; q < 5; ++q) {
+        for (int q = 0; q < kCompared; ++q) {
           std::cout << ',' << (finite ? (q < 3 ? CsvFloat(static_cast<float>(model[q])) : CsvNumber(model[q])) : "")
                     << ',' << (measured[q] ? Shortest(*measured[q]) : "") << ','
                     << (diff[q] ? CsvNumber(*diff[q]) : "") << ','
@@ -273,7 +287,7 @@ int RunCompare(const std::string& csvPath, const std::string& plotPath, Format f
     std::printf("\n");
     PrintStats("carry", compared[0].stats);
     PrintStats("apex ", compared[1].stats);
-    for (int q = 2; q < 5; ++q) {
+    for (int q = 2; q < kCompared; ++q) {
       if (compared[q].stats.count > 0) {
         std::printf("%s: mean error %+.2f %s, RMSE %.2f %s over %d shot%s\n", compared[q].name,
                     compared[q].stats.sum / compared[q].stats.count, compared[q].unit,
@@ -317,12 +331,12 @@ struct BatchShot {
 };
 
 void WriteBatchShot(std::ostream& out, const ShotRow& row, const ShotResult& r, bool jsonLines,
-                    const LoadedTable& table, Units units);
+                    const LoadedTable& table, Units units, bool ground);
 
 // Computes and formats the shots of a window on one thread per workspace; every shot is a
 // function of its row alone, so the order of work does not show in the text.
 void ComputeWindow(std::vector<BatchShot>& window, std::size_t count, bool jsonLines,
-                   const LoadedTable& table, Units units,
+                   const LoadedTable& table, Units units, const veldra::SurfaceParameters* surface,
                    std::vector<std::unique_ptr<veldra::TrajectoryWorkspace>>& workspaces) {
   std::atomic<std::size_t> next{0};
   auto work = [&](veldra::TrajectoryWorkspace& workspace) {
@@ -331,9 +345,9 @@ void ComputeWindow(std::vector<BatchShot>& window, std::size_t count, bool jsonL
       BatchShot& shot = window[i];
       if (!shot.error.empty()) continue;
       text.str("");
-      const ShotResult result = ComputeShot(shot.row.input, workspace, table.table);
+      const ShotResult result = ComputeShot(shot.row.input, workspace, table.table, surface);
       shot.finite = Finite(result);
-      WriteBatchShot(text, shot.row, result, jsonLines, table, units);
+      WriteBatchShot(text, shot.row, result, jsonLines, table, units, surface != nullptr);
       shot.text = text.str();
     }
   };
@@ -348,7 +362,7 @@ void ComputeWindow(std::vector<BatchShot>& window, std::size_t count, bool jsonL
 }
 
 void WriteBatchShot(std::ostream& out, const ShotRow& row, const ShotResult& r, bool jsonLines,
-                    const LoadedTable& table, Units units) {
+                    const LoadedTable& table, Units units, bool ground) {
   const ShotInput& in = row.input;
   if (jsonLines) {
     const nlohmann::json line = {{"line", row.line},
@@ -356,7 +370,8 @@ void WriteBatchShot(std::ostream& out, const ShotRow& row, const ShotResult& r, 
                                  {"input", InputJson(in, units)},
                                  {"correction_table", table.hash},
                                  {"summary", SummaryJson(r, units)},
-                                 {"metrics", MetricsJson(r, units)}};
+                                 {"metrics", MetricsJson(r, units)},
+                                 {"ground", GroundJson(r, units)}};
     out << line.dump() << '\n';
     return;
   }
@@ -376,14 +391,20 @@ void WriteBatchShot(std::ostream& out, const ShotRow& row, const ShotResult& r, 
       << time(m.HangTimeSeconds) << ',' << metric(m.DescentAngleDeg) << ','
       << metric(Speed(m.LandingSpeedMph, units)) << ',' << time(m.ApexTimeSeconds) << ','
       << metric(Length(m.GreatestHeightYards, units)) << ','
-      << metric(Length(m.LateralCurveYards, units)) << ',' << table.hash << '\n';
+      << metric(Length(m.LateralCurveYards, units)) << ',' << table.hash;
+  if (ground) {
+    out << ',' << r.surface << ',' << metric(Length(r.rollYards, units)) << ','
+        << metric(Length(r.totalYards, units)) << ',' << metric(Length(r.restLateralYards, units))
+        << ',' << r.bounces << ',' << metric(r.timeToRestSeconds) << ',' << (r.spunBack ? 1 : 0);
+  }
+  out << '\n';
 }
 
 }  // namespace
 
 int RunBatch(const std::string& csvPath, const std::string& outputPath, bool jsonLines,
              Progress progress, int jobs, const LoadedTable& table, Units units,
-             bool allowExtreme) {
+             bool allowExtreme, const veldra::SurfaceParameters* surface) {
   ShotCsvReader reader(csvPath, false, allowExtreme);
   std::ofstream file;
   if (outputPath != "-") {
@@ -407,7 +428,12 @@ int RunBatch(const std::string& csvPath, const std::string& outputPath, bool jso
         << u.temperatureKey << ",humidity_pct,finite,carry_" << l << ",landing_lateral_" << l
         << ",apex_" << l << ",final_spin_rpm,landed,hang_time_s,descent_angle_deg,landing_speed_"
         << sp << ",apex_time_s,greatest_height_" << l << ",lateral_curve_" << l
-        << ",correction_table\n";
+        << ",correction_table";
+    if (surface != nullptr) {
+      out << ",surface,roll_" << l << ",total_" << l << ",rest_lateral_" << l
+          << ",bounces,time_to_rest_s,spun_back";
+    }
+    out << "\n";
   }
 
   // Memory stays bounded: a window of shots is read, computed on every job and written in
@@ -433,7 +459,7 @@ int RunBatch(const std::string& csvPath, const std::string& outputPath, bool jso
       }
       ++count;
     }
-    ComputeWindow(window, count, jsonLines, table, units, workspaces);
+    ComputeWindow(window, count, jsonLines, table, units, surface, workspaces);
     for (std::size_t i = 0; i < count; ++i) {
       bar.Update(++done);
       if (!window[i].error.empty()) {

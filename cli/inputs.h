@@ -28,6 +28,7 @@ constexpr Plausible kHumidityRange{0, 100, "%"};
 constexpr Plausible kPowerRange{0, 1.5, ""};
 constexpr Plausible kLaunchFactorRange{0, 2, ""};
 constexpr Plausible kLaunchOffsetRange{-30, 30, "deg"};
+constexpr Plausible kStimpRange{4, 16, "ft"};
 
 // "0 to 250 mph".
 std::string Describe(const Plausible& range);

@@ -14,6 +14,7 @@
 
 #include "commands.h"
 #include "fit.h"
+#include "ground/ground.h"
 #include "inputs.h"
 #include "mouse/club_table.h"
 #include "mouse/mouse_shot.h"
@@ -70,7 +71,21 @@ struct CommandOptions {
   std::vector<RangedOption> ranged;
   double windMph = 0.0;
   CLI::Option* windMphOption = nullptr;
+  std::string surface;  // empty: no ground phase
+  double stimpFeet = 10.0;
+  veldra::SurfaceParameters surfaceParameters{};
+  // The ground phase's surface, or nullptr without --surface.
+  const veldra::SurfaceParameters* Surface() {
+    if (surface.empty()) return nullptr;
+    if (surface.rfind("green", 0) == 0) {
+      surfaceParameters = veldra::GreenSurface(stimpFeet, surface != "green-soft");
+    } else {
+      surfaceParameters = *veldra::FindSurface(surface.c_str());
+    }
+    return &surfaceParameters;
+  }
 };
+
 
 void AddNumber(CLI::App& command, CommandOptions& options, const std::string& name, double& value,
                const std::string& description, const Plausible& range, bool required = false) {
@@ -105,6 +120,16 @@ void AddConditions(CLI::App& command, CommandOptions& options, ShotInput& in) {
   AddNumber(command, options, "--humidity", in.humidityPercent,
             "Relative humidity, percent (the library's exports use 40)",
             veldra_cli::kHumidityRange);
+}
+
+void AddSurface(CLI::App& command, CommandOptions& options) {
+  command.add_option("--surface", options.surface,
+                     "Follow the landing with bounce and roll to rest on this surface")
+      ->check(CLI::IsMember({"fairway", "fairway-firm", "fairway-medium", "fairway-soft", "rough",
+                             "green", "green-firm", "green-soft"}))
+      ->option_text("fairway|fairway-firm|fairway-medium|fairway-soft|rough|green|green-firm|green-soft");
+  AddNumber(command, options, "--stimp", options.stimpFeet,
+            "Stimpmeter reading of a green, feet (tour greens: about 12)", veldra_cli::kStimpRange);
 }
 
 void AddFormat(CLI::App& command, CommandOptions& options, bool units = true) {
@@ -228,6 +253,7 @@ int main(int argc, char** argv) {
   AddConditions(*shotCommand, shotOptions, shot);
   AddFormat(*shotCommand, shotOptions);
   AddCommon(*shotCommand, shotOptions);
+  AddSurface(*shotCommand, shotOptions);
   AddPlot(*shotCommand, shotOptions.plot, "Also draw the flight (side and top view) into this SVG file");
 
   ShotInput mouse;
@@ -256,6 +282,7 @@ int main(int argc, char** argv) {
   AddConditions(*mouseCommand, mouseOptions, mouse);
   AddFormat(*mouseCommand, mouseOptions);
   AddCommon(*mouseCommand, mouseOptions);
+  AddSurface(*mouseCommand, mouseOptions);
   AddPlot(*mouseCommand, mouseOptions.plot, "Also draw the flight into this SVG file");
 
   CommandOptions clubsOptions;
@@ -265,6 +292,7 @@ int main(int argc, char** argv) {
   AddConditions(*clubsCommand, clubsOptions, clubsConditions);
   AddFormat(*clubsCommand, clubsOptions);
   AddCommon(*clubsCommand, clubsOptions);
+  AddSurface(*clubsCommand, clubsOptions);
   AddPlot(*clubsCommand, clubsOptions.plot,
           "Also draw a gapping chart (carry and apex, sorted by carry) into this SVG file");
 
@@ -297,6 +325,7 @@ int main(int argc, char** argv) {
   AddConditions(*sweepCommand, sweepOptions, sweep.base);
   AddFormat(*sweepCommand, sweepOptions);
   AddCommon(*sweepCommand, sweepOptions);
+  AddSurface(*sweepCommand, sweepOptions);
   AddPlot(*sweepCommand, sweepOptions.plot, "Also draw carry and apex against the swept value");
 
   std::string compareFile, comparePlot;
@@ -310,6 +339,7 @@ int main(int argc, char** argv) {
           "Also draw every shot into one SVG file, measured landings and apexes beside the model's");
   AddFormat(*compareCommand, compareOptions, false);
   AddCommon(*compareCommand, compareOptions);
+  AddSurface(*compareCommand, compareOptions);
 
   std::string batchFile, batchOutput = "-", batchFormat = "csv", batchProgress = "auto";
   CommandOptions batchOptions;
@@ -337,6 +367,7 @@ int main(int argc, char** argv) {
                            "the output is the same for any number")
       ->check(CLI::Range(1, 1024))->capture_default_str();
   AddCommon(*batchCommand, batchOptions);
+  AddSurface(*batchCommand, batchOptions);
 
   std::string tableFile;
   CLI::App* tableCommand = app.add_subcommand(
@@ -404,7 +435,7 @@ int main(int argc, char** argv) {
       }
       const veldra_cli::LoadedTable table = LoadTable(shotOptions.table);
       ApplyDebug(shotOptions);
-      const ShotResult result = veldra_cli::ComputeShot(shot, table.table);
+      const ShotResult result = veldra_cli::ComputeShot(shot, table.table, shotOptions.Surface());
       veldra_cli::PrintShot(std::cout, shot, result, shotOptions.format, table, shotOptions.units);
       if (!shotOptions.plot.empty()) {
         veldra_cli::WriteFlightPlot(shotOptions.plot, {{"", result, shot, {}, {}, {}}});
@@ -427,7 +458,8 @@ int main(int argc, char** argv) {
           clubIndex, power, launchFactor, launchOffset, mouse.hlaDeg, mouse.spinAxisDeg, draws);
       veldra::LogLaunchData(launch);
       const auto work = std::make_unique<veldra::TrajectoryWorkspace>();
-      const ShotResult result = veldra_cli::ComputeLaunch(launch, mouse, *work, table.table);
+      const ShotResult result =
+          veldra_cli::ComputeLaunch(launch, mouse, *work, table.table, mouseOptions.Surface());
       mouse.ballSpeedMph = launch.BallSpeed;
       mouse.vlaDeg = launch.VLA;
       mouse.spinRpm = launch.Spin;
@@ -451,7 +483,7 @@ int main(int argc, char** argv) {
       const veldra_cli::LoadedTable table = LoadTable(clubsOptions.table);
       ApplyDebug(clubsOptions);
       return veldra_cli::RunClubs(clubsConditions, table, clubsOptions.format, clubsOptions.units,
-                                  clubsOptions.plot);
+                                  clubsOptions.plot, clubsOptions.Surface());
     }
     if (*sweepCommand) {
       ApplyWindMph(sweepOptions, sweep.base);
@@ -463,13 +495,15 @@ int main(int argc, char** argv) {
       sweep.units = sweepOptions.units;
       sweep.plotPath = sweepOptions.plot;
       sweep.allowExtreme = sweepOptions.allowExtreme;
+      sweep.surface = sweepOptions.Surface();
       ApplyDebug(sweepOptions);
       return veldra_cli::RunSweep(sweep);
     }
     if (*compareCommand) {
       ApplyDebug(compareOptions);
       return veldra_cli::RunCompare(compareFile, comparePlot, compareOptions.format,
-                                    LoadTable(compareOptions.table), compareOptions.allowExtreme);
+                                    LoadTable(compareOptions.table), compareOptions.allowExtreme,
+                                    compareOptions.Surface());
     }
     if (*batchCommand) {
       ApplyDebug(batchOptions);
@@ -478,7 +512,7 @@ int main(int argc, char** argv) {
                                                                        : veldra_cli::Progress::Auto;
       return veldra_cli::RunBatch(batchFile, batchOutput, batchFormat == "jsonl", progress,
                                   batchJobs, LoadTable(batchOptions.table), batchOptions.units,
-                                  batchOptions.allowExtreme);
+                                  batchOptions.allowExtreme, batchOptions.Surface());
     }
     if (*tableCommand) {
       std::cout << veldra_cli::FormatCorrectionTable(LoadTable(tableFile).table);

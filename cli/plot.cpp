@@ -149,6 +149,11 @@ void WriteFlightPlot(const std::string& path, const std::vector<PlotShot>& shots
       maxLateral = std::max(maxLateral, std::fabs(static_cast<double>(p.lateralYards)));
     }
     maxDownrange = std::max({maxDownrange, static_cast<double>(r.carryYards), shot.measuredCarryYards.value_or(0.0)});
+    for (const veldra::GroundPoint& g : r.groundPath) {
+      maxDownrange = std::max(maxDownrange, g.Downrange);
+      maxHeight = std::max(maxHeight, g.Height);
+      maxLateral = std::max(maxLateral, std::fabs(g.Lateral));
+    }
     maxHeight = std::max(maxHeight, shot.measuredApexYards.value_or(0.0));
     maxLateral = std::max({maxLateral, std::fabs(static_cast<double>(r.landingLateralYards)),
                            std::fabs(shot.measuredLateralYards.value_or(0.0))});
@@ -156,6 +161,9 @@ void WriteFlightPlot(const std::string& path, const std::vector<PlotShot>& shots
   const double xMax = maxDownrange * 1.05, yMax = maxHeight * 1.25, zMax = maxLateral * 1.25;
   const bool measured = std::any_of(shots.begin(), shots.end(), [](const PlotShot& s) {
     return s.measuredCarryYards.has_value();
+  });
+  const bool anyGround = std::any_of(shots.begin(), shots.end(), [](const PlotShot& s) {
+    return s.result.hasGround;
   });
   const double width = 960, side = 300, top = 200, legend = 34;
   const double captionTop = 40 + side + 60 + top + 50 + legend;
@@ -188,6 +196,10 @@ void WriteFlightPlot(const std::string& path, const std::vector<PlotShot>& shots
   if (measured) {
     svg << "<circle cx=\"786\" cy=\"" << legendY << "\" r=\"6\" fill=\"none\" stroke=\"#333\" "
         << "stroke-dasharray=\"2 2\"/><text x=\"796\" y=\"" << legendY + 4 << "\">measured</text>\n";
+  }
+  if (anyGround) {
+    svg << "<path d=\"M 860 " << legendY - 5 << " l 5 5 l -5 5 l -5 -5 z\" fill=\"#333\"/><text x=\"870\" y=\""
+        << legendY + 4 << "\">at rest</text>\n";
   }
   svg << "</g>\n";
 
@@ -233,6 +245,24 @@ void WriteFlightPlot(const std::string& path, const std::vector<PlotShot>& shots
           << "<polyline class=\"after-landing\" points=\"" << ground
           << "\" fill=\"none\" stroke=\"" << colour
           << "\" stroke-width=\"1\" stroke-opacity=\"0.35\" stroke-dasharray=\"4 3\"/>\n</g>\n";
+    }
+    // Bounce and roll on the ground, to the rest point.
+    if (r.hasGround && !r.groundPath.empty()) {
+      std::ostringstream groundSideView, groundTopView;
+      for (const veldra::GroundPoint& g : r.groundPath) {
+        groundSideView << sideView.X(g.Downrange) << ',' << sideView.Y(g.Height) << ' ';
+        groundTopView << topView.X(g.Downrange) << ',' << topView.Y(g.Lateral) << ' ';
+      }
+      for (const auto& [panel, points] : {std::make_pair(&sideView, groundSideView.str()),
+                                          std::make_pair(static_cast<const Panel*>(&topView), groundTopView.str())}) {
+        svg << "<polyline class=\"ground-path\" points=\"" << points << "\" fill=\"none\" stroke=\""
+            << colour << "\" stroke-width=\"2\"" << dash << "/>\n";
+        const double restY = panel == &sideView ? panel->Y(0.0) : panel->Y(r.restLateralYards);
+        svg << "<path class=\"rest\" id=\"rest-" << panel->id << "-" << s << "\" d=\"M "
+            << panel->X(r.restDownrangeYards) << ' ' << restY - 6 << " l 6 6 l -6 6 l -6 -6 z\" fill=\""
+            << colour << "\" data-downrange-yd=\"" << r.restDownrangeYards << "\" data-lateral-yd=\""
+            << r.restLateralYards << "\"/>\n";
+      }
     }
     // The landing from the summary: carry is the distance from the tee, so its downrange part
     // is sqrt(carry^2 - lateral^2).
@@ -295,10 +325,16 @@ void WriteFlightPlot(const std::string& path, const std::vector<PlotShot>& shots
         << Number(r.finalSpinRpm) << " rpm</text>\n";
     if (r.hasMetrics) {
       svg << "<text class=\"caption\" x=\"82\" y=\"" << captionY + 16
-          << "\" font-size=\"12\" fill=\"#444\">hang time " << Number(r.metrics.HangTimeSeconds)
-          << " s, descent " << Number(r.metrics.DescentAngleDeg) << " deg, landing speed "
+          << "\" font-size=\"12\" fill=\"#444\">hang " << Number(r.metrics.HangTimeSeconds)
+          << " s, descent " << Number(r.metrics.DescentAngleDeg) << " deg, landing "
           << Number(r.metrics.LandingSpeedMph) << " mph, apex at " << Number(r.metrics.ApexTimeSeconds)
           << " s, curve " << Number(r.metrics.LateralCurveYards) << " yd</text>\n";
+    }
+    if (r.hasGround) {
+      svg << "<text class=\"caption\" x=\"600\" y=\"" << captionY + 16 << "\" font-size=\"12\" fill=\""
+          << colour << "\">on " << r.surface << ": roll " << Number(r.rollYards) << " yd, total "
+          << Number(r.totalYards) << " yd, " << r.bounces << " bounces" << (r.spunBack ? ", spun back" : "")
+          << "</text>\n";
     }
     svg << "<text class=\"caption\" x=\"82\" y=\"" << captionY + 32
         << "\" font-size=\"12\" fill=\"#444\">launch " << Number(in.ballSpeedMph) << " mph, VLA "
@@ -321,15 +357,20 @@ void WriteGappingPlot(const std::string& path, const std::vector<ClubBar>& clubs
   double maxCarry = 10.0, maxApex = 5.0;
   for (const ClubBar& c : clubs) {
     if (std::isfinite(c.carryYards)) maxCarry = std::max(maxCarry, c.carryYards);
+    if (std::isfinite(c.totalYards)) maxCarry = std::max(maxCarry, c.totalYards);
     if (std::isfinite(c.apexYards)) maxApex = std::max(maxApex, c.apexYards);
   }
   const double width = 44.0 * static_cast<double>(clubs.size()) + 120, height = 660;
   const Panel carryPanel{"carry", 70, 40, width - 100, 300, 0, static_cast<double>(clubs.size()), 0, maxCarry * 1.15};
   const Panel apexPanel{"apex", 70, 420, width - 100, 180, 0, static_cast<double>(clubs.size()), 0, maxApex * 1.2};
   std::ostringstream svg;
+  const bool totals = std::any_of(clubs.begin(), clubs.end(),
+                                  [](const ClubBar& c) { return std::isfinite(c.totalYards); });
   OpenSvg(svg, width, height,
           ("Gapping: carry and apex of every club, longest first, " + unit +
-           "; the gap to the next club in italics").c_str());
+           "; the gap to the next club's carry in italics" +
+           (totals ? "; light: the total after bounce and roll" : ""))
+              .c_str());
   for (const auto& [panel, label, apex] :
        {std::make_tuple(&carryPanel, "carry (" + unit + ")", false),
         std::make_tuple(&apexPanel, "apex (" + unit + ")", true)}) {
@@ -343,9 +384,18 @@ void WriteGappingPlot(const std::string& path, const std::vector<ClubBar>& clubs
           << "\" y=\"" << panel->Y(shown) << "\" width=\"" << panel->XScale() * 0.7
           << "\" height=\"" << shown * panel->YScale() << "\" fill=\""
           << (apex ? "#ff7f0e" : "#1f77b4") << "\" data-yd=\"" << value << "\"/>\n";
-      svg << "<text x=\"" << x + panel->XScale() * 0.35 << "\" y=\"" << panel->Y(shown) - 4
+      const double total = clubs[i].totalYards;
+      const bool withTotal = !apex && std::isfinite(total);
+      if (withTotal) {
+        // The total as a hollow bar over the carry: the roll on top.
+        svg << "<rect class=\"total\" id=\"total-" << i << "\" x=\"" << x << "\" y=\"" << panel->Y(total)
+            << "\" width=\"" << panel->XScale() * 0.7 << "\" height=\"" << std::max(0.0, total - shown) * panel->YScale()
+            << "\" fill=\"#aec7e8\" stroke=\"#1f77b4\" data-yd=\"" << total << "\"/>\n";
+      }
+      svg << "<text x=\"" << x + panel->XScale() * 0.35 << "\" y=\"" << panel->Y(withTotal ? std::max(total, shown) : shown) - 4
           << "\" font-size=\"9\" text-anchor=\"middle\">"
-          << (std::isfinite(value) ? std::to_string(std::lround(value)) : "n/f") << "</text>\n";
+          << (std::isfinite(value) ? std::to_string(std::lround(value)) : "n/f")
+          << (withTotal ? "/" + std::to_string(std::lround(total)) : "") << "</text>\n";
       svg << "<text x=\"" << x + panel->XScale() * 0.35 << "\" y=\"" << panel->top + panel->height + 28
           << "\" font-size=\"11\" text-anchor=\"middle\">" << Escape(clubs[i].code) << "</text>\n";
       if (!apex && place + 1 < order.size()) {

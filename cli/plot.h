@@ -23,6 +23,7 @@ struct PlotShot {
 struct ClubBar {
   std::string code;
   double carryYards, apexYards;
+  double totalYards;  // NaN without a ground phase
 };
 
 // Writes the flights into one SVG: height against downrange (side view) and lateral against

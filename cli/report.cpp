@@ -145,6 +145,20 @@ nlohmann::json MetricsJson(const ShotResult& r, Units units) {
           {Key("lateral_curve", u.lengthKey), JsonNumber(Length(m.LateralCurveYards, units))}};
 }
 
+nlohmann::json GroundJson(const ShotResult& r, Units units) {
+  if (!r.hasGround) return nullptr;
+  const UnitNames& u = NamesOf(units);
+  return {{"surface", r.surface},
+          {"landed", r.landed},
+          {Key("roll", u.lengthKey), JsonNumber(Length(r.rollYards, units))},
+          {Key("total", u.lengthKey), JsonNumber(Length(r.totalYards, units))},
+          {Key("rest_downrange", u.lengthKey), JsonNumber(Length(r.restDownrangeYards, units))},
+          {Key("rest_lateral", u.lengthKey), JsonNumber(Length(r.restLateralYards, units))},
+          {"bounces", r.bounces},
+          {"time_to_rest_s", JsonNumber(std::round(r.timeToRestSeconds * 1000.0) / 1000.0)},
+          {"spun_back", r.spunBack}};
+}
+
 nlohmann::json TableJson(const LoadedTable& table) {
   return {{"source", table.source}, {"hash", table.hash}};
 }
@@ -196,6 +210,15 @@ void PrintTable(std::ostream& out, const ShotInput& in, const ShotResult& r,
     row("Greatest height", Length(m.GreatestHeightYards, units), u.length);
     row("Lateral curve", Length(m.LateralCurveYards, units), u.length);
   }
+  if (r.hasGround) {
+    out << "Ground           " << r.surface << (r.landed ? "" : " (the ball never came down)") << "\n";
+    row("Roll", Length(r.rollYards, units), u.length);
+    row("Total", Length(r.totalYards, units), u.length);
+    row("Rest lateral", Length(r.restLateralYards, units), u.length);
+    out << "Bounces          " << std::string(10 - std::to_string(r.bounces).size(), ' ') << r.bounces
+        << (r.spunBack ? " (spun back)" : "") << "\n";
+    row("Time to rest", r.timeToRestSeconds, "s");
+  }
   out << "\n";
   char header[128];
   std::snprintf(header, sizeof header, "  #   time s  %12s  %10s  %10s  %10s    spin rpm\n",
@@ -221,13 +244,15 @@ void PrintCsv(std::ostream& out, const ShotInput& in, const ShotResult& r,
   // shot's making and the table as JSON comments, then the points.
   out << "# ";
   bool first = true;
-  const nlohmann::json parts[] = {SummaryJson(r, units), MetricsJson(r, units)};
+  const nlohmann::json parts[] = {SummaryJson(r, units), MetricsJson(r, units), GroundJson(r, units)};
   for (const nlohmann::json& part : parts) {
     if (part.is_null()) continue;
     for (const auto& [key, value] : part.items()) {
       out << (first ? "" : ",") << key << "=";
       first = false;
-      if (value.is_boolean()) {
+      if (value.is_string()) {
+        out << value.get<std::string>();
+      } else if (value.is_boolean()) {
         out << (value.get<bool>() ? 1 : 0);
       } else if (value.is_number_integer()) {
         out << value.get<long long>();
@@ -268,6 +293,7 @@ void PrintJson(std::ostream& out, const ShotInput& in, const ShotResult& r,
                         {"correction_table", TableJson(table)},
                         {"summary", SummaryJson(r, units)},
                         {"metrics", MetricsJson(r, units)},
+                        {"ground", GroundJson(r, units)},
                         {"points", points}};
   if (mouse != nullptr) doc["mouse"] = MouseJson(*mouse);
   out << doc.dump(2) << "\n";

@@ -70,6 +70,10 @@ nlohmann::json InputJson(const ShotInput& input, Units units = Units::Imperial);
 nlohmann::json SummaryJson(const ShotResult& result, Units units = Units::Imperial);
 nlohmann::json MetricsJson(const ShotResult& result, Units units = Units::Imperial);
 
+// The ground phase as JSON (null without a surface): roll_yd, total_yd, rest_lateral_yd,
+// bounces, time_to_rest_s, spun_back.
+nlohmann::json GroundJson(const ShotResult& result, Units units = Units::Imperial);
+
 // The correction table a result was computed with, as JSON: source and hash.
 nlohmann::json TableJson(const LoadedTable& table);
 

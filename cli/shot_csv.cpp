@@ -44,6 +44,7 @@ const MeasuredColumn kMeasuredColumns[] = {
     {"lateral_yd", &ShotRow::measuredLateralYards},
     {"descent_deg", &ShotRow::measuredDescentDeg},
     {"hang_time_s", &ShotRow::measuredHangTimeSeconds},
+    {"total_yd", &ShotRow::measuredTotalYards},
 };
 
 std::string Trim(const std::string& s) {

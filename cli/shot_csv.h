@@ -4,8 +4,8 @@
 //   ball_speed_mph, vla_deg, hla_deg, spin_rpm, spin_axis_deg   required
 //   wind_speed_ft_s or wind_speed_mph, wind_direction_deg, altitude_ft, temperature_f,
 //   humidity_pct   optional conditions
-//   carry_yd, apex_yd, lateral_yd, descent_deg, hang_time_s   measured values (compare needs
-//   carry_yd)
+//   carry_yd, apex_yd, lateral_yd, descent_deg, hang_time_s, total_yd   measured values
+//   (compare needs carry_yd; total_yd is compared with --surface)
 //   label   optional name of the shot
 // An unknown or repeated column is an error. Numbers are plain decimals within the plausible
 // ranges of inputs.h (unless extremes are allowed). Fields may be quoted ("7-iron, soft");
@@ -26,7 +26,7 @@ struct ShotRow {
   int line = 0;
   ShotInput input;
   std::optional<double> measuredCarryYards, measuredApexYards, measuredLateralYards,
-      measuredDescentDeg, measuredHangTimeSeconds;
+      measuredDescentDeg, measuredHangTimeSeconds, measuredTotalYards;
   std::string label;
 };
 

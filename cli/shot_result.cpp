@@ -32,16 +32,31 @@ ShotResult ReadBlock(const float* block) {
 }
 
 ShotResult ComputeLaunch(const veldra::LaunchData& launch, const ShotInput& conditions,
-                         veldra::TrajectoryWorkspace& work, const veldra::CorrectionTable& table) {
+                         veldra::TrajectoryWorkspace& work, const veldra::CorrectionTable& table,
+                         const veldra::SurfaceParameters* surface) {
   veldra::ResultBlock block;
-  veldra::ComputeTrajectory(launch,
-                            {conditions.windSpeedFeetPerSecond, conditions.windDirectionDeg,
-                             conditions.altitudeFeet, conditions.temperatureF,
-                             conditions.humidityPercent},
-                            work, block, table);
+  const veldra::FlightConditions air = {conditions.windSpeedFeetPerSecond,
+                                        conditions.windDirectionDeg, conditions.altitudeFeet,
+                                        conditions.temperatureF, conditions.humidityPercent};
+  veldra::ComputeTrajectory(launch, air, work, block, table);
   ShotResult result = ReadBlock(block.Values);
   result.hasMetrics = result.pointCount > 0;
   if (result.hasMetrics) result.metrics = veldra::ComputeFlightMetrics(work, launch.HLA);
+  if (surface != nullptr && result.hasMetrics) {
+    const auto ground = std::make_unique<veldra::GroundResult>();
+    veldra::ComputeGroundPhase(work, launch, air, *surface, *ground);
+    result.hasGround = true;
+    result.surface = surface->Name;
+    result.landed = ground->Landed;
+    result.rollYards = ground->RollYards;
+    result.totalYards = ground->TotalYards;
+    result.restDownrangeYards = ground->RestDownrangeYards;
+    result.restLateralYards = ground->RestLateralYards;
+    result.bounces = ground->Bounces;
+    result.timeToRestSeconds = ground->TimeToRestSeconds;
+    result.spunBack = ground->SpunBack;
+    result.groundPath.assign(ground->Points, ground->Points + ground->PointCount);
+  }
   return result;
 }
 
@@ -53,13 +68,15 @@ veldra::LaunchData MeasuredLaunch(const ShotInput& in) {
 }
 
 ShotResult ComputeShot(const ShotInput& in, veldra::TrajectoryWorkspace& work,
-                       const veldra::CorrectionTable& table) {
-  return ComputeLaunch(MeasuredLaunch(in), in, work, table);
+                       const veldra::CorrectionTable& table,
+                       const veldra::SurfaceParameters* surface) {
+  return ComputeLaunch(MeasuredLaunch(in), in, work, table, surface);
 }
 
-ShotResult ComputeShot(const ShotInput& in, const veldra::CorrectionTable& table) {
+ShotResult ComputeShot(const ShotInput& in, const veldra::CorrectionTable& table,
+                       const veldra::SurfaceParameters* surface) {
   const auto work = std::make_unique<veldra::TrajectoryWorkspace>();
-  return ComputeShot(in, *work, table);
+  return ComputeShot(in, *work, table, surface);
 }
 
 }  // namespace veldra_cli

@@ -3,7 +3,9 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
+#include "ground/ground.h"
 #include "launch_data.h"
 #include "output/flight_metrics.h"
 #include "output/trajectory.h"
@@ -37,6 +39,14 @@ struct ShotResult {
   std::array<Point, VELDRA_POINT_SLOTS> points{};
   bool hasMetrics = false;  // false when no flight was computed
   veldra::FlightMetrics metrics{};
+  // The ground phase, when a surface was given.
+  bool hasGround = false;
+  std::string surface;
+  double rollYards = 0, totalYards = 0, restDownrangeYards = 0, restLateralYards = 0;
+  int bounces = 0;
+  double timeToRestSeconds = 0;
+  bool spunBack = false, landed = false;
+  std::vector<veldra::GroundPoint> groundPath;  // touchdown to rest
 };
 
 // Copies a result block. Points are 0.1 s apart; the last valid one holds the last record of
@@ -47,9 +57,11 @@ ShotResult ReadBlock(const float* block);
 // library's core into work, and reads the block and the metrics: the numbers a trajectory
 // export gives for that launch. work is the calling thread's own.
 // table corrects the distances (the exports use the built-in one).
+// With a surface, the ground phase follows the landing.
 ShotResult ComputeLaunch(const veldra::LaunchData& launch, const ShotInput& conditions,
                          veldra::TrajectoryWorkspace& work,
-                         const veldra::CorrectionTable& table = veldra::CarryCorrectionTable);
+                         const veldra::CorrectionTable& table = veldra::CarryCorrectionTable,
+                         const veldra::SurfaceParameters* surface = nullptr);
 
 // The launch of a measured shot as CalculateTrajectory takes it (a spin below 900 rpm counts
 // as 900).
@@ -57,10 +69,12 @@ veldra::LaunchData MeasuredLaunch(const ShotInput& input);
 
 // A measured shot as CalculateTrajectory computes it.
 ShotResult ComputeShot(const ShotInput& input, veldra::TrajectoryWorkspace& work,
-                       const veldra::CorrectionTable& table = veldra::CarryCorrectionTable);
+                       const veldra::CorrectionTable& table = veldra::CarryCorrectionTable,
+                       const veldra::SurfaceParameters* surface = nullptr);
 
 // The same with a workspace of its own, for a single shot.
 ShotResult ComputeShot(const ShotInput& input,
-                       const veldra::CorrectionTable& table = veldra::CarryCorrectionTable);
+                       const veldra::CorrectionTable& table = veldra::CarryCorrectionTable,
+                       const veldra::SurfaceParameters* surface = nullptr);
 
 }  // namespace veldra_cli

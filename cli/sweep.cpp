@@ -101,20 +101,22 @@ int RunSweep(const SweepOptions& o) {
     std::printf("Sweep of %s from %s to %s in steps of %s; correction table %s\n\n", parameter->label,
                 Shortest(o.from).c_str(), Shortest(o.to).c_str(), Shortest(o.step).c_str(),
                 Describe(o.table).c_str());
-    std::printf("%18s %10s %10s %10s %8s %9s %10s\n", parameter->label,
+    std::printf("%18s %10s %10s %10s %8s %9s %10s%s\n", parameter->label,
                 (std::string("carry ") + u.length).c_str(), (std::string("apex ") + u.length).c_str(),
                 (std::string("lateral ") + u.length).c_str(), "hang s", "descent",
-                (std::string("land ") + u.speed).c_str());
+                (std::string("land ") + u.speed).c_str(),
+                o.surface ? ("  " + std::string("roll ") + u.length + "  total " + u.length).c_str() : "");
   } else if (o.format == Format::Csv) {
     std::printf("# base %s\n", InputJson(o.base, o.units).dump().c_str());
     std::printf("# correction_table=%s,source=%s\n", o.table.hash.c_str(), o.table.source.c_str());
-    std::printf("%s,finite,carry_%s,apex_%s,lateral_%s,hang_time_s,descent_angle_deg,landing_speed_%s\n",
-                parameter->name, u.lengthKey, u.lengthKey, u.lengthKey, u.speedKey);
+    std::printf("%s,finite,carry_%s,apex_%s,lateral_%s,hang_time_s,descent_angle_deg,landing_speed_%s%s\n",
+                parameter->name, u.lengthKey, u.lengthKey, u.lengthKey, u.speedKey,
+                o.surface ? (std::string(",roll_") + u.lengthKey + ",total_" + u.lengthKey).c_str() : "");
   }
   for (double value : values) {
     ShotInput in = o.base;
     in.*(parameter->field) = value;
-    const ShotResult r = ComputeShot(in, *work, o.table.table);
+    const ShotResult r = ComputeShot(in, *work, o.table.table, o.surface);
     const bool finite = Finite(r);
     if (!finite) ++notFinite;
     const veldra::FlightMetrics& m = r.metrics;
@@ -122,15 +124,25 @@ int RunSweep(const SweepOptions& o) {
                 lateral = Length(r.landingLateralYards, o.units);
     const double landing = Speed(m.LandingSpeedMph, o.units);
     if (o.format == Format::Table) {
-      std::printf("%18s %10s %10s %10s %8s %9s %10s\n", Shortest(value).c_str(),
+      std::printf("%18s %10s %10s %10s %8s %9s %10s", Shortest(value).c_str(),
                   Fixed(finite ? carry : NAN, 2).c_str(), Fixed(finite ? apex : NAN, 2).c_str(),
                   Fixed(finite ? lateral : NAN, 2).c_str(), Fixed(finite ? m.HangTimeSeconds : NAN, 2).c_str(),
                   Fixed(finite ? m.DescentAngleDeg : NAN, 2).c_str(), Fixed(finite ? landing : NAN, 2).c_str());
+      if (r.hasGround) {
+        std::printf(" %9s %11s", Fixed(finite ? Length(r.rollYards, o.units) : NAN, 2).c_str(),
+                    Fixed(finite ? Length(r.totalYards, o.units) : NAN, 2).c_str());
+      }
+      std::printf("\n");
     } else if (o.format == Format::Csv) {
-      std::printf("%s,%d,%s,%s,%s,%s,%s,%s\n", Shortest(value).c_str(), finite ? 1 : 0,
+      std::printf("%s,%d,%s,%s,%s,%s,%s,%s", Shortest(value).c_str(), finite ? 1 : 0,
                   finite ? CsvFloat(carry).c_str() : "", finite ? CsvFloat(apex).c_str() : "",
                   finite ? CsvFloat(lateral).c_str() : "", finite ? TimeText(m.HangTimeSeconds).c_str() : "",
                   finite ? CsvNumber(m.DescentAngleDeg).c_str() : "", finite ? CsvNumber(landing).c_str() : "");
+      if (r.hasGround) {
+        std::printf(",%s,%s", finite ? CsvNumber(Length(r.rollYards, o.units)).c_str() : "",
+                    finite ? CsvNumber(Length(r.totalYards, o.units)).c_str() : "");
+      }
+      std::printf("\n");
     } else {
       rows.push_back({{"value", value},
                       {"finite", finite},
@@ -139,7 +151,8 @@ int RunSweep(const SweepOptions& o) {
                       {std::string("lateral_") + u.lengthKey, finite ? JsonFloat(lateral) : nullptr},
                       {"hang_time_s", finite ? JsonNumber(std::strtod(TimeText(m.HangTimeSeconds).c_str(), nullptr)) : nullptr},
                       {"descent_angle_deg", finite ? JsonNumber(m.DescentAngleDeg) : nullptr},
-                      {std::string("landing_speed_") + u.speedKey, finite ? JsonNumber(landing) : nullptr}});
+                      {std::string("landing_speed_") + u.speedKey, finite ? JsonNumber(landing) : nullptr},
+                      {"ground", GroundJson(r, o.units)}});
     }
     if (finite) plotted.push_back({value, carry, apex});
   }

@@ -19,6 +19,7 @@ struct SweepOptions {
   Units units = Units::Imperial;
   std::string plotPath;
   bool allowExtreme = false;
+  const veldra::SurfaceParameters* surface = nullptr;  // a ground phase after the landing
 };
 
 // The parameters a sweep can vary, and them as "spin|speed|...".

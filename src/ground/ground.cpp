@@ -25,8 +25,9 @@ constexpr double kPennerAngleDeg = 44.4;  // from the vertical
 // Bouncing gives way to running once a hop would rise less than 5 mm (Penner).
 constexpr double kLowestHopMetres = 0.005;
 constexpr int kMostBounces = 40;
-// Hops are short: a finer step than the flight's finds their touchdowns closely.
-constexpr double kHopStepSeconds = 0.002;
+// Hops are slow and smooth: RK4 at four times the flight's step follows them closely, at a few per cent
+// of the cost of the flight.
+constexpr double kHopStepSeconds = 0.04;
 constexpr int kMostHopSteps = 10000;
 constexpr double kSlidingToRolling = 3.5;  // the slip speed falls at (1 + 5/2) mu g
 
@@ -70,7 +71,7 @@ Hop FlyHop(double u, double w, double omega, const HopAir& air, double time0, do
     previous = state;
     RungeKuttaStep(parameters, surfaceSpeedFeet, kHopStepSeconds, t, state);
     t += kHopStepSeconds;
-    if (step % 10 == 9 && out.PointCount < kGroundPoints) {
+    if (out.PointCount < kGroundPoints) {
       const double along = state.Slot[kX] * kMetresPerFoot, across = state.Slot[kZ] * kMetresPerFoot;
       out.Points[out.PointCount++] = {
           time0 + t, startDownrangeYards + (along * runX - across * runZ) * kYardsPerMetreGround,
