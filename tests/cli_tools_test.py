@@ -709,5 +709,62 @@ class PlotsAsPeopleSeeThem(unittest.TestCase):
             self.assertGreater(os.path.getsize(png), 1000, args)
 
 
+class Ground(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp()
+
+    def tearDown(self):
+        shutil.rmtree(self.dir)
+
+    def test_shot_on_a_surface_reports_roll_and_total(self):
+        svg = os.path.join(self.dir, "roll.svg")
+        doc = json.loads(run("shot", *DRIVER, "--surface", "fairway", "--format", "json", "--plot", svg).stdout)
+        ground = doc["ground"]
+        for key in ("roll_yd", "total_yd", "rest_lateral_yd", "bounces", "time_to_rest_s", "spun_back"):
+            self.assertIn(key, ground)
+        self.assertEqual(ground["surface"], "fairway-medium")
+        self.assertGreater(ground["roll_yd"], 5)
+        # The roll starts at the real touchdown, within a record's 0.25 yd of the carry.
+        self.assertAlmostEqual(ground["total_yd"], doc["summary"]["carry_yd"] + ground["roll_yd"], delta=0.5)
+        self.assertGreater(ground["time_to_rest_s"], doc["metrics"]["hang_time_s"])
+        self.assertIsNone(json.loads(run("shot", *DRIVER, "--format", "json").stdout)["ground"])
+        root = ET.parse(svg).getroot()
+        self.assertEqual(len([e for e in root.iter(SVG + "polyline") if e.get("class") == "ground-path"]), 2)
+        rest = next(e for e in root.iter() if e.get("id") == "rest-side-0")
+        self.assertAlmostEqual(float(rest.get("data-downrange-yd")), ground["rest_downrange_yd"], delta=1e-3)
+        # Greens by their Stimp reading: a faster green lets the ball run further.
+        slow = json.loads(run("shot", "--speed", "100", "--vla", "25", "--spin", "6000", "--surface", "green",
+                              "--stimp", "8", "--format", "json").stdout)["ground"]["roll_yd"]
+        fast = json.loads(run("shot", "--speed", "100", "--vla", "25", "--spin", "6000", "--surface", "green",
+                              "--stimp", "14", "--format", "json").stdout)["ground"]["roll_yd"]
+        self.assertGreater(fast, slow)
+
+    def test_tools_carry_the_ground_phase(self):
+        shots = os.path.join(self.dir, "shots.csv")
+        with open(shots, "w") as f:
+            f.write("label,ball_speed_mph,vla_deg,hla_deg,spin_rpm,spin_axis_deg,carry_yd,total_yd\n"
+                    "driver,167,10.9,0,2600,0,281,300\niron,120,16,0,7000,0,165,170\n")
+        rows = list(csv.DictReader(run("batch", shots, "--surface", "fairway", "--progress", "never").stdout.splitlines()))
+        self.assertEqual(rows[0]["surface"], "fairway-medium")
+        self.assertGreater(float(rows[0]["total_yd"]), float(rows[0]["carry_yd"]))
+        compare = json.loads(run("compare", shots, "--surface", "fairway", "--format", "json").stdout)
+        self.assertEqual(compare["total_compared"], 2)
+        self.assertAlmostEqual(compare["shots"][0]["total_diff_yd"], compare["shots"][0]["total_yd"] - 300, delta=1e-9)
+        self.assertEqual(json.loads(run("compare", shots, "--format", "json").stdout)["total_compared"], 0,
+                         "without a surface there is no total to compare")
+        clubs = json.loads(run("clubs", "--surface", "fairway", "--format", "json").stdout)["clubs"]
+        self.assertGreater(clubs[0]["ground"]["total_yd"], clubs[0]["carry_yd"])
+        sweep = json.loads(run("sweep", "--param", "spin", "--from", "2000", "--to", "3000", "--step", "500",
+                               "--surface", "fairway-firm", "--format", "json").stdout)
+        self.assertEqual(sweep["values"][0]["ground"]["surface"], "fairway-firm")
+        gap = os.path.join(self.dir, "gap.svg")
+        run("clubs", "--surface", "fairway", "--plot", gap)
+        self.assertEqual(len([e for e in ET.parse(gap).getroot().iter(SVG + "rect") if e.get("class") == "total"]), 27)
+        for args, message in ((("--surface", "sand"), "sand"), (("--surface", "green", "--stimp", "30"), "--stimp 30 is outside")):
+            result = run("shot", *DRIVER, *args, check=False)
+            self.assertEqual(result.returncode, 1)
+            self.assertIn(message, result.stderr)
+
+
 if __name__ == "__main__":
     unittest.main()

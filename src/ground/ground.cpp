@@ -114,8 +114,10 @@ SurfaceParameters GreenSurface(double stimpFeet, bool firm) {
       kStimpmeterSpeedMetresPerSecond * kStimpmeterSpeedMetresPerSecond / (2.0 * stimpMetres);
   // Penner's green, bouncier and sliding when firm (mu 0.25), giving way and gripping when soft
   // (mu 0.40, Daish); the tilt and restitution scales are ours.
-  return {firm ? "green-firm" : "green-soft", firm ? 1.0 : 1.3, firm ? 1.10 : 0.90,
-          firm ? 0.25 : 0.40, deceleration * 7.0 / (5.0 * kGravityMetresPerSecond2)};
+  SurfaceParameters green = {"green-firm", firm ? 1.0 : 1.3, firm ? 1.10 : 0.90,
+                             firm ? 0.25 : 0.40, deceleration * 7.0 / (5.0 * kGravityMetresPerSecond2)};
+  if (!firm) std::memcpy(green.Name, "green-soft", sizeof "green-soft");
+  return green;
 }
 
 const SurfaceParameters* FindSurface(const char* name) {

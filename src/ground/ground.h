@@ -26,7 +26,7 @@ namespace veldra {
 // A surface as the ground phase sees it. Every value with its unit and where it comes from is
 // in the table of surfaces (ground.cpp).
 struct SurfaceParameters {
-  const char* Name;
+  char Name[16];             // an array, not a pointer: the table stays read-only data
   double TiltScale;          // times Penner's contact angle 15.4 deg (v/18.6 m/s)(theta/44.4 deg)
   double RestitutionScale;   // times Penner's e(v_n) = 0.510 - 0.0375 v_n + 0.000903 v_n^2
   double Friction;           // mu, ball on turf during a bounce and while sliding
