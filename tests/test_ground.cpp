@@ -77,6 +77,7 @@ TEST(Ground, FairwayRollOutFallsWithTheLandingAngle) {
   for (double alpha = 30.0; alpha <= 50.0; alpha += 5.0) {
     const double roll = RunOnGround(Landing(mph, alpha, 1800), *FindSurface("fairway")).RollYards;
     const double published = std::fmax(0.0, 88.3 - 1.79 * alpha);
+    std::printf("fairway roll-out at %.0f deg: %.1f yd (published %.1f yd)\n", alpha, roll, published);
     EXPECT_NEAR(roll, published, kRegressionToleranceYards) << alpha << " deg";
     EXPECT_LT(roll, previous) << alpha << " deg";
     previous = roll;
