@@ -167,7 +167,12 @@ const char CarryCorrectionTableSource[] = \"${label}\";
   set(VELDRA_TABLE_HASH "${hash}" PARENT_SCOPE)
 endfunction()
 
-if(CMAKE_SCRIPT_MODE_FILE AND DEFINED TABLE)
+# As a script with OUTPUT, it writes the generated source (the web build uses it):
+#   cmake -DTABLE=file.csv -DOUTPUT=correction_table.cpp -P cmake/CorrectionTable.cmake
+if(CMAKE_SCRIPT_MODE_FILE AND DEFINED TABLE AND DEFINED OUTPUT)
+  veldra_generate_correction_table("${TABLE}" "${OUTPUT}" built-in)
+  message(STATUS "${OUTPUT}: ${VELDRA_TABLE_HASH}")
+elseif(CMAKE_SCRIPT_MODE_FILE AND DEFINED TABLE)
   veldra_read_correction_table("${TABLE}" cells hash error)
   if(error)
     message(FATAL_ERROR "${error}")

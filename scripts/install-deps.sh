@@ -4,6 +4,8 @@
 #   install-deps.sh test      core + fuzzing, valgrind, Mono, SVG renderer
 #   install-deps.sh windows   mingw-w64 cross compilers, llvm-dlltool and lld-link (the
 #                             MSVC-style import libraries and their host) and Wine (64 and 32 bit)
+#   install-deps.sh web       emscripten, acorn for its Node, Chromium, and the npm packages of
+#                             the browser tests (web/package-lock.json)
 #   install-deps.sh all       everything above
 # Without root (and without sudo) it installs nothing, lists what is missing and
 # exits 0, so callers can skip what depends on those tools and say so.
@@ -13,17 +15,30 @@ core=(g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
       libcli11-dev nlohmann-json3-dev libeigen3-dev libssl-dev)
 test=(valgrind clang libclang-rt-14-dev mono-mcs mono-runtime librsvg2-bin
       python3 libxml2-utils)
+web=(emscripten node-acorn chromium)  # Node.js and npm come with the machine
 windows=(g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64 llvm lld wine wine64
          wine32:i386)
 
 want=()
+npm_wanted=0
+root=$(cd "$(dirname "$0")/.." && pwd)
+
+# The browser tests' npm packages, exactly as the lockfile pins them.
+install_npm() {
+  [[ $npm_wanted -eq 1 ]] || return 0
+  [[ -d "$root/web/node_modules/puppeteer-core" ]] && return 0
+  if command -v npm >/dev/null 2>&1; then
+    (cd "$root/web" && npm ci --no-audit --no-fund >/dev/null 2>&1) || echo "install-deps: npm ci in web/ failed" >&2
+  fi
+}
 for group in "${@:-core}"; do
   case "$group" in
     core) want+=("${core[@]}") ;;
     test) want+=("${core[@]}" "${test[@]}") ;;
     windows) want+=("${windows[@]}") ;;
-    all) want+=("${core[@]}" "${test[@]}" "${windows[@]}") ;;
-    *) echo "install-deps: unknown group '$group' (core, test, windows, all)" >&2; exit 2 ;;
+    web) want+=("${web[@]}"); npm_wanted=1 ;;
+    all) want+=("${core[@]}" "${test[@]}" "${windows[@]}" "${web[@]}"); npm_wanted=1 ;;
+    *) echo "install-deps: unknown group '$group' (core, test, windows, web, all)" >&2; exit 2 ;;
   esac
 done
 
@@ -32,7 +47,7 @@ for pkg in "${want[@]}"; do
   status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)
   [[ "$status" == "install ok installed" ]] || missing+=("$pkg")
 done
-[[ ${#missing[@]} -eq 0 ]] && exit 0
+if [[ ${#missing[@]} -eq 0 ]]; then install_npm; exit 0; fi
 
 if [[ $(id -u) -eq 0 ]]; then
   as_root=()
@@ -40,6 +55,7 @@ elif command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
   as_root=(sudo -n)
 else
   echo "install-deps: not root and no sudo; missing packages: ${missing[*]}" >&2
+  install_npm
   exit 0
 fi
 
@@ -59,4 +75,5 @@ if ! "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@
       || echo "install-deps: could not install $pkg" >&2
   done
 fi
+install_npm
 exit 0

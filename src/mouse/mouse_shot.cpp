@@ -1,6 +1,7 @@
 #include "mouse/mouse_shot.h"
 
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 
 #include "diag/debug_log.h"
@@ -38,10 +39,18 @@ bool Append(char*& out, char* end, const char* text) {
 
 // A double as a stream writes it by default: %g with 6 significant digits, locale-free.
 bool AppendNumber(char*& out, char* end, double value) {
+#if defined(__EMSCRIPTEN__)
+  // Emscripten's C++ library has no floating-point to_chars; its C library's %g, in the only
+  // locale it has, writes the same text.
+  const int written = std::snprintf(out, static_cast<std::size_t>(end - out), "%.6g", value);
+  if (written < 0 || written >= end - out) return false;
+  out += written;
+#else
   const std::to_chars_result result =
       std::to_chars(out, end, value, std::chars_format::general, 6);
   if (result.ec != std::errc()) return false;
   out = result.ptr;
+#endif
   return true;
 }
 

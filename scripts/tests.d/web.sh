@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# The flight explorer: the WebAssembly core against the native blocks (Node) and the page in
+# headless Chromium (puppeteer-core). Screenshots go into build-web/shots.
+set -u
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=${VELDRA_BUILD_DIR:-$root/build}
+export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
+missing=()
+for tool in emcc node python3; do command -v "$tool" >/dev/null 2>&1 || missing+=("$tool"); done
+if [[ ${#missing[@]} -gt 0 ]]; then
+  echo "web tests: SKIPPED: ${missing[*]} not found (install the web group: sudo scripts/install-deps.sh web)"
+  exit 0
+fi
+status=0
+echo "== WebAssembly build"
+site="$root/build-web/site"
+"$root/scripts/web.sh" build "$site" || exit 1
+cmake --build "$build" --target veldra_make_reference veldra -j"$(nproc)" >/dev/null || exit 1
+reference=$(mktemp)
+trap 'rm -f "$reference"' EXIT
+"$build/tests/veldra_make_reference" "$reference" || exit 1
+echo "== WebAssembly against the native library (Node)"
+node --no-experimental-fetch "$root/tests/web/node_test.js" "$site" "$reference" || status=1
+echo "== the page in headless Chromium"
+if [[ ! -d "$root/web/node_modules/puppeteer-core" ]]; then
+  echo "browser test: SKIPPED: puppeteer-core is not installed (scripts/install-deps.sh web runs npm ci in web/)"
+elif ! command -v chromium >/dev/null 2>&1 && [[ -z "${VELDRA_CHROMIUM:-}" ]]; then
+  echo "browser test: SKIPPED: no chromium on PATH (install chromium, or set VELDRA_CHROMIUM)"
+else
+  node "$root/tests/web/browser_test.js" "$site" "$build/cli/veldra" "$root/build-web/shots" || status=1
+fi
+exit $status

@@ -1,0 +1,60 @@
+// The WebAssembly core against the native library: the reference shots the native build
+// computed (veldra_make_reference), every float of every block compared.
+//   node --no-experimental-fetch node_test.js SITE_DIR REFERENCE_FILE
+"use strict";
+const fs = require("fs");
+const path = require("path");
+
+// The browser's maths functions may differ from glibc's in the last bit, and a last-bit
+// difference in one of 8000 derivative evaluations carries through the integration: allowed
+// are 1e-5 relative (yards, mph, rpm) above 1e-4 absolute, the Windows host's tolerance.
+const RELATIVE_TOLERANCE = 1e-5;
+const ABSOLUTE_TOLERANCE = 1e-4;
+
+function ulps(a, b) {
+  const buffer = new DataView(new ArrayBuffer(8));
+  buffer.setFloat32(0, a);
+  buffer.setFloat32(4, b);
+  let ia = buffer.getInt32(0), ib = buffer.getInt32(4);
+  if (ia < 0) ia = 0x80000000 - ia;
+  if (ib < 0) ib = 0x80000000 - ib;
+  return Math.abs(ia - ib);
+}
+
+async function main() {
+  const [site, referencePath] = process.argv.slice(2);
+  const createVeldra = require(path.resolve(site, "veldra-core.js"));
+  const {wrapVeldra} = require(path.resolve(site, "veldra.js"));
+  const veldra = wrapVeldra(await createVeldra());
+
+  const data = fs.readFileSync(referencePath);
+  if (data.toString("latin1", 0, 8) !== "VLDRREF1") throw new Error("not a reference file");
+  const count = data.readUInt32LE(8);
+  let offset = 12, worstUlps = 0, worstRelative = 0, equal = 0, total = 0, failures = 0;
+  for (let shot = 0; shot < count; ++shot) {
+    const a = [];
+    for (let i = 0; i < 14; ++i, offset += 8) a.push(data.readDoubleLE(offset));
+    const expected = [];
+    for (let i = 0; i < 1280; ++i, offset += 4) expected.push(data.readFloatLE(offset));
+    const r = veldra.shot({speed: a[0], vla: a[1], hla: a[2], spin: a[3], windSpeed: a[5], windDir: a[6],
+                           altitude: a[9], temp: a[10], axis: a[13], humidity: 40});
+    for (let k = 0; k < 1280; ++k) {
+      const got = r.block[k], want = expected[k];
+      ++total;
+      if (Number.isNaN(got) && Number.isNaN(want)) { ++equal; continue; }
+      if (Object.is(got, want)) ++equal;
+      const difference = Math.abs(got - want);
+      worstUlps = Math.max(worstUlps, ulps(got, want));
+      if (difference > ABSOLUTE_TOLERANCE) worstRelative = Math.max(worstRelative, difference / Math.abs(want));
+      if (difference > ABSOLUTE_TOLERANCE && difference > RELATIVE_TOLERANCE * Math.abs(want)) {
+        if (failures++ < 10) console.log(`FAIL: shot ${shot} float ${k}: wasm ${got} native ${want}`);
+      }
+    }
+  }
+  const driver = veldra.shot({speed: 167, vla: 10.9, spin: 2600});
+  if (driver.summary.carry_yd.toFixed(2) !== "281.06") { console.log("FAIL: driver carry " + driver.summary.carry_yd); ++failures; }
+  console.log(`node test: ${count} reference shots, ${equal} of ${total} floats equal to the bit, ` +
+              `largest difference ${worstUlps} ulp (relative ${worstRelative.toExponential(2)})`);
+  if (failures) { console.log(`node test: ${failures} floats outside the tolerance`); process.exit(1); }
+}
+main().catch((e) => { console.error(e); process.exit(1); });
