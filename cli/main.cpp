@@ -22,6 +22,7 @@
 #include "plot.h"
 #include "report.h"
 #include "shot_result.h"
+#include "surface_file.h"
 #include "sweep.h"
 #include "table_file.h"
 #include "veldra/veldra.h"
@@ -72,10 +73,15 @@ struct CommandOptions {
   double windMph = 0.0;
   CLI::Option* windMphOption = nullptr;
   std::string surface;  // empty: no ground phase
+  std::string surfaceFile;  // overrides of the surface's values
   double stimpFeet = 10.0;
   veldra::SurfaceParameters surfaceParameters{};
   // The ground phase's surface, or nullptr without --surface.
   const veldra::SurfaceParameters* Surface() {
+    if (!surfaceFile.empty()) {
+      surfaceParameters = veldra_cli::ReadSurfaceFile(surfaceFile, surface, stimpFeet);
+      return &surfaceParameters;
+    }
     if (surface.empty()) return nullptr;
     if (surface.rfind("green", 0) == 0) {
       surfaceParameters = veldra::GreenSurface(stimpFeet, surface != "green-soft");
@@ -128,6 +134,9 @@ void AddSurface(CLI::App& command, CommandOptions& options) {
       ->check(CLI::IsMember({"fairway", "fairway-firm", "fairway-medium", "fairway-soft", "rough",
                              "green", "green-firm", "green-soft"}))
       ->option_text("fairway|fairway-firm|fairway-medium|fairway-soft|rough|green|green-firm|green-soft");
+  command.add_option("--surface-file", options.surfaceFile,
+                     "JSON of surface values overriding --surface's (see README)")
+      ->check(CLI::ExistingFile);
   AddNumber(command, options, "--stimp", options.stimpFeet,
             "Stimpmeter reading of a green, feet (tour greens: about 12)", veldra_cli::kStimpRange);
 }

@@ -760,6 +760,23 @@ class Ground(unittest.TestCase):
         gap = os.path.join(self.dir, "gap.svg")
         run("clubs", "--surface", "fairway", "--plot", gap)
         self.assertEqual(len([e for e in ET.parse(gap).getroot().iter(SVG + "rect") if e.get("class") == "total"]), 27)
+        # A surface file overrides a named surface's values, strictly.
+        def roll(*args):
+            return json.loads(run("shot", *DRIVER, "--format", "json", *args).stdout)["ground"]["roll_yd"]
+        files = {}
+        for name, text in (("slower", '{"base": "fairway-medium", "rolling_resistance": 0.3}'),
+                           ("same", '{"base": "fairway-medium"}'),
+                           ("bad", '{"friction": -1}'), ("typo", '{"rolling": 0.2}'), ("notjson", "{")):
+            files[name] = os.path.join(self.dir, name + ".json")
+            with open(files[name], "w") as f:
+                f.write(text)
+        self.assertEqual(roll("--surface-file", files["same"]), roll("--surface", "fairway"))
+        self.assertLess(roll("--surface-file", files["slower"]), roll("--surface", "fairway"))
+        for name, message in (("bad", '"friction" must be a number from 0.0 to 2.0'), ("typo", 'unknown key "rolling"'),
+                              ("notjson", "not JSON")):
+            result = run("shot", *DRIVER, "--surface-file", files[name], check=False)
+            self.assertEqual(result.returncode, 1, name)
+            self.assertIn(message, result.stderr)
         for args, message in ((("--surface", "sand"), "sand"), (("--surface", "green", "--stimp", "30"), "--stimp 30 is outside")):
             result = run("shot", *DRIVER, *args, check=False)
             self.assertEqual(result.returncode, 1)

@@ -1,0 +1,17 @@
+// A surface file: a JSON object that starts from a named surface and overrides its values.
+//   {"base": "fairway-medium", "tilt_scale": 1.3, "restitution_scale": 0.75,
+//    "friction": 0.6, "rolling_resistance": 0.17, "stimp_ft": 11}
+// "base" defaults to the --surface given (or fairway-medium); greens take stimp_ft.
+#pragma once
+
+#include <string>
+
+#include "ground/ground.h"
+
+namespace veldra_cli {
+
+// Reads the file; throws std::runtime_error naming the key and the range it must lie in.
+veldra::SurfaceParameters ReadSurfaceFile(const std::string& path, const std::string& base,
+                                          double stimpFeet);
+
+}  // namespace veldra_cli
