@@ -184,6 +184,30 @@ void AddPlot(CLI::App& command, std::string& path, const char* what) {
   command.add_option("--plot", path, what)->check(kSvgName);
 }
 
+// What every command that computes shots takes after its own inputs: the conditions, the
+// output format and units, debug, table and extremes, the ground phase and a plot.
+void AddShotOptions(CLI::App& command, CommandOptions& options, ShotInput& in, const char* plotHelp) {
+  AddConditions(command, options, in);
+  AddFormat(command, options);
+  AddCommon(command, options);
+  AddSurface(command, options);
+  AddPlot(command, options.plot, plotHelp);
+}
+
+// The five launch quantities of a measured shot; required for shot, defaulted for sweep.
+void AddLaunch(CLI::App& command, CommandOptions& options, ShotInput& in, bool required) {
+  AddNumber(command, options, "--speed", in.ballSpeedMph, "Ball speed, mph",
+            veldra_cli::kBallSpeedRange, required);
+  AddNumber(command, options, "--vla", in.vlaDeg, "Vertical launch angle, degrees",
+            veldra_cli::kVlaRange, required);
+  AddNumber(command, options, "--hla", in.hlaDeg, "Horizontal launch angle, degrees (+ right)",
+            veldra_cli::kHlaRange);
+  AddNumber(command, options, "--spin", in.spinRpm, "Spin rate, rpm (below 900 counts as 900)",
+            veldra_cli::kSpinRange, required);
+  AddNumber(command, options, "--axis", in.spinAxisDeg, "Spin axis tilt, degrees (+ curves right)",
+            veldra_cli::kSpinAxisRange);
+}
+
 // The ranges of the options given or defaulted; the first complaint, or "".
 std::string CheckRanges(const CommandOptions& options) {
   if (options.allowExtreme) return "";
@@ -249,21 +273,9 @@ int main(int argc, char** argv) {
   ShotInput shot;
   CommandOptions shotOptions;
   CLI::App* shotCommand = app.add_subcommand("shot", "Compute a measured (launch-monitor) shot");
-  AddNumber(*shotCommand, shotOptions, "--speed", shot.ballSpeedMph, "Ball speed, mph",
-            veldra_cli::kBallSpeedRange, true);
-  AddNumber(*shotCommand, shotOptions, "--vla", shot.vlaDeg, "Vertical launch angle, degrees",
-            veldra_cli::kVlaRange, true);
-  AddNumber(*shotCommand, shotOptions, "--hla", shot.hlaDeg,
-            "Horizontal launch angle, degrees (+ right)", veldra_cli::kHlaRange);
-  AddNumber(*shotCommand, shotOptions, "--spin", shot.spinRpm,
-            "Spin rate, rpm (below 900 counts as 900)", veldra_cli::kSpinRange, true);
-  AddNumber(*shotCommand, shotOptions, "--axis", shot.spinAxisDeg,
-            "Spin axis tilt, degrees (+ curves right)", veldra_cli::kSpinAxisRange);
-  AddConditions(*shotCommand, shotOptions, shot);
-  AddFormat(*shotCommand, shotOptions);
-  AddCommon(*shotCommand, shotOptions);
-  AddSurface(*shotCommand, shotOptions);
-  AddPlot(*shotCommand, shotOptions.plot, "Also draw the flight (side and top view) into this SVG file");
+  AddLaunch(*shotCommand, shotOptions, shot, true);
+  AddShotOptions(*shotCommand, shotOptions, shot,
+                 "Also draw the flight (side and top view) into this SVG file");
 
   ShotInput mouse;
   CommandOptions mouseOptions;
@@ -288,22 +300,14 @@ int main(int argc, char** argv) {
       "--time", second,
       "Calendar second that seeds the scatter (default: now; consecutive seconds give nearly "
       "the same draws)");
-  AddConditions(*mouseCommand, mouseOptions, mouse);
-  AddFormat(*mouseCommand, mouseOptions);
-  AddCommon(*mouseCommand, mouseOptions);
-  AddSurface(*mouseCommand, mouseOptions);
-  AddPlot(*mouseCommand, mouseOptions.plot, "Also draw the flight into this SVG file");
+  AddShotOptions(*mouseCommand, mouseOptions, mouse, "Also draw the flight into this SVG file");
 
   CommandOptions clubsOptions;
   ShotInput clubsConditions;
   CLI::App* clubsCommand =
       app.add_subcommand("clubs", "List the club table with each club's carry and apex");
-  AddConditions(*clubsCommand, clubsOptions, clubsConditions);
-  AddFormat(*clubsCommand, clubsOptions);
-  AddCommon(*clubsCommand, clubsOptions);
-  AddSurface(*clubsCommand, clubsOptions);
-  AddPlot(*clubsCommand, clubsOptions.plot,
-          "Also draw a gapping chart (carry and apex, sorted by carry) into this SVG file");
+  AddShotOptions(*clubsCommand, clubsOptions, clubsConditions,
+                 "Also draw a gapping chart (carry and apex, sorted by carry) into this SVG file");
 
   veldra_cli::SweepOptions sweep;
   CommandOptions sweepOptions;
@@ -321,21 +325,9 @@ int main(int argc, char** argv) {
   sweepCommand->add_option("--to", sweep.to, "Last value (included when a step lands on it)")
       ->check(kDecimal)->required();
   sweepCommand->add_option("--step", sweep.step, "Step, greater than 0")->check(kDecimal)->required();
-  AddNumber(*sweepCommand, sweepOptions, "--speed", sweep.base.ballSpeedMph, "Ball speed, mph",
-            veldra_cli::kBallSpeedRange);
-  AddNumber(*sweepCommand, sweepOptions, "--vla", sweep.base.vlaDeg,
-            "Vertical launch angle, degrees", veldra_cli::kVlaRange);
-  AddNumber(*sweepCommand, sweepOptions, "--hla", sweep.base.hlaDeg,
-            "Horizontal launch angle, degrees (+ right)", veldra_cli::kHlaRange);
-  AddNumber(*sweepCommand, sweepOptions, "--spin", sweep.base.spinRpm,
-            "Spin rate, rpm (below 900 counts as 900)", veldra_cli::kSpinRange);
-  AddNumber(*sweepCommand, sweepOptions, "--axis", sweep.base.spinAxisDeg,
-            "Spin axis tilt, degrees (+ curves right)", veldra_cli::kSpinAxisRange);
-  AddConditions(*sweepCommand, sweepOptions, sweep.base);
-  AddFormat(*sweepCommand, sweepOptions);
-  AddCommon(*sweepCommand, sweepOptions);
-  AddSurface(*sweepCommand, sweepOptions);
-  AddPlot(*sweepCommand, sweepOptions.plot, "Also draw carry and apex against the swept value");
+  AddLaunch(*sweepCommand, sweepOptions, sweep.base, false);
+  AddShotOptions(*sweepCommand, sweepOptions, sweep.base,
+                 "Also draw carry and apex against the swept value");
 
   std::string compareFile, comparePlot;
   CommandOptions compareOptions;

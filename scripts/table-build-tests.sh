@@ -33,6 +33,24 @@ build() {  # name, table, targets...
     cmake --build "$work/$name" -j"$(nproc)" --target "$@" >>"$work/$name.log" 2>&1
 }
 
+# The driver's carry from the shared library in folder $1, as a host loads it.
+driver_carry() {
+  (cd "$root/bindings/python" && VELDRA_LIBRARY="$1/libVeldraDLL.so" python3 -c '
+import veldra
+print(veldra.calculate_trajectory(ball_speed_mph=167, vla_deg=10.9, spin_rpm=2600).carry_yd)')
+}
+
+# veldra --version of build $1 names the table file $2 with hash $3.
+check_version() {
+  local version
+  version=$("$work/$1/cli/veldra" --version)
+  if [[ "$version" == *"$2 ($3)"* ]]; then
+    echo "version: $version"
+  else
+    echo "FAIL: version '$version', expected $2 ($3)"; status=1
+  fi
+}
+
 echo "== a table file equal to the built-in one"
 if build equal "$work/equal.csv" veldra_tests veldra; then
   if "$work/equal/tests/veldra_tests" --gtest_filter='Golden.*' --gtest_brief=1 >"$work/golden.txt" 2>&1; then
@@ -40,21 +58,14 @@ if build equal "$work/equal.csv" veldra_tests veldra; then
   else
     echo "FAIL: golden blocks differ with a table equal to the built-in one"; tail -n 20 "$work/golden.txt"; status=1
   fi
-  version=$("$work/equal/cli/veldra" --version)
-  [[ "$version" == *"equal.csv ($builtin_hash)"* ]] && echo "version: $version" ||
-    { echo "FAIL: version '$version', expected equal.csv ($builtin_hash)"; status=1; }
+  check_version equal equal.csv "$builtin_hash"
 else
   echo "FAIL: build with equal.csv:"; tail -n 20 "$work/equal.log"; status=1
 fi
 
 echo "== a table scaled by 1.01"
 if build scaled "$work/scaled.csv" VeldraDLL veldra; then
-  ratio=$(cd "$root/bindings/python" && VELDRA_LIBRARY="$work/scaled/src/libVeldraDLL.so" python3 -c '
-import veldra
-print(veldra.calculate_trajectory(ball_speed_mph=167, vla_deg=10.9, spin_rpm=2600).carry_yd)') &&
-  ratio=$(python3 -c "print($ratio / $(cd "$root/bindings/python" && VELDRA_LIBRARY="$native/src/libVeldraDLL.so" python3 -c '
-import veldra
-print(veldra.calculate_trajectory(ball_speed_mph=167, vla_deg=10.9, spin_rpm=2600).carry_yd)'))")
+  ratio=$(python3 -c "print($(driver_carry "$work/scaled/src") / $(driver_carry "$native/src"))")
   if python3 -c "import sys; sys.exit(0 if abs($ratio - 1.01) < 1e-6 else 1)"; then
     echo "shared library: driver carry x $ratio"
   else
@@ -62,9 +73,7 @@ print(veldra.calculate_trajectory(ball_speed_mph=167, vla_deg=10.9, spin_rpm=260
   fi
   scaled_hash=$("$veldra" table --table "$work/scaled.csv" >/dev/null && "$veldra" shot --speed 1 --vla 1 --spin 1 \
     --table "$work/scaled.csv" --format json | python3 -c 'import json,sys; print(json.load(sys.stdin)["correction_table"]["hash"])')
-  version=$("$work/scaled/cli/veldra" --version)
-  [[ "$version" == *"scaled.csv ($scaled_hash)"* ]] && echo "version: $version" ||
-    { echo "FAIL: version '$version', expected scaled.csv ($scaled_hash)"; status=1; }
+  check_version scaled scaled.csv "$scaled_hash"
 else
   echo "FAIL: build with scaled.csv:"; tail -n 20 "$work/scaled.log"; status=1
 fi
