@@ -116,29 +116,28 @@ TEST(Ground, TourIronsOnAFirmGreen) {
   }
 }
 
-TEST(Ground, BackspinBringsTheBallBack) {
-  // Penner's 9-iron lands at 23.8 m/s, 34 deg from the vertical, on a green with mu 0.25; he
-  // finds it spinning back 0, 1.1 and 4.7 m for 809, 1000 and 1200 rad/s. Our bounce follows
-  // his, the hops and the run after it are ours, and his distances are not reproduced (the
-  // README gives ours); what holds: without spin the ball runs on, with 800 rad/s and more it
-  // stops within a few yards of its pitch mark, and from 1000 rad/s it comes back.
-  constexpr double kNearThePitchMarkYards = 3.0;
-  const SurfaceParameters green = GreenSurface(12.0, true);
-  for (double radPerSecond : {0.0, 809.0, 1000.0, 1200.0}) {
+TEST(Ground, PennersNineIronSpinsBack) {
+  // Penner's 9-iron lands at 23.8 m/s, 34 deg from the vertical, on a green with mu 0.25 and
+  // his rolling resistance 0.131 (a Stimp reading of about 6 ft); it spins back 0, 1.1 and
+  // 4.7 m for 809, 1000 and 1200 rad/s. His figures come from his own run after the bounce,
+  // which ours follows only in its physics: each within 1.5 m, and the order kept.
+  constexpr double kPennerToleranceMetres = 1.5;
+  constexpr double kPennerStimpFeet = 6.0;
+  const SurfaceParameters green = GreenSurface(kPennerStimpFeet, true);
+  const struct {
+    double radPerSecond, backMetres;
+  } cases[] = {{809.0, 0.0}, {1000.0, 1.1}, {1200.0, 4.7}};
+  double previous = -INFINITY;
+  for (const auto& c : cases) {
     const GroundResult& r =
-        RunOnGround(Landing(23.8 / kMetresPerSecondPerMph, 90.0 - 34.0, radPerSecond / kRadPerSecondPerRpm), green);
-    std::printf("Penner's 9-iron at %.0f rad/s: net run %.2f m, spun back %d\n", radPerSecond,
-                r.RollYards / 1.0936133, r.SpunBack);
-    if (radPerSecond == 0.0) {
-      EXPECT_FALSE(r.SpunBack);
-      EXPECT_GT(r.RollYards, 10.0);
-    } else {
-      EXPECT_LT(std::fabs(r.RollYards), kNearThePitchMarkYards) << radPerSecond;
-    }
-    if (radPerSecond >= 1000.0) {
-      EXPECT_TRUE(r.SpunBack) << radPerSecond;
-    }
+        RunOnGround(Landing(23.8 / kMetresPerSecondPerMph, 90.0 - 34.0, c.radPerSecond / kRadPerSecondPerRpm), green);
+    const double back = -r.RollYards / 1.0936133;
+    std::printf("Penner's 9-iron at %.0f rad/s: back %.2f m (Penner %.1f m)\n", c.radPerSecond, back, c.backMetres);
+    EXPECT_NEAR(back, c.backMetres, kPennerToleranceMetres) << c.radPerSecond;
+    EXPECT_GE(back, previous) << c.radPerSecond;
+    previous = back;
   }
+  EXPECT_FALSE(RunOnGround(Landing(23.8 / kMetresPerSecondPerMph, 56.0, 0.0), green).SpunBack);
 }
 
 double Energy(const BounceState& s) {

@@ -103,7 +103,7 @@ Hop FlyHop(double u, double w, double omega, const HopAir& air, double time0, do
 const SurfaceParameters NamedSurfaces[kNamedSurfaces] = {
     //  name              tilt  restitution  mu    rho
     {"fairway-firm",     1.10, 0.85,        0.60, 0.13},
-    {"fairway-medium",   1.20, 0.80,        0.60, 0.15},
+    {"fairway-medium",   1.20, 0.70,        0.60, 0.18},
     {"fairway-soft",     1.50, 0.70,        0.60, 0.20},
     {"rough",            1.80, 0.55,        0.70, 0.35},
 };
@@ -114,7 +114,7 @@ SurfaceParameters GreenSurface(double stimpFeet, bool firm) {
       kStimpmeterSpeedMetresPerSecond * kStimpmeterSpeedMetresPerSecond / (2.0 * stimpMetres);
   // Penner's green, bouncier and sliding when firm (mu 0.25), giving way and gripping when soft
   // (mu 0.40, Daish); the tilt and restitution scales are ours.
-  SurfaceParameters green = {"green-firm", firm ? 1.0 : 1.3, firm ? 1.10 : 0.90,
+  SurfaceParameters green = {"green-firm", firm ? 1.0 : 1.3, firm ? 1.00 : 0.90,
                              firm ? 0.25 : 0.40, deceleration * 7.0 / (5.0 * kGravityMetresPerSecond2)};
   if (!firm) std::memcpy(green.Name, "green-soft", sizeof "green-soft");
   return green;
@@ -143,13 +143,16 @@ BounceState Bounce(const BounceState& in, const SurfaceParameters& surface) {
     const BounceState mirrored = Bounce({-in.u, in.w, -in.omega}, surface);
     return {-mirrored.u, mirrored.w, -mirrored.omega};
   }
+  const double speed = std::hypot(in.u, in.w);
   // The inbound angle from the vertical, and the turf's tilt toward the incoming ball (never
-  // past the inbound direction). Penner scales the tilt with the inbound speed; we scale it
-  // with the speed into the turf, the same at his calibration bounce, so that a ball skimming
-  // along after its first bounces dents the turf no more than its vertical speed can: with the
-  // whole speed a grazing ball would be kicked up again and again.
+  // past the inbound direction). Penner scales the tilt with the inbound speed; a ball that
+  // comes in flatter than his calibration bounce (44.4 deg from the vertical) gets the tilt of
+  // its speed into the turf instead, so that a ball skimming along after its first bounces
+  // dents the turf no more than its vertical speed can: with the whole speed a grazing ball
+  // would be kicked up again and again.
   const double inbound = std::atan2(in.u, -in.w);
-  const double intoTurf = -in.w / std::cos(kPennerAngleDeg * kRadiansPerDegree);
+  const double intoTurf =
+      std::fmin(speed, -in.w / std::cos(kPennerAngleDeg * kRadiansPerDegree));
   const double tilt = Clamp(surface.TiltScale * kPennerTiltDeg * kRadiansPerDegree *
                                 (intoTurf / kPennerSpeed) * (inbound / (kPennerAngleDeg * kRadiansPerDegree)),
                             0.0, inbound);
@@ -227,6 +230,7 @@ void ComputeGroundPhase(const Touchdown& touchdown, const FlightConditions& air,
   double vx = touchdown.DownrangeVelocity, vz = touchdown.LateralVelocity;
   double horizontal = std::hypot(vx, vz);
   double runX = horizontal > 0.0 ? vx / horizontal : 1.0, runZ = horizontal > 0.0 ? vz / horizontal : 0.0;
+  const double landingX = runX, landingZ = runZ;
   BounceState ball = {horizontal, touchdown.VerticalVelocity, touchdown.BackspinRadPerSecond};
   const double lowestHopSpeed = std::sqrt(2.0 * kGravityMetresPerSecond2 * kLowestHopMetres);
   bool onGround = -ball.w < lowestHopSpeed;
@@ -249,7 +253,9 @@ void ComputeGroundPhase(const Touchdown& touchdown, const FlightConditions& air,
       runX = newX / horizontal;
       runZ = newZ / horizontal;
     }
-    ball = {horizontal, hop.w, ball.omega};
+    // Spin is signed against the run direction: a ball now running back carries its spin the
+    // other way round relative to its new direction.
+    ball = {horizontal, hop.w, along < 0.0 ? -ball.omega : ball.omega};
   }
 
   // On the ground: slide until the contact point rolls, then roll to rest.
@@ -289,9 +295,10 @@ void ComputeGroundPhase(const Touchdown& touchdown, const FlightConditions& air,
   out.RestDownrangeYards = downrange + run * runX * kYardsPerMetreGround;
   out.RestLateralYards = lateral + run * runZ * kYardsPerMetreGround;
   out.TimeToRestSeconds = time;
-  const double carried = std::hypot(out.TouchdownDownrangeYards, out.TouchdownLateralYards);
   out.TotalYards = std::hypot(out.RestDownrangeYards, out.RestLateralYards);
-  out.RollYards = out.TotalYards - carried;
+  // The net run along the direction the ball landed in: back toward the tee is negative.
+  out.RollYards = (out.RestDownrangeYards - out.TouchdownDownrangeYards) * landingX +
+                  (out.RestLateralYards - out.TouchdownLateralYards) * landingZ;
 }
 
 void ComputeGroundPhase(const TrajectoryWorkspace& work, const LaunchData& launch,
