@@ -331,9 +331,9 @@ void WriteFlightPlot(const std::string& path, const std::vector<PlotShot>& shots
           << " s, curve " << Number(r.metrics.LateralCurveYards) << " yd</text>\n";
     }
     if (r.hasGround) {
-      svg << "<text class=\"caption\" x=\"600\" y=\"" << captionY + 16 << "\" font-size=\"12\" fill=\""
-          << colour << "\">on " << r.surface << ": roll " << Number(r.rollYards) << " yd, total "
-          << Number(r.totalYards) << " yd, " << r.bounces << " bounces" << (r.spunBack ? ", spun back" : "")
+      svg << "<text class=\"caption\" x=\"585\" y=\"" << captionY + 16 << "\" font-size=\"12\" fill=\""
+          << colour << "\">" << r.surface << ": roll " << Number(r.rollYards) << ", total "
+          << Number(r.totalYards) << " yd, " << r.bounces << " bounces" << (r.spunBack ? ", back" : "")
           << "</text>\n";
     }
     svg << "<text class=\"caption\" x=\"82\" y=\"" << captionY + 32
