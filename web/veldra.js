@@ -54,12 +54,13 @@
                        s.altitude ?? 0, s.temp ?? 75, s.humidity ?? 40, surfaceIndex(s.surface), s.stimp ?? 10);
         return read();
       },
-      // A mouse shot: club code or index, swing factors and the calendar second of its draws.
+      // A mouse shot: club code or index, swing factors, and the calendar second of its draws
+      // (or the two draws themselves, spinDraw and speedDraw, 0 to 32767).
       mouse(s) {
         const club = typeof s.club === "number" ? s.club : CLUBS.indexOf(String(s.club).toUpperCase());
         if (!m._veldra_mouse(club, s.power ?? 1, s.launchFactor ?? 1, s.launchOffset ?? 0, s.hla ?? 0, s.axis ?? 0,
-                             s.second ?? 0, s.windSpeed ?? 0, s.windDir ?? 0, s.altitude ?? 0, s.temp ?? 75,
-                             s.humidity ?? 40, surfaceIndex(s.surface), s.stimp ?? 10)) {
+                             s.second ?? 0, s.spinDraw ?? -1, s.speedDraw ?? -1, s.windSpeed ?? 0, s.windDir ?? 0,
+                             s.altitude ?? 0, s.temp ?? 75, s.humidity ?? 40, surfaceIndex(s.surface), s.stimp ?? 10)) {
           throw new Error("no club " + s.club);
         }
         const r = read();

@@ -10,6 +10,7 @@
 #include "ground/ground.h"
 #include "mouse/club_table.h"
 #include "mouse/mouse_shot.h"
+#include "mouse/random_source.h"
 #include "output/flight_metrics.h"
 #include "output/trajectory.h"
 
@@ -71,13 +72,18 @@ EMSCRIPTEN_KEEPALIVE void veldra_shot(double speed, double vla, double hla, doub
           surface, stimp);
 }
 
-// A mouse shot with the draws of a calendar second, as the mouse export makes it.
+// A mouse shot with the draws of a calendar second, as the mouse export makes it, or with two
+// draws given (0 to 32767 each; -1 takes them from the second).
 EMSCRIPTEN_KEEPALIVE int veldra_mouse(int club, double power, double launchFactor, double launchOffset,
-                                      double hla, double axis, double second, double windSpeed,
-                                      double windDirection, double altitude, double temperature,
-                                      double humidity, int surface, double stimp) {
+                                      double hla, double axis, double second, int spinDraw,
+                                      int speedDraw, double windSpeed, double windDirection,
+                                      double altitude, double temperature, double humidity,
+                                      int surface, double stimp) {
   if (club < 0 || club >= kClubCount) return 0;
-  const ScatterDraws draws = DrawScatter(static_cast<int64_t>(second));
+  ScatterDraws draws = DrawScatter(static_cast<int64_t>(second));
+  if (spinDraw >= 0 && spinDraw <= kRandMax && speedDraw >= 0 && speedDraw <= kRandMax) {
+    draws = {spinDraw, speedDraw};
+  }
   State().draws[0] = draws.Spin;
   State().draws[1] = draws.BallSpeed;
   const LaunchData launch = SynthesizeMouseLaunch(club, power, launchFactor, launchOffset, hla, axis, draws);

@@ -51,6 +51,15 @@ async function main() {
       }
     }
   }
+  // A mouse shot: the draws of a second, and the same draws given, make the same shot; the
+  // driver with both draws 0 launches at 161.43333339691162 mph and 2470 rpm.
+  const bySecond = veldra.mouse({club: "DR", second: 1767225600});
+  const byDraws = veldra.mouse({club: "DR", spinDraw: bySecond.mouse.spin_draw, speedDraw: bySecond.mouse.speed_draw});
+  if (bySecond.summary.carry_yd !== byDraws.summary.carry_yd) { console.log("FAIL: mouse draws"); ++failures; }
+  const zero = veldra.mouse({club: "DR", spinDraw: 0, speedDraw: 0});
+  if (zero.launch.ball_speed_mph !== 161.43333339691162 || zero.launch.spin_rpm !== 2470) {
+    console.log(`FAIL: mouse launch ${zero.launch.ball_speed_mph} mph, ${zero.launch.spin_rpm} rpm`); ++failures;
+  }
   const driver = veldra.shot({speed: 167, vla: 10.9, spin: 2600});
   if (driver.summary.carry_yd.toFixed(2) !== "281.06") { console.log("FAIL: driver carry " + driver.summary.carry_yd); ++failures; }
   console.log(`node test: ${count} reference shots, ${equal} of ${total} floats equal to the bit, ` +
