@@ -32,15 +32,17 @@ struct ErrorStats {
     sumSquares += difference * difference;
     ++count;
   }
+  double Mean() const { return sum / count; }
+  double Rmse() const { return std::sqrt(sumSquares / count); }
 };
 
-void PrintStats(const char* what, const ErrorStats& s) {
+void PrintStats(const char* what, const ErrorStats& s, const char* unit = "yd") {
   if (s.count == 0) {
     std::printf("%s: no measured values\n", what);
     return;
   }
-  std::printf("%s: mean error %+.2f yd, RMSE %.2f yd over %d shot%s\n", what, s.sum / s.count,
-              std::sqrt(s.sumSquares / s.count), s.count, s.count == 1 ? "" : "s");
+  std::printf("%s: mean error %+.2f %s, RMSE %.2f %s over %d shot%s\n", what, s.Mean(), unit,
+              s.Rmse(), unit, s.count, s.count == 1 ? "" : "s");
 }
 
 std::string CsvField(const std::string& text) {
@@ -287,14 +289,9 @@ int RunCompare(const std::string& csvPath, const std::string& plotPath, Format f
     std::printf("\n");
     PrintStats("carry", compared[0].stats);
     PrintStats("apex ", compared[1].stats);
+    // The others only when the file measured them.
     for (int q = 2; q < kCompared; ++q) {
-      if (compared[q].stats.count > 0) {
-        std::printf("%s: mean error %+.2f %s, RMSE %.2f %s over %d shot%s\n", compared[q].name,
-                    compared[q].stats.sum / compared[q].stats.count, compared[q].unit,
-                    std::sqrt(compared[q].stats.sumSquares / compared[q].stats.count),
-                    compared[q].unit, compared[q].stats.count,
-                    compared[q].stats.count == 1 ? "" : "s");
-      }
+      if (compared[q].stats.count > 0) PrintStats(compared[q].name, compared[q].stats, compared[q].unit);
     }
   } else if (format == Format::Json) {
     nlohmann::json doc = {{"file", csvPath},
@@ -304,10 +301,8 @@ int RunCompare(const std::string& csvPath, const std::string& plotPath, Format f
                           {"not_finite_shots", notFinite}};
     for (const Compared& c : compared) {
       const ErrorStats& st = c.stats;
-      doc[c.name + std::string("_mean_error_") + c.unit] =
-          st.count ? nlohmann::json(st.sum / st.count) : nlohmann::json(nullptr);
-      doc[c.name + std::string("_rmse_") + c.unit] =
-          st.count ? nlohmann::json(std::sqrt(st.sumSquares / st.count)) : nlohmann::json(nullptr);
+      doc[c.name + std::string("_mean_error_") + c.unit] = st.count ? nlohmann::json(st.Mean()) : nullptr;
+      doc[c.name + std::string("_rmse_") + c.unit] = st.count ? nlohmann::json(st.Rmse()) : nullptr;
       doc[c.name + std::string("_compared")] = st.count;
     }
     std::cout << doc.dump(2) << "\n";

@@ -220,10 +220,15 @@ std::string CheckRanges(const CommandOptions& options) {
   return "";
 }
 
-void ApplyWindMph(CommandOptions& options, ShotInput& in) {
+// Applies --wind-mph and checks the ranges; false, with the complaint written, when the
+// command's inputs are refused.
+bool InputsAccepted(const char* command, CommandOptions& options, ShotInput& in) {
   if (options.windMphOption != nullptr && options.windMphOption->count() > 0) {
     in.windSpeedFeetPerSecond = veldra_cli::FeetPerSecondFromMph(options.windMph);
   }
+  const std::string problem = CheckRanges(options);
+  if (!problem.empty()) std::cerr << "veldra " << command << ": " << problem << "\n";
+  return problem.empty();
 }
 
 void ApplyDebug(const CommandOptions& options) {
@@ -425,15 +430,8 @@ int main(int argc, char** argv) {
   }
 
   try {
-    auto refuse = [](const std::string& command, const std::string& problem) {
-      std::cerr << "veldra " << command << ": " << problem << "\n";
-      return 1;
-    };
     if (*shotCommand) {
-      ApplyWindMph(shotOptions, shot);
-      if (const std::string problem = CheckRanges(shotOptions); !problem.empty()) {
-        return refuse("shot", problem);
-      }
+      if (!InputsAccepted("shot", shotOptions, shot)) return 1;
       const veldra_cli::LoadedTable table = LoadTable(shotOptions.table);
       ApplyDebug(shotOptions);
       const ShotResult result = veldra_cli::ComputeShot(shot, table.table, shotOptions.Surface());
@@ -444,10 +442,7 @@ int main(int argc, char** argv) {
       return ExitForResult(result);
     }
     if (*mouseCommand) {
-      ApplyWindMph(mouseOptions, mouse);
-      if (const std::string problem = CheckRanges(mouseOptions); !problem.empty()) {
-        return refuse("mouse", problem);
-      }
+      if (!InputsAccepted("mouse", mouseOptions, mouse)) return 1;
       const int clubIndex = ParseClub(club);
       const veldra_cli::LoadedTable table = LoadTable(mouseOptions.table);
       ApplyDebug(mouseOptions);
@@ -477,20 +472,14 @@ int main(int argc, char** argv) {
       return ExitForResult(result);
     }
     if (*clubsCommand) {
-      ApplyWindMph(clubsOptions, clubsConditions);
-      if (const std::string problem = CheckRanges(clubsOptions); !problem.empty()) {
-        return refuse("clubs", problem);
-      }
+      if (!InputsAccepted("clubs", clubsOptions, clubsConditions)) return 1;
       const veldra_cli::LoadedTable table = LoadTable(clubsOptions.table);
       ApplyDebug(clubsOptions);
       return veldra_cli::RunClubs(clubsConditions, table, clubsOptions.format, clubsOptions.units,
                                   clubsOptions.plot, clubsOptions.Surface());
     }
     if (*sweepCommand) {
-      ApplyWindMph(sweepOptions, sweep.base);
-      if (const std::string problem = CheckRanges(sweepOptions); !problem.empty()) {
-        return refuse("sweep", problem);
-      }
+      if (!InputsAccepted("sweep", sweepOptions, sweep.base)) return 1;
       sweep.table = LoadTable(sweepOptions.table);
       sweep.format = sweepOptions.format;
       sweep.units = sweepOptions.units;

@@ -198,8 +198,9 @@ void WriteFlightPlot(const std::string& path, const std::vector<PlotShot>& shots
         << "stroke-dasharray=\"2 2\"/><text x=\"796\" y=\"" << legendY + 4 << "\">measured</text>\n";
   }
   if (anyGround) {
-    svg << "<path d=\"M 860 " << legendY - 5 << " l 5 5 l -5 5 l -5 -5 z\" fill=\"#333\"/><text x=\"870\" y=\""
-        << legendY + 4 << "\">at rest</text>\n";
+    const double restX = measured ? 880 : 800;  // after "measured" when it is there
+    svg << "<path d=\"M " << restX << ' ' << legendY - 5 << " l 5 5 l -5 5 l -5 -5 z\" fill=\"#333\"/><text x=\""
+        << restX + 10 << "\" y=\"" << legendY + 4 << "\">at rest</text>\n";
   }
   svg << "</g>\n";
 
@@ -402,7 +403,7 @@ void WriteGappingPlot(const std::string& path, const std::vector<ClubBar>& clubs
         const double gap = clubs[i].carryYards - clubs[order[place + 1]].carryYards;
         svg << "<text class=\"gap\" x=\"" << panel->X(static_cast<double>(place) + 1.0)
             << "\" y=\"" << panel->top + panel->height + 44 << "\" font-size=\"9\" font-style=\"italic\" "
-            << "text-anchor=\"middle\" fill=\"#555\" data-gap=\"" << gap << "\">" << Number(gap).substr(0, Number(gap).find('.') + 2)
+            << "text-anchor=\"middle\" fill=\"#555\" data-gap=\"" << gap << "\">" << Fixed(gap, 1)
             << "</text>\n";
       }
     }

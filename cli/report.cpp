@@ -39,6 +39,8 @@ std::string TimeText(double seconds) {
   return Shortest(std::round(seconds * 100.0) / 100.0);
 }
 
+nlohmann::json JsonTime(double seconds) { return JsonNumber(std::round(seconds * 100.0) / 100.0); }
+
 std::string CsvNumber(double value) { return std::isfinite(value) ? Shortest(value) : ""; }
 std::string CsvFloat(float value) { return std::isfinite(value) ? FloatText(value) : ""; }
 
@@ -137,10 +139,10 @@ nlohmann::json MetricsJson(const ShotResult& r, Units units) {
   const veldra::FlightMetrics& m = r.metrics;
   const UnitNames& u = NamesOf(units);
   return {{"landed", m.Landed},
-          {"hang_time_s", JsonNumber(std::strtod(TimeText(m.HangTimeSeconds).c_str(), nullptr))},
+          {"hang_time_s", JsonTime(m.HangTimeSeconds)},
           {"descent_angle_deg", JsonNumber(m.DescentAngleDeg)},
           {Key("landing_speed", u.speedKey), JsonNumber(Speed(m.LandingSpeedMph, units))},
-          {"apex_time_s", JsonNumber(std::strtod(TimeText(m.ApexTimeSeconds).c_str(), nullptr))},
+          {"apex_time_s", JsonTime(m.ApexTimeSeconds)},
           {Key("greatest_height", u.lengthKey), JsonNumber(Length(m.GreatestHeightYards, units))},
           {Key("lateral_curve", u.lengthKey), JsonNumber(Length(m.LateralCurveYards, units))}};
 }
@@ -281,7 +283,7 @@ void PrintJson(std::ostream& out, const ShotInput& in, const ShotResult& r,
   nlohmann::json points = nlohmann::json::array();
   for (int k = 0; k < r.pointCount; ++k) {
     const Point& p = r.points[static_cast<size_t>(k)];
-    points.push_back({{"time_s", std::strtod(TimeText(p.timeSeconds).c_str(), nullptr)},
+    points.push_back({{"time_s", JsonTime(p.timeSeconds)},
                       {Key("downrange", u.lengthKey), JsonFloat(Length(p.downrangeYards, units))},
                       {Key("height", u.lengthKey), JsonFloat(Length(p.heightYards, units))},
                       {Key("lateral", u.lengthKey), JsonFloat(Length(p.lateralYards, units))},

@@ -30,6 +30,9 @@ std::string TimeText(double seconds);
 std::string CsvNumber(double value);
 std::string CsvFloat(float value);
 
+// A time of the flight for JSON: the multiple of 0.01 s it is; null when not finite.
+nlohmann::json JsonTime(double seconds);
+
 // value with `decimals` digits after the point, "not finite" if it is not, and never "-0.00".
 std::string Fixed(double value, int decimals);
 

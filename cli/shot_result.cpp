@@ -61,10 +61,8 @@ ShotResult ComputeLaunch(const veldra::LaunchData& launch, const ShotInput& cond
 }
 
 veldra::LaunchData MeasuredLaunch(const ShotInput& in) {
-  // Written as a comparison so that a NaN spin stays NaN, as in the export.
-  const double spin = veldra::kLaunchSpinFloorRpm > in.spinRpm ? veldra::kLaunchSpinFloorRpm
-                                                               : in.spinRpm;
-  return {in.ballSpeedMph, in.vlaDeg, in.hlaDeg, spin, in.spinAxisDeg};
+  return {in.ballSpeedMph, in.vlaDeg, in.hlaDeg, veldra::LaunchMonitorSpin(in.spinRpm),
+          in.spinAxisDeg};
 }
 
 ShotResult ComputeShot(const ShotInput& in, veldra::TrajectoryWorkspace& work,

@@ -149,7 +149,7 @@ int RunSweep(const SweepOptions& o) {
                       {std::string("carry_") + u.lengthKey, finite ? JsonFloat(carry) : nullptr},
                       {std::string("apex_") + u.lengthKey, finite ? JsonFloat(apex) : nullptr},
                       {std::string("lateral_") + u.lengthKey, finite ? JsonFloat(lateral) : nullptr},
-                      {"hang_time_s", finite ? JsonNumber(std::strtod(TimeText(m.HangTimeSeconds).c_str(), nullptr)) : nullptr},
+                      {"hang_time_s", finite ? JsonTime(m.HangTimeSeconds) : nullptr},
                       {"descent_angle_deg", finite ? JsonNumber(m.DescentAngleDeg) : nullptr},
                       {std::string("landing_speed_") + u.speedKey, finite ? JsonNumber(landing) : nullptr},
                       {"ground", GroundJson(r, o.units)}});

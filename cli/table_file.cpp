@@ -149,7 +149,8 @@ LoadedTable ReadCorrectionTable(const std::string& path) {
     std::string normalisedRow = speed;
     for (int c = 1; c <= veldra::kCorrectionColumns; ++c) {
       const std::string& cell = fields[static_cast<std::size_t>(c)];
-      const std::string column = "column " + std::to_string(c) + " (" +
+      // Column 1 is the speed: factor c stands in column c + 1.
+      const std::string column = "column " + std::to_string(c + 1) + " (" +
                                  std::to_string((c - 1) * 1000) + " rpm): ";
       if (!IsTableDecimal(cell)) {
         throw std::runtime_error(where + column + "'" + cell + "' is not a decimal number");

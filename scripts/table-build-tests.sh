@@ -82,8 +82,8 @@ echo "== a malformed table"
 "$veldra" table | sed '5s/,[^,]*$/,abc/' >"$work/bad.csv"
 if cmake -S "$root" -B "$work/bad" -DVELDRA_CORRECTION_TABLE="$work/bad.csv" >"$work/bad.log" 2>&1; then
   echo "FAIL: configure accepted a malformed table"; status=1
-elif grep -q "bad.csv:5: column 13 (12000 rpm): 'abc' is not a decimal number" <<<"$(tr -s ' \n' ' ' <"$work/bad.log")"; then
-  echo "configure: stopped at bad.csv:5 column 13"
+elif grep -q "bad.csv:5: column 14 (12000 rpm): 'abc' is not a decimal number" <<<"$(tr -s ' \n' ' ' <"$work/bad.log")"; then
+  echo "configure: stopped at bad.csv:5 column 14"
 else
   echo "FAIL: configure's message:"; tail -n 10 "$work/bad.log"; status=1
 fi

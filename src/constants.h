@@ -22,10 +22,6 @@ constexpr double kMphToFeetPerSecondNumerator = 88.0;  // ft/s = (mph * 88) / 60
 constexpr double kMphToFeetPerSecondDenominator = 60.0;
 constexpr double kSecondsPerMinute = 60.0;
 
-// Values held in slots 9 and 10 of every sample record from load on.
-constexpr double kSampleYardsPerMetre = 1.09361;
-constexpr double kSampleMphPerMetrePerSecond = 2.23694;
-
 // Gravity, ft/s^2; also the pound-mass to pound-force factor.
 constexpr double kGravityFeetPerSecond2 = 32.174;
 
@@ -87,5 +83,23 @@ constexpr double kMetresPerFootNegated = -0.3048;
 constexpr double kInverseScaleHeightPerMetre = 0.0001185583148;
 constexpr double kSeaLevelPressureHpa = 1013.25;
 constexpr double kPsiPerHpa = 0.0145037738;
+
+// The ground phase (tools only: the block knows nothing of it). Its distances are physical, in
+// SI units with the exact yard.
+constexpr double kGravityMetresPerSecond2 = 9.80665;
+constexpr double kYardsPerMetreExact = 1.0936133;           // 1 / 0.9144
+constexpr double kStimpmeterSpeedMetresPerSecond = 1.8288;  // the Stimpmeter's 6 ft/s
+// Penner's effective contact angle: 15.4 deg for a ball in at 18.6 m/s, 44.4 deg from vertical,
+// in proportion to both; his restitution 0.510 - 0.0375 v + 0.000903 v^2 (0.120 above 20 m/s).
+constexpr double kPennerTiltDeg = 15.4;
+constexpr double kPennerSpeedMetresPerSecond = 18.6;
+constexpr double kPennerAngleDeg = 44.4;  // from the vertical
+constexpr double kPennerRestitution0 = 0.510;
+constexpr double kPennerRestitution1 = -0.0375;   // per m/s of normal speed
+constexpr double kPennerRestitution2 = 0.000903;  // per (m/s)^2
+constexpr double kPennerFastNormalSpeed = 20.0;   // m/s, above which restitution is flat
+constexpr double kPennerFastRestitution = 0.120;
+// Bouncing gives way to running once a hop would rise less than 5 mm (Penner).
+constexpr double kLowestHopMetres = 0.005;
 
 }  // namespace veldra

@@ -1,6 +1,8 @@
 // The launch of one shot, shared by the exports, the mouse synthesis and the trajectory driver.
 #pragma once
 
+#include "constants.h"
+
 namespace veldra {
 
 // The five launch quantities of one shot, in host units.
@@ -11,5 +13,11 @@ struct LaunchData {
   double Spin;       // rpm (2600)
   double SpinAxis;   // degrees, positive curves to the right (0)
 };
+
+// A launch monitor's spin as the launch-monitor export computes it: below 900 rpm it counts as
+// 900. Written as a comparison so that a NaN spin stays NaN.
+inline double LaunchMonitorSpin(double spinRpm) {
+  return kLaunchSpinFloorRpm > spinRpm ? kLaunchSpinFloorRpm : spinRpm;
+}
 
 }  // namespace veldra

@@ -32,13 +32,20 @@ def panel(root, name):
     raise AssertionError(f"no panel {name}")
 
 
-class Plots(unittest.TestCase):
+class InTempDir(unittest.TestCase):
+    """A test with a temporary folder of its own, self.dir."""
+
     def setUp(self):
         self.dir = tempfile.mkdtemp()
 
     def tearDown(self):
         shutil.rmtree(self.dir)
 
+    def path(self, name):
+        return os.path.join(self.dir, name)
+
+
+class Plots(InTempDir):
     def test_shot_plot_marks_sit_where_the_numbers_say(self):
         path = os.path.join(self.dir, "drive.svg")
         out = run("shot", "--speed", "160", "--vla", "12", "--spin", "3000", "--axis", "10",
@@ -271,17 +278,11 @@ def merged(paths, out):
     return out
 
 
-class Tables(unittest.TestCase):
+class Tables(InTempDir):
     def setUp(self):
-        self.dir = tempfile.mkdtemp()
+        super().setUp()
         self.builtin = run("table").stdout
         self.header, self.factors = read_table(self.builtin)
-
-    def tearDown(self):
-        shutil.rmtree(self.dir)
-
-    def path(self, name):
-        return os.path.join(self.dir, name)
 
     def test_printed_table_is_the_built_in_one_bit_for_bit(self):
         with open(self.path("t.csv"), "w") as f:
@@ -320,10 +321,10 @@ class Tables(unittest.TestCase):
             ("missing cell", with_line(10, ",".join(row9[:-1])), ":11: 13 cells, expected 14"),
             ("extra cell", with_line(10, lines[10] + ",1.0"), ":11: 15 cells, expected 14"),
             ("wrong speed", with_line(10, "95," + ",".join(row9[1:])), ":11: column 1 (speed_mph): '95', expected 90"),
-            ("not a number", with_line(10, ",".join(row9[:4] + ["abc"] + row9[5:])), ":11: column 4 (3000 rpm): 'abc' is not a decimal number"),
-            ("nan", with_line(10, ",".join(row9[:4] + ["nan"] + row9[5:])), ":11: column 4 (3000 rpm): 'nan' is not a decimal number"),
+            ("not a number", with_line(10, ",".join(row9[:4] + ["abc"] + row9[5:])), ":11: column 5 (3000 rpm): 'abc' is not a decimal number"),
+            ("nan", with_line(10, ",".join(row9[:4] + ["nan"] + row9[5:])), ":11: column 5 (3000 rpm): 'nan' is not a decimal number"),
             ("hex", with_line(10, ",".join(row9[:4] + ["0x1"] + row9[5:])), "'0x1' is not a decimal number"),
-            ("zero", with_line(10, ",".join(row9[:4] + ["0.000"] + row9[5:])), ":11: column 4 (3000 rpm): 0.000 is outside (0, 2]"),
+            ("zero", with_line(10, ",".join(row9[:4] + ["0.000"] + row9[5:])), ":11: column 5 (3000 rpm): 0.000 is outside (0, 2]"),
             ("negative", with_line(10, ",".join(row9[:4] + ["-1"] + row9[5:])), "-1 is outside (0, 2]"),
             ("above two", with_line(10, ",".join(row9[:4] + ["2.0000001"] + row9[5:])), "2.0000001 is outside (0, 2]"),
             ("semicolons", self.builtin.replace(",", ";"), "a ';' is not part of the table format"),
@@ -359,16 +360,7 @@ class Tables(unittest.TestCase):
         self.assertEqual(hashes[0], hashes[1])
 
 
-class Fit(unittest.TestCase):
-    def setUp(self):
-        self.dir = tempfile.mkdtemp()
-
-    def tearDown(self):
-        shutil.rmtree(self.dir)
-
-    def path(self, name):
-        return os.path.join(self.dir, name)
-
+class Fit(InTempDir):
     def test_fit_on_the_tour_sets_halves_the_cross_validated_error(self):
         shots = merged(TOUR_FILES, self.path("all.csv"))
         result = run("fit", shots, "-o", self.path("fitted.csv"), "--plot", self.path("fit.svg"), "--format", "json")
@@ -441,14 +433,8 @@ class Fit(unittest.TestCase):
 DRIVER = ("--speed", "167", "--vla", "10.9", "--spin", "2600")
 
 
-class Strictness(unittest.TestCase):
+class Strictness(InTempDir):
     """Malformed and extreme input: exit codes and messages."""
-
-    def setUp(self):
-        self.dir = tempfile.mkdtemp()
-
-    def tearDown(self):
-        shutil.rmtree(self.dir)
 
     def csv(self, text, name="shots.csv", bom=False):
         path = os.path.join(self.dir, name)
@@ -540,13 +526,7 @@ class Strictness(unittest.TestCase):
         self.assertEqual(row["input"]["humidity_pct"], 80)
 
 
-class Output(unittest.TestCase):
-    def setUp(self):
-        self.dir = tempfile.mkdtemp()
-
-    def tearDown(self):
-        shutil.rmtree(self.dir)
-
+class Output(InTempDir):
     def test_numbers_read_as_they_are(self):
         clubs = run("clubs", "--format", "csv").stdout
         self.assertIn(",9.7,", clubs)
@@ -644,13 +624,7 @@ class Output(unittest.TestCase):
         self.assertEqual(len([e for e in root.iter() if e.get("class") == "measured-apex"]), 1)
 
 
-class PlotsAsPeopleSeeThem(unittest.TestCase):
-    def setUp(self):
-        self.dir = tempfile.mkdtemp()
-
-    def tearDown(self):
-        shutil.rmtree(self.dir)
-
+class PlotsAsPeopleSeeThem(InTempDir):
     def test_top_view_is_seen_from_above(self):
         path = os.path.join(self.dir, "fade.svg")
         run("shot", "--speed", "160", "--vla", "12", "--spin", "3000", "--axis", "15", "--plot", path)
@@ -709,13 +683,7 @@ class PlotsAsPeopleSeeThem(unittest.TestCase):
             self.assertGreater(os.path.getsize(png), 1000, args)
 
 
-class Ground(unittest.TestCase):
-    def setUp(self):
-        self.dir = tempfile.mkdtemp()
-
-    def tearDown(self):
-        shutil.rmtree(self.dir)
-
+class Ground(InTempDir):
     def test_shot_on_a_surface_reports_roll_and_total(self):
         svg = os.path.join(self.dir, "roll.svg")
         doc = json.loads(run("shot", *DRIVER, "--surface", "fairway", "--format", "json", "--plot", svg).stdout)

@@ -100,9 +100,10 @@
       if (fields[0] !== String(row * 10)) throw new Error(where + "column 1 (speed_mph): expected " + row * 10);
       for (let c = 1; c <= 13; ++c) {
         const cell = fields[c];
-        if (!/^[+-]?[0-9]+(\.[0-9]+)?$/.test(cell)) throw new Error(where + "column " + (c + 1 - 1) + ": '" + cell + "' is not a decimal number");
+        const column = "column " + (c + 1) + " (" + (c - 1) * 1000 + " rpm): ";
+        if (!/^[+-]?[0-9]+(\.[0-9]+)?$/.test(cell)) throw new Error(where + column + "'" + cell + "' is not a decimal number");
         const value = Number(cell);
-        if (!(value > 0 && value <= 2)) throw new Error(where + "column " + c + ": " + cell + " is outside (0, 2]");
+        if (!(value > 0 && value <= 2)) throw new Error(where + column + cell + " is outside (0, 2]");
         factors.push(value);
       }
       ++row;

@@ -67,8 +67,7 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE void veldra_shot(double speed, double vla, double hla, double spin, double axis,
                                       double windSpeed, double windDirection, double altitude,
                                       double temperature, double humidity, int surface, double stimp) {
-  const double floored = 900.0 > spin ? 900.0 : spin;
-  Compute({speed, vla, hla, floored, axis}, {windSpeed, windDirection, altitude, temperature, humidity},
+  Compute({speed, vla, hla, LaunchMonitorSpin(spin), axis}, {windSpeed, windDirection, altitude, temperature, humidity},
           surface, stimp);
 }
 

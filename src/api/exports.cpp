@@ -26,9 +26,7 @@ VELDRA_API const float* VELDRA_CALL CalculateTrajectory(
     double WindSpeed, double WindDirection, double /*Ignored8*/, double /*Ignored9*/,
     double Altitude, double Temperature, double /*Ignored12*/, double /*Ignored13*/,
     double SpinAxis) VELDRA_NOEXCEPT {
-  // Written as a comparison so that a NaN spin stays NaN.
-  const double spin = kLaunchSpinFloorRpm > Spin ? kLaunchSpinFloorRpm : Spin;
-  const LaunchData launch = {BallSpeed, VLA, HLA, spin, SpinAxis};
+  const LaunchData launch = {BallSpeed, VLA, HLA, LaunchMonitorSpin(Spin), SpinAxis};
   ComputeTrajectory(launch, WindSpeed, WindDirection, Altitude, Temperature, Workspace, Block);
   return Block.Values;
 }

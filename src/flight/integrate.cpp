@@ -32,6 +32,11 @@ const DecayTable& FlightDecay() {
 
 }  // namespace
 
+WindVector WindInLaunchFrame(double windSpeed, double windDirectionDeg) {
+  const double windDirection = Radians(windDirectionDeg);
+  return {std::cos(windDirection) * windSpeed, std::sin(windDirection) * (-windSpeed)};
+}
+
 void RungeKuttaStep(const AeroParameters& parameters, double spinSurfaceSpeed, double dt,
                     double t, FlightState& state) {
   FlightState k, stage;
@@ -67,7 +72,6 @@ int32_t IntegrateFlight(double startLateral, double startHeight, double startDow
                         double windDirectionDeg, double temperatureF,
                         double relativeHumidityPercent, double pressurePsi,
                         SampleTable& samples, FlightEvents& events) {
-  const double windDirection = Radians(windDirectionDeg);
   const double spinAxis = Radians(spinAxisDeg);
   const double verticalLaunch = Radians(verticalLaunchDeg);
   const double horizontalLaunch = Radians(horizontalLaunchDeg);
@@ -76,8 +80,7 @@ int32_t IntegrateFlight(double startLateral, double startHeight, double startDow
   const double spin = kSpinFloorRpm > spinRpm ? kSpinFloorRpm : spinRpm;
   double spinSurfaceSpeed = (spin / kSecondsPerMinute) * kSurfaceTravelPerRevolutionFeet;
 
-  const double windX = std::cos(windDirection) * windSpeed;
-  const double windZ = std::sin(windDirection) * (-windSpeed);
+  const WindVector wind = WindInLaunchFrame(windSpeed, windDirectionDeg);
   const double sinSpinAxis = std::sin(spinAxis);
   const double cosSpinAxis = std::cos(spinAxis);
   const double launchSpeed =
@@ -114,7 +117,7 @@ int32_t IntegrateFlight(double startLateral, double startHeight, double startDow
   const AeroParameters parameters = {
       kBallCrossSectionFeet2, kBallMassPounds,
       AirDensity(temperatureF, relativeHumidityPercent, pressurePsi),
-      kSpinDecayTimeSeconds, sinSpinAxis, cosSpinAxis, windX, windZ};
+      kSpinDecayTimeSeconds, sinSpinAxis, cosSpinAxis, wind.x, wind.z};
   const StepDecay* decay = FlightDecay().steps;
 
   int32_t apex = -1;

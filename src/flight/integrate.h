@@ -38,6 +38,13 @@ struct FlightEvents {
   double Apex;           // yd, height at the apex record, never negative
 };
 
+// The wind in the launch frame, ft/s: the air moves along (cos d, 0, -sin d) for a wind speed
+// in ft/s and a direction d in degrees as IntegrateFlight takes it (the host's direction + 180).
+struct WindVector {
+  double x, z;
+};
+WindVector WindInLaunchFrame(double windSpeed, double windDirectionDeg);
+
 // Advances state by one classic fourth-order Runge-Kutta step of length dt from time t, in the
 // plain form: four AeroDerivative calls over whole states. The flight loop runs the inlined
 // AdvanceFlight instead, which a test holds to this step bit for bit.

@@ -11,30 +11,27 @@ namespace veldra {
 
 namespace {
 
-constexpr double kGravityMetresPerSecond2 = 9.80665;
 constexpr double kBallRadius = kBallRadiusMetres;  // 0.0213355 m
-constexpr double kYardsPerMetreGround = 1.0936133;
+constexpr double kYardsPerMetreGround = kYardsPerMetreExact;
 constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180.0;
 constexpr double kRadPerSecondPerRpm = 2.0 * 3.14159265358979323846 / 60.0;
-
-// Penner's effective contact angle: 15.4 deg for a ball in at 18.6 m/s, 44.4 deg from vertical,
-// in proportion to both.
-constexpr double kPennerTiltDeg = 15.4;
-constexpr double kPennerSpeed = 18.6;     // m/s
-constexpr double kPennerAngleDeg = 44.4;  // from the vertical
-// Bouncing gives way to running once a hop would rise less than 5 mm (Penner).
-constexpr double kLowestHopMetres = 0.005;
 constexpr int kMostBounces = 40;
-// Hops are slow and smooth: RK4 at four times the flight's step follows them closely, at a few per cent
-// of the cost of the flight.
+// Hops are slow and smooth: RK4 at four times the flight's step follows them closely, at a few
+// per cent of the cost of the flight.
 constexpr double kHopStepSeconds = 0.04;
 constexpr int kMostHopSteps = 10000;
 constexpr double kSlidingToRolling = 3.5;  // the slip speed falls at (1 + 5/2) mu g
 
 // Penner's restitution against the normal speed (m/s), in the tilted frame.
 double PennerRestitution(double normalSpeed) {
-  if (normalSpeed > 20.0) return 0.120;
-  return 0.510 - 0.0375 * normalSpeed + 0.000903 * normalSpeed * normalSpeed;
+  if (normalSpeed > kPennerFastNormalSpeed) return kPennerFastRestitution;
+  return kPennerRestitution0 + kPennerRestitution1 * normalSpeed +
+         kPennerRestitution2 * normalSpeed * normalSpeed;
+}
+
+// Distance covered in t by a ball moving at u and decelerating at a against its motion.
+double Decelerated(double u, double a, double t) {
+  return u * t - 0.5 * (u >= 0.0 ? 1.0 : -1.0) * a * t * t;
 }
 
 double Clamp(double x, double low, double high) { return x < low ? low : (x > high ? high : x); }
@@ -154,7 +151,7 @@ BounceState Bounce(const BounceState& in, const SurfaceParameters& surface) {
   const double intoTurf =
       std::fmin(speed, -in.w / std::cos(kPennerAngleDeg * kRadiansPerDegree));
   const double tilt = Clamp(surface.TiltScale * kPennerTiltDeg * kRadiansPerDegree *
-                                (intoTurf / kPennerSpeed) * (inbound / (kPennerAngleDeg * kRadiansPerDegree)),
+                                (intoTurf / kPennerSpeedMetresPerSecond) * (inbound / (kPennerAngleDeg * kRadiansPerDegree)),
                             0.0, inbound);
   const double s = std::sin(tilt), c = std::cos(tilt);
   // Normal (into the turf) and tangential (forward along it) speeds in the tilted frame.
@@ -217,12 +214,10 @@ void ComputeGroundPhase(const Touchdown& touchdown, const FlightConditions& air,
 
   // The wind of the flight, in the output frame: the air moves along -(cos w, 0, -sin w) in
   // the launch frame (w the host's direction), turned by the horizontal launch angle.
-  const double windDirection = (air.WindDirection + 180.0) * kRadiansPerDegree;
-  const double windX = std::cos(windDirection) * air.WindSpeed;
-  const double windZ = std::sin(windDirection) * (-air.WindSpeed);
+  const WindVector wind = WindInLaunchFrame(air.WindSpeed, air.WindDirection + 180.0);
   const double h = touchdown.HlaDeg * kRadiansPerDegree;
-  const double windDownrange = std::cos(h) * windX - std::sin(h) * windZ;
-  const double windLateral = std::cos(h) * windZ + std::sin(h) * windX;
+  const double windDownrange = std::cos(h) * wind.x - std::sin(h) * wind.z;
+  const double windLateral = std::cos(h) * wind.z + std::sin(h) * wind.x;
   const double density = AirDensity(air.Temperature, air.RelativeHumidity,
                                     PressureFromAltitude(air.Altitude));
 
@@ -270,26 +265,26 @@ void ComputeGroundPhase(const Touchdown& touchdown, const FlightConditions& air,
                                       lateral + distanceMetres * runZ * kYardsPerMetreGround};
     }
   };
+  // Friction acts against the slip of the contact point, which is not always the motion: a
+  // ball with backspin slides forward while friction drives it back.
   if (slip != 0.0 && mu > 0.0) {
-    const double sign = slip > 0.0 ? 1.0 : -1.0;
+    const double against = (slip > 0.0) == (u >= 0.0) ? 1.0 : -1.0;
+    const double a = against * mu * kGravityMetresPerSecond2;
     const double slideSeconds = std::fabs(slip) / (kSlidingToRolling * mu * kGravityMetresPerSecond2);
     for (int k = 1; k <= 10; ++k) {
-      const double tk = slideSeconds * k / 10.0;
-      record(u * tk - 0.5 * sign * mu * kGravityMetresPerSecond2 * tk * tk, time + tk);
+      record(Decelerated(u, a, slideSeconds * k / 10.0), time + slideSeconds * k / 10.0);
     }
-    run += u * slideSeconds - 0.5 * sign * mu * kGravityMetresPerSecond2 * slideSeconds * slideSeconds;
+    run += Decelerated(u, a, slideSeconds);
     u -= slip / kSlidingToRolling;
     time += slideSeconds;
   }
   if (u < 0.0) out.SpunBack = true;
   const double deceleration = (5.0 / 7.0) * surface.RollingResistance * kGravityMetresPerSecond2;
   const double rollSeconds = deceleration > 0.0 ? std::fabs(u) / deceleration : 0.0;
-  const double sign = u >= 0.0 ? 1.0 : -1.0;
   for (int k = 1; k <= 20; ++k) {
-    const double tk = rollSeconds * k / 20.0;
-    record(run + u * tk - 0.5 * sign * deceleration * tk * tk, time + tk);
+    record(run + Decelerated(u, deceleration, rollSeconds * k / 20.0), time + rollSeconds * k / 20.0);
   }
-  run += deceleration > 0.0 ? sign * u * u / (2.0 * deceleration) : 0.0;
+  run += Decelerated(u, deceleration, rollSeconds);
   time += rollSeconds;
 
   out.RestDownrangeYards = downrange + run * runX * kYardsPerMetreGround;

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 
+#include "constants.h"
 #include "launch_data.h"
 #include "output/trajectory.h"
 
@@ -37,9 +38,6 @@ struct SurfaceParameters {
 // from GreenSurface.
 constexpr int kNamedSurfaces = 4;
 extern const SurfaceParameters NamedSurfaces[kNamedSurfaces];
-
-// The Stimpmeter releases a ball rolling at 6 ft/s: 1.8288 m/s.
-constexpr double kStimpmeterSpeedMetresPerSecond = 1.8288;
 
 // A green with a Stimpmeter reading in feet (tour greens: about 12); firm greens let the ball
 // slide (mu 0.25), soft ones grip (mu 0.40). Its rolling deceleration is the one that stops a
