@@ -5,7 +5,7 @@
 # were made from; the header, the README and a host example.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
-version=$(sed -n 's/^#define VELDRA_VERSION_STRING "\(.*\)"/\1/p' "$root/include/veldra/veldra.h")
+version=$(sed -n 's/^#define VELDRA_VERSION_STRING "\(.*\)"/\1/p' "$root/include/veldra/version.h")
 cd "$root"
 for preset in windows-x64 windows-x86; do
   cmake --preset "$preset" >/dev/null
@@ -21,7 +21,7 @@ for arch in x64 x86; do
 done
 cp "$root/src/VeldraDLL.def" "$stage/x64/VeldraDLL.def"
 cp "$root/src/VeldraDLL-x86.def" "$stage/x86/VeldraDLL.def"
-cp "$root/include/veldra/veldra.h" "$stage/include/veldra/"
+cp "$root/include/veldra/veldra.h" "$root/include/veldra/version.h" "$stage/include/veldra/"
 cp "$root/README.md" "$stage/"
 cp "$root/examples/host_example.c" "$stage/examples/"
 mkdir -p "$root/dist"

@@ -18,7 +18,7 @@ if [[ ${#missing[@]} -gt 0 ]]; then
   exit 0
 fi
 
-version=$(sed -n 's/^#define VELDRA_VERSION_STRING "\(.*\)"/\1/p' "$root/include/veldra/veldra.h")
+version=$(sed -n 's/^#define VELDRA_VERSION_STRING "\(.*\)"/\1/p' "$root/include/veldra/version.h")
 expected_exports=$'CalculateTrajectory\nCalculateTrajectoryMouse\nSetFolder\nSetFolderD\ntestinga'
 status=0
 

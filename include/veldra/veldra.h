@@ -29,11 +29,7 @@
 
 #include <stdint.h>
 
-/* The library's version; the build and the Windows DLL's version resource read it from here. */
-#define VELDRA_VERSION_MAJOR 1
-#define VELDRA_VERSION_MINOR 0
-#define VELDRA_VERSION_PATCH 0
-#define VELDRA_VERSION_STRING "1.0.0"
+#include "veldra/version.h"
 
 /* Calling convention of every export: stdcall on 32-bit Windows, the default elsewhere. */
 #if defined(_WIN32) && !defined(_WIN64)

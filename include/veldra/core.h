@@ -1,0 +1,499 @@
+/* SPDX-License-Identifier: MIT */
+/*
+ * Veldra core: the reentrant C interface of the ball-flight library.
+ *
+ * Library: libveldra.so.1 (Linux), veldra.dll (Windows x86 and x64); CMake
+ * target Veldra::Core. The five stateful exports of VeldraDLL (veldra.h) are
+ * one client of this interface; take VeldraDLL when a host already speaks
+ * those exports, this library for everything else.
+ *
+ * Pure C99 that also compiles as C++98 and later.
+ *
+ * Ownership and threads: the caller owns all storage. The library keeps no
+ * process-wide state, starts no threads and takes no locks; any number of
+ * threads may call it at once as long as each uses its own workspace (tables
+ * and surfaces are only read by the computations and may be shared).
+ *
+ * Failure values: every function that can fail returns an int status,
+ * VELDRA_OK (0) on success. No function throws, and none crashes on NULL
+ * pointers or non-finite numbers: a NULL where a value is required gives
+ * VELDRA_ERROR_NULL_ARGUMENT and writes nothing.
+ *
+ * Units are in the names: mph, deg, rpm, ft (feet), ft_s (feet per second),
+ * yd (yards), s (seconds), f (degrees Fahrenheit), pct (per cent).
+ *
+ * Frame: downrange along the launch direction (the horizontal launch angle
+ * turns the whole flight), lateral positive to the right, height up. A positive
+ * HLA and a positive spin axis move the ball right. The wind direction is
+ * relative to the launch direction: 0 is a headwind, 180 a tailwind, 90 blows
+ * toward positive lateral.
+ */
+#ifndef VELDRA_CORE_H
+#define VELDRA_CORE_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "veldra/version.h"
+
+/* Every function of this interface uses the C calling convention, also on
+ * 32-bit Windows (where the VeldraDLL exports are stdcall). */
+#if defined(_WIN32)
+#define VELDRA_CORE_CALL __cdecl
+#else
+#define VELDRA_CORE_CALL
+#endif
+
+/* Export/import marker. The library's build defines VELDRA_CORE_BUILDING; a
+ * host linking the static library defines VELDRA_CORE_STATIC. */
+#if defined(VELDRA_CORE_STATIC)
+#define VELDRA_CORE_API
+#elif defined(_WIN32)
+#if defined(VELDRA_CORE_BUILDING)
+#define VELDRA_CORE_API __declspec(dllexport)
+#else
+#define VELDRA_CORE_API __declspec(dllimport)
+#endif
+#elif defined(__GNUC__)
+#define VELDRA_CORE_API __attribute__((visibility("default")))
+#else
+#define VELDRA_CORE_API
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ---------------------------------------------------------------- status */
+
+#define VELDRA_OK 0
+/* A required pointer was NULL; nothing was written. */
+#define VELDRA_ERROR_NULL_ARGUMENT 1
+/* An input lies outside the range the function accepts, or is not a number;
+ * nothing was computed. */
+#define VELDRA_ERROR_OUT_OF_RANGE 2
+/* Computed and written, but some results are not finite (NaN or infinite
+ * inputs, or extreme ones such as -500 F): do not show them as numbers. */
+#define VELDRA_ERROR_NOT_FINITE 3
+/* Text that is not of the expected format; the veldra_error says where. */
+#define VELDRA_ERROR_PARSE 4
+/* The caller's buffer is too small; the size needed is reported. */
+#define VELDRA_ERROR_BUFFER_TOO_SMALL 5
+/* A surface, club or parameter name the library does not know. */
+#define VELDRA_ERROR_UNKNOWN_NAME 6
+/* Memory ran out (only the fit allocates). */
+#define VELDRA_ERROR_NO_MEMORY 7
+/* Nothing to work on: a fit without shots. */
+#define VELDRA_ERROR_NO_DATA 8
+
+/* A short English text for a status ("out of range"); never NULL, static storage. */
+VELDRA_CORE_API const char *VELDRA_CORE_CALL veldra_status_text(int status);
+
+/* Where and why a text was refused. line and column count from 1 (0: not
+ * applicable); message is NUL-terminated, at most 255 bytes, and does not
+ * repeat the line and column. */
+typedef struct veldra_error {
+  int line;
+  int column;
+  char message[256];
+} veldra_error;
+
+/* ---------------------------------------------------------------- version */
+
+/* "1.1.0": the library's version (VELDRA_VERSION_STRING of the build). */
+VELDRA_CORE_API const char *VELDRA_CORE_CALL veldra_version(void);
+/* VELDRA_VERSION_NUMBER of the build: major * 10000 + minor * 100 + patch. */
+VELDRA_CORE_API int VELDRA_CORE_CALL veldra_version_number(void);
+
+/* ---------------------------------------------------------------- inputs */
+
+/* The launch of one shot. */
+typedef struct veldra_launch {
+  double ball_speed_mph; /* launch speed (a drive: 167) */
+  double vla_deg;        /* vertical launch angle (10.9) */
+  double hla_deg;        /* horizontal launch angle, positive right (0) */
+  double spin_rpm;       /* spin rate; a launch-monitor shot below 900 is computed as 900 (2600) */
+  double spin_axis_deg;  /* tilt of the spin axis, positive curves right (0) */
+} veldra_launch;
+
+/* The air a shot flies through. */
+typedef struct veldra_conditions {
+  double wind_speed_ft_s;    /* feet per second, not mph (0) */
+  double wind_direction_deg; /* relative to the launch direction: 0 headwind, 180 tailwind (0) */
+  double altitude_ft;        /* above sea level (0) */
+  double temperature_f;      /* degrees Fahrenheit (75) */
+  double humidity_pct;       /* relative humidity; VeldraDLL's exports always use 40 */
+} veldra_conditions;
+
+/* Still air at sea level, 75 F, 40 %: the conditions of a NULL argument. */
+#define VELDRA_CONDITIONS_DEFAULT {0.0, 0.0, 0.0, 75.0, 40.0}
+
+/* The plausible range of one input, as tools check and name it. The library's
+ * own computations accept any double; the tools refuse what lies outside
+ * these unless their user asks for extremes. */
+typedef struct veldra_range {
+  const char *name;  /* the input's column name: "ball_speed_mph" */
+  const char *label; /* for people: "ball speed" */
+  const char *unit;  /* "mph", "deg", "" for factors */
+  double low, high;  /* inclusive bounds */
+} veldra_range;
+
+#define VELDRA_INPUT_BALL_SPEED 0     /* 0 to 250 mph */
+#define VELDRA_INPUT_VLA 1            /* -20 to 80 deg */
+#define VELDRA_INPUT_HLA 2            /* -45 to 45 deg */
+#define VELDRA_INPUT_SPIN 3           /* 0 to 15000 rpm */
+#define VELDRA_INPUT_SPIN_AXIS 4      /* -90 to 90 deg */
+#define VELDRA_INPUT_WIND_SPEED 5     /* 0 to 100 ft/s */
+#define VELDRA_INPUT_WIND_DIRECTION 6 /* -360 to 360 deg */
+#define VELDRA_INPUT_ALTITUDE 7       /* -1500 to 15000 ft */
+#define VELDRA_INPUT_TEMPERATURE 8    /* -40 to 130 F */
+#define VELDRA_INPUT_HUMIDITY 9       /* 0 to 100 % */
+#define VELDRA_INPUT_POWER 10         /* mouse swing: 0 to 1.5 */
+#define VELDRA_INPUT_LAUNCH_FACTOR 11 /* mouse swing: 0 to 2 */
+#define VELDRA_INPUT_LAUNCH_OFFSET 12 /* mouse swing: -30 to 30 deg */
+#define VELDRA_INPUT_STIMP 13         /* green speed: 4 to 16 ft */
+#define VELDRA_INPUT_COUNT 14
+
+/* The range of input VELDRA_INPUT_*; NULL for an index outside 0..VELDRA_INPUT_COUNT - 1.
+ * Static storage. */
+VELDRA_CORE_API const veldra_range *VELDRA_CORE_CALL veldra_input_range(int input);
+
+/* Checks a launch and its conditions (NULL: the defaults) against the ranges.
+ * Returns VELDRA_OK, or VELDRA_ERROR_OUT_OF_RANGE with *failed_input (may be
+ * NULL) set to the first input outside its range or not finite. */
+VELDRA_CORE_API int VELDRA_CORE_CALL veldra_check_launch(const veldra_launch *launch,
+                                                         const veldra_conditions *conditions,
+                                                         int *failed_input);
+
+/* ---------------------------------------------------------------- workspace */
+
+/* Bytes of one workspace (a few hundred KB); memory from malloc is aligned
+ * enough, and its contents need not be initialised. One workspace serves one
+ * computation at a time; reuse it from shot to shot. After a shot it holds
+ * that shot's flight and ground path until the next call that writes it. */
+VELDRA_CORE_API size_t VELDRA_CORE_CALL veldra_workspace_size(void);
+
+/* ---------------------------------------------------------------- tables */
+
+/* A correction table: 23 x 13 factors by ball speed (rows 0 to 220 mph in
+ * steps of 10) and spin (columns 0 to 12000 rpm in steps of 1000). Opaque:
+ * the caller allocates veldra_table_size() bytes (malloc alignment). Wherever
+ * a table is taken, NULL means the built-in one. */
+typedef struct veldra_table veldra_table;
+
+#define VELDRA_TABLE_ROWS 23
+#define VELDRA_TABLE_COLUMNS 13
+/* Bytes of a table's hash text with its NUL: "sha256:" and 16 hex digits. */
+#define VELDRA_TABLE_HASH_CHARS 24
+
+VELDRA_CORE_API size_t VELDRA_CORE_CALL veldra_table_size(void);
+
+/* The table built into the library (static storage, never NULL). */
+VELDRA_CORE_API const veldra_table *VELDRA_CORE_CALL veldra_table_builtin(void);
+
+/* Copies a table (source NULL: the built-in one) into veldra_table_size() bytes at destination. */
+VELDRA_CORE_API int VELDRA_CORE_CALL veldra_table_copy(veldra_table *destination,
+                                                       const veldra_table *source);
+
+/* Factors a table may hold: 0.001 to 2 (the bounds the fit keeps). A parse
+ * without VELDRA_PARSE_ALLOW_EXTREME also refuses plausible-looking files
+ * whose factors lie outside 0.5 to 2. */
+#define VELDRA_FACTOR_MIN 0.001
+#define VELDRA_FACTOR_MAX 2.0
+#define VELDRA_FACTOR_PLAUSIBLE_MIN 0.5
+#define VELDRA_PARSE_ALLOW_EXTREME 1u
+
+/* Parses a table from CSV text of length bytes (not NUL-terminated): a header
+ * row "speed_mph,0,1000,...,12000", then the 23 rows 0 to 220, each with 13
+ * factors written as plain decimals in range; blank lines and "#" comments are
+ * skipped; a UTF-8 byte-order mark is accepted. flags: 0 or
+ * VELDRA_PARSE_ALLOW_EXTREME. Returns VELDRA_OK, or VELDRA_ERROR_PARSE with
+ * error (may be NULL) naming the line and column; table is written only on
+ * success. */
+VELDRA_CORE_API int VELDRA_CORE_CALL veldra_table_parse(const char *text, size_t length,
+                                                        unsigned flags, veldra_table *table,
+                                                        veldra_error *error);
+
+/* Writes the table as CSV text (the parse format; every factor its shortest
+ * decimal that reads back to the same double) and a NUL into buffer. *length
+ * (may not be NULL) receives the text's length without the NUL. A buffer of
+ * fewer than *length + 1 bytes (buffer NULL with capacity 0 asks for the size)
+ * gives VELDRA_ERROR_BUFFER_TOO_SMALL and writes nothing. */
+VELDRA_CORE_API int VELDRA_CORE_CALL veldra_table_format(const veldra_table *table, char *buffer,
+                                                         size_t capacity, size_t *length);
+
+/* The table's identity into hash[VELDRA_TABLE_HASH_CHARS]: "sha256:" and the
+ * first 16 hex digits of the SHA-256 of its formatted text. */
+VELDRA_CORE_API int VELDRA_CORE_CALL veldra_table_hash(const veldra_table *table,
+                                                       char hash[VELDRA_TABLE_HASH_CHARS]);
+
+/* Reads or sets the factor of row (0..22) and column (0..12). A factor outside
+ * VELDRA_FACTOR_MIN..VELDRA_FACTOR_MAX gives VELDRA_ERROR_OUT_OF_RANGE. */
+VELDRA_CORE_API int VELDRA_CORE_CALL veldra_table_factor(const veldra_table *table, int row,
+                                                         int column, double *factor);
+VELDRA_CORE_API int VELDRA_CORE_CALL veldra_table_set_factor(veldra_table *table, int row,
+                                                             int column, double factor);
+
+/* The bilinear factor a shot of this speed and spin reads (single precision
+ * as the flight uses it, widened); inputs outside the grid take its edge. */
+VELDRA_CORE_API int VELDRA_CORE_CALL veldra_table_lookup(const veldra_table *table,
+                                                         double ball_speed_mph, double spin_rpm,
+                                                         double *factor);
+
+/* ---------------------------------------------------------------- flights */
+
+/* The result block: 1280 floats, laid out as veldra.h's VELDRA_* offsets say. */
+#define VELDRA_CORE_BLOCK_FLOATS 1280
+
+/*
+ * Computes a launch-monitor shot into block: bit for bit the block
+ * CalculateTrajectory returns for the same launch and conditions when table is
+ * NULL and the humidity is 40 (a spin below 900 rpm is computed as 900).
+ * conditions NULL: VELDRA_CONDITIONS_DEFAULT. Every one of the 1280 floats is
+ * written. Returns VELDRA_OK, VELDRA_ERROR_NOT_FINITE (block written, some
+ * numbers not finite) or VELDRA_ERROR_NULL_ARGUMENT.
+ */
+VELDRA_CORE_API int VELDRA_CORE_CALL veldra_block(void *workspace, const veldra_launch *launch,
+                                                  const veldra_conditions *conditions,
+                                                  const veldra_table *table,
+                                                  float block[VELDRA_CORE_BLOCK_FLOATS]);
+
+/* A named surface for the ground phase, or one given by value. Its fields are
+ * the library's: fill it with veldra_surface_named and change it with
+ * veldra_surface_set. A plain value: copy it freely. */
+typedef struct veldra_surface {
+  char name[32];
+  double parameters[16];
+} veldra_surface;
+
+/* The surface of a name: "fairway" (= "fairway-medium"), "fairway-firm",
+ * "fairway-soft", "rough", "green" (= "green-firm"), "green-firm",
+ * "green-soft". stimp_ft is the green's Stimpmeter reading (tour greens
+ * about 12; 0: the default 10); a non-zero reading for a surface that is not
+ * a green gives VELDRA_ERROR_OUT_OF_RANGE, as does one outside
+ * VELDRA_INPUT_STIMP's range. Unknown names: VELDRA_ERROR_UNKNOWN_NAME. */
+VELDRA_CORE_API int VELDRA_CORE_CALL veldra_surface_named(const char *name, double stimp_ft,
+                                                          veldra_surface *surface);
+
+/* The names veldra_surface_named knows, index 0 up; NULL past the last. Static storage. */
+VELDRA_CORE_API const char *VELDRA_CORE_CALL veldra_surface_name(int index);
+
+/* The parameters a surface has, index 0 up (name, unit and accepted range);
+ * NULL past the last. Static storage. */
+VELDRA_CORE_API const veldra_range *VELDRA_CORE_CALL veldra_surface_parameter(int index);
+
+/* Reads or overrides one parameter by its name (veldra_surface_parameter's
+ * names; a surface file's keys). Unknown name: VELDRA_ERROR_UNKNOWN_NAME; a
+ * value outside the parameter's range: VELDRA_ERROR_OUT_OF_RANGE. */
+VELDRA_CORE_API int VELDRA_CORE_CALL veldra_surface_get(const veldra_surface *surface,
+                                                        const char *parameter, double *value);
+VELDRA_CORE_API int VELDRA_CORE_CALL veldra_surface_set(veldra_surface *surface,
+                                                        const char *parameter, double value);
+
+/* What the ground phase did after a landing. */
+typedef struct veldra_ground {
+  int computed;              /* 1 when a ground phase ran (a surface given, the ball landed) */
+  double roll_yd;            /* total_yd - carry_yd: so carry + roll = total exactly */
+  double total_yd;           /* from the tee (or the given landing's pitch mark) to rest */
+  double rest_downrange_yd;  /* where the ball stopped */
+  double rest_lateral_yd;
+  double time_to_rest_s;     /* since the launch (or since the given landing) */
+  int bounces;
+  int spun_back;             /* 1 when the ball came to rest behind its touchdown */
+} veldra_ground;
+
+/* What a shot did: the block's summary and the metrics of its flight. */
+typedef struct veldra_shot_result {
+  int landed;                  /* 1 when the flight came down within its 19.99 s */
+  double carry_yd;             /* the block's carry (a drive: 281.06) */
+  double landing_lateral_yd;   /* the block's lateral at landing */
+  double apex_yd;              /* the block's apex */
+  double late_spin_rpm;        /* the block's late spin value: spin of point 199 */
+  double apex_time_s;
+  double greatest_height_yd;   /* greatest height of any record, corrected */
+  double lateral_curve_yd;     /* landing lateral beyond the launch line */
+  double hang_time_s;          /* time of the landing record (19.99 if it never landed) */
+  double descent_deg;          /* below the horizontal at the landing (a drive: about 40) */
+  double landing_speed_mph;
+  double landing_spin_rpm;     /* backspin at the landing */
+  double correction_factor;    /* the table's factor for this shot */
+  veldra_ground ground;        /* computed 0 without a surface */
+} veldra_shot_result;
+
+/*
+ * Computes a launch-monitor shot with its metrics and, with a surface (NULL:
+ * flight only), the ground phase after the landing. block (may be NULL)
+ * receives what veldra_block gives. The ground path stays in the workspace
+ * for veldra_ground_path. Status as veldra_block; with VELDRA_ERROR_NOT_FINITE
+ * the result is written but not to be shown as numbers.
+ */
+VELDRA_CORE_API int VELDRA_CORE_CALL veldra_shot(void *workspace, const veldra_launch *launch,
+                                                 const veldra_conditions *conditions,
+                                                 const veldra_table *table,
+                                                 const veldra_surface *surface,
+                                                 float *block, veldra_shot_result *result);
+
+/* Many shots: launches[i] in conditions[i] (conditions NULL: the defaults for
+ * all), each computed exactly as veldra_shot computes it alone, several flights
+ * advanced together for speed. blocks (may be NULL) receives count * 1280
+ * floats, results (may be NULL) count results, statuses (may be NULL) each
+ * shot's status. Returns VELDRA_OK when every shot is, else the first failing
+ * shot's status. */
+VELDRA_CORE_API int VELDRA_CORE_CALL veldra_shots(void *workspace, size_t count,
+                                                  const veldra_launch *launches,
+                                                  const veldra_conditions *conditions,
+                                                  const veldra_table *table,
+                                                  const veldra_surface *surface, float *blocks,
+                                                  veldra_shot_result *results, int *statuses);
+
+/* One point of the ball's path on the ground. */
+typedef struct veldra_ground_point {
+  double time_s;
+  double downrange_yd;
+  double height_yd;
+  double lateral_yd;
+} veldra_ground_point;
+
+/* Copies the ground path of the last shot or landing the workspace computed,
+ * touchdown to rest, into points (capacity entries; points NULL with capacity 0
+ * asks for the count). *count receives the number of points (at most 512).
+ * Fewer than needed: VELDRA_ERROR_BUFFER_TOO_SMALL, nothing written. */
+VELDRA_CORE_API int VELDRA_CORE_CALL veldra_ground_path(const void *workspace,
+                                                        veldra_ground_point *points,
+                                                        size_t capacity, size_t *count);
+
+/* A landing given directly, for the ground phase alone. */
+typedef struct veldra_landing {
+  double speed_mph;  /* ball speed at the touchdown (a drive: about 60) */
+  double angle_deg;  /* below the horizontal (a drive: about 40; a wedge 50) */
+  double spin_rpm;   /* backspin positive, topspin negative (a drive: 2500) */
+} veldra_landing;
+
+/* The ground phase from a landing at the origin, moving downrange, in the
+ * conditions' wind (NULL: still air). Positions are from the pitch mark, so
+ * roll_yd = total_yd. The same code follows every shot's landing.
+ * Out-of-range landings (not finite, speed not above 0, angle outside 0..90):
+ * VELDRA_ERROR_OUT_OF_RANGE. */
+VELDRA_CORE_API int VELDRA_CORE_CALL veldra_bounce(void *workspace, const veldra_landing *landing,
+                                                   const veldra_conditions *conditions,
+                                                   const veldra_surface *surface,
+                                                   veldra_ground *ground);
+
+/* ---------------------------------------------------------------- mouse shots */
+
+#define VELDRA_CORE_CLUB_COUNT 27
+
+/* Club index (0..26) to its code: "DR", "W2".."W7", "I1".."I9", "H2".."H7",
+ * "PW", "GW", "SW", "LW", "PT"; NULL outside. Static storage. */
+VELDRA_CORE_API const char *VELDRA_CORE_CALL veldra_club_code(int club_index);
+/* The index of a club code, or -1. */
+VELDRA_CORE_API int VELDRA_CORE_CALL veldra_club_index(const char *code);
+
+/* The swing of a mouse-played shot. */
+typedef struct veldra_swing {
+  int32_t club_index;       /* 0..26 */
+  double power;             /* multiplies ball speed and spin (1.0 for a full swing) */
+  double launch_factor;     /* multiplies the club's launch angle (1.0) */
+  double launch_offset_deg; /* added to the scaled launch angle (0) */
+  double hla_deg;           /* horizontal launch angle (0) */
+  double spin_axis_deg;     /* adds 10 rpm per degree and tilts the axis (0) */
+} veldra_swing;
+
+/* The two scatter draws of a mouse shot, each 0..32767. */
+typedef struct veldra_draws {
+  int spin;
+  int ball_speed;
+} veldra_draws;
+
+/* The draws CalculateTrajectoryMouse takes in the calendar second
+ * calendar_second (seconds since 1970): the C runtime's generator seeded with
+ * it. Pure: the same second gives the same draws on every thread. */
+VELDRA_CORE_API int VELDRA_CORE_CALL veldra_scatter_draws(int64_t calendar_second,
+                                                          veldra_draws *draws);
+
+/* The launch of a mouse-played shot from the swing and the draws, as
+ * CalculateTrajectoryMouse synthesises it (spin bounded to 1800..12000 rpm, so
+ * veldra_block of it equals the mouse export's block). draws NULL: no scatter,
+ * the club's typical launch. A club index outside 0..26:
+ * VELDRA_ERROR_OUT_OF_RANGE. */
+VELDRA_CORE_API int VELDRA_CORE_CALL veldra_mouse_launch(const veldra_swing *swing,
+                                                         const veldra_draws *draws,
+                                                         veldra_launch *launch);
+
+/* ---------------------------------------------------------------- calibration */
+
+/* One measured shot for the fit. */
+typedef struct veldra_fit_shot {
+  veldra_launch launch;
+  veldra_conditions conditions;
+  double measured_carry_yd;
+  double measured_apex_yd; /* NaN: not measured */
+  int group;               /* shots of one group stay on one side of every cross-validation split */
+} veldra_fit_shot;
+
+typedef struct veldra_fit_options {
+  double apex_weight; /* weight of squared apex errors against carry errors (0) */
+  double smoothness;  /* yd^2 per squared second difference; 0: chosen by cross-validation */
+  int folds;          /* folds of the cross-validation (5) */
+} veldra_fit_options;
+
+#define VELDRA_FIT_OPTIONS_DEFAULT {0.0, 0.0, 5}
+
+typedef struct veldra_fit_report {
+  double smoothness;           /* the weight used */
+  double carry_rmse_before_yd; /* on the shots, with the starting table */
+  double carry_rmse_after_yd;  /* on the shots, with the fitted table */
+  double carry_rmse_cv_yd;     /* cross-validated; NaN when not cross-validated */
+  double apex_rmse_before_yd;  /* over the shots with an apex; NaN without */
+  double apex_rmse_after_yd;
+  double apex_rmse_cv_yd;
+  int shots;
+  int touched_cells;           /* cells some shot reads */
+  int pinned_cells;            /* held at a bound of the factor range */
+  int clamped_shots;           /* shots outside the grid, read at its edge */
+} veldra_fit_report;
+
+/* Fits a correction table to measured shots, starting from start (NULL: the
+ * built-in table), into fitted (veldra_table_size() bytes; may be start). Cells
+ * no shot reads keep their factors bit for bit. Allocates while it runs (and
+ * frees it all); VELDRA_ERROR_NO_MEMORY if that fails. No shots:
+ * VELDRA_ERROR_NO_DATA; a shot with non-finite inputs or measurements:
+ * VELDRA_ERROR_OUT_OF_RANGE with error (may be NULL) naming it (line = its
+ * index + 1). report may be NULL. */
+VELDRA_CORE_API int VELDRA_CORE_CALL veldra_fit(const veldra_fit_shot *shots, size_t count,
+                                                const veldra_table *start,
+                                                const veldra_fit_options *options,
+                                                veldra_table *fitted, veldra_fit_report *report,
+                                                veldra_error *error);
+
+/* ---------------------------------------------------------------- run-time loading */
+
+/* Pointer types for hosts that load the library at run time (dlsym,
+ * GetProcAddress): each carries the calling convention, so a host cannot drop it. */
+typedef size_t(VELDRA_CORE_CALL *veldra_workspace_size_fn)(void);
+typedef int(VELDRA_CORE_CALL *veldra_block_fn)(void *, const veldra_launch *,
+                                               const veldra_conditions *, const veldra_table *,
+                                               float *);
+typedef int(VELDRA_CORE_CALL *veldra_shot_fn)(void *, const veldra_launch *,
+                                              const veldra_conditions *, const veldra_table *,
+                                              const veldra_surface *, float *,
+                                              veldra_shot_result *);
+typedef int(VELDRA_CORE_CALL *veldra_shots_fn)(void *, size_t, const veldra_launch *,
+                                               const veldra_conditions *, const veldra_table *,
+                                               const veldra_surface *, float *,
+                                               veldra_shot_result *, int *);
+typedef int(VELDRA_CORE_CALL *veldra_bounce_fn)(void *, const veldra_landing *,
+                                                const veldra_conditions *,
+                                                const veldra_surface *, veldra_ground *);
+typedef int(VELDRA_CORE_CALL *veldra_surface_named_fn)(const char *, double, veldra_surface *);
+typedef int(VELDRA_CORE_CALL *veldra_mouse_launch_fn)(const veldra_swing *, const veldra_draws *,
+                                                      veldra_launch *);
+typedef int(VELDRA_CORE_CALL *veldra_table_parse_fn)(const char *, size_t, unsigned,
+                                                     veldra_table *, veldra_error *);
+typedef const char *(VELDRA_CORE_CALL *veldra_version_fn)(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* VELDRA_CORE_H */
