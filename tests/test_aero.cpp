@@ -127,5 +127,21 @@ TEST(Air, PressureAndDensityExamples) {
   EXPECT_NEAR(AirDensity(75.0, 40.0, 12.1432), 0.061841, kSixDigits);
 }
 
+TEST(FlightAirDensity, ExactAtTheExportsHumidityAndLighterWhenHumid) {
+  constexpr double kSeaLevelPsi = 14.695949;
+  for (double f : {-40.0, 32.0, 75.0, 100.0, 130.0}) {
+    const double fixed = AirDensity(f, 40.0, kSeaLevelPsi);
+    EXPECT_EQ(FlightAirDensity(f, 40.0, kSeaLevelPsi), fixed) << f << " F";
+    EXPECT_LT(FlightAirDensity(f, 100.0, kSeaLevelPsi), FlightAirDensity(f, 0.0, kSeaLevelPsi))
+        << f << " F";
+  }
+  // Saturated air at 100 F is about 2.4 % lighter than dry air: vapour (18 g/mol) displaces
+  // dry air (29 g/mol) at 6.5 % of the pressure.
+  constexpr double kTolerance = 0.001;
+  const double ratio =
+      FlightAirDensity(100.0, 100.0, kSeaLevelPsi) / FlightAirDensity(100.0, 0.0, kSeaLevelPsi);
+  EXPECT_NEAR(ratio, 0.9756, kTolerance) << ratio;
+}
+
 }  // namespace
 }  // namespace veldra

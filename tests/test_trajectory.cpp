@@ -163,6 +163,21 @@ TEST(CalculateTrajectory, HeadwindShortensAndTailwindLengthens) {
   EXPECT_GT(tail, still + 5.0f);
 }
 
+TEST(ComputeTrajectory, HumidAirCarriesFartherAnd40PercentIsTheExports) {
+  const LaunchData driver = {167.0, 10.9, 0.0, 2600.0, 0.0};
+  auto carry = [&](double humidity) {
+    TrajectoryWorkspace& work = Work();
+    ResultBlock block{};
+    ComputeTrajectory(driver, {0.0, 0.0, 0.0, 90.0, humidity}, work, block);
+    return block.Values[VELDRA_SUMMARY_CARRY];
+  };
+  const float* exported = CalculateTrajectory(167, 10.9, 0, 2600, 0, 0, 0, 0, 0, 0, 90, 0, 0, 0);
+  EXPECT_EQ(carry(40.0), exported[VELDRA_SUMMARY_CARRY]);
+  // Thinner air flies farther: dry air is the densest.
+  EXPECT_LT(carry(0.0), carry(40.0));
+  EXPECT_LT(carry(40.0), carry(100.0));
+}
+
 TEST(CalculateTrajectory, SameInputsGiveSameBytes) {
   const float* first = Shot(167.0, 10.9, 0.0, 2600.0, 0.0);
   const uint64_t expected = HashBytes(first, VELDRA_BLOCK_BYTES);

@@ -23,17 +23,45 @@ void AeroDerivative(const AeroParameters& parameters, double u0, double t,
   d[kPath] = a.airSpeed;
 }
 
+namespace {
+
+double Celsius(double temperatureF) { return ((temperatureF - kFahrenheitFreezing) * 5) / 9; }
+double Kelvin(double temperatureF) { return ((temperatureF + kFahrenheitToRankine) * 5) / 9; }
+
+// Saturation vapour pressure over water, Pa (Tetens).
+double SaturationVapourPressurePa(double celsius) {
+  return (std::pow(10.0, (celsius * kTetensA) / (celsius + kTetensB)) * kTetensBaseHpa) *
+         kPascalPerHpa;
+}
+
+// Moist air as a mixture of ideal gases: the vapour takes its share of the pressure, so humid
+// air is lighter than dry air. kg/m^3.
+double PhysicalMoistAirDensity(double temperatureF, double relativeHumidityPercent,
+                               double pressurePsi) {
+  const double total = pressurePsi * kPascalPerPsi;
+  const double vapour =
+      SaturationVapourPressurePa(Celsius(temperatureF)) * (relativeHumidityPercent / kPercent);
+  return ((total - vapour) * kDryAirMolarMassKgPerMol + vapour * kWaterMolarMassKgPerMol) /
+         (Kelvin(temperatureF) * kGasConstantJPerMolKelvin);
+}
+
+}  // namespace
+
 double AirDensity(double temperatureF, double relativeHumidityPercent, double pressurePsi) {
   const double dryAir = (pressurePsi * kPascalPerPsi) * kDryAirMolarMassKgPerMol;
-  const double celsius = ((temperatureF - kFahrenheitFreezing) * 5) / 9;
-  const double kelvin = ((temperatureF + kFahrenheitToRankine) * 5) / 9;
   const double vapour =
-      ((((std::pow(10.0, (celsius * kTetensA) / (celsius + kTetensB))) * kTetensBaseHpa) *
-        kPascalPerHpa) *
-       (relativeHumidityPercent / kPercent)) *
+      (SaturationVapourPressurePa(Celsius(temperatureF)) * (relativeHumidityPercent / kPercent)) *
       kWaterMolarMassKgPerMol;
-  return ((vapour + dryAir) / (kelvin * kGasConstantJPerMolKelvin)) *
+  return ((vapour + dryAir) / (Kelvin(temperatureF) * kGasConstantJPerMolKelvin)) *
          kPoundsPerFoot3PerKgPerMetre3;
+}
+
+double FlightAirDensity(double temperatureF, double relativeHumidityPercent, double pressurePsi) {
+  const double fixed = AirDensity(temperatureF, kRelativeHumidityPercent, pressurePsi);
+  // The exports' own humidity takes the exports' own density, bit for bit.
+  if (relativeHumidityPercent == kRelativeHumidityPercent) return fixed;
+  return fixed * (PhysicalMoistAirDensity(temperatureF, relativeHumidityPercent, pressurePsi) /
+                  PhysicalMoistAirDensity(temperatureF, kRelativeHumidityPercent, pressurePsi));
 }
 
 double PressureFromAltitude(double altitudeFeet) {

@@ -23,8 +23,15 @@ struct AeroParameters {
 void AeroDerivative(const AeroParameters& parameters, double u0, double t,
                     const FlightState& state, FlightState& derivative);
 
-// Density of moist air, lb/ft^3 (about 0.0749 at 75 F, 40 %, sea level).
+// Density of moist air, lb/ft^3 (about 0.0749 at 75 F, 40 %, sea level). Its vapour term is
+// added to the whole pressure rather than taking its share of it, so it rises with humidity;
+// the exports only ever use it at 40 %.
 double AirDensity(double temperatureF, double relativeHumidityPercent, double pressurePsi);
+
+// The density a flight flies through, lb/ft^3: AirDensity at 40 %, scaled by the physical
+// moist-air density at the given humidity against that at 40 %. Exactly AirDensity at 40 %;
+// more humidity, lighter air (about 2.4 % lighter saturated than dry at 100 F).
+double FlightAirDensity(double temperatureF, double relativeHumidityPercent, double pressurePsi);
 
 // Barometric pressure at an altitude in feet, psi (14.695949 at sea level).
 double PressureFromAltitude(double altitudeFeet);

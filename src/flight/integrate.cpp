@@ -116,7 +116,7 @@ int32_t IntegrateFlight(double startLateral, double startHeight, double startDow
 
   const AeroParameters parameters = {
       kBallCrossSectionFeet2, kBallMassPounds,
-      AirDensity(temperatureF, relativeHumidityPercent, pressurePsi),
+      FlightAirDensity(temperatureF, relativeHumidityPercent, pressurePsi),
       kSpinDecayTimeSeconds, sinSpinAxis, cosSpinAxis, wind.x, wind.z};
   const StepDecay* decay = FlightDecay().steps;
 

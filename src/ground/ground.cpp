@@ -218,7 +218,7 @@ void ComputeGroundPhase(const Touchdown& touchdown, const FlightConditions& air,
   const double h = touchdown.HlaDeg * kRadiansPerDegree;
   const double windDownrange = std::cos(h) * wind.x - std::sin(h) * wind.z;
   const double windLateral = std::cos(h) * wind.z + std::sin(h) * wind.x;
-  const double density = AirDensity(air.Temperature, air.RelativeHumidity,
+  const double density = FlightAirDensity(air.Temperature, air.RelativeHumidity,
                                     PressureFromAltitude(air.Altitude));
 
   // The run direction: the horizontal velocity's.
