@@ -3,8 +3,9 @@
 #
 # Floating point is part of the library's contract: no contraction into fused multiply-adds, no
 # fast-math, and SSE2 arithmetic on 32-bit x86 so no x87 excess precision creeps in.
+# (emscripten calls its 32-bit WebAssembly target x86 too; it has no x87 to avoid.)
 set(_veldra_x86_32 OFF)
-if(CMAKE_SIZEOF_VOID_P EQUAL 4 AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86|X86)$")
+if(CMAKE_SIZEOF_VOID_P EQUAL 4 AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86|X86)$" AND NOT EMSCRIPTEN)
   set(_veldra_x86_32 ON)
 endif()
 

@@ -8,26 +8,18 @@ command=${1:-}
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}  # where Debian's node-acorn installs acorn
 
 build() {
-  local site=$1
-  if ! command -v emcc >/dev/null 2>&1; then
-    echo "web.sh: emcc not found (install the web group: scripts/install-deps.sh web)" >&2; return 1
+  local site
+  site=$(mkdir -p "$1" && cd "$1" && pwd)
+  if ! command -v emcmake >/dev/null 2>&1; then
+    echo "web.sh: emcmake not found (install the web group: scripts/install-deps.sh web)" >&2; return 1
   fi
-  local work="$root/build-web"
-  mkdir -p "$site" "$work"
-  cmake -DTABLE="$root/data/correction-table.csv" -DOUTPUT="$work/correction_table.cpp" \
-    -P "$root/cmake/CorrectionTable.cmake" >/dev/null
-  local sources
-  sources=$(find "$root/src" -name '*.cpp' ! -path '*/api/*' | sort)
-  # The native build's floating-point flags: no contraction, no fast-math.
-  # shellcheck disable=SC2086
-  emcc -std=c++17 -O2 -ffp-contract=off -fno-fast-math -I"$root/include" -I"$root/src" \
-    $sources "$work/correction_table.cpp" "$root/web/veldra_web.cpp" \
-    -sMODULARIZE=1 -sEXPORT_NAME=createVeldra -sENVIRONMENT=web,node -sALLOW_MEMORY_GROWTH=1 \
-    -sEXPORTED_RUNTIME_METHODS='["HEAPF32","HEAPF64","HEAP32"]' \
-    -o "$site/veldra-core.js"
-  cp "$root/web/index.html" "$root/web/app.js" "$root/web/veldra.js" "$root/web/style.css" "$site/"
-  mkdir -p "$site/data"
-  cp "$root"/data/*.csv "$site/data/"
+  # The module is a CMake target of the project configured for emscripten (web/CMakeLists.txt).
+  local work="$root/build-web/cmake"
+  local log
+  if ! log=$(emcmake cmake -S "$root" -B "$work" -DCMAKE_BUILD_TYPE=Release -DVELDRA_WEB_SITE="$site" -Wno-dev 2>&1) ||
+     ! log=$(cmake --build "$work" --target veldra_web_site -j"$(nproc)" 2>&1); then
+    echo "$log" >&2; return 1
+  fi
   echo "web.sh: site in $site"
 }
 
