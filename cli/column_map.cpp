@@ -1,0 +1,327 @@
+#include "column_map.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+
+#include <nlohmann/json.hpp>
+
+#include "inputs.h"
+
+namespace veldra_cli {
+
+namespace {
+
+enum class Kind { Text, Speed, Angle, Spin, Length, Temperature, Time, Percent };
+
+// Our columns a map may name, with the kind of quantity and the unit they hold.
+struct OurColumn {
+  const char* name;
+  Kind kind;
+  const char* unit;  // normalised, as UnitFactor knows it
+  bool sided;        // "6.8 L" / "1.0 R" accepted
+};
+
+const OurColumn kOurColumns[] = {
+    {"ball_speed_mph", Kind::Speed, "mph", false},
+    {"vla_deg", Kind::Angle, "deg", false},
+    {"hla_deg", Kind::Angle, "deg", true},
+    {"spin_rpm", Kind::Spin, "rpm", false},
+    {"spin_axis_deg", Kind::Angle, "deg", true},
+    {"backspin_rpm", Kind::Spin, "rpm", false},
+    {"sidespin_rpm", Kind::Spin, "rpm", true},
+    {"wind_speed_ft_s", Kind::Speed, "ft/s", false},
+    {"wind_speed_mph", Kind::Speed, "mph", false},
+    {"wind_direction_deg", Kind::Angle, "deg", false},
+    {"altitude_ft", Kind::Length, "ft", false},
+    {"temperature_f", Kind::Temperature, "f", false},
+    {"humidity_pct", Kind::Percent, "%", false},
+    {"carry_yd", Kind::Length, "yd", false},
+    {"apex_yd", Kind::Length, "yd", false},
+    {"lateral_yd", Kind::Length, "yd", true},
+    {"descent_deg", Kind::Angle, "deg", false},
+    {"hang_time_s", Kind::Time, "s", false},
+    {"total_yd", Kind::Length, "yd", false},
+    {"label", Kind::Text, "", false},
+};
+
+const OurColumn* FindOurColumn(const std::string& name) {
+  for (const OurColumn& c : kOurColumns) {
+    if (name == c.name) return &c;
+  }
+  return nullptr;
+}
+
+std::string OurColumnNames() {
+  std::string names;
+  for (const OurColumn& c : kOurColumns) names += (names.empty() ? "" : ", ") + std::string(c.name);
+  return names;
+}
+
+// Units by their spellings in exports, each as a factor to its kind's base unit (m/s, m, deg,
+// rpm, s, %); temperatures are converted apart.
+struct Unit {
+  const char* spelling;
+  Kind kind;
+  double toBase;
+};
+
+// International definitions: the yard is 0.9144 m, the foot 0.3048 m, the mile 1609.344 m.
+const Unit kUnits[] = {
+    {"mph", Kind::Speed, 0.44704},     {"km/h", Kind::Speed, 1.0 / 3.6},
+    {"kmh", Kind::Speed, 1.0 / 3.6},   {"kph", Kind::Speed, 1.0 / 3.6},
+    {"m/s", Kind::Speed, 1.0},         {"mps", Kind::Speed, 1.0},
+    {"ft/s", Kind::Speed, 0.3048},     {"fps", Kind::Speed, 0.3048},
+    {"yd", Kind::Length, 0.9144},      {"yds", Kind::Length, 0.9144},
+    {"yards", Kind::Length, 0.9144},   {"m", Kind::Length, 1.0},
+    {"meters", Kind::Length, 1.0},     {"metres", Kind::Length, 1.0},
+    {"ft", Kind::Length, 0.3048},      {"feet", Kind::Length, 0.3048},
+    {"deg", Kind::Angle, 1.0},         {"degrees", Kind::Angle, 1.0},
+    {"rpm", Kind::Spin, 1.0},          {"s", Kind::Time, 1.0},
+    {"sec", Kind::Time, 1.0},          {"%", Kind::Percent, 1.0},
+    {"f", Kind::Temperature, 1.0},     {"c", Kind::Temperature, 1.0},
+};
+
+// "[deg C]" -> "c", "[°]" -> "deg", "Km/h" -> "km/h": brackets, spaces and case dropped.
+std::string NormaliseUnit(const std::string& text) {
+  std::string u;
+  for (char ch : text) {
+    if (ch == '[' || ch == ']' || ch == '(' || ch == ')' || std::isspace(static_cast<unsigned char>(ch)))
+      continue;
+    u += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  }
+  const std::string degreeSign = "\xc2\xb0";  // UTF-8 degree sign
+  for (std::size_t at; (at = u.find(degreeSign)) != std::string::npos;) u.replace(at, 2, "deg");
+  if (u == "degc") return "c";
+  if (u == "degf") return "f";
+  return u;
+}
+
+const Unit* FindUnit(const std::string& normalised) {
+  for (const Unit& unit : kUnits) {
+    if (normalised == unit.spelling) return &unit;
+  }
+  return nullptr;
+}
+
+// value in unit `from` expressed in unit `to` (same kind).
+double Convert(double value, const Unit& from, const Unit& to) {
+  if (from.kind == Kind::Temperature) {
+    if (from.spelling == to.spelling) return value;
+    return std::string(from.spelling) == "c" ? value * 9.0 / 5.0 + 32.0 : (value - 32.0) * 5.0 / 9.0;
+  }
+  if (from.toBase == to.toBase) return value;
+  return value * from.toBase / to.toBase;
+}
+
+std::string Shortest(double value) {
+  char text[64];
+  const auto [end, ec] = std::to_chars(text, text + sizeof text, value);
+  if (ec != std::errc()) throw std::runtime_error("a number could not be written");
+  return std::string(text, end);
+}
+
+std::string Trimmed(const std::string& s) {
+  const std::size_t first = s.find_first_not_of(" \t\r");
+  if (first == std::string::npos) return "";
+  return s.substr(first, s.find_last_not_of(" \t\r") - first + 1);
+}
+
+// "6.8 L" -> -6.8, "1.0 R" -> 1.0, "L6.8" -> -6.8; none when it is not a number with a side.
+std::optional<double> ParseSided(const std::string& text) {
+  std::string t = Trimmed(text);
+  double sign = 1.0;
+  auto side = [&](char c) { return c == 'L' || c == 'l' || c == 'R' || c == 'r'; };
+  if (!t.empty() && side(t.back())) {
+    sign = (t.back() == 'L' || t.back() == 'l') ? -1.0 : 1.0;
+    t = Trimmed(t.substr(0, t.size() - 1));
+  } else if (!t.empty() && side(t.front())) {
+    sign = (t.front() == 'L' || t.front() == 'l') ? -1.0 : 1.0;
+    t = Trimmed(t.substr(1));
+  } else {
+    return std::nullopt;
+  }
+  if (!t.empty() && (t.front() == '-' || t.front() == '+')) return std::nullopt;  // "-6.8 L"
+  const std::optional<double> magnitude = ParseDecimal(t);
+  if (!magnitude) return std::nullopt;
+  return sign * *magnitude;
+}
+
+}  // namespace
+
+ColumnMap ParseColumnMap(const std::string& text, const std::string& source) {
+  auto fail = [&](const std::string& what) {
+    throw std::runtime_error(source + ": " + what);
+  };
+  nlohmann::json json;
+  try {
+    json = nlohmann::json::parse(text);
+  } catch (const nlohmann::json::parse_error& e) {
+    fail(std::string("not a JSON column map (") + e.what() + ")");
+  }
+  if (!json.is_object()) fail("a column map is a JSON object with \"columns\"");
+  ColumnMap map;
+  map.path = source;
+  for (const auto& [key, value] : json.items()) {
+    if (key == "units_row") {
+      if (!value.is_boolean()) fail("\"units_row\" must be true or false");
+      map.unitsRow = value.get<bool>();
+    } else if (key == "columns") {
+      if (!value.is_object() || value.empty()) fail("\"columns\" must be an object naming columns");
+      for (const auto& [from, to] : value.items()) {
+        ColumnMap::Target target;
+        if (to.is_string()) {
+          target.column = to.get<std::string>();
+        } else if (to.is_object() && to.contains("column") && to["column"].is_string()) {
+          target.column = to["column"].get<std::string>();
+          for (const auto& [k, v] : to.items()) {
+            if (k == "column") continue;
+            if (k != "unit" || !v.is_string())
+              fail("column \"" + from + "\": only \"column\" and a \"unit\" string may be given");
+            target.unit = v.get<std::string>();
+          }
+        } else {
+          fail("column \"" + from + "\": expected one of our column names or {\"column\": ..., \"unit\": ...}");
+        }
+        const OurColumn* ours = FindOurColumn(target.column);
+        if (!ours) fail("column \"" + from + "\": unknown column \"" + target.column + "\" (known: " + OurColumnNames() + ")");
+        if (!target.unit.empty()) {
+          const Unit* unit = FindUnit(NormaliseUnit(target.unit));
+          if (!unit || unit->kind != ours->kind)
+            fail("column \"" + from + "\": \"" + target.unit + "\" is not a unit for " + target.column);
+        }
+        map.columns[from] = target;
+      }
+    } else if (key == "skip_when") {
+      if (!value.is_object()) fail("\"skip_when\" must map a column to a list of values");
+      for (const auto& [column, values] : value.items()) {
+        if (!values.is_array()) fail("\"skip_when\" \"" + column + "\": expected a list of values");
+        for (const auto& v : values) {
+          if (!v.is_string()) fail("\"skip_when\" \"" + column + "\": values are strings");
+          map.skipWhen[column].push_back(v.get<std::string>());
+        }
+      }
+    } else {
+      fail("unknown key \"" + key + "\" (known: units_row, columns, skip_when)");
+    }
+  }
+  if (map.columns.empty()) fail("the map names no columns (\"columns\")");
+  return map;
+}
+
+ColumnMap ReadColumnMap(const std::string& path) {
+  constexpr std::size_t kMaxMapBytes = 1 << 20;  // a map is a few hundred bytes
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error(path + ": cannot read the column map");
+  std::string text(kMaxMapBytes + 1, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  if (text.size() > kMaxMapBytes) throw std::runtime_error(path + ": a column map is at most 1 MiB");
+  return ParseColumnMap(text, path);
+}
+
+ColumnTranslation::ColumnTranslation(const ColumnMap& map, const std::vector<std::string>& header)
+    : map_(map) {
+  auto where = [&](const std::string& name) {
+    std::size_t found = header.size();
+    for (std::size_t i = 0; i < header.size(); ++i) {
+      if (Trimmed(header[i]) != name) continue;
+      if (found != header.size())
+        throw std::runtime_error(map.path + ": column \"" + name + "\" appears twice in the file's header");
+      found = i;
+    }
+    if (found == header.size())
+      throw std::runtime_error(map.path + ": column \"" + name + "\" is not in the file's header");
+    return found;
+  };
+  std::set<std::string> ours;
+  for (const auto& [name, target] : map.columns) {
+    if (!ours.insert(target.column).second)
+      throw std::runtime_error(map.path + ": two columns map to " + target.column);
+    sources_.push_back({where(name), name, target.column, NormaliseUnit(target.unit)});
+  }
+  for (const auto& [name, values] : map.skipWhen) skips_.push_back({where(name), values});
+  const bool back = ours.count("backspin_rpm") > 0, side = ours.count("sidespin_rpm") > 0;
+  if (back != side)
+    throw std::runtime_error(map.path + ": backspin_rpm and sidespin_rpm go together");
+  spinComponents_ = back;
+  if (spinComponents_ && (ours.count("spin_rpm") || ours.count("spin_axis_deg")))
+    throw std::runtime_error(map.path + ": give spin_rpm and spin_axis_deg, or backspin_rpm and sidespin_rpm, not both");
+  std::sort(sources_.begin(), sources_.end(),
+            [](const Source& a, const Source& b) { return a.index < b.index; });
+  for (const Source& s : sources_) {
+    if (s.column != "backspin_rpm" && s.column != "sidespin_rpm") header_.push_back(s.column);
+  }
+  if (spinComponents_) {
+    header_.push_back("spin_rpm");
+    header_.push_back("spin_axis_deg");
+  }
+}
+
+void ColumnTranslation::SetUnitsRow(const std::vector<std::string>& units) {
+  for (Source& s : sources_) {
+    if (!s.unit.empty()) continue;  // the map's own unit wins
+    const OurColumn& ours = *FindOurColumn(s.column);
+    const std::string given = s.index < units.size() ? NormaliseUnit(units[s.index]) : "";
+    if (given.empty() || ours.kind == Kind::Text) continue;
+    const Unit* unit = FindUnit(given);
+    if (!unit || unit->kind != ours.kind)
+      throw std::runtime_error(map_.path + ": the units row gives \"" + Trimmed(units[s.index]) +
+                               "\" for column \"" + s.name + "\", not a unit for " + s.column);
+    s.unit = given;
+  }
+}
+
+bool ColumnTranslation::Translate(const std::vector<std::string>& fields,
+                                  std::vector<std::string>& out, std::string& error) const {
+  out.clear();
+  error.clear();
+  for (const auto& [index, values] : skips_) {
+    const std::string value = index < fields.size() ? Trimmed(fields[index]) : "";
+    if (std::find(values.begin(), values.end(), value) != values.end()) return false;
+  }
+  double backspin = 0.0, sidespin = 0.0;
+  for (const Source& s : sources_) {
+    const std::string raw = s.index < fields.size() ? Trimmed(fields[s.index]) : "";
+    const OurColumn& ours = *FindOurColumn(s.column);
+    const std::string place = "column " + std::to_string(s.index + 1) + " (" + s.name + ")";
+    if (ours.kind == Kind::Text || raw.empty()) {
+      if (s.column == "backspin_rpm" || s.column == "sidespin_rpm") {
+        error = place + ": expected a number, found nothing";
+        return true;
+      }
+      out.push_back(raw);
+      continue;
+    }
+    std::optional<double> value = ParseDecimal(raw);
+    if (!value && ours.sided) value = ParseSided(raw);
+    if (!value) {
+      error = place + ": expected a number" + std::string(ours.sided ? " (or one with L or R)" : "") +
+              ", found \"" + raw.substr(0, 40) + "\"";
+      return true;
+    }
+    double converted = *value;
+    if (!s.unit.empty()) converted = Convert(*value, *FindUnit(s.unit), *FindUnit(ours.unit));
+    if (s.column == "backspin_rpm") {
+      backspin = converted;
+    } else if (s.column == "sidespin_rpm") {
+      sidespin = converted;
+    } else {
+      out.push_back(Shortest(converted));
+    }
+  }
+  if (spinComponents_) {
+    // The spin axis tilts toward the side spin: positive side spin curves right.
+    constexpr double kDegreesPerRadian = 180.0 / 3.14159265358979323846;
+    out.push_back(Shortest(std::hypot(backspin, sidespin)));
+    out.push_back(Shortest(std::atan2(sidespin, backspin) * kDegreesPerRadian));
+  }
+  return true;
+}
+
+}  // namespace veldra_cli

@@ -1,0 +1,128 @@
+#include <cmath>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "column_map.h"
+
+namespace veldra_cli {
+namespace {
+
+using Row = std::vector<std::string>;
+
+// A camera-type export: back and side spin, sided directions, yards.
+const char* const kCameraMap = R"({
+  "columns": {"Ball Speed": "ball_speed_mph", "Launch Angle": "vla_deg",
+              "Azimuth": "hla_deg", "Back Spin": "backspin_rpm", "Side Spin": "sidespin_rpm",
+              "Carry": "carry_yd", "Offline": "lateral_yd", "Club": "label"},
+  "skip_when": {"Club": ["Average", "Std. Dev."]}})";
+
+// A radar-type export with a units row, here in metric units.
+const char* const kRadarMap = R"({"units_row": true,
+  "columns": {"Ball Speed": "ball_speed_mph", "Launch Angle": "vla_deg",
+              "Launch Direction": "hla_deg", "Spin Rate": "spin_rpm", "Spin Axis": "spin_axis_deg",
+              "Carry": "carry_yd", "Height": {"column": "apex_yd", "unit": "ft"}}})";
+
+double Number(const std::string& text) { return std::stod(text); }
+
+TEST(ColumnMap, CameraExportBecomesOurColumns) {
+  const ColumnMap map = ParseColumnMap(kCameraMap, "camera.json");
+  const ColumnTranslation t(map, {"Club", "Ball Speed", "Launch Angle", "Azimuth", "Back Spin",
+                                  "Side Spin", "Total Spin", "Carry", "Offline"});
+  EXPECT_EQ(t.Header(), (Row{"label", "ball_speed_mph", "vla_deg", "hla_deg", "carry_yd",
+                             "lateral_yd", "spin_rpm", "spin_axis_deg"}));
+  Row out;
+  std::string error;
+  ASSERT_TRUE(t.Translate({"7-iron", "120.1", "16.3", "1.5 L", "7000", "-500", "7018", "165.2", "6.8 R"},
+                          out, error));
+  ASSERT_EQ(error, "");
+  EXPECT_EQ(out[0], "7-iron");
+  EXPECT_EQ(out[3], "-1.5");  // left is negative
+  EXPECT_EQ(out[5], "6.8");
+  constexpr double kRpm = 1e-9, kDeg = 1e-9;
+  EXPECT_NEAR(Number(out[6]), std::hypot(7000.0, 500.0), kRpm) << out[6];
+  EXPECT_NEAR(Number(out[7]), std::atan2(-500.0, 7000.0) * 180.0 / M_PI, kDeg) << out[7];
+  EXPECT_FALSE(t.Translate({"Average", "1", "1", "1", "1", "1", "1", "1", "1"}, out, error));
+}
+
+TEST(ColumnMap, UnitsRowAndTheMapsOwnUnitsConvert) {
+  const ColumnMap map = ParseColumnMap(kRadarMap, "radar.json");
+  ColumnTranslation t(map, {"Date", "Ball Speed", "Launch Angle", "Launch Direction", "Spin Rate",
+                            "Spin Axis", "Carry", "Height"});
+  ASSERT_TRUE(t.WantsUnitsRow());
+  t.SetUnitsRow({"", "[km/h]", "[deg]", "[deg]", "[rpm]", "[deg]", "[m]", "[m]"});
+  Row out;
+  std::string error;
+  ASSERT_TRUE(t.Translate({"2026-01-01", "268.8", "10.9", "0", "2600", "-1.2", "257.0", "30"}, out, error));
+  ASSERT_EQ(error, "");
+  constexpr double kMph = 1e-9, kYards = 1e-9;
+  EXPECT_NEAR(Number(out[0]), 268.8 / 3.6 / 0.44704, kMph) << out[0];
+  EXPECT_NEAR(Number(out[5]), 257.0 / 0.9144, kYards) << out[5];
+  EXPECT_NEAR(Number(out[6]), 30 * 0.3048 / 0.9144, kYards) << out[6];  // the map's ft wins
+}
+
+TEST(ColumnMap, TemperatureInCelsius) {
+  const ColumnMap map =
+      ParseColumnMap(R"({"columns": {"Temp": {"column": "temperature_f", "unit": "deg C"}}})", "t.json");
+  const ColumnTranslation t(map, {"Temp"});
+  Row out;
+  std::string error;
+  ASSERT_TRUE(t.Translate({"25"}, out, error));
+  EXPECT_EQ(out[0], "77");
+}
+
+TEST(ColumnMap, MalformedMapsAndHeadersAreNamed) {
+  const struct {
+    const char* map;
+    Row header;
+    const char* expected;
+  } cases[] = {
+      {"[1]", {"A"}, "JSON object"},
+      {"{\"columns\": {}}", {"A"}, "\"columns\""},
+      {"{\"columns\": {\"A\": \"altitude\"}}", {"A"}, "unknown column \"altitude\""},
+      {"{\"columns\": {\"A\": {\"column\": \"carry_yd\", \"unit\": \"mph\"}}}", {"A"}, "not a unit for carry_yd"},
+      {"{\"columns\": {\"A\": \"carry_yd\"}, \"extra\": 1}", {"A"}, "unknown key \"extra\""},
+      {"{\"columns\": {\"A\": \"carry_yd\"}}", {"B"}, "\"A\" is not in the file's header"},
+      {"{\"columns\": {\"A\": \"carry_yd\"}}", {"A", "A"}, "appears twice"},
+      {"{\"columns\": {\"A\": \"carry_yd\", \"B\": \"carry_yd\"}}", {"A", "B"}, "two columns map to carry_yd"},
+      {"{\"columns\": {\"A\": \"backspin_rpm\"}}", {"A"}, "go together"},
+      {"{\"columns\": {\"A\": \"carry_yd\"}, \"skip_when\": {\"S\": [\"x\"]}}", {"A"}, "\"S\" is not in"},
+      {"{\"columns\": ", {"A"}, "not a JSON column map"},
+  };
+  for (const auto& c : cases) {
+    try {
+      const ColumnTranslation t(ParseColumnMap(c.map, "m.json"), c.header);
+      ADD_FAILURE() << "accepted: " << c.map;
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << e.what();
+      EXPECT_EQ(std::string(e.what()).rfind("m.json: ", 0), 0u) << e.what();
+    }
+  }
+}
+
+TEST(ColumnMap, BadValuesAndUnitsNameTheirColumn) {
+  ColumnTranslation t(ParseColumnMap(R"({"units_row": true, "columns": {"Carry": "carry_yd", "Dir": "hla_deg"}})", "m.json"),
+                      {"Dir", "Carry"});
+  EXPECT_THROW(t.SetUnitsRow({"[deg]", "[mph]"}), std::runtime_error);
+  t.SetUnitsRow({"[deg]", "[yd]"});
+  Row out;
+  std::string error;
+  const struct {
+    Row row;
+    const char* expected;
+  } cases[] = {
+      {{"1.0 X", "150"}, "column 1 (Dir): expected a number (or one with L or R)"},
+      {{"-1.0 L", "150"}, "column 1 (Dir)"},
+      {{"1.0", "150 L"}, "column 2 (Carry): expected a number, found \"150 L\""},
+      {{"1.0", "nan"}, "column 2 (Carry)"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_TRUE(t.Translate(c.row, out, error));
+    EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+  }
+}
+
+}  // namespace
+}  // namespace veldra_cli
