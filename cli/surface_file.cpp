@@ -7,22 +7,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "veldra/core.h"
+
 namespace veldra_cli {
 
 namespace {
-
-struct Override {
-  const char* key;
-  double veldra::SurfaceParameters::*field;
-  double low, high;
-};
-
-const Override kOverrides[] = {
-    {"tilt_scale", &veldra::SurfaceParameters::TiltScale, 0.0, 5.0},
-    {"restitution_scale", &veldra::SurfaceParameters::RestitutionScale, 0.0, 2.0},
-    {"friction", &veldra::SurfaceParameters::Friction, 0.0, 2.0},
-    {"rolling_resistance", &veldra::SurfaceParameters::RollingResistance, 0.001, 2.0},
-};
 
 double Number(const nlohmann::json& doc, const std::string& path, const char* key, double low,
               double high) {
@@ -34,6 +23,12 @@ double Number(const nlohmann::json& doc, const std::string& path, const char* ke
                              ", not " + value.dump());
   }
   return value.get<double>();
+}
+
+std::string KeyList() {
+  std::string keys = "base";
+  for (int i = 0; const veldra_range* p = veldra::SurfaceParameterRange(i); ++i) keys += std::string(", ") + p->name;
+  return keys + ", stimp_ft";
 }
 
 }  // namespace
@@ -50,12 +45,10 @@ veldra::SurfaceParameters ReadSurfaceFile(const std::string& path, const std::st
   }
   if (!doc.is_object()) throw std::runtime_error(path + ": expected a JSON object of surface values");
   for (const auto& item : doc.items()) {
-    bool known = item.key() == "base" || item.key() == "stimp_ft";
-    for (const Override& o : kOverrides) known = known || item.key() == o.key;
+    const bool known = item.key() == "base" || item.key() == "stimp_ft" ||
+                       veldra::SurfaceParameterIndex(item.key().c_str()) >= 0;
     if (!known) {
-      throw std::runtime_error(path + ": unknown key \"" + item.key() +
-                               "\"; the keys are base, tilt_scale, restitution_scale, friction, "
-                               "rolling_resistance, stimp_ft");
+      throw std::runtime_error(path + ": unknown key \"" + item.key() + "\"; the keys are " + KeyList());
     }
   }
   std::string name = base.empty() ? "fairway-medium" : base;
@@ -63,18 +56,19 @@ veldra::SurfaceParameters ReadSurfaceFile(const std::string& path, const std::st
     if (!doc["base"].is_string()) throw std::runtime_error(path + ": \"base\" must name a surface");
     name = doc["base"].get<std::string>();
   }
-  if (doc.contains("stimp_ft")) stimpFeet = Number(doc, path, "stimp_ft", 4.0, 16.0);
+  if (doc.contains("stimp_ft")) stimpFeet = Number(doc, path, "stimp_ft", veldra::kStimpMinFeet, veldra::kStimpMaxFeet);
   veldra::SurfaceParameters surface;
-  if (name == "green" || name == "green-firm" || name == "green-soft") {
-    surface = veldra::GreenSurface(stimpFeet, name != "green-soft");
-  } else if (const veldra::SurfaceParameters* named = veldra::FindSurface(name.c_str())) {
-    surface = *named;
-  } else {
+  const bool green = veldra::IsGreenName(name.c_str());
+  if (!green && doc.contains("stimp_ft")) {
+    throw std::runtime_error(path + ": \"stimp_ft\" is a green's reading; \"" + name + "\" is not a green");
+  }
+  if (veldra::ResolveSurface(name.c_str(), green ? stimpFeet : 0.0, surface) != veldra::SurfaceStatus::Ok) {
     throw std::runtime_error(path + ": \"base\" names no surface: \"" + name + "\"");
   }
-  for (const Override& o : kOverrides) {
-    if (doc.contains(o.key)) surface.*o.field = Number(doc, path, o.key, o.low, o.high);
+  for (int i = 0; const veldra_range* p = veldra::SurfaceParameterRange(i); ++i) {
+    if (doc.contains(p->name)) veldra::SetSurfaceParameter(surface, i, Number(doc, path, p->name, p->low, p->high));
   }
+  std::memset(surface.Name, 0, sizeof surface.Name);
   std::strncpy(surface.Name, "from-file", sizeof surface.Name - 1);
   return surface;
 }

@@ -2,6 +2,7 @@
 // against physics that needs no figure.
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <random>
 
@@ -9,6 +10,7 @@
 
 #include "ground/ground.h"
 #include "output/flight_metrics.h"
+#include "veldra/core.h"
 
 namespace veldra {
 namespace {
@@ -206,6 +208,96 @@ TEST(Ground, AFadeKeepsMovingRight) {
   const int landing = work->Events.LandingIndex;
   EXPECT_GT(r.Landing.Time, s[landing - 1].Time);
   EXPECT_LE(r.Landing.Time, s[landing].Time);
+}
+
+
+TEST(Surfaces, OneResolverForNamesAndReadings) {
+  const struct {
+    const char* name;
+    double stimpFeet;
+    SurfaceStatus status;
+    const char* resolvedName;  // the table's name on success
+  } cases[] = {
+      {"fairway", 0.0, SurfaceStatus::Ok, "fairway-medium"},
+      {"fairway-firm", 0.0, SurfaceStatus::Ok, "fairway-firm"},
+      {"rough", 0.0, SurfaceStatus::Ok, "rough"},
+      {"green", 0.0, SurfaceStatus::Ok, "green-firm"},
+      {"green-soft", 12.0, SurfaceStatus::Ok, "green-soft"},
+      {"green-firm", kStimpMinFeet, SurfaceStatus::Ok, "green-firm"},
+      {"green-firm", kStimpMaxFeet, SurfaceStatus::Ok, "green-firm"},
+      {"rough", 12.0, SurfaceStatus::OutOfRange, nullptr},  // only greens have a reading
+      {"fairway", 10.0, SurfaceStatus::OutOfRange, nullptr},
+      {"green", 3.9, SurfaceStatus::OutOfRange, nullptr},
+      {"green", 16.1, SurfaceStatus::OutOfRange, nullptr},
+      {"green", NAN, SurfaceStatus::OutOfRange, nullptr},
+      {"green", -INFINITY, SurfaceStatus::OutOfRange, nullptr},
+      {"sand", 0.0, SurfaceStatus::UnknownName, nullptr},
+      {"Fairway", 0.0, SurfaceStatus::UnknownName, nullptr},
+      {"", 0.0, SurfaceStatus::UnknownName, nullptr},
+      {nullptr, 0.0, SurfaceStatus::UnknownName, nullptr},
+  };
+  for (const auto& c : cases) {
+    SurfaceParameters s = {"untouched", 9, 9, 9, 9};
+    const char* label = c.name ? c.name : "(null)";
+    ASSERT_EQ(ResolveSurface(c.name, c.stimpFeet, s), c.status) << label << " " << c.stimpFeet;
+    if (c.resolvedName) {
+      EXPECT_STREQ(s.Name, c.resolvedName) << label;
+    } else {
+      EXPECT_STREQ(s.Name, "untouched") << label << ": written on failure";
+    }
+  }
+  // A green's reading sets its rolling loss; the default reading is 10 ft.
+  SurfaceParameters fast, slow, byDefault;
+  ASSERT_EQ(ResolveSurface("green", 14.0, fast), SurfaceStatus::Ok);
+  ASSERT_EQ(ResolveSurface("green", 8.0, slow), SurfaceStatus::Ok);
+  ASSERT_EQ(ResolveSurface("green", 0.0, byDefault), SurfaceStatus::Ok);
+  EXPECT_LT(fast.RollingResistance, slow.RollingResistance);
+  EXPECT_EQ(byDefault.RollingResistance, GreenSurface(kDefaultStimpFeet, true).RollingResistance);
+  // Every listed name resolves, and FindSurface agrees with the resolver.
+  int names = 0;
+  for (int i = 0; const char* name = SurfaceName(i); ++i, ++names) {
+    SurfaceParameters s;
+    EXPECT_EQ(ResolveSurface(name, 0.0, s), SurfaceStatus::Ok) << name;
+    ASSERT_NE(FindSurface(name), nullptr) << name;
+    EXPECT_EQ(std::memcmp(FindSurface(name), &s, sizeof s), 0) << name;
+  }
+  EXPECT_GE(names, 8);
+}
+
+TEST(Surfaces, OverridesByKeyStayInTheirRanges) {
+  for (int i = 0; const veldra_range* range = SurfaceParameterRange(i); ++i) {
+    ASSERT_LT(i, kSurfaceParameterCount);
+    EXPECT_EQ(SurfaceParameterIndex(range->name), i) << range->name;
+    ASSERT_LE(range->low, range->high) << range->name;
+    SurfaceParameters s = *FindSurface("fairway");
+    const double before = SurfaceParameterValue(s, i);
+    for (double bad : {range->low - 1e-9, range->high + 1e-9, double(NAN), double(INFINITY)}) {
+      EXPECT_EQ(SetSurfaceParameter(s, range->name, bad), SurfaceStatus::OutOfRange) << range->name << " " << bad;
+      EXPECT_EQ(SurfaceParameterValue(s, i), before) << range->name << ": changed by a refused value";
+    }
+    for (double good : {range->low, range->high, 0.5 * (range->low + range->high)}) {
+      ASSERT_EQ(SetSurfaceParameter(s, range->name, good), SurfaceStatus::Ok) << range->name << " " << good;
+      EXPECT_EQ(SurfaceParameterValue(s, i), good) << range->name;
+    }
+  }
+  SurfaceParameters s = *FindSurface("rough");
+  EXPECT_EQ(SetSurfaceParameter(s, "stiffness", 1.0), SurfaceStatus::UnknownName);
+  EXPECT_EQ(SetSurfaceParameter(s, static_cast<const char*>(nullptr), 1.0), SurfaceStatus::UnknownName);
+  EXPECT_EQ(SurfaceParameterRange(kSurfaceParameterCount), nullptr);
+  EXPECT_EQ(SurfaceParameterRange(-1), nullptr);
+}
+
+TEST(Ground, ALandingGivenDirectlyRunsAsTheSameTouchdown) {
+  // The ground phase from a landing and from a flight's touchdown are one code path.
+  const GroundLanding landing = {60.0, 40.0, 3000.0};
+  const FlightConditions wind = {15.0, 30.0, 0.0, 75.0, 40.0};
+  static GroundResult fromLanding, fromTouchdown;
+  ComputeGroundPhase(landing, wind, *FindSurface("fairway"), fromLanding);
+  ComputeGroundPhase(Landing(60.0, 40.0, 3000.0), wind, 1.0, *FindSurface("fairway"), fromTouchdown);
+  EXPECT_EQ(fromLanding.TotalYards, fromTouchdown.TotalYards);
+  EXPECT_EQ(fromLanding.RestLateralYards, fromTouchdown.RestLateralYards);
+  EXPECT_EQ(fromLanding.Bounces, fromTouchdown.Bounces);
+  EXPECT_GT(fromLanding.TotalYards, 1.0);
 }
 
 }  // namespace

@@ -19,34 +19,12 @@
 #include <cstdint>
 
 #include "constants.h"
+#include "ground/bounce.h"
+#include "ground/surfaces.h"
 #include "launch_data.h"
 #include "output/trajectory.h"
 
 namespace veldra {
-
-// A surface as the ground phase sees it. Every value with its unit and where it comes from is
-// in the table of surfaces (ground.cpp).
-struct SurfaceParameters {
-  char Name[16];             // an array, not a pointer: the table stays read-only data
-  double TiltScale;          // times Penner's contact angle 15.4 deg (v/18.6 m/s)(theta/44.4 deg)
-  double RestitutionScale;   // times Penner's e(v_n) = 0.510 - 0.0375 v_n + 0.000903 v_n^2
-  double Friction;           // mu, ball on turf during a bounce and while sliding
-  double RollingResistance;  // rho: a rolling ball decelerates at (5/7) rho g
-};
-
-// The named surfaces: "fairway-firm", "fairway-medium", "fairway-soft", "rough"; greens come
-// from GreenSurface.
-constexpr int kNamedSurfaces = 4;
-extern const SurfaceParameters NamedSurfaces[kNamedSurfaces];
-
-// A green with a Stimpmeter reading in feet (tour greens: about 12); firm greens let the ball
-// slide (mu 0.25), soft ones grip (mu 0.40). Its rolling deceleration is the one that stops a
-// ball released at Stimpmeter speed after the reading: v0^2 / (2 S).
-SurfaceParameters GreenSurface(double stimpFeet, bool firm);
-
-// The surface of a name ("fairway" is "fairway-medium", "green" a firm Stimp-10 green,
-// "green-soft" a soft one); nullptr if the name is unknown.
-const SurfaceParameters* FindSurface(const char* name);
 
 // The ball where it meets the ground, in the output frame, metres and m/s.
 struct Touchdown {
@@ -96,17 +74,25 @@ void ComputeGroundPhase(const Touchdown& touchdown, const FlightConditions& air,
                         double correctionFactor, const SurfaceParameters& surface,
                         GroundResult& result);
 
+// A landing given directly: at the origin, moving downrange.
+struct GroundLanding {
+  double SpeedMph;                 // ball speed at the touchdown (a drive: about 60)
+  double AngleBelowHorizontalDeg;  // a drive: about 40, a wedge 50
+  double BackspinRpm;              // topspin negative
+};
+
+// The touchdown of a landing, with no launch direction (the wind is taken relative to the run).
+Touchdown TouchdownFromLanding(const GroundLanding& landing);
+
+// Bounce and roll from a landing given directly, through the same code as a flight's ground
+// phase: positions are from the pitch mark, the air's wind relative to the run (0 a headwind).
+void ComputeGroundPhase(const GroundLanding& landing, const FlightConditions& air,
+                        const SurfaceParameters& surface, GroundResult& result);
+
 // The same for the flight in work. A flight that never came down has no ground phase: the
 // result says Landed false and rests where the flight ended.
 void ComputeGroundPhase(const TrajectoryWorkspace& work, const LaunchData& launch,
                         const FlightConditions& air, const SurfaceParameters& surface,
                         GroundResult& result);
-
-// What one bounce does, in the vertical plane of travel: horizontal speed u (m/s, forward > 0),
-// vertical speed w (m/s, < 0 coming in), backspin omega (rad/s). Exposed for the tests.
-struct BounceState {
-  double u, w, omega;
-};
-BounceState Bounce(const BounceState& in, const SurfaceParameters& surface);
 
 }  // namespace veldra

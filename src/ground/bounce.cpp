@@ -1,0 +1,66 @@
+#include "ground/bounce.h"
+
+#include <cmath>
+
+#include "constants.h"
+
+namespace veldra {
+
+namespace {
+
+constexpr double kBallRadius = kBallRadiusMetres;  // 0.0213355 m
+constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180.0;
+
+double Clamp(double x, double low, double high) { return x < low ? low : (x > high ? high : x); }
+
+}  // namespace
+
+double PennerRestitution(double normalSpeed) {
+  if (normalSpeed > kPennerFastNormalSpeed) return kPennerFastRestitution;
+  return kPennerRestitution0 + kPennerRestitution1 * normalSpeed +
+         kPennerRestitution2 * normalSpeed * normalSpeed;
+}
+
+BounceState Bounce(const BounceState& in, const SurfaceParameters& surface) {
+  // Worked for a ball moving forward; one moving back is the mirror image.
+  if (in.u < 0.0) {
+    const BounceState mirrored = Bounce({-in.u, in.w, -in.omega}, surface);
+    return {-mirrored.u, mirrored.w, -mirrored.omega};
+  }
+  const double speed = std::hypot(in.u, in.w);
+  // The inbound angle from the vertical, and the turf's tilt toward the incoming ball (never
+  // past the inbound direction). Penner scales the tilt with the inbound speed; a ball that
+  // comes in flatter than his calibration bounce (44.4 deg from the vertical) gets the tilt of
+  // its speed into the turf instead, so that a ball skimming along after its first bounces
+  // dents the turf no more than its vertical speed can: with the whole speed a grazing ball
+  // would be kicked up again and again.
+  const double inbound = std::atan2(in.u, -in.w);
+  const double intoTurf =
+      std::fmin(speed, -in.w / std::cos(kPennerAngleDeg * kRadiansPerDegree));
+  const double tilt = Clamp(surface.TiltScale * kPennerTiltDeg * kRadiansPerDegree *
+                                (intoTurf / kPennerSpeedMetresPerSecond) * (inbound / (kPennerAngleDeg * kRadiansPerDegree)),
+                            0.0, inbound);
+  const double s = std::sin(tilt), c = std::cos(tilt);
+  // Normal (into the turf) and tangential (forward along it) speeds in the tilted frame.
+  const double vn = in.u * s - in.w * c;
+  const double vt = in.u * c + in.w * s;
+  if (vn <= 0.0) return in;  // not moving into the turf
+  const double e = Clamp(surface.RestitutionScale * PennerRestitution(vn), 0.0, 1.0);
+  const double r = kBallRadius;
+  // Friction enough to bring the contact point to rolling within the impact, or not.
+  const double critical = 2.0 * (vt + r * in.omega) / (7.0 * (1.0 + e) * vn);
+  double vtOut, spinOut;
+  if (surface.Friction >= std::fabs(critical)) {
+    vtOut = (5.0 / 7.0) * vt - (2.0 / 7.0) * r * in.omega;  // leaves rolling
+    spinOut = -vtOut / r;
+  } else {
+    const double slip = (vt + r * in.omega) >= 0.0 ? 1.0 : -1.0;  // leaves sliding
+    vtOut = vt - slip * surface.Friction * (1.0 + e) * vn;
+    spinOut = in.omega - slip * (5.0 * surface.Friction / (2.0 * r)) * (1.0 + e) * vn;
+  }
+  const double vnOut = e * vn;
+  // A ball leaving backwards along a steep tilt would point into the ground: it leaves level.
+  return {vtOut * c - vnOut * s, std::fmax(0.0, vtOut * s + vnOut * c), spinOut};
+}
+
+}  // namespace veldra
