@@ -75,6 +75,23 @@ else
   echo "find_package(Veldra 2.0) refused, as it must be"
 fi
 
+echo "== add_subdirectory: a host project builds Veldra's libraries with its own"
+# The host sets no build type and has no GTest, CLI11 or benchmark in its way; Veldra must not
+# build its tools, tests or benchmarks, nor install into the host's prefix.
+if ! cmake -S "$root/tests/subproject" -B "$work/subproject" -DVELDRA_SOURCE_DIR="$root" \
+    >"$work/subproject.log" 2>&1 || ! cmake --build "$work/subproject" -j"$(nproc)" >>"$work/subproject.log" 2>&1; then
+  echo "FAIL: Veldra as a subproject:"; tail -n 20 "$work/subproject.log"; status=1
+elif out=$("$work/subproject/consumer/consumer"); then
+  echo "find_package(Veldra) beside add_subdirectory(veldra): $out"
+  cmake --install "$work/subproject" --prefix "$work/subproject-prefix" >/dev/null 2>&1
+  if [[ -n "$(find "$work/subproject-prefix" -type f 2>/dev/null)" ]]; then
+    echo "FAIL: installing the host project installed Veldra's files:"
+    find "$work/subproject-prefix" -type f | head; status=1
+  fi
+else
+  echo "FAIL: the subproject consumer: $out"; status=1
+fi
+
 echo "== cpack: .tar.gz and .deb"
 (cd "$build" && cpack -G "TGZ;DEB" >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log"; exit 1; }
 deb=$(ls "$build"/packages/*.deb | head -n 1)

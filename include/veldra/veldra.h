@@ -1,9 +1,10 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * Veldra ball-flight library: the C interface a golf simulator loads.
  *
- * Pure C99. Every export is a plain function with the platform's standard
- * calling convention (stdcall on 32-bit Windows), exported under its
- * undecorated name.
+ * Valid C89, C99 and C++98 or later. Every export is a plain function with
+ * the platform's standard calling convention (stdcall on 32-bit Windows),
+ * exported under its undecorated name.
  *
  * Threading: the library keeps all its state in process-wide storage and takes
  * no locks. Calls must not overlap: call the exports from one thread at a time.
@@ -98,8 +99,9 @@
 /* Number of floats in the block that testinga returns (1.0 to 16.0). */
 #define VELDRA_TEST_BLOCK_FLOATS 16
 
-/* C++ callers see that no export throws. */
-#ifdef __cplusplus
+/* C++11 and later callers see that no export throws. Visual C++ reports 199711L in
+ * __cplusplus unless /Zc:__cplusplus is given, so its version is asked too (2015 has noexcept). */
+#if defined(__cplusplus) && (__cplusplus >= 201103L || (defined(_MSC_VER) && _MSC_VER >= 1900))
 #define VELDRA_NOEXCEPT noexcept
 #else
 #define VELDRA_NOEXCEPT
