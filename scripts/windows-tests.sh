@@ -53,6 +53,11 @@ for arch in x86_64 i686; do
   else
     echo "FAIL: $arch version resource lacks $version"; status=1
   fi
+  if strings -el "$dll" | grep -q 'The Veldra developers. MIT licence'; then
+    echo "version resource: MIT licence, The Veldra developers"
+  else
+    echo "FAIL: $arch version resource lacks the licence"; status=1
+  fi
   table=$(strings -el "$dll" | grep '^Correction table ' || true)
   if [[ "$table" == "Correction table built-in sha256:"* ]]; then
     echo "version comments: $table"
