@@ -1,6 +1,7 @@
-// SVG plots for people who tune ball flight: flights in side and top view, and a gapping
-// chart of the clubs. Every mark carries its value in yards (data-* attributes) and every
-// panel its axis mapping, so a test can check that the marks sit where the numbers say.
+// SVG charts for people who tune ball flight, one file each under plots/ over svg.h: flights
+// in side and top view, a gapping chart of the clubs, a sweep, and the change of a fitted table.
+// Every mark carries its value in yards (data-* attributes) and every panel its axis mapping,
+// so a test can check that the marks sit where the numbers say.
 #pragma once
 
 #include <optional>

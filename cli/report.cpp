@@ -1,6 +1,5 @@
 #include "report.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <ostream>
@@ -9,95 +8,9 @@ namespace veldra_cli {
 
 namespace {
 
-constexpr double kMetresPerYard = 0.9144;
-constexpr double kKilometresPerMile = 1.609344;
-constexpr double kMetresPerFoot = 0.3048;
-
-const UnitNames kImperial = {"yd", "mph", "ft/s", "ft", "F", "yd", "mph", "ft_s", "ft", "f"};
-const UnitNames kMetric = {"m", "km/h", "m/s", "m", "C", "m", "kmh", "m_s", "m", "c"};
-
 std::string Key(const char* name, const char* unit) { return std::string(name) + "_" + unit; }
 
 }  // namespace
-
-std::string Shortest(double value) {
-  if (value == 0.0) return "0";
-  char text[32];
-  const auto result = std::to_chars(text, text + sizeof text, value);
-  return std::string(text, result.ptr);
-}
-
-std::string FloatText(float value) {
-  if (value == 0.0f) return "0";
-  char text[32];
-  const auto result = std::to_chars(text, text + sizeof text, value);
-  return std::string(text, result.ptr);
-}
-
-std::string TimeText(double seconds) {
-  if (!std::isfinite(seconds)) return "not finite";
-  return Shortest(std::round(seconds * 100.0) / 100.0);
-}
-
-nlohmann::json JsonTime(double seconds) { return JsonNumber(std::round(seconds * 100.0) / 100.0); }
-
-std::string CsvNumber(double value) { return std::isfinite(value) ? Shortest(value) : ""; }
-std::string CsvFloat(float value) { return std::isfinite(value) ? FloatText(value) : ""; }
-
-std::string Fixed(double value, int decimals) {
-  if (!std::isfinite(value)) return "not finite";
-  char text[48];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  std::string s = text;
-  if (s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
-  return s;
-}
-
-nlohmann::json JsonFloat(float value) {
-  if (!std::isfinite(value)) return nullptr;
-  return std::strtod(FloatText(value).c_str(), nullptr);
-}
-
-nlohmann::json JsonNumber(double value) {
-  if (!std::isfinite(value)) return nullptr;
-  return value == 0.0 ? 0.0 : value;
-}
-
-bool Finite(const ShotResult& r) {
-  bool finite = std::isfinite(r.carryYards) && std::isfinite(r.landingLateralYards) &&
-                std::isfinite(r.finalSpinRpm) && std::isfinite(r.apexYards);
-  if (r.hasMetrics) {
-    const veldra::FlightMetrics& m = r.metrics;
-    finite = finite && std::isfinite(m.HangTimeSeconds) && std::isfinite(m.DescentAngleDeg) &&
-             std::isfinite(m.LandingSpeedMph) && std::isfinite(m.ApexTimeSeconds) &&
-             std::isfinite(m.GreatestHeightYards) && std::isfinite(m.LateralCurveYards);
-  }
-  return finite;
-}
-
-const UnitNames& NamesOf(Units units) { return units == Units::Metric ? kMetric : kImperial; }
-
-float Length(float yards, Units units) {
-  return units == Units::Metric ? static_cast<float>(yards * kMetresPerYard) : yards;
-}
-double Length(double yards, Units units) {
-  return units == Units::Metric ? yards * kMetresPerYard : yards;
-}
-float Speed(float mph, Units units) {
-  return units == Units::Metric ? static_cast<float>(mph * kKilometresPerMile) : mph;
-}
-double Speed(double mph, Units units) {
-  return units == Units::Metric ? mph * kKilometresPerMile : mph;
-}
-double Wind(double feetPerSecond, Units units) {
-  return units == Units::Metric ? feetPerSecond * kMetresPerFoot : feetPerSecond;
-}
-double Altitude(double feet, Units units) {
-  return units == Units::Metric ? feet * kMetresPerFoot : feet;
-}
-double Temperature(double fahrenheit, Units units) {
-  return units == Units::Metric ? (fahrenheit - 32.0) * 5.0 / 9.0 : fahrenheit;
-}
 
 nlohmann::json MouseJson(const MouseInfo& m) {
   return {{"club", m.club},
@@ -291,7 +204,7 @@ void PrintJson(std::ostream& out, const ShotInput& in, const ShotResult& r,
                       {"spin_rpm", JsonFloat(p.spinRpm)}});
   }
   nlohmann::json doc = {{"input", InputJson(in, units)},
-                        {"units", units == Units::Metric ? "metric" : "imperial"},
+                        {"units", UnitsName(units)},
                         {"correction_table", TableJson(table)},
                         {"summary", SummaryJson(r, units)},
                         {"metrics", MetricsJson(r, units)},

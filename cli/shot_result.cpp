@@ -1,5 +1,6 @@
 #include "shot_result.h"
 
+#include <cmath>
 #include <memory>
 
 #include "constants.h"
@@ -10,6 +11,18 @@ namespace {
 constexpr double kPointIntervalSeconds = 0.1;
 constexpr double kLastRecordSeconds = 19.99;
 }  // namespace
+
+bool Finite(const ShotResult& r) {
+  bool finite = std::isfinite(r.carryYards) && std::isfinite(r.landingLateralYards) &&
+                std::isfinite(r.finalSpinRpm) && std::isfinite(r.apexYards);
+  if (r.hasMetrics) {
+    const veldra::FlightMetrics& m = r.metrics;
+    finite = finite && std::isfinite(m.HangTimeSeconds) && std::isfinite(m.DescentAngleDeg) &&
+             std::isfinite(m.LandingSpeedMph) && std::isfinite(m.ApexTimeSeconds) &&
+             std::isfinite(m.GreatestHeightYards) && std::isfinite(m.LateralCurveYards);
+  }
+  return finite;
+}
 
 ShotResult ReadBlock(const float* block) {
   ShotResult result;

@@ -49,6 +49,9 @@ struct ShotResult {
   std::vector<veldra::GroundPoint> groundPath;  // touchdown to rest
 };
 
+// Every number of the summary and metrics is finite.
+bool Finite(const ShotResult& result);
+
 // Copies a result block. Points are 0.1 s apart; the last valid one holds the last record of
 // the flight, 19.99 s after the launch.
 ShotResult ReadBlock(const float* block);

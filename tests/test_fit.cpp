@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fit.h"
+#include "table_fit.h"
 #include "output/trajectory.h"
 #include "table_file.h"
 

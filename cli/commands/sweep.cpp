@@ -1,5 +1,4 @@
-#include "sweep.h"
-
+// veldra sweep: one input of a shot varied over a range, the flight's key numbers per value.
 #include <cmath>
 #include <cstdio>
 #include <iostream>
@@ -7,12 +6,26 @@
 
 #include <nlohmann/json.hpp>
 
-#include "inputs.h"
+#include "commands/commands.h"
+#include "options.h"
 #include "plot.h"
+#include "report.h"
 
 namespace veldra_cli {
 
 namespace {
+
+struct SweepOptions {
+  std::string parameter;  // spin, speed, vla, hla, axis, wind, wind-dir, altitude, temperature, humidity
+  double from = 0.0, to = 0.0, step = 1.0;
+  ShotInput base;  // the other inputs
+  LoadedTable table;
+  Format format = Format::Table;
+  Units units = Units::Imperial;
+  std::string plotPath;
+  bool allowExtreme = false;
+  const veldra::SurfaceParameters* surface = nullptr;  // a ground phase after the landing
+};
 
 struct Parameter {
   const char* name;
@@ -36,8 +49,6 @@ const Parameter kParameters[] = {
 };
 
 constexpr int kMostValues = 10000;
-
-}  // namespace
 
 const std::vector<std::string>& SweepParameters() {
   static const std::vector<std::string> names = [] {
@@ -162,7 +173,7 @@ int RunSweep(const SweepOptions& o) {
                                 {"to", o.to},
                                 {"step", o.step},
                                 {"base", InputJson(o.base, o.units)},
-                                {"units", o.units == Units::Metric ? "metric" : "imperial"},
+                                {"units", UnitsName(o.units)},
                                 {"correction_table", TableJson(o.table)},
                                 {"values", rows}};
     std::cout << doc.dump(2) << "\n";
@@ -173,6 +184,49 @@ int RunSweep(const SweepOptions& o) {
     return 2;
   }
   return 0;
+}
+
+struct SweepCommand {
+  SweepOptions sweep;
+  CommandOptions options;
+};
+
+int Run(SweepCommand& c) {
+  SweepOptions& sweep = c.sweep;
+  if (!InputsAccepted("sweep", c.options, sweep.base)) return 1;
+  sweep.table = LoadTable(c.options.table);
+  sweep.format = c.options.format;
+  sweep.units = c.options.units;
+  sweep.plotPath = c.options.plot;
+  sweep.allowExtreme = c.options.allowExtreme;
+  sweep.surface = c.options.Surface();
+  ApplyDebug(c.options);
+  return RunSweep(sweep);
+}
+
+}  // namespace
+
+Command AddSweepCommand(CLI::App& app) {
+  const auto c = std::make_shared<SweepCommand>();
+  SweepOptions& sweep = c->sweep;
+  CLI::App* command = app.add_subcommand(
+      "sweep", "Vary one input of a shot and print carry, apex, lateral, hang time, descent "
+               "angle and landing speed per value");
+  sweep.base.ballSpeedMph = 167.0;
+  sweep.base.vlaDeg = 10.9;
+  sweep.base.spinRpm = 2600.0;
+  command->add_option("--param", sweep.parameter, "The input to vary")
+      ->check(CLI::IsMember(SweepParameters()))
+      ->option_text(SweepParameterList())
+      ->required();
+  command->add_option("--from", sweep.from, "First value")->check(kDecimal)->required();
+  command->add_option("--to", sweep.to, "Last value (included when a step lands on it)")
+      ->check(kDecimal)->required();
+  command->add_option("--step", sweep.step, "Step, greater than 0")->check(kDecimal)->required();
+  AddLaunch(*command, c->options, sweep.base, false);
+  AddShotOptions(*command, c->options, sweep.base,
+                 "Also draw carry and apex against the swept value");
+  return {command, [c] { return Run(*c); }};
 }
 
 }  // namespace veldra_cli

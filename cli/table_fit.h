@@ -1,4 +1,4 @@
-// Calibration of the correction table from measured shots (veldra fit).
+// Calibration of the correction table from measured shots.
 //
 // A shot's corrected carry is its uncorrected carry times the bilinear factor, which is linear
 // in the four cells around the shot's (speed, spin). The fit is therefore a weighted,
@@ -11,23 +11,12 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "report.h"
-#include "table_file.h"
+#include "output/correction_table.h"
 
 namespace veldra_cli {
-
-struct FitOptions {
-  std::string shotsPath;
-  std::string outputPath;          // the fitted table, written atomically
-  std::string plotPath;            // heat map of the change; empty: none
-  LoadedTable start;               // the starting table
-  double apexWeight = 0.0;         // weight of squared apex errors against carry errors
-  std::optional<double> smoothness;  // yd^2 per squared second difference; none: by CV
-  int folds = 5;                   // folds of the cross-validation
-  Format format = Format::Table;
-};
 
 // One measured shot prepared for the fit: where it reads the table and its uncorrected values.
 struct FitShot {
@@ -55,8 +44,17 @@ struct FitResult {
 FitResult FitTable(const std::vector<FitShot>& shots, const veldra::CorrectionTable& start,
                    double apexWeight, std::optional<double> smoothness, int folds);
 
-// Reads, fits, writes the table and reports. Returns the exit status (1 on bad input, with
-// nothing written).
-int RunFit(const FitOptions& options);
+// A shot's carry and apex as the table corrects them.
+float PredictedCarry(const FitShot& shot, const veldra::CorrectionTable& table);
+float PredictedApex(const FitShot& shot, const veldra::CorrectionTable& table);
+
+// Squared errors of shots against a table, and their RMSE (none without shots or apexes).
+struct FitErrors {
+  double carrySquares = 0.0, apexSquares = 0.0;
+  int carryCount = 0, apexCount = 0;
+  void Add(const FitShot& shot, const veldra::CorrectionTable& table);
+  std::optional<double> CarryRmse() const;
+  std::optional<double> ApexRmse() const;
+};
 
 }  // namespace veldra_cli

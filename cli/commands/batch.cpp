@@ -1,0 +1,280 @@
+// veldra batch: many shots from a CSV file on several threads, their summaries and metrics
+// as CSV or JSON Lines in input order, the same bytes for any number of threads.
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "commands/commands.h"
+#include "options.h"
+#include "report.h"
+#include "shot_csv.h"
+
+namespace veldra_cli {
+
+namespace {
+
+enum class Progress { Auto, Always, Never };
+
+// Counts the data lines, for the progress bar's total.
+long CountDataLines(const std::string& path) {
+  std::ifstream in(path);
+  std::string line;
+  long count = -1;  // the header
+  while (std::getline(in, line)) {
+    const std::size_t first = line.find_first_not_of(" \t\r");
+    if (first != std::string::npos && line[first] != '#') ++count;
+  }
+  return count < 0 ? 0 : count;
+}
+
+class ProgressBar {
+ public:
+  ProgressBar(long total, bool shown) : total_(total), shown_(shown && total > 0) {}
+  void Update(long done) {
+    if (!shown_) return;
+    const int percent = static_cast<int>(100 * done / total_);
+    if (percent == last_) return;
+    last_ = percent;
+    const int filled = percent * 40 / 100;
+    std::fprintf(stderr, "\r[%s%s] %3d%% %ld/%ld shots", std::string(filled, '#').c_str(),
+                 std::string(40 - filled, '.').c_str(), percent, done, total_);
+    std::fflush(stderr);
+  }
+  void Finish() {
+    if (shown_) std::fprintf(stderr, "\n");
+  }
+
+ private:
+  long total_;
+  bool shown_;
+  int last_ = -1;
+};
+
+// One shot of a batch: its row as read, and its output line.
+struct BatchShot {
+  ShotRow row;
+  std::string error;  // a malformed row: nothing computed
+  std::string text;   // the shot's CSV row or JSON line
+  bool finite = true;
+};
+
+void WriteBatchShot(std::ostream& out, const ShotRow& row, const ShotResult& r, bool jsonLines,
+                    const LoadedTable& table, Units units, bool ground);
+
+// Computes and formats the shots of a window on one thread per workspace; every shot is a
+// function of its row alone, so the order of work does not show in the text.
+void ComputeWindow(std::vector<BatchShot>& window, std::size_t count, bool jsonLines,
+                   const LoadedTable& table, Units units, const veldra::SurfaceParameters* surface,
+                   std::vector<std::unique_ptr<veldra::TrajectoryWorkspace>>& workspaces) {
+  std::atomic<std::size_t> next{0};
+  auto work = [&](veldra::TrajectoryWorkspace& workspace) {
+    std::ostringstream text;
+    for (std::size_t i = next++; i < count; i = next++) {
+      BatchShot& shot = window[i];
+      if (!shot.error.empty()) continue;
+      text.str("");
+      const ShotResult result = ComputeShot(shot.row.input, workspace, table.table, surface);
+      shot.finite = Finite(result);
+      WriteBatchShot(text, shot.row, result, jsonLines, table, units, surface != nullptr);
+      shot.text = text.str();
+    }
+  };
+  if (workspaces.size() == 1) {
+    work(*workspaces[0]);
+    return;
+  }
+  std::vector<std::thread> threads;
+  threads.reserve(workspaces.size());
+  for (auto& workspace : workspaces) threads.emplace_back(work, std::ref(*workspace));
+  for (std::thread& thread : threads) thread.join();
+}
+
+void WriteBatchShot(std::ostream& out, const ShotRow& row, const ShotResult& r, bool jsonLines,
+                    const LoadedTable& table, Units units, bool ground) {
+  const ShotInput& in = row.input;
+  if (jsonLines) {
+    const nlohmann::json line = {{"line", row.line},
+                                 {"label", row.label},
+                                 {"input", InputJson(in, units)},
+                                 {"correction_table", table.hash},
+                                 {"summary", SummaryJson(r, units)},
+                                 {"metrics", MetricsJson(r, units)},
+                                 {"ground", GroundJson(r, units)}};
+    out << line.dump() << '\n';
+    return;
+  }
+  const veldra::FlightMetrics& m = r.metrics;
+  const bool finite = Finite(r);
+  auto result = [&](float value) { return finite ? CsvFloat(value) : std::string(); };
+  auto metric = [&](double value) { return finite ? CsvNumber(value) : std::string(); };
+  auto time = [&](double value) { return finite ? TimeText(value) : std::string(); };
+  out << row.line << ',' << CsvField(row.label) << ',' << Shortest(Speed(in.ballSpeedMph, units))
+      << ',' << Shortest(in.vlaDeg) << ',' << Shortest(in.hlaDeg) << ',' << Shortest(in.spinRpm)
+      << ',' << Shortest(in.spinAxisDeg) << ',' << Shortest(Wind(in.windSpeedFeetPerSecond, units))
+      << ',' << Shortest(in.windDirectionDeg) << ',' << Shortest(Altitude(in.altitudeFeet, units))
+      << ',' << Shortest(Temperature(in.temperatureF, units)) << ',' << Shortest(in.humidityPercent)
+      << ',' << (finite ? 1 : 0) << ',' << result(Length(r.carryYards, units)) << ','
+      << result(Length(r.landingLateralYards, units)) << ',' << result(Length(r.apexYards, units))
+      << ',' << result(r.finalSpinRpm) << ',' << (m.Landed ? 1 : 0) << ','
+      << time(m.HangTimeSeconds) << ',' << metric(m.DescentAngleDeg) << ','
+      << metric(Speed(m.LandingSpeedMph, units)) << ',' << time(m.ApexTimeSeconds) << ','
+      << metric(Length(m.GreatestHeightYards, units)) << ','
+      << metric(Length(m.LateralCurveYards, units)) << ',' << table.hash;
+  if (ground) {
+    out << ',' << r.surface << ',' << metric(Length(r.rollYards, units)) << ','
+        << metric(Length(r.totalYards, units)) << ',' << metric(Length(r.restLateralYards, units))
+        << ',' << r.bounces << ',' << metric(r.timeToRestSeconds) << ',' << (r.spunBack ? 1 : 0);
+  }
+  out << '\n';
+}
+
+// Writes outputPath ("-" for standard output); memory is bounded by a window of 64 shots per
+// job.
+int RunBatch(const std::string& csvPath, const std::string& outputPath, bool jsonLines,
+             Progress progress, int jobs, const LoadedTable& table, Units units,
+             bool allowExtreme, const veldra::SurfaceParameters* surface) {
+  ShotCsvReader reader(csvPath, false, allowExtreme);
+  std::ofstream file;
+  if (outputPath != "-") {
+    file.open(outputPath, std::ios::binary);
+    if (!file) throw std::runtime_error("cannot write " + outputPath);
+  }
+  std::ostream& out = outputPath == "-" ? std::cout : file;
+
+  // A shot costs about half a millisecond: show progress for more than about a second of work.
+  constexpr long kShotsPerSecond = 1800;
+  const long total = CountDataLines(csvPath);
+  const bool show = progress == Progress::Always ||
+                    (progress == Progress::Auto && isatty(STDERR_FILENO) && total > kShotsPerSecond);
+  ProgressBar bar(total, show);
+
+  if (!jsonLines) {
+    const UnitNames& u = NamesOf(units);
+    const std::string l = u.lengthKey, sp = u.speedKey;
+    out << "line,label,ball_speed_" << sp << ",vla_deg,hla_deg,spin_rpm,spin_axis_deg,wind_speed_"
+        << u.windKey << ",wind_direction_deg,altitude_" << u.altitudeKey << ",temperature_"
+        << u.temperatureKey << ",humidity_pct,finite,carry_" << l << ",landing_lateral_" << l
+        << ",apex_" << l << ",final_spin_rpm,landed,hang_time_s,descent_angle_deg,landing_speed_"
+        << sp << ",apex_time_s,greatest_height_" << l << ",lateral_curve_" << l
+        << ",correction_table";
+    if (surface != nullptr) {
+      out << ",surface,roll_" << l << ",total_" << l << ",rest_lateral_" << l
+          << ",bounces,time_to_rest_s,spun_back";
+    }
+    out << "\n";
+  }
+
+  // Memory stays bounded: a window of shots is read, computed on every job and written in
+  // input order before the next is read. 64 shots a job keep the threads' ends close together.
+  const std::size_t jobCount = static_cast<std::size_t>(jobs < 1 ? 1 : jobs);
+  const std::size_t windowSize = 64 * jobCount;
+  std::vector<std::unique_ptr<veldra::TrajectoryWorkspace>> workspaces;
+  for (std::size_t j = 0; j < jobCount; ++j) {
+    workspaces.push_back(std::make_unique<veldra::TrajectoryWorkspace>());
+  }
+  std::vector<BatchShot> window(windowSize);
+  long done = 0;
+  int malformed = 0, notFinite = 0;
+  bool more = true;
+  while (more) {
+    std::size_t count = 0;
+    while (count < windowSize) {
+      BatchShot& shot = window[count];
+      shot.error.clear();
+      if (!reader.Next(shot.row, shot.error)) {
+        more = false;
+        break;
+      }
+      ++count;
+    }
+    ComputeWindow(window, count, jsonLines, table, units, surface, workspaces);
+    for (std::size_t i = 0; i < count; ++i) {
+      bar.Update(++done);
+      if (!window[i].error.empty()) {
+        if (show) std::fprintf(stderr, "\n");
+        std::fprintf(stderr, "veldra batch: %s\n", window[i].error.c_str());
+        ++malformed;
+        continue;
+      }
+      if (!window[i].finite) {
+        if (show) std::fprintf(stderr, "\n");
+        std::fprintf(stderr, "veldra batch: %s:%d: the flight gives numbers that are not finite\n",
+                     csvPath.c_str(), window[i].row.line);
+        ++notFinite;
+      }
+      out << window[i].text;
+    }
+  }
+  bar.Finish();
+  out.flush();
+  if (!out) throw std::runtime_error("writing " + outputPath + " failed");
+  if (malformed > 0) {
+    std::fprintf(stderr, "veldra batch: %d malformed row%s skipped\n", malformed,
+                 malformed == 1 ? "" : "s");
+  }
+  if (notFinite > 0) {
+    std::fprintf(stderr, "veldra batch: %d shot%s flagged as not finite\n", notFinite,
+                 notFinite == 1 ? "" : "s");
+  }
+  return malformed > 0 || notFinite > 0 ? 2 : 0;
+}
+
+struct BatchCommand {
+  std::string file, output = "-", format = "csv", progress = "auto";
+  int jobs = 1;
+  CommandOptions options;
+};
+
+int Run(BatchCommand& c) {
+  ApplyDebug(c.options);
+  const Progress progress = c.progress == "always" ? Progress::Always
+                            : c.progress == "never" ? Progress::Never
+                                                    : Progress::Auto;
+  const LoadedTable table = LoadTable(c.options.table);
+  return RunBatch(c.file, c.output, c.format == "jsonl", progress, c.jobs, table, c.options.units,
+                  c.options.allowExtreme, c.options.Surface());
+}
+
+}  // namespace
+
+Command AddBatchCommand(CLI::App& app) {
+  const auto c = std::make_shared<BatchCommand>();
+  CLI::App* command =
+      app.add_subcommand("batch", "Compute many shots from a CSV file: summaries and metrics");
+  command->add_option("file", c->file, "CSV of shots (see README)")
+      ->required()->check(CLI::ExistingFile);
+  command->add_option("--output,-o", c->output, "Output file ('-' for standard output)")
+      ->capture_default_str();
+  command->add_option("--format", c->format, "Output format: csv|jsonl")
+      ->check(CLI::IsMember({"csv", "jsonl"}))->option_text("csv|jsonl")->capture_default_str();
+  command->add_option("--units", c->options.units, "Output units: imperial|metric")
+      ->transform(CLI::CheckedTransformer(kUnitNames, CLI::ignore_case))
+      ->option_text("imperial|metric")
+      ->default_str("imperial");
+  command->add_option("--progress", c->progress,
+                      "Progress bar on standard error: auto (a terminal and over a second of "
+                      "work), always, never")
+      ->check(CLI::IsMember({"auto", "always", "never"}))->option_text("auto|always|never")
+      ->capture_default_str();
+  const unsigned hardwareThreads = std::thread::hardware_concurrency();
+  c->jobs = hardwareThreads > 0 ? static_cast<int>(hardwareThreads) : 1;
+  command->add_option("--jobs,-j", c->jobs,
+                      "Threads computing shots (default: the machine's hardware threads); the "
+                      "output is the same for any number")
+      ->check(CLI::Range(1, 1024))->capture_default_str();
+  AddCommon(*command, c->options);
+  AddSurface(*command, c->options);
+  return {command, [c] { return Run(*c); }};
+}
+
+}  // namespace veldra_cli

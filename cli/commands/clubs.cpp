@@ -1,0 +1,118 @@
+// veldra clubs: the club table with each club's mouse launch at full power without scatter,
+// and its carry and apex (and total, with a surface) in the given conditions.
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "commands/commands.h"
+#include "mouse/club_table.h"
+#include "mouse/mouse_shot.h"
+#include "options.h"
+#include "plot.h"
+#include "report.h"
+
+namespace veldra_cli {
+
+namespace {
+
+struct ClubsCommand {
+  ShotInput conditions;
+  CommandOptions options;
+};
+
+int Run(ClubsCommand& c) {
+  if (!InputsAccepted("clubs", c.options, c.conditions)) return 1;
+  const LoadedTable table = LoadTable(c.options.table);
+  ApplyDebug(c.options);
+  const ShotInput& conditions = c.conditions;
+  const Format format = c.options.format;
+  const Units units = c.options.units;
+  const std::string& plotPath = c.options.plot;
+  const veldra::SurfaceParameters* surface = c.options.Surface();
+  const UnitNames& u = NamesOf(units);
+  const auto work = std::make_unique<veldra::TrajectoryWorkspace>();
+  nlohmann::json rows = nlohmann::json::array();
+  std::vector<ClubBar> bars;
+  int notFinite = 0;
+  const nlohmann::json stated = InputJson(conditions, units);
+  if (format == Format::Table) {
+    std::printf("Conditions  wind %s %s at %s deg (0 = headwind), altitude %s %s, temperature %s %s, "
+                "humidity %s %%\n",
+                Fixed(Wind(conditions.windSpeedFeetPerSecond, units), 2).c_str(), u.wind,
+                Fixed(conditions.windDirectionDeg, 2).c_str(),
+                Fixed(Altitude(conditions.altitudeFeet, units), 2).c_str(), u.altitude,
+                Fixed(Temperature(conditions.temperatureF, units), 2).c_str(), u.temperature,
+                Fixed(conditions.humidityPercent, 2).c_str());
+    std::printf("Correction  table %s\n\n", Describe(table).c_str());
+    if (surface != nullptr) std::printf("Ground      %s\n\n", surface->Name);
+    std::printf("index code  launch deg   spin rpm  %9s  %9s  %9s%s\n",
+                (std::string("speed ") + u.speed).c_str(), (std::string("carry ") + u.length).c_str(),
+                (std::string("apex ") + u.length).c_str(),
+                surface ? ("  " + std::string(" total ") + u.length).c_str() : "");
+  } else if (format == Format::Csv) {
+    std::printf("# conditions %s\n", stated.dump().c_str());
+    std::printf("# correction_table=%s,source=%s\n", table.hash.c_str(), table.source.c_str());
+    if (surface != nullptr) std::printf("# surface=%s\n", surface->Name);
+    std::printf("index,code,launch_deg,spin_rpm,ball_speed_%s,carry_%s,apex_%s%s\n", u.speedKey,
+                u.lengthKey, u.lengthKey, surface ? (std::string(",total_") + u.lengthKey).c_str() : "");
+  }
+  for (int i = 0; i < veldra::kClubCount; ++i) {
+    // The club's mouse launch at full power without scatter.
+    const veldra::LaunchData launch = veldra::ScaleClubLaunch(i, 1.0, 1.0, 0.0, 0.0, 0.0, 0.0f, 0.0f);
+    const ShotResult r = ComputeLaunch(launch, conditions, *work, table.table, surface);
+    const bool finite = Finite(r);
+    if (!finite) ++notFinite;
+    const veldra::ClubEntry& entry = veldra::ClubTable[i];
+    const float carry = Length(r.carryYards, units), apex = Length(r.apexYards, units);
+    const double total = r.hasGround ? Length(r.totalYards, units) : NAN;
+    bars.push_back({entry.Code, carry, apex, total});
+    if (format == Format::Table) {
+      std::printf("%5d %-4s %11s %10s %10s %10s %10s", i, entry.Code, Fixed(launch.VLA, 1).c_str(),
+                  Fixed(launch.Spin, 0).c_str(), Fixed(Speed(launch.BallSpeed, units), 1).c_str(),
+                  Fixed(carry, 2).c_str(), Fixed(apex, 2).c_str());
+      if (surface != nullptr) std::printf(" %10s", Fixed(total, 2).c_str());
+      std::printf("\n");
+    } else if (format == Format::Csv) {
+      std::printf("%d,%s,%s,%s,%s,%s,%s%s\n", i, entry.Code, Shortest(launch.VLA).c_str(),
+                  Shortest(launch.Spin).c_str(), Shortest(Speed(launch.BallSpeed, units)).c_str(),
+                  CsvFloat(carry).c_str(), CsvFloat(apex).c_str(),
+                  surface ? ("," + CsvNumber(total)).c_str() : "");
+    } else {
+      rows.push_back({{"index", i},
+                      {"code", entry.Code},
+                      {"launch_deg", launch.VLA},
+                      {"spin_rpm", launch.Spin},
+                      {std::string("ball_speed_") + u.speedKey, JsonNumber(Speed(launch.BallSpeed, units))},
+                      {std::string("carry_") + u.lengthKey, JsonFloat(carry)},
+                      {std::string("apex_") + u.lengthKey, JsonFloat(apex)},
+                      {"finite", finite},
+                      {"ground", GroundJson(r, units)}});
+    }
+  }
+  if (format == Format::Json) {
+    const nlohmann::json doc = {{"conditions", stated},
+                                {"units", UnitsName(units)},
+                                {"correction_table", TableJson(table)},
+                                {"clubs", rows}};
+    std::cout << doc.dump(2) << "\n";
+  }
+  if (!plotPath.empty()) WriteGappingPlot(plotPath, bars, u.length);
+  return notFinite > 0 ? 2 : 0;
+}
+
+}  // namespace
+
+Command AddClubsCommand(CLI::App& app) {
+  const auto c = std::make_shared<ClubsCommand>();
+  CLI::App* command =
+      app.add_subcommand("clubs", "List the club table with each club's carry and apex");
+  AddShotOptions(*command, c->options, c->conditions,
+                 "Also draw a gapping chart (carry and apex, sorted by carry) into this SVG file");
+  return {command, [c] { return Run(*c); }};
+}
+
+}  // namespace veldra_cli

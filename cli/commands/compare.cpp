@@ -1,0 +1,217 @@
+// veldra compare: the model against measured shots from a CSV file, per shot and as mean
+// error and RMSE of each quantity the file measured.
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "commands/commands.h"
+#include "options.h"
+#include "plot.h"
+#include "report.h"
+#include "shot_csv.h"
+
+namespace veldra_cli {
+
+namespace {
+
+struct ErrorStats {
+  double sum = 0.0, sumSquares = 0.0;
+  int count = 0;
+  void Add(double difference) {
+    sum += difference;
+    sumSquares += difference * difference;
+    ++count;
+  }
+  double Mean() const { return sum / count; }
+  double Rmse() const { return std::sqrt(sumSquares / count); }
+};
+
+void PrintStats(const char* what, const ErrorStats& s, const char* unit = "yd") {
+  if (s.count == 0) {
+    std::printf("%s: no measured values\n", what);
+    return;
+  }
+  std::printf("%s: mean error %+.2f %s, RMSE %.2f %s over %d shot%s\n", what, s.Mean(), unit,
+              s.Rmse(), unit, s.count, s.count == 1 ? "" : "s");
+}
+
+std::string Label(const ShotRow& row) {
+  return row.label.empty() ? "line " + std::to_string(row.line) : row.label;
+}
+
+// One quantity compare sets against the measured value.
+struct Compared {
+  const char* name;  // as in the field names: carry, apex, lateral, descent, hang_time
+  const char* unit;  // yd, deg, s
+  ErrorStats stats;
+};
+
+// Every shot of the file with the given correction table; exit 2 when a row was malformed or
+// a shot's flight is not finite.
+int RunCompare(const std::string& csvPath, const std::string& plotPath, Format format,
+               const LoadedTable& table, bool allowExtreme,
+               const veldra::SurfaceParameters* surface) {
+  ShotCsvReader reader(csvPath, true, allowExtreme);
+  ShotRow row;
+  std::string error;
+  Compared compared[] = {{"carry", "yd", {}},   {"apex", "yd", {}},      {"lateral", "yd", {}},
+                         {"descent", "deg", {}}, {"hang_time", "s", {}}, {"total", "yd", {}}};
+  constexpr int kCompared = 6;
+  std::vector<PlotShot> plotted;
+  nlohmann::json rows = nlohmann::json::array();
+  int malformed = 0, notFinite = 0;
+  const auto work = std::make_unique<veldra::TrajectoryWorkspace>();
+  if (format == Format::Table) {
+    std::printf("correction table %s\n\n", Describe(table).c_str());
+    std::printf("%-16s %7s %6s %6s %6s | %9s %9s %7s | %9s %9s %7s\n", "shot", "mph", "vla",
+                "spin", "axis", "carry", "measured", "diff", "apex", "measured", "diff");
+  } else if (format == Format::Csv) {
+    std::printf("# correction_table=%s,source=%s\n", table.hash.c_str(), table.source.c_str());
+    std::printf("line,label,ball_speed_mph,vla_deg,spin_rpm,spin_axis_deg,finite");
+    for (const Compared& c : compared) {
+      std::printf(",%s_%s,measured_%s_%s,%s_diff_%s,%s_diff_pct", c.name, c.unit, c.name, c.unit,
+                  c.name, c.unit, c.name);
+    }
+    std::printf("\n");
+  }
+  while (reader.Next(row, error)) {
+    if (!error.empty()) {
+      std::fprintf(stderr, "veldra compare: %s\n", error.c_str());
+      ++malformed;
+      continue;
+    }
+    const ShotResult result = ComputeShot(row.input, *work, table.table, surface);
+    const bool finite = Finite(result);
+    if (!finite) {
+      ++notFinite;
+      std::fprintf(stderr, "veldra compare: %s:%d: the flight gives numbers that are not finite\n",
+                   csvPath.c_str(), row.line);
+    }
+    const veldra::FlightMetrics& m = result.metrics;
+    const double model[] = {result.carryYards, result.apexYards, result.landingLateralYards,
+                            m.DescentAngleDeg, std::round(m.HangTimeSeconds * 100.0) / 100.0,
+                            result.hasGround ? result.totalYards : NAN};
+    // The total is compared only with a surface to roll on.
+    const std::optional<double> measured[] = {
+        row.measuredCarryYards,      row.measuredApexYards, row.measuredLateralYards,
+        row.measuredDescentDeg,      row.measuredHangTimeSeconds,
+        surface ? row.measuredTotalYards : std::nullopt};
+    std::optional<double> diff[kCompared];
+    for (int q = 0; q < kCompared; ++q) {
+      if (measured[q] && finite) {
+        diff[q] = model[q] - *measured[q];
+        compared[q].stats.Add(*diff[q]);
+      }
+    }
+    auto percent = [&](int q) -> std::optional<double> {
+      if (!diff[q] || *measured[q] == 0.0) return std::nullopt;
+      return 100.0 * *diff[q] / *measured[q];
+    };
+    if (format == Format::Table) {
+      std::printf("%-16.16s %7.1f %6.1f %6.0f %6.1f | %9s %9.2f %7s |", Label(row).c_str(),
+                  row.input.ballSpeedMph, row.input.vlaDeg, row.input.spinRpm,
+                  row.input.spinAxisDeg, Fixed(result.carryYards, 2).c_str(),
+                  *row.measuredCarryYards, diff[0] ? SignedFixed(*diff[0]).c_str() : "-");
+      std::printf(" %9s %9s %7s\n", Fixed(result.apexYards, 2).c_str(),
+                  row.measuredApexYards ? Fixed(*row.measuredApexYards, 2).c_str() : "-",
+                  diff[1] ? SignedFixed(*diff[1]).c_str() : "-");
+    } else {
+      nlohmann::json shot = {{"line", row.line},
+                             {"label", Label(row)},
+                             {"input", InputJson(row.input)},
+                             {"finite", finite}};
+      for (int q = 0; q < kCompared; ++q) {
+        const Compared& c = compared[q];
+        const std::string unit = std::string("_") + c.unit;
+        shot[c.name + unit] = q < 3 ? JsonFloat(static_cast<float>(model[q])) : JsonNumber(model[q]);
+        if (q == 5) shot["ground"] = GroundJson(result);
+        shot[std::string("measured_") + c.name + unit] =
+            measured[q] ? nlohmann::json(*measured[q]) : nlohmann::json(nullptr);
+        shot[c.name + std::string("_diff") + unit] = diff[q] ? JsonNumber(*diff[q]) : nlohmann::json(nullptr);
+        shot[c.name + std::string("_diff_pct")] = percent(q) ? JsonNumber(*percent(q)) : nlohmann::json(nullptr);
+      }
+      if (format == Format::Csv) {
+        std::cout << row.line << ',' << CsvField(Label(row)) << ',' << Shortest(row.input.ballSpeedMph)
+                  << ',' << Shortest(row.input.vlaDeg) << ',' << Shortest(row.input.spinRpm) << ','
+                  << Shortest(row.input.spinAxisDeg) << ',' << (finite ? 1 : 0);
+        for (int q = 0; q < kCompared; ++q) {
+          std::cout << ',' << (finite ? (q < 3 ? CsvFloat(static_cast<float>(model[q])) : CsvNumber(model[q])) : "")
+                    << ',' << (measured[q] ? Shortest(*measured[q]) : "") << ','
+                    << (diff[q] ? CsvNumber(*diff[q]) : "") << ','
+                    << (percent(q) ? CsvNumber(*percent(q)) : "");
+        }
+        std::cout << '\n';
+      }
+      rows.push_back(shot);
+    }
+    if (!plotPath.empty()) {
+      plotted.push_back({Label(row), result, row.input, row.measuredCarryYards, row.measuredApexYards,
+                         row.measuredLateralYards});
+    }
+  }
+  std::cout.flush();
+  if (format == Format::Table) {
+    std::printf("\n");
+    PrintStats("carry", compared[0].stats);
+    PrintStats("apex ", compared[1].stats);
+    // The others only when the file measured them.
+    for (int q = 2; q < kCompared; ++q) {
+      if (compared[q].stats.count > 0) PrintStats(compared[q].name, compared[q].stats, compared[q].unit);
+    }
+  } else if (format == Format::Json) {
+    nlohmann::json doc = {{"file", csvPath},
+                          {"correction_table", TableJson(table)},
+                          {"shots", rows},
+                          {"malformed_rows", malformed},
+                          {"not_finite_shots", notFinite}};
+    for (const Compared& c : compared) {
+      const ErrorStats& st = c.stats;
+      doc[c.name + std::string("_mean_error_") + c.unit] = st.count ? nlohmann::json(st.Mean()) : nullptr;
+      doc[c.name + std::string("_rmse_") + c.unit] = st.count ? nlohmann::json(st.Rmse()) : nullptr;
+      doc[c.name + std::string("_compared")] = st.count;
+    }
+    std::cout << doc.dump(2) << "\n";
+  }
+  if (!plotPath.empty()) WriteFlightPlot(plotPath, plotted);
+  if (malformed > 0) {
+    std::fprintf(stderr, "veldra compare: %d malformed row%s skipped\n", malformed,
+                 malformed == 1 ? "" : "s");
+  }
+  return malformed > 0 || notFinite > 0 ? 2 : 0;
+}
+
+struct CompareCommand {
+  std::string file, plot;
+  CommandOptions options;
+};
+
+int Run(CompareCommand& c) {
+  ApplyDebug(c.options);
+  const LoadedTable table = LoadTable(c.options.table);
+  return RunCompare(c.file, c.plot, c.options.format, table, c.options.allowExtreme,
+                    c.options.Surface());
+}
+
+}  // namespace
+
+Command AddCompareCommand(CLI::App& app) {
+  const auto c = std::make_shared<CompareCommand>();
+  CLI::App* command = app.add_subcommand(
+      "compare", "Compare the model with measured shots from a CSV file (carry, apex, and "
+                 "lateral, descent angle and hang time when given)");
+  command->add_option("file", c->file, "CSV of measured shots (see README)")
+      ->required()->check(CLI::ExistingFile);
+  AddPlot(*command, c->plot,
+          "Also draw every shot into one SVG file, measured landings and apexes beside the model's");
+  AddFormat(*command, c->options, false);
+  AddCommon(*command, c->options);
+  AddSurface(*command, c->options);
+  return {command, [c] { return Run(*c); }};
+}
+
+}  // namespace veldra_cli

@@ -1,0 +1,40 @@
+// veldra shot: one measured (launch-monitor) shot.
+#include <iostream>
+#include <memory>
+
+#include "commands/commands.h"
+#include "options.h"
+#include "plot.h"
+#include "report.h"
+
+namespace veldra_cli {
+
+namespace {
+
+struct ShotCommand {
+  ShotInput shot;
+  CommandOptions options;
+};
+
+int Run(ShotCommand& c) {
+  if (!InputsAccepted("shot", c.options, c.shot)) return 1;
+  const LoadedTable table = LoadTable(c.options.table);
+  ApplyDebug(c.options);
+  const ShotResult result = ComputeShot(c.shot, table.table, c.options.Surface());
+  PrintShot(std::cout, c.shot, result, c.options.format, table, c.options.units);
+  if (!c.options.plot.empty()) WriteFlightPlot(c.options.plot, {{"", result, c.shot, {}, {}, {}}});
+  return ExitForResult(result);
+}
+
+}  // namespace
+
+Command AddShotCommand(CLI::App& app) {
+  const auto c = std::make_shared<ShotCommand>();
+  CLI::App* command = app.add_subcommand("shot", "Compute a measured (launch-monitor) shot");
+  AddLaunch(*command, c->options, c->shot, true);
+  AddShotOptions(*command, c->options, c->shot,
+                 "Also draw the flight (side and top view) into this SVG file");
+  return {command, [c] { return Run(*c); }};
+}
+
+}  // namespace veldra_cli

@@ -1,0 +1,44 @@
+// How values are written into the fields of tables, CSV and JSON.
+//
+// Numbers read as they are: floats and doubles as their shortest decimal that reads back to
+// the same value, times as the multiples of 0.01 s they are, no "-0", and a value that is not
+// finite never as a number ("not finite" in tables, empty in CSV, null in JSON).
+#pragma once
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace veldra_cli {
+
+enum class Format { Table, Csv, Json };
+
+// A shortest round-trip decimal ("281.05725", "0.3"; "0" for -0).
+std::string Shortest(double value);
+std::string FloatText(float value);
+
+// A time of the flight, a multiple of 0.01 s: "0.3", "19.99".
+std::string TimeText(double seconds);
+
+// Numbers for CSV: the shortest decimal, or an empty field when not finite.
+std::string CsvNumber(double value);
+std::string CsvFloat(float value);
+
+// A text field for CSV, quoted when it holds a comma or a quote.
+std::string CsvField(const std::string& text);
+
+// A time of the flight for JSON: the multiple of 0.01 s it is; null when not finite.
+nlohmann::json JsonTime(double seconds);
+
+// value with `decimals` digits after the point, "not finite" if it is not, and never "-0.00".
+std::string Fixed(double value, int decimals);
+
+// "+4.94", "-0.12", never "-0.00".
+std::string SignedFixed(double value);
+
+// The double nearest a float's shortest decimal, so JSON shows 281.05725 and not the float's
+// full binary expansion; null when not finite.
+nlohmann::json JsonFloat(float value);
+nlohmann::json JsonNumber(double value);
+
+}  // namespace veldra_cli

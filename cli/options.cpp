@@ -1,0 +1,185 @@
+#include "options.h"
+
+#include <iostream>
+
+#include "surface_file.h"
+#include "veldra/veldra.h"
+
+namespace veldra_cli {
+
+const CLI::Validator kDecimal(
+    [](std::string& text) {
+      return IsDecimal(text) ? std::string() : "'" + text + "' is not a decimal number";
+    },
+    "DECIMAL");
+
+const std::map<std::string, Units> kUnitNames = {{"imperial", Units::Imperial},
+                                                 {"metric", Units::Metric}};
+
+namespace {
+
+const std::map<std::string, Format> kFormats = {
+    {"table", Format::Table}, {"csv", Format::Csv}, {"json", Format::Json}};
+
+// Plots are SVG: a file named otherwise is refused rather than filled with SVG.
+const CLI::Validator kSvgName(
+    [](std::string& path) {
+      const std::string suffix = ".svg";
+      if (path.size() > suffix.size() &&
+          CLI::detail::to_lower(path.substr(path.size() - suffix.size())) == suffix) {
+        return std::string();
+      }
+      return "'" + path + "': plots are SVG; name the file *.svg (rsvg-convert makes a PNG of it)";
+    },
+    "FILE.svg");
+
+// The ranges of the options given or defaulted; the first complaint, or "".
+std::string CheckRanges(const CommandOptions& options) {
+  if (options.allowExtreme) return "";
+  for (const RangedOption& r : options.ranged) {
+    const std::string problem = CheckRange(*r.value, r.range);
+    if (!problem.empty()) {
+      return r.option->get_name() + " " + problem + " (--allow-extreme computes it anyway)";
+    }
+  }
+  return "";
+}
+
+}  // namespace
+
+const veldra::SurfaceParameters* CommandOptions::Surface() {
+  if (!surfaceFile.empty()) {
+    surfaceParameters = ReadSurfaceFile(surfaceFile, surface, stimpFeet);
+    return &surfaceParameters;
+  }
+  if (surface.empty()) return nullptr;
+  if (surface.rfind("green", 0) == 0) {
+    surfaceParameters = veldra::GreenSurface(stimpFeet, surface != "green-soft");
+  } else {
+    surfaceParameters = *veldra::FindSurface(surface.c_str());
+  }
+  return &surfaceParameters;
+}
+
+void AddNumber(CLI::App& command, CommandOptions& options, const std::string& name, double& value,
+               const std::string& description, const Plausible& range, bool required) {
+  CLI::Option* option =
+      command.add_option(name, value, description + " (" + Describe(range) + ")")->check(kDecimal);
+  if (required) {
+    option->required();
+  } else {
+    option->capture_default_str();
+  }
+  options.ranged.push_back({option, &value, range});
+}
+
+void AddLaunch(CLI::App& command, CommandOptions& options, ShotInput& in, bool required) {
+  AddNumber(command, options, "--speed", in.ballSpeedMph, "Ball speed, mph", kBallSpeedRange,
+            required);
+  AddNumber(command, options, "--vla", in.vlaDeg, "Vertical launch angle, degrees", kVlaRange,
+            required);
+  AddNumber(command, options, "--hla", in.hlaDeg, "Horizontal launch angle, degrees (+ right)",
+            kHlaRange);
+  AddNumber(command, options, "--spin", in.spinRpm, "Spin rate, rpm (below 900 counts as 900)",
+            kSpinRange, required);
+  AddNumber(command, options, "--axis", in.spinAxisDeg, "Spin axis tilt, degrees (+ curves right)",
+            kSpinAxisRange);
+}
+
+void AddConditions(CLI::App& command, CommandOptions& options, ShotInput& in) {
+  AddNumber(command, options, "--wind-speed", in.windSpeedFeetPerSecond, "Wind speed, ft/s",
+            kWindFeetRange);
+  CLI::Option* feet = options.ranged.back().option;
+  AddNumber(command, options, "--wind-mph", options.windMph, "Wind speed, mph", kWindMphRange);
+  options.windMphOption = options.ranged.back().option;
+  options.windMphOption->excludes(feet);
+  AddNumber(command, options, "--wind-dir", in.windDirectionDeg,
+            "Wind direction, degrees from the launch line (0 headwind, 180 tailwind, 90 pushes "
+            "the ball right)",
+            kWindDirectionRange);
+  AddNumber(command, options, "--altitude", in.altitudeFeet, "Altitude above sea level, feet",
+            kAltitudeRange);
+  AddNumber(command, options, "--temp", in.temperatureF, "Air temperature, degrees Fahrenheit",
+            kTemperatureRange);
+  AddNumber(command, options, "--humidity", in.humidityPercent,
+            "Relative humidity, percent (the library's exports use 40)", kHumidityRange);
+}
+
+void AddSurface(CLI::App& command, CommandOptions& options) {
+  command.add_option("--surface", options.surface,
+                     "Follow the landing with bounce and roll to rest on this surface")
+      ->check(CLI::IsMember({"fairway", "fairway-firm", "fairway-medium", "fairway-soft", "rough",
+                             "green", "green-firm", "green-soft"}))
+      ->option_text("fairway|fairway-firm|fairway-medium|fairway-soft|rough|green|green-firm|green-soft");
+  command.add_option("--surface-file", options.surfaceFile,
+                     "JSON of surface values overriding --surface's (see README)")
+      ->check(CLI::ExistingFile);
+  AddNumber(command, options, "--stimp", options.stimpFeet,
+            "Stimpmeter reading of a green, feet (tour greens: about 12)", kStimpRange);
+}
+
+void AddFormat(CLI::App& command, CommandOptions& options, bool units) {
+  command.add_option("--format", options.format, "Output format: table|csv|json")
+      ->transform(CLI::CheckedTransformer(kFormats, CLI::ignore_case))
+      ->option_text("table|csv|json")
+      ->default_str("table");
+  if (units) {
+    command.add_option("--units", options.units,
+                       "Output in yards, mph, ft/s, feet and F, or in metres, km/h, m/s, metres "
+                       "and C: imperial|metric")
+        ->transform(CLI::CheckedTransformer(kUnitNames, CLI::ignore_case))
+        ->option_text("imperial|metric")
+        ->default_str("imperial");
+  }
+}
+
+void AddCommon(CLI::App& command, CommandOptions& options) {
+  command.add_flag("--debug", options.debug,
+                   "Switch the library's debug output on (it goes to standard error)");
+  command.add_option("--folder", options.folder, "Base folder handed to the library with --debug");
+  command.add_option("--table", options.table,
+                     "Correct distances with this correction-table CSV instead of the built-in "
+                     "table (veldra table prints the format)")
+      ->check(CLI::ExistingFile);
+  command.add_flag("--allow-extreme", options.allowExtreme,
+                   "Compute inputs outside their plausible ranges too (to probe the model)");
+}
+
+void AddPlot(CLI::App& command, std::string& path, const char* what) {
+  command.add_option("--plot", path, what)->check(kSvgName);
+}
+
+void AddShotOptions(CLI::App& command, CommandOptions& options, ShotInput& in,
+                    const char* plotHelp) {
+  AddConditions(command, options, in);
+  AddFormat(command, options);
+  AddCommon(command, options);
+  AddSurface(command, options);
+  AddPlot(command, options.plot, plotHelp);
+}
+
+bool InputsAccepted(const char* command, CommandOptions& options, ShotInput& in) {
+  if (options.windMphOption != nullptr && options.windMphOption->count() > 0) {
+    in.windSpeedFeetPerSecond = FeetPerSecondFromMph(options.windMph);
+  }
+  const std::string problem = CheckRanges(options);
+  if (!problem.empty()) std::cerr << "veldra " << command << ": " << problem << "\n";
+  return problem.empty();
+}
+
+void ApplyDebug(const CommandOptions& options) {
+  if (options.debug) SetFolderD(options.folder.c_str(), VELDRA_DEBUG_CODE);
+}
+
+LoadedTable LoadTable(const std::string& path) {
+  return path.empty() ? BuiltInTable() : ReadCorrectionTable(path);
+}
+
+int ExitForResult(const ShotResult& result) {
+  if (Finite(result)) return 0;
+  std::cerr << "veldra: the flight gives numbers that are not finite; they are not shown as "
+               "results\n";
+  return 2;
+}
+
+}  // namespace veldra_cli

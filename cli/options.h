@@ -1,0 +1,95 @@
+// The option groups the commands share, each defined once: the launch, the conditions, the
+// output format and units, debug, table and extremes, the ground phase and a plot. Numbers are
+// plain decimals; their plausible ranges are checked after parsing, so that --allow-extreme
+// can lift them.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+#include "fields.h"
+#include "ground/ground.h"
+#include "inputs.h"
+#include "shot_result.h"
+#include "table_file.h"
+#include "units.h"
+
+namespace veldra_cli {
+
+// A decimal number and nothing else: no "nan", "inf" or "0x10".
+extern const CLI::Validator kDecimal;
+
+// imperial|metric, as --units takes them.
+extern const std::map<std::string, Units> kUnitNames;
+
+// A numeric option with the plausible range its value must lie in.
+struct RangedOption {
+  CLI::Option* option;
+  const double* value;
+  Plausible range;
+};
+
+// What a command's shared options hold after parsing.
+struct CommandOptions {
+  Format format = Format::Table;
+  Units units = Units::Imperial;
+  bool debug = false;
+  bool allowExtreme = false;
+  std::string folder;
+  std::string plot;
+  std::string table;  // a correction-table CSV; empty: the built-in table
+  std::vector<RangedOption> ranged;
+  double windMph = 0.0;
+  CLI::Option* windMphOption = nullptr;
+  std::string surface;      // empty: no ground phase
+  std::string surfaceFile;  // overrides of the surface's values
+  double stimpFeet = 10.0;
+  veldra::SurfaceParameters surfaceParameters{};
+  // The ground phase's surface, or nullptr without --surface.
+  const veldra::SurfaceParameters* Surface();
+};
+
+// A decimal option checked against range; required, or with its default shown.
+void AddNumber(CLI::App& command, CommandOptions& options, const std::string& name, double& value,
+               const std::string& description, const Plausible& range, bool required = false);
+
+// The five launch quantities of a measured shot; required for shot, defaulted for sweep.
+void AddLaunch(CLI::App& command, CommandOptions& options, ShotInput& in, bool required);
+
+// Wind (in ft/s or mph), wind direction, altitude, temperature and humidity.
+void AddConditions(CLI::App& command, CommandOptions& options, ShotInput& in);
+
+// --surface, --surface-file and --stimp.
+void AddSurface(CLI::App& command, CommandOptions& options);
+
+// --format table|csv|json, and --units unless the command prints in yards only.
+void AddFormat(CLI::App& command, CommandOptions& options, bool units = true);
+
+// --debug, --folder, --table and --allow-extreme.
+void AddCommon(CLI::App& command, CommandOptions& options);
+
+// --plot, which must name an SVG file.
+void AddPlot(CLI::App& command, std::string& path, const char* what);
+
+// What every command that computes shots takes after its own inputs: the conditions, the
+// output format and units, debug, table and extremes, the ground phase and a plot.
+void AddShotOptions(CLI::App& command, CommandOptions& options, ShotInput& in,
+                    const char* plotHelp);
+
+// Applies --wind-mph and checks the ranges; false, with the complaint written, when the
+// command's inputs are refused.
+bool InputsAccepted(const char* command, CommandOptions& options, ShotInput& in);
+
+// Switches the library's debug output on with --debug.
+void ApplyDebug(const CommandOptions& options);
+
+// The table of a --table path, or the built-in one for "".
+LoadedTable LoadTable(const std::string& path);
+
+// 0, or 2 with a complaint when a shot's numbers are not finite.
+int ExitForResult(const ShotResult& result);
+
+}  // namespace veldra_cli

@@ -1,0 +1,256 @@
+#include "plot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+#include <tuple>
+
+#include "fields.h"
+#include "svg.h"
+
+namespace veldra_cli {
+
+namespace {
+
+using svg::CloseDocument;
+using svg::Escape;
+using svg::Number;
+using svg::OpenDocument;
+using svg::OpenPanel;
+using svg::Panel;
+using svg::WriteDocument;
+
+// Ten colours, solid for the first ten shots and dashed for the next ten: twenty distinct styles.
+const char* const kColours[] = {"#1f77b4", "#d62728", "#2ca02c", "#9467bd", "#ff7f0e",
+                                "#17becf", "#8c564b", "#e377c2", "#7f7f7f", "#bcbd22"};
+constexpr std::size_t kColourCount = sizeof kColours / sizeof *kColours;
+
+struct Style {
+  std::string colour, dash;  // dash: "" solid, else an SVG dash array
+};
+
+Style StyleOf(std::size_t shot) {
+  return {kColours[shot % kColourCount], (shot / kColourCount) % 2 == 1 ? "8 3 2 3" : ""};
+}
+
+// Where the flight between two points crosses the ground, by linear interpolation.
+double GroundCrossing(const Point& above, const Point& below, float Point::*field) {
+  const double f = above.heightYards / (above.heightYards - below.heightYards);
+  return above.*field + f * (below.*field - above.*field);
+}
+}  // namespace
+
+void WriteFlightPlot(const std::string& path, const std::vector<PlotShot>& shots) {
+  double maxDownrange = 10.0, maxHeight = 5.0, maxLateral = 5.0;
+  for (const PlotShot& shot : shots) {
+    const ShotResult& r = shot.result;
+    if (!Finite(r)) continue;
+    for (int k = 0; k < r.pointCount; ++k) {
+      const Point& p = r.points[static_cast<size_t>(k)];
+      if (p.heightYards < 0.0f) break;
+      maxDownrange = std::max(maxDownrange, static_cast<double>(p.downrangeYards));
+      maxHeight = std::max(maxHeight, static_cast<double>(p.heightYards));
+      maxLateral = std::max(maxLateral, std::fabs(static_cast<double>(p.lateralYards)));
+    }
+    maxDownrange = std::max({maxDownrange, static_cast<double>(r.carryYards), shot.measuredCarryYards.value_or(0.0)});
+    for (const veldra::GroundPoint& g : r.groundPath) {
+      maxDownrange = std::max(maxDownrange, g.Downrange);
+      maxHeight = std::max(maxHeight, g.Height);
+      maxLateral = std::max(maxLateral, std::fabs(g.Lateral));
+    }
+    maxHeight = std::max(maxHeight, shot.measuredApexYards.value_or(0.0));
+    maxLateral = std::max({maxLateral, std::fabs(static_cast<double>(r.landingLateralYards)),
+                           std::fabs(shot.measuredLateralYards.value_or(0.0))});
+  }
+  const double xMax = maxDownrange * 1.05, yMax = maxHeight * 1.25, zMax = maxLateral * 1.25;
+  const bool measured = std::any_of(shots.begin(), shots.end(), [](const PlotShot& s) {
+    return s.measuredCarryYards.has_value();
+  });
+  const bool anyGround = std::any_of(shots.begin(), shots.end(), [](const PlotShot& s) {
+    return s.result.hasGround;
+  });
+  const double width = 960, side = 300, top = 200, legend = 34;
+  const double captionTop = 40 + side + 60 + top + 50 + legend;
+  const double height = captionTop + 54.0 * static_cast<double>(shots.size()) + 10;
+  const Panel sideView{"side", 70, 40, width - 100, side, 0, xMax, 0, yMax};
+  Panel topView{"top", 70, 40 + side + 60, width - 100, top, 0, xMax, -zMax, zMax};
+  topView.yDown = true;
+
+  std::ostringstream svg;
+  OpenDocument(svg, width, height,
+               "Ball flight: side view and top view as seen from above (right of the line below it), yards");
+  OpenPanel(svg, sideView, "downrange (yd)", "height (yd)");
+  svg << "</g>\n";
+  OpenPanel(svg, topView, "downrange (yd)", "lateral (yd, + right)");
+  svg << "</g>\n";
+
+  // The legend: what the lines and marks mean.
+  const double legendY = 40 + side + 60 + top + 44;
+  svg << "<g id=\"legend\" font-size=\"12\">\n"
+      << "<line x1=\"70\" y1=\"" << legendY << "\" x2=\"100\" y2=\"" << legendY
+      << "\" stroke=\"#333\" stroke-width=\"2\"/><text x=\"106\" y=\"" << legendY + 4
+      << "\">in the air</text>\n"
+      << "<line x1=\"190\" y1=\"" << legendY << "\" x2=\"220\" y2=\"" << legendY
+      << "\" stroke=\"#333\" stroke-opacity=\"0.35\" stroke-dasharray=\"4 3\"/><text x=\"226\" y=\""
+      << legendY + 4 << "\">the model after the landing (no ground: the ball flies on below it)</text>\n"
+      << "<circle cx=\"650\" cy=\"" << legendY << "\" r=\"5\" fill=\"#333\"/><text x=\"660\" y=\""
+      << legendY + 4 << "\">landing</text>\n"
+      << "<rect x=\"716\" y=\"" << legendY - 4 << "\" width=\"8\" height=\"8\" fill=\"white\" stroke=\"#333\" "
+      << "stroke-width=\"2\"/><text x=\"730\" y=\"" << legendY + 4 << "\">apex</text>\n";
+  if (measured) {
+    svg << "<circle cx=\"786\" cy=\"" << legendY << "\" r=\"6\" fill=\"none\" stroke=\"#333\" "
+        << "stroke-dasharray=\"2 2\"/><text x=\"796\" y=\"" << legendY + 4 << "\">measured</text>\n";
+  }
+  if (anyGround) {
+    const double restX = measured ? 880 : 800;  // after "measured" when it is there
+    svg << "<path d=\"M " << restX << ' ' << legendY - 5 << " l 5 5 l -5 5 l -5 -5 z\" fill=\"#333\"/><text x=\""
+        << restX + 10 << "\" y=\"" << legendY + 4 << "\">at rest</text>\n";
+  }
+  svg << "</g>\n";
+
+  for (std::size_t s = 0; s < shots.size(); ++s) {
+    const ShotResult& r = shots[s].result;
+    const Style style = StyleOf(s);
+    const std::string& colour = style.colour;
+    const double captionY = captionTop + 54.0 * static_cast<double>(s);
+    const std::string name = shots[s].label.empty() ? "shot " + std::to_string(s + 1) : shots[s].label;
+    if (!Finite(r)) {
+      svg << "<text class=\"caption\" x=\"70\" y=\"" << captionY << "\" font-size=\"13\" fill=\""
+          << colour << "\">" << Escape(name) << ": the flight is not finite; nothing drawn</text>\n";
+      continue;
+    }
+    std::ostringstream airSide, airTop, groundSide, groundTop;
+    int apexPoint = 0;
+    bool landed = false;
+    for (int k = 0; k < r.pointCount; ++k) {
+      const Point& p = r.points[static_cast<size_t>(k)];
+      if (!landed && k > 0 && p.heightYards < 0.0f) {
+        const Point& before = r.points[static_cast<size_t>(k - 1)];
+        const double landingDownrange = GroundCrossing(before, p, &Point::downrangeYards);
+        const double landingLateral = GroundCrossing(before, p, &Point::lateralYards);
+        airSide << sideView.X(landingDownrange) << ',' << sideView.Y(0.0);
+        airTop << topView.X(landingDownrange) << ',' << topView.Y(landingLateral);
+        groundSide << sideView.X(landingDownrange) << ',' << sideView.Y(0.0) << ' ';
+        groundTop << topView.X(landingDownrange) << ',' << topView.Y(landingLateral) << ' ';
+        landed = true;
+      }
+      std::ostringstream& toSide = landed ? groundSide : airSide;
+      std::ostringstream& toTop = landed ? groundTop : airTop;
+      toSide << sideView.X(p.downrangeYards) << ',' << sideView.Y(p.heightYards) << ' ';
+      toTop << topView.X(p.downrangeYards) << ',' << topView.Y(p.lateralYards) << ' ';
+      if (!landed && p.heightYards > r.points[static_cast<size_t>(apexPoint)].heightYards) apexPoint = k;
+    }
+    const std::string dash = style.dash.empty() ? "" : " stroke-dasharray=\"" + style.dash + "\"";
+    for (const auto& [panel, air, ground] :
+         {std::make_tuple(&sideView, airSide.str(), groundSide.str()),
+          std::make_tuple(static_cast<const Panel*>(&topView), airTop.str(), groundTop.str())}) {
+      svg << "<g clip-path=\"url(#clip-" << panel->id << ")\">\n"
+          << "<polyline class=\"flight\" points=\"" << air << "\" fill=\"none\" stroke=\"" << colour
+          << "\" stroke-width=\"2\"" << dash << "/>\n"
+          << "<polyline class=\"after-landing\" points=\"" << ground
+          << "\" fill=\"none\" stroke=\"" << colour
+          << "\" stroke-width=\"1\" stroke-opacity=\"0.35\" stroke-dasharray=\"4 3\"/>\n</g>\n";
+    }
+    // Bounce and roll on the ground, to the rest point.
+    if (r.hasGround && !r.groundPath.empty()) {
+      std::ostringstream groundSideView, groundTopView;
+      for (const veldra::GroundPoint& g : r.groundPath) {
+        groundSideView << sideView.X(g.Downrange) << ',' << sideView.Y(g.Height) << ' ';
+        groundTopView << topView.X(g.Downrange) << ',' << topView.Y(g.Lateral) << ' ';
+      }
+      for (const auto& [panel, points] : {std::make_pair(&sideView, groundSideView.str()),
+                                          std::make_pair(static_cast<const Panel*>(&topView), groundTopView.str())}) {
+        svg << "<polyline class=\"ground-path\" points=\"" << points << "\" fill=\"none\" stroke=\""
+            << colour << "\" stroke-width=\"2\"" << dash << "/>\n";
+        const double restY = panel == &sideView ? panel->Y(0.0) : panel->Y(r.restLateralYards);
+        svg << "<path class=\"rest\" id=\"rest-" << panel->id << "-" << s << "\" d=\"M "
+            << panel->X(r.restDownrangeYards) << ' ' << restY - 6 << " l 6 6 l -6 6 l -6 -6 z\" fill=\""
+            << colour << "\" data-downrange-yd=\"" << r.restDownrangeYards << "\" data-lateral-yd=\""
+            << r.restLateralYards << "\"/>\n";
+      }
+    }
+    // The landing from the summary: carry is the distance from the tee, so its downrange part
+    // is sqrt(carry^2 - lateral^2).
+    const double carry = r.carryYards, lateral = r.landingLateralYards;
+    const double downrange = std::sqrt(std::max(0.0, carry * carry - lateral * lateral));
+    const double apexDownrange = r.points[static_cast<size_t>(apexPoint)].downrangeYards;
+    svg << "<circle class=\"landing\" id=\"landing-side-" << s << "\" cx=\"" << sideView.X(downrange)
+        << "\" cy=\"" << sideView.Y(0.0) << "\" r=\"5\" fill=\"" << colour
+        << "\" data-downrange-yd=\"" << downrange << "\" data-height-yd=\"0\"/>\n";
+    svg << "<circle class=\"landing\" id=\"landing-top-" << s << "\" cx=\"" << topView.X(downrange)
+        << "\" cy=\"" << topView.Y(lateral) << "\" r=\"5\" fill=\"" << colour
+        << "\" data-downrange-yd=\"" << downrange << "\" data-lateral-yd=\"" << lateral << "\"/>\n";
+    svg << "<rect class=\"apex\" id=\"apex-" << s << "\" x=\"" << sideView.X(apexDownrange) - 4
+        << "\" y=\"" << sideView.Y(r.apexYards) - 4 << "\" width=\"8\" height=\"8\" fill=\"white\" "
+        << "stroke=\"" << colour << "\" stroke-width=\"2\" data-downrange-yd=\"" << apexDownrange
+        << "\" data-height-yd=\"" << r.apexYards << "\"/>\n";
+    // Measured landing and apex beside the model's: hollow, dotted marks of the same colour.
+    if (shots[s].measuredCarryYards) {
+      const double mLateral = shots[s].measuredLateralYards.value_or(0.0);
+      const double mDownrange = std::sqrt(std::max(0.0, *shots[s].measuredCarryYards * *shots[s].measuredCarryYards - mLateral * mLateral));
+      svg << "<circle class=\"measured-landing\" id=\"measured-landing-" << s << "\" cx=\""
+          << sideView.X(mDownrange) << "\" cy=\"" << sideView.Y(0.0) << "\" r=\"6\" fill=\"none\" stroke=\""
+          << colour << "\" stroke-width=\"1.5\" stroke-dasharray=\"2 2\" data-downrange-yd=\"" << mDownrange
+          << "\"/>\n";
+      if (shots[s].measuredLateralYards) {
+        svg << "<circle class=\"measured-landing\" cx=\"" << topView.X(mDownrange) << "\" cy=\""
+            << topView.Y(mLateral) << "\" r=\"6\" fill=\"none\" stroke=\"" << colour
+            << "\" stroke-width=\"1.5\" stroke-dasharray=\"2 2\" data-lateral-yd=\"" << mLateral << "\"/>\n";
+      }
+    }
+    if (shots[s].measuredApexYards) {
+      svg << "<rect class=\"measured-apex\" id=\"measured-apex-" << s << "\" x=\""
+          << sideView.X(apexDownrange) - 6 << "\" y=\"" << sideView.Y(*shots[s].measuredApexYards) - 6
+          << "\" width=\"12\" height=\"12\" fill=\"none\" stroke=\"" << colour
+          << "\" stroke-width=\"1.5\" stroke-dasharray=\"2 2\" data-height-yd=\""
+          << *shots[s].measuredApexYards << "\"/>\n";
+    }
+    // With several flights the captions name the numbers; labels on the marks would collide.
+    // The apex label sits above its mark, the carry label below the ground line, so the two
+    // never meet, not even for a putt whose apex and landing lie at the tee.
+    if (shots.size() == 1) {
+      const double ground = sideView.Y(0.0), landingX = sideView.X(downrange);
+      const double apexX = sideView.X(apexDownrange);
+      // A low apex puts its label a line above the carry label.
+      const double apexY = std::min(sideView.Y(r.apexYards) - 10, ground - 28);
+      const bool apexNearLeft = apexX - 40 < sideView.left;
+      svg << "<text class=\"label\" x=\"" << (apexNearLeft ? apexX + 6 : apexX) << "\" y=\"" << apexY
+          << "\" font-size=\"11\" text-anchor=\"" << (apexNearLeft ? "start" : "middle") << "\" fill=\""
+          << colour << "\">apex " << Number(r.apexYards) << "</text>\n";
+      const bool carryNearLeft = landingX - 90 < sideView.left;
+      svg << "<text class=\"label\" x=\"" << (carryNearLeft ? landingX + 10 : landingX - 8) << "\" y=\""
+          << ground - 8 << "\" font-size=\"11\" text-anchor=\"" << (carryNearLeft ? "start" : "end")
+          << "\" fill=\"" << colour << "\">carry " << Number(carry) << "</text>\n";
+    }
+
+    const ShotInput& in = shots[s].input;
+    svg << "<text class=\"caption\" x=\"70\" y=\"" << captionY << "\" font-size=\"13\" fill=\""
+        << colour << "\">" << Escape(name) << ": carry " << Number(carry) << " yd, apex "
+        << Number(r.apexYards) << " yd, lateral " << Number(lateral) << " yd, final spin "
+        << Number(r.finalSpinRpm) << " rpm</text>\n";
+    if (r.hasMetrics) {
+      svg << "<text class=\"caption\" x=\"82\" y=\"" << captionY + 16
+          << "\" font-size=\"12\" fill=\"#444\">hang " << Number(r.metrics.HangTimeSeconds)
+          << " s, descent " << Number(r.metrics.DescentAngleDeg) << " deg, landing "
+          << Number(r.metrics.LandingSpeedMph) << " mph, apex at " << Number(r.metrics.ApexTimeSeconds)
+          << " s, curve " << Number(r.metrics.LateralCurveYards) << " yd</text>\n";
+    }
+    if (r.hasGround) {
+      svg << "<text class=\"caption\" x=\"585\" y=\"" << captionY + 16 << "\" font-size=\"12\" fill=\""
+          << colour << "\">" << r.surface << ": roll " << Number(r.rollYards) << ", total "
+          << Number(r.totalYards) << " yd, " << r.bounces << " bounces" << (r.spunBack ? ", back" : "")
+          << "</text>\n";
+    }
+    svg << "<text class=\"caption\" x=\"82\" y=\"" << captionY + 32
+        << "\" font-size=\"12\" fill=\"#444\">launch " << Number(in.ballSpeedMph) << " mph, VLA "
+        << Number(in.vlaDeg) << " deg, HLA " << Number(in.hlaDeg) << " deg, spin " << Number(in.spinRpm)
+        << " rpm, axis " << Number(in.spinAxisDeg) << " deg; wind " << Number(in.windSpeedFeetPerSecond)
+        << " ft/s at " << Number(in.windDirectionDeg) << " deg, " << Number(in.altitudeFeet)
+        << " ft, " << Number(in.temperatureF) << " F, " << Number(in.humidityPercent) << " % RH</text>\n";
+  }
+  CloseDocument(svg);
+  WriteDocument(path, svg.str());
+}
+
+}  // namespace veldra_cli

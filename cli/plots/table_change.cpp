@@ -1,0 +1,112 @@
+#include "plot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+#include "fields.h"
+#include "svg.h"
+
+namespace veldra_cli {
+
+namespace {
+
+using svg::CloseDocument;
+using svg::Escape;
+using svg::OpenDocument;
+using svg::WriteDocument;
+// White at no change, red for factors that grew, blue for factors that shrank.
+std::string ChangeColour(double change, double largest) {
+  const double t = largest > 0.0 ? std::min(1.0, std::fabs(change) / largest) : 0.0;
+  const int fade = static_cast<int>(std::lround(255.0 * (1.0 - t)));
+  char colour[16];
+  if (change > 0.0) {
+    std::snprintf(colour, sizeof colour, "#%02x%02x%02x", 255, fade, fade);
+  } else {
+    std::snprintf(colour, sizeof colour, "#%02x%02x%02x", fade, fade, 255);
+  }
+  return colour;
+}
+}  // namespace
+
+void WriteTableChangePlot(const std::string& path, const veldra::CorrectionTable& before,
+                          const veldra::CorrectionTable& after, const std::vector<TableMark>& marks,
+                          const std::string& title) {
+  constexpr int kRows = veldra::kCorrectionRows, kColumns = veldra::kCorrectionColumns;
+  constexpr double kCellWidth = 56.0, kCellHeight = 26.0, kLeft = 90.0, kTop = 50.0;
+  const double width = kColumns * kCellWidth, height = kRows * kCellHeight;
+  double largest = 0.0;
+  for (int i = 0; i < veldra::kCorrectionCells; ++i) {
+    largest = std::max(largest, std::fabs(after.Factors[i] - before.Factors[i]));
+  }
+  std::ostringstream svg;
+  OpenDocument(svg, kLeft + width + 150, kTop + height + 70, title);
+  // Cell (r, c) is centred on its grid point: c * 1000 rpm across, r * 10 mph up.
+  auto x = [&](double spin) { return kLeft + (spin / 1000.0 + 0.5) * kCellWidth; };
+  auto y = [&](double speed) { return kTop + height - (speed / 10.0 + 0.5) * kCellHeight; };
+  svg << "<g id=\"cells\" data-x0=\"" << kLeft + 0.5 * kCellWidth << "\" data-x-scale=\""
+      << kCellWidth / 1000.0 << "\" data-y0=\"" << kTop + height - 0.5 * kCellHeight
+      << "\" data-y-scale=\"" << kCellHeight / 10.0 << "\">\n";
+  for (int r = 0; r < kRows; ++r) {
+    for (int c = 0; c < kColumns; ++c) {
+      const int i = r * kColumns + c;
+      const double change = after.Factors[i] - before.Factors[i];
+      svg << "<rect x=\"" << x(c * 1000.0) - kCellWidth / 2 << "\" y=\""
+          << y(r * 10.0) - kCellHeight / 2 << "\" width=\"" << kCellWidth << "\" height=\""
+          << kCellHeight << "\" fill=\"" << ChangeColour(change, largest)
+          << "\" stroke=\"#dddddd\" data-speed=\"" << r * 10 << "\" data-spin=\"" << c * 1000
+          << "\" data-change=\"" << change << "\"/>\n";
+      if (std::fabs(change) >= 0.0005) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%+.3f", change);
+        svg << "<text x=\"" << x(c * 1000.0) << "\" y=\"" << y(r * 10.0) + 4
+            << "\" font-size=\"10\" text-anchor=\"middle\">" << text << "</text>\n";
+      }
+    }
+  }
+  svg << "</g>\n";
+  // Axes: spin across the bottom, speed up the left.
+  for (int c = 0; c < kColumns; c += 2) {
+    svg << "<text x=\"" << x(c * 1000.0) << "\" y=\"" << kTop + height + 18
+        << "\" font-size=\"12\" text-anchor=\"middle\">" << c * 1000 << "</text>\n";
+  }
+  for (int r = 0; r < kRows; r += 2) {
+    svg << "<text x=\"" << kLeft - 8 << "\" y=\"" << y(r * 10.0) + 4
+        << "\" font-size=\"12\" text-anchor=\"end\">" << r * 10 << "</text>\n";
+  }
+  svg << "<text x=\"" << kLeft + width / 2 << "\" y=\"" << kTop + height + 40
+      << "\" font-size=\"13\" text-anchor=\"middle\">spin rate, rpm</text>\n"
+      << "<text x=\"24\" y=\"" << kTop + height / 2
+      << "\" font-size=\"13\" text-anchor=\"middle\" transform=\"rotate(-90 24 " << kTop + height / 2
+      << ")\">ball speed, mph</text>\n";
+  // The shots where they read the table.
+  svg << "<g id=\"shots\">\n";
+  for (const TableMark& mark : marks) {
+    svg << "<circle cx=\"" << x(mark.spinRpm) << "\" cy=\"" << y(mark.speedMph)
+        << "\" r=\"3.5\" fill=\"black\" data-speed=\"" << mark.speedMph << "\" data-spin=\""
+        << mark.spinRpm << "\"><title>" << Escape(mark.label) << "</title></circle>\n";
+  }
+  svg << "</g>\n";
+  // Legend: the colour scale and the marks.
+  const double legendX = kLeft + width + 30;
+  const double steps[] = {1.0, 0.5, 0.0, -0.5, -1.0};
+  for (int k = 0; k < 5; ++k) {
+    const double value = steps[k] * largest;
+    const double top = kTop + 20 + k * 26;
+    svg << "<rect x=\"" << legendX << "\" y=\"" << top << "\" width=\"20\" height=\"20\" fill=\""
+        << ChangeColour(value, largest) << "\" stroke=\"#999999\"/>\n";
+    char text[24];
+    std::snprintf(text, sizeof text, "%+.4f", value);
+    svg << "<text x=\"" << legendX + 28 << "\" y=\"" << top + 15 << "\" font-size=\"12\">" << text
+        << "</text>\n";
+  }
+  svg << "<text x=\"" << legendX << "\" y=\"" << kTop + 10
+      << "\" font-size=\"12\" font-weight=\"bold\">factor change</text>\n"
+      << "<circle cx=\"" << legendX + 10 << "\" cy=\"" << kTop + 170 << "\" r=\"3.5\" fill=\"black\"/>\n"
+      << "<text x=\"" << legendX + 28 << "\" y=\"" << kTop + 174 << "\" font-size=\"12\">a shot</text>\n";
+  CloseDocument(svg);
+  WriteDocument(path, svg.str());
+}
+
+}  // namespace veldra_cli

@@ -1,0 +1,83 @@
+#include "svg.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "fields.h"
+#include "table_file.h"
+
+namespace veldra_cli::svg {
+
+std::string Escape(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::string Number(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", value);
+  return text;
+}
+
+double NiceStep(double span, int ticks) {
+  const double raw = span / ticks;
+  const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
+  for (double m : {1.0, 2.0, 2.5, 5.0, 10.0}) {
+    if (raw <= m * magnitude) return m * magnitude;
+  }
+  return 10.0 * magnitude;
+}
+
+void OpenPanel(std::ostream& svg, const Panel& p, const std::string& xLabel,
+               const std::string& yLabel, bool xGrid) {
+  svg << "<g class=\"panel\" id=\"" << p.id << "\" data-x0=\"" << p.X(0.0) << "\" data-x-scale=\""
+      << p.XScale() << "\" data-y0=\"" << p.Y(0.0) << "\" data-y-scale=\"" << p.YScale() << "\">\n";
+  svg << "<clipPath id=\"clip-" << p.id << "\"><rect x=\"" << p.left << "\" y=\"" << p.top
+      << "\" width=\"" << p.width << "\" height=\"" << p.height << "\"/></clipPath>\n";
+  svg << "<rect x=\"" << p.left << "\" y=\"" << p.top << "\" width=\"" << p.width << "\" height=\""
+      << p.height << "\" fill=\"#fbfbf8\" stroke=\"#999\"/>\n";
+  const double xStep = NiceStep(p.xMax - p.xMin, 8), yStep = NiceStep(p.yMax - p.yMin, 5);
+  for (double x = std::ceil(p.xMin / xStep) * xStep; xGrid && x <= p.xMax + 1e-9; x += xStep) {
+    svg << "<line x1=\"" << p.X(x) << "\" y1=\"" << p.top << "\" x2=\"" << p.X(x) << "\" y2=\""
+        << p.top + p.height << "\" stroke=\"#e4e4e0\"/>\n";
+    svg << "<text x=\"" << p.X(x) << "\" y=\"" << p.top + p.height + 14
+        << "\" font-size=\"11\" text-anchor=\"middle\">" << Shortest(x) << "</text>\n";
+  }
+  for (double y = std::ceil(p.yMin / yStep) * yStep; y <= p.yMax + 1e-9; y += yStep) {
+    svg << "<line x1=\"" << p.left << "\" y1=\"" << p.Y(y) << "\" x2=\"" << p.left + p.width
+        << "\" y2=\"" << p.Y(y) << "\" stroke=\"" << (y == 0.0 ? "#888" : "#e4e4e0") << "\"/>\n";
+    svg << "<text x=\"" << p.left - 6 << "\" y=\"" << p.Y(y) + 4
+        << "\" font-size=\"11\" text-anchor=\"end\">" << Shortest(y == 0.0 ? 0.0 : y) << "</text>\n";
+  }
+  svg << "<text x=\"" << p.left + p.width / 2 << "\" y=\"" << p.top + p.height + 30
+      << "\" font-size=\"12\" text-anchor=\"middle\">" << Escape(xLabel) << "</text>\n";
+  svg << "<text x=\"" << p.left - 40 << "\" y=\"" << p.top + p.height / 2
+      << "\" font-size=\"12\" text-anchor=\"middle\" transform=\"rotate(-90 " << p.left - 40 << ' '
+      << p.top + p.height / 2 << ")\">" << Escape(yLabel) << "</text>\n";
+}
+
+void OpenDocument(std::ostream& svg, double width, double height, const std::string& title) {
+  svg << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << width << "\" height=\"" << height
+      << "\" viewBox=\"0 0 " << width << ' ' << height << "\" font-family=\"sans-serif\">\n"
+      << "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n"
+      << "<text x=\"70\" y=\"24\" font-size=\"15\" font-weight=\"bold\">" << Escape(title)
+      << "</text>\n";
+}
+
+void CloseDocument(std::ostream& svg) { svg << "</svg>\n"; }
+
+void WriteDocument(const std::string& path, const std::string& document) {
+  WriteFileAtomically(path, document);
+}
+
+}  // namespace veldra_cli::svg
