@@ -1,198 +1,371 @@
-// The flight explorer: inputs, views, pinned shots, tour gapping, tables, export and the URL.
+// The flight explorer: checked inputs, the shot and its views, pins, clubs, units and the URL.
 "use strict";
 
-const INPUTS = {
-  launch: [
-    ["speed", "Ball speed", "mph", 0, 250, 0.5, 167],
-    ["vla", "Vertical launch", "deg", -20, 80, 0.1, 10.9],
-    ["hla", "Horizontal launch", "deg", -45, 45, 0.1, 0],
-    ["spin", "Spin", "rpm", 0, 15000, 10, 2600],
-    ["axis", "Spin axis", "deg", -90, 90, 0.5, 0],
-  ],
-  mouse: [
-    ["power", "Power", "", 0, 1.5, 0.01, 1],
-    ["launchFactor", "Launch factor", "", 0, 2, 0.01, 1],
-    ["launchOffset", "Launch offset", "deg", -30, 30, 0.1, 0],
-    ["second", "Second (seed)", "s", 0, 2000000000, 1, 1767225600],
-  ],
-  conditions: [
-    ["windSpeed", "Wind speed", "ft/s", 0, 100, 0.5, 0],
-    ["windDir", "Wind direction", "deg (0 head)", -360, 360, 1, 0],
-    ["altitude", "Altitude", "ft", -1500, 15000, 10, 0],
-    ["temp", "Temperature", "F", -40, 130, 1, 75],
-    ["humidity", "Humidity", "%", 0, 100, 1, 40],
-  ],
-  ground: [["stimp", "Stimp (greens)", "ft", 4, 16, 0.5, 10]],
+// Each input: its page id, the core's range index, the kind of unit, the slider step in the
+// shown unit, and its default in the core's units.
+const FIELDS = {
+  launch: [["speed", 0, "speed", 0.5, 167], ["vla", 1, "angle", 0.1, 10.9], ["hla", 2, "angle", 0.1, 0],
+           ["spin", 3, "spin", 10, 2600], ["axis", 4, "angle", 0.5, 0]],
+  mouse: [["power", 10, "factor", 0.01, 1], ["launchFactor", 11, "factor", 0.01, 1],
+          ["launchOffset", 12, "angle", 0.1, 0], ["second", -1, "second", 1, 1767225600]],
+  conditions: [["windSpeed", 5, "wind", 0.5, 0], ["windDir", 6, "angle", 1, 0], ["altitude", 7, "altitude", 10, 0],
+               ["temp", 8, "temperature", 1, 75], ["humidity", 9, "percent", 1, 40]],
+  ground: [["stimp", 13, "stimp", 0.5, 10]],
 };
+const ALL_FIELDS = Object.values(FIELDS).flat();
+const SECOND_RANGE = {name: "second", label: "second (seed)", unit: "s", low: 0, high: 2147483647};
+const MOUSE_IGNORES = ["speed", "vla", "spin"];  // the club sets them
+const NOTES = ["units", "wind", "tour", "pins"];   // problems of a link that leave the shot computable
+const DATA_SETS = {"pga-2019": "tour-averages-pga-2019.csv", "pga-2023": "tour-averages-pga-2023.csv",
+                   "lpga-2023": "tour-averages-lpga-2023.csv"};
 const COLOURS = ["#1f77b4", "#d62728", "#2ca02c", "#9467bd", "#ff7f0e", "#17becf", "#8c564b", "#e377c2", "#7f7f7f", "#bcbd22"];
-const state = {};
-const pinned = [];
-let veldra, loadedTable = null, loadedName = "", tourRows = {};
+const DECIMAL = /^[+-]?([0-9]+(\.[0-9]*)?|\.[0-9]+)$/;
 
-function number(id) { return Number(document.getElementById(id).value); }
+const $ = (id) => document.getElementById(id);
+const esc = (s) => String(s).replace(/[&<>"]/g, (c) => ({"&": "&amp;", "<": "&lt;", ">": "&gt;", '"': "&quot;"})[c]);
+const capital = (s) => s.charAt(0).toUpperCase() + s.slice(1);
 
-function buildInputs() {
-  for (const [group, list] of Object.entries(INPUTS)) {
-    const box = document.getElementById(group);
-    for (const [id, label, unit, min, max, step, value] of list) {
-      const row = document.createElement("div");
-      row.className = "row";
-      const slider = id === "second" ? "" :
-        `<input type="range" id="${id}-range" min="${min}" max="${max}" step="${step}" value="${value}" aria-label="${label} slider">`;
-      row.innerHTML = `<label for="${id}">${label}${unit ? " (" + unit + ")" : ""}</label>${slider || "<span></span>"}` +
-        `<input type="number" id="${id}" min="${min}" max="${max}" step="${step}" value="${value}">`;
-      box.appendChild(row);
-      const field = row.querySelector(`#${id}`), range = row.querySelector(`#${id}-range`);
-      field.addEventListener("input", () => { if (range) range.value = field.value; update(); });
-      if (range) range.addEventListener("input", () => { field.value = range.value; update(); });
-    }
-  }
-  const club = document.getElementById("club");
-  veldra.CLUBS.forEach((code, i) => club.add(new Option(code, i)));
-  for (const id of ["club", "surface"]) document.getElementById(id).addEventListener("change", update);
-  for (const radio of document.querySelectorAll("input[name=mode]")) radio.addEventListener("change", update);
+let veldra, units;
+const values = {};           // every input in the core's units
+const problems = {};         // input id -> message, for values that cannot be computed
+const pins = [];
+let reference = 0;           // the pin the comparison is taken against
+let loadedTable = null, loadedName = "", current = null, presetLabel = "", computations = 0;
+const tourRows = {};
+
+const windDefault = (system) => (system === "metric" ? "km/h" : "mph");
+const rangeOf = (index) => (index < 0 ? SECOND_RANGE : veldra.RANGES[index]);
+const labelOf = (id) => { const f = ALL_FIELDS.find((x) => x[0] === id); return capital(rangeOf(f[1]).label); };
+
+// ---------------------------------------------------------------- inputs
+
+function rangeText(range, kind) {
+  const lo = units.show(kind, range.low), hi = units.show(kind, range.high), d = units.digits(kind);
+  const u = units.unit(kind);
+  return `${+lo.toFixed(d)} to ${+hi.toFixed(d)}${u ? " " + u : ""}`;
 }
 
+// Checks a shown value of input id; sets values[id] or problems[id].
+function accept(id, text) {
+  const [, index, kind] = ALL_FIELDS.find((f) => f[0] === id);
+  const range = rangeOf(index), t = String(text).trim();
+  delete problems[id];
+  if (!DECIMAL.test(t)) { problems[id] = `${labelOf(id)}: '${t}' is not a number; expected ${rangeText(range, kind)}`; return; }
+  const shown = Number(t);
+  const lo = units.show(kind, range.low), hi = units.show(kind, range.high), slack = 0.5 * 10 ** -units.digits(kind);
+  if (!(shown >= Math.min(lo, hi) - slack && shown <= Math.max(lo, hi) + slack) || (kind === "second" && !Number.isInteger(shown))) {
+    problems[id] = `${labelOf(id)}: ${t} is outside ${rangeText(range, kind)}`;
+    return;
+  }
+  // A shown value rounded at the range's edge stays inside the range in the core's units.
+  values[id] = Math.min(range.high, Math.max(range.low, units.core(kind, shown)));
+}
+
+// Checks a value given in the core's units (a link's); kept exactly as given.
+function acceptCore(id, text) {
+  const [, index] = ALL_FIELDS.find((f) => f[0] === id);
+  const range = rangeOf(index), t = String(text).trim();
+  const where = `${labelOf(id)} in the link`, expected = `${range.low} to ${range.high}${range.unit ? " " + range.unit : ""}`;
+  delete problems[id];
+  if (!DECIMAL.test(t)) problems[id] = `${where}: '${t}' is not a number; expected ${expected}`;
+  else if (!(Number(t) >= range.low && Number(t) <= range.high) || (index < 0 && !Number.isInteger(Number(t)))) problems[id] = `${where}: ${t} is outside ${expected}`;
+  else values[id] = Number(t);
+}
+
+function showValue(id) {
+  const [, index, kind] = ALL_FIELDS.find((f) => f[0] === id);
+  const field = $(id), slider = $(id + "-range");
+  if (problems[id]) return;
+  const shown = units.show(kind, values[id]);
+  field.value = kind === "second" ? String(values[id]) : String(+shown.toFixed(Math.max(units.digits(kind), 2)));
+  if (slider) {
+    const range = rangeOf(index);
+    slider.min = units.show(kind, range.low);
+    slider.max = units.show(kind, range.high);
+    slider.value = shown;
+  }
+}
+
+function labelText(id) {
+  const [, , kind] = ALL_FIELDS.find((f) => f[0] === id);
+  const u = units.unit(kind);
+  return labelOf(id) + (u ? ` (${u})` : "") + (id === "windDir" ? ", 0 head" : "");
+}
+
+function buildInputs() {
+  for (const [group, list] of Object.entries(FIELDS)) {
+    const box = $(group);
+    for (const [id, index, kind, step, value] of list) {
+      values[id] = value;
+      const row = document.createElement("div");
+      row.className = "row";
+      const slider = kind === "second" ? "<span></span>" :
+        `<input type="range" id="${id}-range" step="${step}" aria-label="${esc(labelOf(id))} slider">`;
+      row.innerHTML = `<label for="${id}" id="${id}-label"></label>${slider}` +
+        `<input type="text" inputmode="decimal" id="${id}" autocomplete="off" aria-describedby="alert">`;
+      box.appendChild(row);
+      const field = row.querySelector("#" + id), range = row.querySelector(`#${id}-range`);
+      field.addEventListener("input", () => { presetLabel = ""; accept(id, field.value); if (range && !problems[id]) range.value = units.show(kind, values[id]); update(); });
+      field.addEventListener("change", () => showValue(id));
+      if (range) range.addEventListener("input", () => { presetLabel = ""; field.value = range.value; accept(id, range.value); update(); });
+    }
+  }
+  veldra.CLUBS.forEach((code, i) => $("club").add(new Option(code, i)));
+  $("surface").add(new Option("none (flight only)", "none"));
+  for (const name of veldra.SURFACES) $("surface").add(new Option(name, name));
+  for (const id of ["club", "surface"]) $(id).addEventListener("change", () => { delete problems[id]; update(); });
+  for (const radio of document.querySelectorAll("input[name=mode]")) radio.addEventListener("change", () => { delete problems.mode; update(); });
+}
+
+function relabel() {
+  for (const [id] of ALL_FIELDS) { $(id + "-label").textContent = labelText(id); showValue(id); }
+}
+
+// The state of the inputs as one shot's description, in the core's units.
 function inputs() {
-  const s = {mode: document.querySelector("input[name=mode]:checked").value,
-             club: Number(document.getElementById("club").value), surface: document.getElementById("surface").value};
-  for (const list of Object.values(INPUTS)) for (const [id] of list) s[id] = number(id);
+  const s = {mode: document.querySelector("input[name=mode]:checked").value, club: Number($("club").value),
+             surface: $("surface").value === "none" ? "" : $("surface").value};
+  for (const [id] of ALL_FIELDS) s[id] = values[id];
   return s;
 }
 
+// The problems that stop a computation of s: those of the inputs it uses.
+function blocking(s) {
+  return Object.entries(problems).filter(([id]) => {
+    if (NOTES.includes(id)) return false;
+    if (s.mode === "mouse" && MOUSE_IGNORES.includes(id)) return false;
+    if (s.mode !== "mouse" && FIELDS.mouse.some((f) => f[0] === id)) return false;
+    if (id === "stimp" && !(s.surface || "").startsWith("green")) return false;
+    return true;
+  }).map(([, message]) => message);
+}
+
 function compute(s, table) {
+  ++computations;
   if (table) veldra.setTable(table); else veldra.resetTable();
-  const r = s.mode === "mouse" ? veldra.mouse(s) : veldra.shot(s);
-  veldra.resetTable();
-  return r;
+  try { return s.mode === "mouse" ? veldra.mouse(s) : veldra.shot(s); } finally { veldra.resetTable(); }
 }
 
-// One SVG view: a linear map from yards to pixels; the top view has + right downwards.
-function view(svg, xMax, yMin, yMax, down, caption) {
-  const w = svg.clientWidth || 800, h = svg.clientHeight || 200, left = 40, bottom = 20;
-  const X = (x) => left + (x / xMax) * (w - left - 10);
-  const Y = down ? (y) => 8 + ((y - yMin) / (yMax - yMin)) * (h - bottom - 8)
-                 : (y) => h - bottom - ((y - yMin) / (yMax - yMin)) * (h - bottom - 8);
-  let grid = "";
-  const step = xMax > 200 ? 50 : xMax > 60 ? 20 : 5;
-  for (let x = 0; x <= xMax; x += step) grid += `<line x1="${X(x)}" y1="0" x2="${X(x)}" y2="${h - bottom}" stroke="#eee"/><text x="${X(x)}" y="${h - 5}" font-size="10" text-anchor="middle">${x}</text>`;
-  grid += `<line x1="${left}" y1="${Y(0)}" x2="${w}" y2="${Y(0)}" stroke="#999"/>`;
-  const topValue = down ? yMin : yMax, bottomValue = down ? yMax : yMin;
-  grid += `<text x="4" y="18" font-size="10">${Math.round(topValue)}</text>` +
-          `<text x="4" y="${h - bottom}" font-size="10">${Math.round(bottomValue)}</text>` +
-          `<text x="${left + 6}" y="14" font-size="11" fill="#555">${caption}</text>`;
-  svg.setAttribute("viewBox", `0 0 ${w} ${h}`);
-  return {X, Y, grid};
-}
+// ---------------------------------------------------------------- results
 
-function path(points, X, Y, field) {
-  return points.map((p) => `${X(p.downrange_yd).toFixed(1)},${Y(p[field]).toFixed(1)}`).join(" ");
-}
+const finite = (r) => [r.summary.carry_yd, r.summary.apex_yd, r.summary.landing_lateral_yd].every(Number.isFinite);
 
-function inAir(r) {
-  const air = [];
-  for (const p of r.points) { air.push(p); if (p.height_yd < 0) break; }
-  return air;
-}
-
-function draw(current) {
-  const shots = [...pinned.map((p, i) => ({r: p.result, colour: COLOURS[i % 10], dash: i >= 10 ? "6 3" : "", id: i})),
-                 {r: current, colour: "#111", dash: "2 2", id: "current"}];
-  let xMax = 50, hMax = 10, zMax = 5;
-  for (const {r} of shots) {
-    for (const p of inAir(r).concat(r.groundPath)) {
-      xMax = Math.max(xMax, p.downrange_yd); hMax = Math.max(hMax, p.height_yd); zMax = Math.max(zMax, Math.abs(p.lateral_yd));
-    }
-  }
-  xMax *= 1.05; hMax *= 1.2; zMax *= 1.25;
-  const side = document.getElementById("side"), top = document.getElementById("top");
-  const sv = view(side, xMax, 0, hMax, false, "side view: height (yd) against downrange (yd)");
-  const tv = view(top, xMax, -zMax, zMax, true, "top view, seen from above: lateral (yd), right of the line below it");
-  let s = sv.grid, t = tv.grid;
-  for (const {r, colour, dash, id} of shots) {
-    const air = inAir(r), attrs = `fill="none" stroke="${colour}" stroke-width="2" ${dash ? `stroke-dasharray="${dash}"` : ""}`;
-    s += `<polyline class="flight" data-shot="${id}" points="${path(air, sv.X, sv.Y, "height_yd")}" ${attrs}/>`;
-    t += `<polyline class="flight" data-shot="${id}" points="${path(air, tv.X, tv.Y, "lateral_yd")}" ${attrs}/>`;
-    if (r.groundPath.length) {
-      s += `<polyline class="ground" points="${path(r.groundPath, sv.X, sv.Y, "height_yd")}" ${attrs}/>`;
-      t += `<polyline class="ground" points="${path(r.groundPath, tv.X, tv.Y, "lateral_yd")}" ${attrs}/>`;
-    }
-  }
-  side.innerHTML = s;
-  top.innerHTML = t;
-}
-
-const fmt = (x, d = 2) => (Number.isFinite(x) ? (Math.abs(x) < 0.5 * 10 ** -d ? 0 : x).toFixed(d) : "not finite");
-
-function summarise(r, withTable) {
+function summarise(r, blocked) {
+  const t = (kind, v, d) => units.text(kind, v, d);
+  const item = (id, name, value, title) => `<div class="metric${id === "carry" ? " main" : ""}"${title ? ` title="${esc(title)}"` : ""}>` +
+    `<span>${name}</span><b id="${id}">${value}</b></div>`;
+  if (blocked) { $("summary").innerHTML = item("carry", "Carry", "—") + `<p class="hint">No shot computed: fix the input named above.</p>`; return; }
   const m = r.metrics, g = r.ground;
-  let html = `<div>Carry <b id="carry">${fmt(r.summary.carry_yd)} yd</b></div>` +
-    `<div>Apex <b id="apex">${fmt(r.summary.apex_yd)} yd</b></div>` +
-    `<div>Lateral <b>${fmt(r.summary.landing_lateral_yd)} yd</b></div>` +
-    `<div>Hang time <b>${fmt(m.hang_time_s)} s</b></div>` +
-    `<div>Descent <b>${fmt(m.descent_angle_deg, 1)} deg</b></div>` +
-    `<div>Landing speed <b>${fmt(m.landing_speed_mph, 1)} mph</b></div>` +
-    `<div>Curve <b>${fmt(m.lateral_curve_yd)} yd</b></div>` +
-    `<div>Final spin <b>${fmt(r.summary.final_spin_rpm, 0)} rpm</b></div>`;
-  if (g) html += `<div>Roll <b id="roll">${fmt(g.roll_yd)} yd</b></div><div>Total <b id="total">${fmt(g.total_yd)} yd</b></div>` +
-    `<div>Bounces <b>${g.bounces}${g.spun_back ? " (spun back)" : ""}</b></div>`;
-  if (r.mouse) html += `<div>Mouse: ${r.mouse.club}, draws <b>${r.mouse.spin_draw}/${r.mouse.speed_draw}</b></div>` +
-    `<div>Launch <b>${fmt(r.launch.ball_speed_mph, 1)} mph, ${fmt(r.launch.spin_rpm, 0)} rpm</b></div>`;
-  if (withTable) html += `<div>Carry, built-in table <b id="carry-builtin">${fmt(withTable.builtin)} yd</b></div>` +
-    `<div>Carry, ${loadedName} <b id="carry-loaded">${fmt(withTable.loaded)} yd</b></div>`;
-  document.getElementById("summary").innerHTML = html;
-}
-
-function writeUrl(s) {
-  const q = new URLSearchParams();
-  for (const [k, v] of Object.entries(s)) q.set(k, v);
-  q.set("pins", JSON.stringify(pinned.map((p) => p.input)));
-  history.replaceState(null, "", "?" + q.toString());
-}
-
-function readUrl() {
-  const q = new URLSearchParams(location.search);
-  for (const list of Object.values(INPUTS)) {
-    for (const [id] of list) {
-      if (q.has(id)) {
-        document.getElementById(id).value = q.get(id);
-        const range = document.getElementById(id + "-range");
-        if (range) range.value = q.get(id);
-      }
-    }
+  let html = item("carry", "Carry", t("distance", r.summary.carry_yd), "distance in the air, tee to landing");
+  if (g) html += item("total", "Total", t("distance", g.total_yd), "tee to rest") + item("roll", "Roll (total − carry)", t("distance", g.roll_yd));
+  html += item("apex", "Apex", t("height", r.summary.apex_yd)) +
+    item("lateral", "Lateral at landing", t("distance", r.summary.landing_lateral_yd), "positive: right of the target line");
+  if (g) html += item("rest-lateral", "Lateral at rest", t("distance", g.rest_lateral_yd));
+  html += item("descent", "Descent angle", t("angle", m.descent_angle_deg)) + item("hang", "Hang time", t("time", m.hang_time_s)) +
+    item("landing-speed", "Landing speed", t("speed", m.landing_speed_mph)) +
+    item("landing-spin", "Spin at landing", t("spin", m.landing_spin_rpm)) +
+    item("curve", "Curve off the launch line", t("distance", m.lateral_curve_yd));
+  if (g) html += item("bounces", "Bounces", g.bounces + (g.spun_back ? " (spun back)" : ""));
+  if (r.mouse) html += item("mouse-launch", `Launch of the ${r.mouse.club}`, `${t("speed", r.launch.ball_speed_mph)}, ${t("angle", r.launch.vla_deg)}, ${t("spin", r.launch.spin_rpm)}`);
+  if (loadedTable) {
+    const builtin = compute(inputs(), null).summary.carry_yd;
+    html += item("carry-builtin", "Carry, built-in table", t("distance", builtin)) +
+            item("carry-loaded", "Carry, " + esc(loadedName), t("distance", r.summary.carry_yd));
   }
-  for (const id of ["club", "surface"]) if (q.has(id)) document.getElementById(id).value = q.get(id);
-  if (q.get("mode") === "mouse") document.querySelector("input[name=mode][value=mouse]").checked = true;
-  try {
-    for (const input of JSON.parse(q.get("pins") || "[]")) pinned.push({input, result: compute(input, loadedTable)});
-  } catch (e) { /* a malformed link keeps no pins */ }
+  $("summary").innerHTML = html;
 }
 
-let current = null;
+let bag = {key: null, shots: []};
+function bagShots() {
+  const rows = tourRows[$("tour").value] || [];
+  if (bag.key !== rows || bag.table !== loadedTable) {
+    bag = {key: rows, table: loadedTable, shots: rows.map((row) => ({r: compute(row.input, loadedTable), colour: "#b8b8b8",
+      width: 1.2, id: "bag", label: row.label, bag: true}))};
+  }
+  return bag.shots;
+}
+
+function drawShots() {
+  const shots = $("bag").checked ? [...bagShots()] : [];
+  pins.forEach((p, i) => shots.push({r: p.result, colour: COLOURS[i % 10], width: 2, dash: i >= 10 ? "6 3" : "", id: String(i),
+                                     label: p.name, measured: p.measured}));
+  const blank = {points: [], groundPath: [], summary: {carry_yd: NaN, landing_lateral_yd: NaN}, ground: null};
+  shots.push({r: current || blank, colour: "#111", width: 3.5, id: "current", label: "this shot"});
+  VeldraPlots.drawFlights($("side"), $("top"), shots.filter((s) => s.id === "current" || finite(s.r)), units);
+}
+
+async function drawGapping() {
+  const rows = tourRows[$("tour").value] || [];
+  VeldraPlots.drawGapping($("gapping"), rows.map((row) => ({label: row.label, measured: row.measured.carry_yd,
+    model: compute(row.input, loadedTable).summary.carry_yd})), units);
+}
+
 function update() {
   const s = inputs();
-  document.getElementById("mouse").hidden = s.mode !== "mouse";
-  current = compute(s, loadedTable);
-  const withTable = loadedTable ? {builtin: compute(s, null).summary.carry_yd, loaded: current.summary.carry_yd} : null;
-  summarise(current, withTable);
-  draw(current);
+  $("mouse").hidden = s.mode !== "mouse";
+  for (const id of MOUSE_IGNORES) {
+    for (const e of [$(id), $(id + "-range")]) e.disabled = s.mode === "mouse";
+    $(id + "-label").classList.toggle("ignored", s.mode === "mouse");
+  }
+  const green = (s.surface || "").startsWith("green");
+  for (const e of [$("stimp"), $("stimp-range")]) e.disabled = !green;
+  for (const [id] of ALL_FIELDS) $(id).setAttribute("aria-invalid", problems[id] ? "true" : "false");
+  const messages = blocking(s);
+  current = null;
+  if (messages.length === 0) {
+    const r = compute(s, loadedTable);
+    if (finite(r)) current = r; else messages.push("The shot's results are not finite (an extreme input): nothing is shown.");
+  }
+  const notes = NOTES.filter((id) => problems[id]).map((id) => problems[id]);
+  $("alert").innerHTML = messages.concat(notes).map((m) => `<p>${esc(m)}</p>`).join("");
+  summarise(current, !current);
+  drawShots();
   writeUrl(s);
 }
 
-function legend() {
-  const ul = document.getElementById("legend");
-  ul.innerHTML = pinned.map((p, i) => `<li class="pin"><span class="swatch" style="background:${COLOURS[i % 10]}"></span>` +
-    `${p.input.mode === "mouse" ? veldra.CLUBS[p.input.club] : fmt(p.input.speed, 1) + " mph, " + fmt(p.input.vla, 1) + " deg, " + fmt(p.input.spin, 0) + " rpm"}: ` +
-    `carry ${fmt(p.result.summary.carry_yd)} yd</li>`).join("");
+// ---------------------------------------------------------------- pins
+
+function pinShot(input, name, measured, table, tableName) {
+  const result = compute(input, table);
+  if (!finite(result)) return false;
+  pins.push({input, name, measured: measured || null, table, tableName, result});
+  return true;
 }
 
-// Pinned shots in the command line's batch formats.
-function exportRows() {
-  return pinned.map((p, i) => ({line: i + 1, label: "pin " + (i + 1), input: {
-    ball_speed_mph: p.result.launch.ball_speed_mph, vla_deg: p.result.launch.vla_deg, hla_deg: p.result.launch.hla_deg,
-    spin_rpm: p.result.launch.spin_rpm, spin_axis_deg: p.result.launch.spin_axis_deg, wind_speed_ft_s: p.input.windSpeed,
-    wind_direction_deg: p.input.windDir, altitude_ft: p.input.altitude, temperature_f: p.input.temp, humidity_pct: p.input.humidity},
-    summary: p.result.summary, metrics: p.result.metrics, ground: p.result.ground}));
+function pinTable() {
+  const cols = [["carry", "Carry", "distance", (r) => r.summary.carry_yd], ["total", "Total", "distance", (r) => r.ground && r.ground.total_yd],
+    ["roll", "Roll", "distance", (r) => r.ground && r.ground.roll_yd], ["apex", "Apex", "height", (r) => r.summary.apex_yd],
+    ["lateral", "Lateral, landing", "distance", (r) => r.summary.landing_lateral_yd],
+    ["rest", "Lateral, rest", "distance", (r) => r.ground && r.ground.rest_lateral_yd],
+    ["descent", "Descent", "angle", (r) => r.metrics.descent_angle_deg], ["hang", "Hang", "time", (r) => r.metrics.hang_time_s],
+    ["speed", "Landing speed", "speed", (r) => r.metrics.landing_speed_mph], ["spin", "Landing spin", "spin", (r) => r.metrics.landing_spin_rpm]];
+  const measured = pins.some((p) => p.measured && Number.isFinite(p.measured.carry_yd));
+  if (pins.length === 0) { $("pins").innerHTML = ""; return; }
+  if (reference >= pins.length) reference = 0;
+  const ref = pins[reference].result;
+  let html = `<thead><tr><th>Ref.</th><th>Name</th>${cols.map((c) => `<th>${c[1]} (${units.unit(c[2])})</th>`).join("")}` +
+    `${measured ? `<th>Measured carry (${units.unit("distance")})</th>` : ""}<th>Surface</th><th>Table</th><th></th></tr></thead><tbody>`;
+  pins.forEach((p, i) => {
+    html += `<tr class="pin" data-pin="${i}"><td><input type="radio" name="reference" value="${i}" ${i === reference ? "checked" : ""} aria-label="Compare against ${esc(p.name)}"></td>` +
+      `<td><span class="swatch" style="background:${COLOURS[i % 10]}"></span><input type="text" class="pin-name" value="${esc(p.name)}" aria-label="Name of pin ${i + 1}"></td>`;
+    for (const [, , kind, get] of cols) {
+      const v = get(p.result), base = get(ref);
+      const text = v === null || v === undefined ? "—" : units.text(kind, v).replace(/ \S+$|°\S$/, "");
+      const diff = i !== reference && Number.isFinite(v) && Number.isFinite(base)
+        ? `<small>${units.show(kind, v) - units.show(kind, base) >= 0 ? "+" : ""}${(units.show(kind, v) - units.show(kind, base)).toFixed(units.digits(kind))}</small>` : "";
+      html += `<td>${text}${diff}</td>`;
+    }
+    if (measured) html += `<td>${p.measured && Number.isFinite(p.measured.carry_yd) ? units.text("distance", p.measured.carry_yd).replace(/ \S+$/, "") : "—"}</td>`;
+    const surface = p.input.surface ? p.input.surface + (p.input.surface.startsWith("green") ? ` (Stimp ${p.input.stimp})` : "") : "none";
+    html += `<td>${esc(surface)}</td><td>${esc(p.tableName || "built-in")}</td>` +
+      `<td><button type="button" class="remove" data-pin="${i}" aria-label="Remove ${esc(p.name)}">Remove</button></td></tr>`;
+  });
+  $("pins").innerHTML = html + "</tbody>";
+}
+
+function pinsChanged() { pinTable(); update(); }
+
+// ---------------------------------------------------------------- the URL
+
+function writeUrl(s) {
+  const q = new URLSearchParams();
+  q.set("mode", s.mode);
+  const used = ALL_FIELDS.filter(([id]) => !(s.mode !== "mouse" && FIELDS.mouse.some((f) => f[0] === id)));
+  for (const [id] of used) q.set(id, problems[id] ? $(id).value : values[id]);
+  if (s.mode === "mouse") q.set("club", veldra.CLUBS[s.club]);
+  if (s.surface) q.set("surface", s.surface);
+  if (units.system !== "imperial") q.set("units", units.system);
+  if (units.wind !== windDefault(units.system)) q.set("wind", units.wind);
+  q.set("tour", $("tour").value);
+  if ($("bag").checked) q.set("bag", "1");
+  if (pins.length) q.set("pins", JSON.stringify(pins.filter((p) => !p.measured).map((p) => ({name: p.name, table: p.tableName || undefined, ...p.input}))));
+  history.replaceState(null, "", "?" + q.toString());
+}
+
+// Reads the link's values through the same checks as typed ones.
+function readUrl() {
+  const q = new URLSearchParams(location.search);
+  const system = q.get("units") || "imperial", wind = q.get("wind") || windDefault(system);
+  if (!VeldraUnits.SYSTEMS.includes(system)) problems.units = `Units: '${system}' is neither imperial nor metric`;
+  if (!VeldraUnits.WIND_UNITS.includes(wind)) problems.wind = `Wind unit: '${wind}' is not one of ${VeldraUnits.WIND_UNITS.join(", ")}`;
+  units = VeldraUnits.makeUnits(system, wind);
+  $("units").value = units.system;
+  $("windunit").value = units.wind;
+  const mode = q.get("mode") || "shot";
+  if (mode === "mouse") document.querySelector("input[name=mode][value=mouse]").checked = true;
+  else if (mode !== "shot") problems.mode = `Mode: '${mode}' is neither shot nor mouse`;
+  for (const [id] of ALL_FIELDS) {
+    if (!q.has(id)) continue;
+    // Link values are in the core's units: checked as the imperial page would check them.
+    const raw = q.get(id);
+    acceptCore(id, raw);
+    if (problems[id]) $(id).value = raw;
+  }
+  if (q.has("club")) {
+    const raw = q.get("club"), code = veldra.CLUBS.indexOf(raw.toUpperCase());
+    const index = /^[0-9]+$/.test(raw) ? Number(raw) : code;
+    if (index >= 0 && index < veldra.CLUBS.length) $("club").value = String(index);
+    else problems.club = `Club: '${raw}' is not a club; expected 0 to ${veldra.CLUBS.length - 1} or one of ${veldra.CLUBS.join(", ")}`;
+  }
+  if (q.has("surface")) {
+    const name = q.get("surface");
+    if (name === "none" || veldra.SURFACES.includes(name)) $("surface").value = name;
+    else problems.surface = `Surface: '${name}' is not one of none, ${veldra.SURFACES.join(", ")}`;
+  }
+  if (q.has("tour")) {
+    if (DATA_SETS[q.get("tour")]) $("tour").value = q.get("tour");
+    else problems.tour = `Data set: '${q.get("tour")}' is not one of ${Object.keys(DATA_SETS).join(", ")}`;
+  }
+  $("bag").checked = q.get("bag") === "1";
+  let dropped = 0;
+  try {
+    for (const p of JSON.parse(q.get("pins") || "[]")) {
+      // A pin's table is not in the link: it is computed with the built-in one, and says so.
+      const ok = p && typeof p === "object" && checkPin(p) &&
+        pinShot(p, String(p.name || "pin " + (pins.length + 1)) + (p.table ? ` (table ${p.table} not loaded)` : ""), null, null, "");
+      if (!ok) ++dropped;
+    }
+  } catch (e) { ++dropped; }
+  if (dropped) problems.pins = `Pins: ${dropped} of the link's pins are malformed or out of range and were left out`;
+}
+
+// A pin from a link: every value a number within its range, the mode, club and surface known.
+function checkPin(p) {
+  if (p.mode !== "shot" && p.mode !== "mouse") return false;
+  if (p.mode === "mouse" && !(Number.isInteger(p.club) && p.club >= 0 && p.club < veldra.CLUBS.length)) return false;
+  if (p.surface && !veldra.SURFACES.includes(p.surface)) return false;
+  for (const [id, index] of ALL_FIELDS) {
+    if (p.mode !== "mouse" && FIELDS.mouse.some((f) => f[0] === id)) continue;
+    const r = rangeOf(index);
+    if (typeof p[id] !== "number" || !(p[id] >= r.low && p[id] <= r.high)) return false;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------- clubs, files, link
+
+async function loadTour(key) {
+  if (!tourRows[key]) {
+    const text = await (await fetch("data/" + DATA_SETS[key])).text();
+    tourRows[key] = VeldraData.readShots(text, veldra.RANGES).rows.map((row) => ({label: row.label, measured: row.measured,
+      input: {windSpeed: 0, windDir: 0, altitude: 0, temp: 75, humidity: 40, ...row.input}}));
+  }
+  return tourRows[key];
+}
+
+async function showTour() {
+  const rows = await loadTour($("tour").value);
+  $("presets").innerHTML = rows.map((row, i) => `<button type="button" class="preset" data-row="${i}">${esc(row.label)}</button>`).join("");
+  drawGapping();
+  update();
+}
+
+function usePreset(i) {
+  const row = tourRows[$("tour").value][i];
+  document.querySelector("input[name=mode][value=shot]").checked = true;
+  for (const id of ["speed", "vla", "hla", "spin", "axis", "altitude", "temp"]) { values[id] = row.input[id]; delete problems[id]; showValue(id); }
+  presetLabel = row.label;
+  update();
 }
 
 function download(name, type, text) {
@@ -202,86 +375,108 @@ function download(name, type, text) {
   a.click();
 }
 
-function exportCsv() {
-  const header = "line,label,ball_speed_mph,vla_deg,hla_deg,spin_rpm,spin_axis_deg,wind_speed_ft_s,wind_direction_deg," +
-    "altitude_ft,temperature_f,humidity_pct,carry_yd,landing_lateral_yd,apex_yd,final_spin_rpm,hang_time_s," +
-    "descent_angle_deg,landing_speed_mph,total_yd";
-  const lines = exportRows().map((r) => [r.line, r.label, ...Object.values(r.input), r.summary.carry_yd, r.summary.landing_lateral_yd,
-    r.summary.apex_yd, r.summary.final_spin_rpm, r.metrics.hang_time_s, r.metrics.descent_angle_deg, r.metrics.landing_speed_mph,
-    r.ground ? r.ground.total_yd : ""].join(","));
-  return [header, ...lines].join("\n") + "\n";
-}
+function say(id, text, error) { $(id).textContent = text; $(id).className = error ? "error" : ""; }
 
-async function loadTour(name) {
-  if (!tourRows[name]) {
-    const text = await (await fetch("data/" + name)).text();
-    const lines = text.split(/\r?\n/).filter((l) => l.trim() && !l.startsWith("#"));
-    const head = lines[0].split(",");
-    tourRows[name] = lines.slice(1).map((l) => Object.fromEntries(l.split(",").map((v, i) => [head[i], v])));
+async function copyLink() {
+  let reason = "the browser offers no clipboard to pages on plain http (only on https and on this computer's own address)";
+  if (navigator.clipboard && window.isSecureContext) {
+    try { await navigator.clipboard.writeText(location.href); say("linkstatus", "Link copied: it opens this shot with its pins and units."); return; }
+    catch (e) { reason = "the browser refused the clipboard (" + e.message + ")"; }
   }
-  return tourRows[name];
+  $("linkstatus").className = "error";
+  $("linkstatus").innerHTML = `Not copied: ${esc(reason)}. Copy the link from here: <input type="text" id="linktext" readonly value="${esc(location.href)}" aria-label="Link to this view">`;
+  $("linktext").select();
 }
 
-async function drawGapping() {
-  const rows = await loadTour(document.getElementById("tour").value);
-  const svg = document.getElementById("gapping");
-  const w = svg.clientWidth || 800, h = svg.clientHeight || 240, left = 40, bottom = 30;
-  const results = rows.map((row) => compute({mode: "shot", speed: +row.ball_speed_mph, vla: +row.vla_deg, hla: 0,
-    spin: +row.spin_rpm, axis: 0, temp: 75, humidity: 40}, loadedTable).summary.carry_yd);
-  const max = Math.max(...results, ...rows.map((r) => +r.carry_yd)) * 1.1;
-  const bw = (w - left) / rows.length;
-  const Y = (v) => h - bottom - (v / max) * (h - bottom - 10);
-  let s = "";
-  rows.forEach((row, i) => {
-    const x = left + i * bw;
-    s += `<rect class="model" x="${x + bw * 0.15}" y="${Y(results[i])}" width="${bw * 0.7}" height="${Y(0) - Y(results[i])}" fill="#9ecae1"><title>model ${fmt(results[i])} yd</title></rect>`;
-    s += `<circle class="measured" cx="${x + bw / 2}" cy="${Y(+row.carry_yd)}" r="4" fill="#d62728"><title>measured ${row.carry_yd} yd</title></circle>`;
-    s += `<text x="${x + bw / 2}" y="${h - 12}" font-size="10" text-anchor="middle">${row.label}</text>`;
+async function importShots(file) {
+  try {
+    const {rows, errors} = VeldraData.readShots(await file.text(), veldra.RANGES);
+    let added = 0;
+    for (const row of rows) {
+      const input = {mode: "shot", windSpeed: 0, windDir: 0, altitude: 0, temp: 75, humidity: 40, surface: inputs().surface, stimp: values.stimp, ...row.input};
+      if (pinShot(input, row.label || `${file.name} line ${row.line}`, row.measured, loadedTable, loadedTable ? loadedName : "")) ++added;
+    }
+    say("importstatus", `${file.name}: ${added} measured shot${added === 1 ? "" : "s"} pinned beside the model` +
+        (errors.length ? `; ${errors.length} row${errors.length === 1 ? "" : "s"} left out: ${errors.join("; ")}` : ""), errors.length > 0);
+  } catch (error) {
+    say("importstatus", `${file.name}: ${error.message}`, true);
+  }
+  pinsChanged();
+}
+
+async function loadTable(input) {
+  const file = input.files[0];
+  if (!file) return;
+  try {
+    loadedTable = VeldraApi.parseTable(await file.text());
+    loadedName = file.name;
+    say("tablestatus", "loaded " + file.name);
+  } catch (error) {
+    loadedTable = null;
+    loadedName = "";
+    input.value = "";  // the picker keeps no rejected file's name
+    say("tablestatus", `${file.name} not loaded (built-in table in use): ${error.message}`, true);
+  }
+  update();
+  drawGapping();
+}
+
+function wire() {
+  $("pin").addEventListener("click", () => {
+    if (!current) return;
+    pinShot(inputs(), presetLabel || (current.mouse ? current.mouse.club : "") || `pin ${pins.length + 1}`, null, loadedTable, loadedTable ? loadedName : "");
+    pinsChanged();
   });
-  s += `<text x="${left}" y="12" font-size="11">bars: model carry (yd); dots: measured tour average</text>`;
-  svg.setAttribute("viewBox", `0 0 ${w} ${h}`);
-  svg.innerHTML = s;
+  $("clear").addEventListener("click", () => { pins.length = 0; pinsChanged(); });
+  $("pins").addEventListener("click", (e) => {
+    if (e.target.classList.contains("remove")) { pins.splice(Number(e.target.dataset.pin), 1); if (reference >= pins.length) reference = 0; pinsChanged(); }
+  });
+  $("pins").addEventListener("change", (e) => {
+    if (e.target.name === "reference") { reference = Number(e.target.value); pinTable(); }
+    if (e.target.classList.contains("pin-name")) { pins[Number(e.target.closest("tr").dataset.pin)].name = e.target.value; update(); }
+  });
+  $("presets").addEventListener("click", (e) => { if (e.target.dataset.row !== undefined) usePreset(Number(e.target.dataset.row)); });
+  $("csv").addEventListener("click", () => {
+    if (!pins.length) { say("linkstatus", "Nothing to export: pin a shot first.", true); return; }
+    download("pinned.csv", "text/csv", VeldraData.writeShots(pins));
+  });
+  $("json").addEventListener("click", () => {
+    if (!pins.length) { say("linkstatus", "Nothing to export: pin a shot first.", true); return; }
+    download("pinned.jsonl", "application/json", pins.map((p) => JSON.stringify({label: p.name, input: p.input, table: p.tableName || "built-in",
+      launch: p.result.launch, summary: p.result.summary, metrics: p.result.metrics, ground: p.result.ground, measured: p.measured})).join("\n") + "\n");
+  });
+  $("link").addEventListener("click", copyLink);
+  $("shotfile").addEventListener("change", (e) => { if (e.target.files[0]) importShots(e.target.files[0]).then(() => { e.target.value = ""; }); });
+  $("tablefile").addEventListener("change", (e) => loadTable(e.target));
+  $("builtin").addEventListener("click", () => { loadedTable = null; loadedName = ""; $("tablefile").value = ""; say("tablestatus", "built-in table"); update(); drawGapping(); });
+  $("units").addEventListener("change", () => {
+    delete problems.units;
+    if ($("windunit").value === windDefault(units.system)) $("windunit").value = windDefault($("units").value);
+    units = VeldraUnits.makeUnits($("units").value, $("windunit").value); relabel(); pinTable(); update(); drawGapping(); });
+  $("windunit").addEventListener("change", () => { delete problems.wind; units = VeldraUnits.makeUnits($("units").value, $("windunit").value); relabel(); update(); });
+  $("tour").addEventListener("change", () => { delete problems.tour; showTour(); });
+  $("bag").addEventListener("change", update);
+  let pending = false;
+  window.addEventListener("resize", () => {
+    if (pending) return;
+    pending = true;
+    requestAnimationFrame(() => { pending = false; drawShots(); drawGapping(); });
+  });
 }
 
-createVeldra().then((module) => {
+createVeldra().then(async (module) => {
   veldra = VeldraApi.wrapVeldra(module);
+  units = VeldraUnits.makeUnits("imperial", "mph");
   buildInputs();
   readUrl();
-  document.getElementById("pin").addEventListener("click", () => {
-    const input = inputs();
-    pinned.push({input, result: compute(input, loadedTable)});
-    legend(); update();
-  });
-  document.getElementById("clear").addEventListener("click", () => { pinned.length = 0; legend(); update(); });
-  document.getElementById("csv").addEventListener("click", () => download("pinned.csv", "text/csv", exportCsv()));
-  document.getElementById("json").addEventListener("click", () =>
-    download("pinned.jsonl", "application/json", exportRows().map((r) => JSON.stringify(r)).join("\n") + "\n"));
-  document.getElementById("link").addEventListener("click", () => navigator.clipboard && navigator.clipboard.writeText(location.href));
-  document.getElementById("tour").addEventListener("change", drawGapping);
-  document.getElementById("tablefile").addEventListener("change", async (e) => {
-    const file = e.target.files[0];
-    const status = document.getElementById("tablestatus");
-    try {
-      loadedTable = VeldraApi.parseTable(await file.text());
-      loadedName = file.name;
-      status.textContent = "loaded " + file.name;
-      status.className = "";
-    } catch (error) {
-      loadedTable = null;
-      status.textContent = file.name + ": " + error.message;
-      status.className = "error";
-    }
-    update();
-    drawGapping();
-  });
-  document.getElementById("builtin").addEventListener("click", () => {
-    loadedTable = null;
-    document.getElementById("tablestatus").textContent = "built-in table";
-    update();
-    drawGapping();
-  });
-  window.veldraExplorer = {exportCsv, exportRows, pinned};
-  legend();
-  update();
-  drawGapping().then(() => { document.body.dataset.ready = "1"; });
+  relabel();
+  wire();
+  pinTable();
+  window.veldraExplorer = {pins, computations: () => computations, writeShots: () => VeldraData.writeShots(pins)};
+  await showTour();
+  document.body.dataset.ready = "1";
+}).catch((error) => {
+  const banner = $("startup");
+  banner.hidden = false;
+  if (!banner.textContent) banner.textContent = "The flight core could not be loaded: " + error.message;
 });

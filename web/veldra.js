@@ -4,9 +4,31 @@
   "use strict";
   const POINT_FIELDS = 5, POINT_SLOTS = 255, BLOCK_FLOATS = 1280;
   const SUMMARY = 1275;  // point count, carry, landing lateral, final spin, apex
-  const SURFACES = ["none", "fairway-firm", "fairway-medium", "fairway-soft", "rough", "green-firm", "green-soft"];
+  // The command line's surface names; the module numbers them 1 to 6 (0: flight only).
+  const SURFACES = ["fairway", "fairway-firm", "fairway-medium", "fairway-soft", "rough", "green", "green-firm", "green-soft"];
+  const SURFACE_INDEX = {"fairway": 2, "fairway-firm": 1, "fairway-medium": 2, "fairway-soft": 3, "rough": 4,
+                         "green": 5, "green-firm": 5, "green-soft": 6};
+  // The plausible range of every input, in the command line's units and order.
+  const RANGES = [
+    ["ball_speed_mph", "ball speed", "mph", 0, 250], ["vla_deg", "vertical launch", "deg", -20, 80],
+    ["hla_deg", "horizontal launch", "deg", -45, 45], ["spin_rpm", "spin", "rpm", 0, 15000],
+    ["spin_axis_deg", "spin axis", "deg", -90, 90], ["wind_speed_ft_s", "wind speed", "ft/s", 0, 100],
+    ["wind_direction_deg", "wind direction", "deg", -360, 360], ["altitude_ft", "altitude", "ft", -1500, 15000],
+    ["temperature_f", "temperature", "F", -40, 130], ["humidity_pct", "humidity", "%", 0, 100],
+    ["power", "power", "", 0, 1.5], ["launch_factor", "launch factor", "", 0, 2],
+    ["launch_offset_deg", "launch offset", "deg", -30, 30], ["stimp_ft", "Stimp reading", "ft", 4, 16],
+  ].map(([name, label, unit, low, high]) => ({name, label, unit, low, high}));
   const CLUBS = ["DR", "W2", "W3", "W4", "W5", "W6", "W7", "I1", "I2", "I3", "I4", "I5", "I6", "I7",
                  "I8", "I9", "H2", "H3", "H4", "H5", "H6", "H7", "PW", "GW", "SW", "LW", "PT"];
+
+  // The spin of the flight's points at time t, between the two points around it.
+  function spinAt(points, t) {
+    for (let k = 1; k < points.length; ++k) {
+      const a = points[k - 1], b = points[k];
+      if (b.time_s >= t) return a.spin_rpm + (b.spin_rpm - a.spin_rpm) * (t - a.time_s) / (b.time_s - a.time_s);
+    }
+    return points.length ? points[points.length - 1].spin_rpm : NaN;
+  }
 
   function wrapVeldra(m) {
     const f32 = (ptr, n) => Array.from(m.HEAPF32.subarray(ptr >> 2, (ptr >> 2) + n));
@@ -30,23 +52,25 @@
         groundPath.push({time_s: path[i], downrange_yd: path[i + 1], height_yd: path[i + 2], lateral_yd: path[i + 3]});
       }
       const launch = f64(m._veldra_launch(), 5);
+      const hang = Math.round(mt[1] * 100) / 100;
       return {
         block, points,
         launch: {ball_speed_mph: launch[0], vla_deg: launch[1], hla_deg: launch[2], spin_rpm: launch[3], spin_axis_deg: launch[4]},
         summary: {carry_yd: block[SUMMARY + 1], landing_lateral_yd: block[SUMMARY + 2],
-                  final_spin_rpm: block[SUMMARY + 3], apex_yd: block[SUMMARY + 4], point_count: count},
+                  late_spin_rpm: block[SUMMARY + 3], apex_yd: block[SUMMARY + 4], point_count: count},
         metrics: {landed: mt[0] === 1, hang_time_s: Math.round(mt[1] * 100) / 100, descent_angle_deg: mt[2],
                   landing_speed_mph: mt[3], apex_time_s: Math.round(mt[4] * 100) / 100,
-                  greatest_height_yd: mt[5], lateral_curve_yd: mt[6]},
-        ground: g[0] === 1 ? {roll_yd: g[1], total_yd: g[2], rest_downrange_yd: g[3], rest_lateral_yd: g[4],
+                  greatest_height_yd: mt[5], lateral_curve_yd: mt[6], landing_spin_rpm: spinAt(points, hang)},
+        // The roll is the total less the block's carry, so carry + roll = total to every digit.
+        ground: g[0] === 1 ? {roll_yd: g[2] - block[SUMMARY + 1], total_yd: g[2], rest_downrange_yd: g[3], rest_lateral_yd: g[4],
                               bounces: g[5], time_to_rest_s: g[6], spun_back: g[7] === 1, landed: g[8] === 1} : null,
         groundPath,
       };
     }
 
-    const surfaceIndex = (name) => Math.max(0, SURFACES.indexOf(name || "none"));
+    const surfaceIndex = (name) => SURFACE_INDEX[name] || 0;
     return {
-      SURFACES, CLUBS, POINT_SLOTS,
+      SURFACES, CLUBS, POINT_SLOTS, RANGES,
       // A launch-monitor shot: ball speed mph, angles deg, spin rpm, wind ft/s and deg, altitude
       // ft, temperature F, humidity %.
       shot(s) {
@@ -112,7 +136,7 @@
     return factors;
   }
 
-  const api = {wrapVeldra, parseTable, SURFACES, CLUBS};
+  const api = {wrapVeldra, parseTable, SURFACES, CLUBS, RANGES};
   if (typeof module !== "undefined" && module.exports) module.exports = api;
   else root.VeldraApi = api;
 })(typeof self !== "undefined" ? self : this);

@@ -1,0 +1,180 @@
+// The page's charts as SVG: the side and top views of the flights and the gapping chart.
+// Distances arrive in yards and are drawn in the units chosen.
+(function (root) {
+  "use strict";
+
+  // Round tick steps (1, 2 or 5 times a power of ten) giving about count ticks over [lo, hi].
+  function ticks(lo, hi, count) {
+    const raw = (hi - lo) / Math.max(1, count);
+    const power = 10 ** Math.floor(Math.log10(raw));
+    const step = [1, 2, 5, 10].map((m) => m * power).find((s) => s >= raw) || 10 * power;
+    const out = [];
+    for (let v = Math.ceil(lo / step) * step; v <= hi + step * 1e-9; v += step) out.push(Math.abs(v) < step * 1e-9 ? 0 : v);
+    return out;
+  }
+
+  const esc = (s) => String(s).replace(/[&<>"]/g, (c) => ({"&": "&amp;", "<": "&lt;", ">": "&gt;", '"': "&quot;"})[c]);
+  const num = (x) => x.toFixed(1);
+
+  // The path a golfer sees: the flight down to the ground, then along it to rest. Without a
+  // ground phase the last segment is cut where it meets the ground; with one the flight joins
+  // the ground path at its touchdown. Heights never go below the ground.
+  function shotPath(r) {
+    const path = [];
+    const points = r.points;
+    for (let k = 0; k < points.length; ++k) {
+      const p = points[k];
+      if (p.height_yd >= 0 || k === 0) { path.push({x: p.downrange_yd, h: Math.max(0, p.height_yd), z: p.lateral_yd}); continue; }
+      if (r.groundPath.length === 0) {
+        const a = points[k - 1], t = a.height_yd / (a.height_yd - p.height_yd);
+        path.push({x: a.downrange_yd + t * (p.downrange_yd - a.downrange_yd), h: 0,
+                   z: a.lateral_yd + t * (p.lateral_yd - a.lateral_yd)});
+      }
+      break;
+    }
+    for (const g of r.groundPath) path.push({x: g.downrange_yd, h: Math.max(0, g.height_yd), z: g.lateral_yd});
+    return path;
+  }
+
+  // A plot area of w x h pixels with margins, mapping yards to pixels: one yard the same length
+  // on both axes when the data fill at least minFill of the height that way; otherwise the
+  // vertical scale fits the data and its exaggeration is returned to be said.
+  function frame(w, h, xLo, xHi, yLo, yHi, margin, minFill) {
+    const pw = w - margin.left - margin.right, ph = h - margin.top - margin.bottom;
+    const sx = pw / (xHi - xLo);
+    let sy = ph / (yHi - yLo);
+    if (sy > sx && (yHi - yLo) * sx >= minFill * ph) {  // draw to scale, the data at the bottom or centred
+      const mid = (yLo + yHi) / 2, half = ph / sx / 2;
+      if (yLo >= 0) { yHi = yLo + ph / sx; } else { yLo = mid - half; yHi = mid + half; }
+      sy = sx;
+    }
+    return {
+      X: (x) => margin.left + (x - xLo) * sx,
+      Y: (y) => margin.top + ph - (y - yLo) * sy,
+      xLo, xHi, yLo, yHi, exaggeration: sy / sx, pw, ph, margin,
+    };
+  }
+
+  function axes(f, units, xTitle, yTitle, w, h, flipLabels) {
+    const k = units.show("distance", 1);
+    let s = "";
+    for (const t of ticks(f.xLo * k, f.xHi * k, Math.max(3, Math.floor(f.pw / 70)))) {
+      const x = f.X(t / k);
+      s += `<line x1="${num(x)}" y1="${f.margin.top}" x2="${num(x)}" y2="${f.margin.top + f.ph}" stroke="#e4e4e4"/>` +
+           `<text class="tick" x="${num(x)}" y="${f.margin.top + f.ph + 13}" text-anchor="middle">${t}</text>`;
+    }
+    for (const t of ticks(f.yLo * k, f.yHi * k, Math.max(4, Math.floor(f.ph / 35)))) {
+      const y = f.Y(t / k);
+      s += `<line x1="${f.margin.left}" y1="${num(y)}" x2="${f.margin.left + f.pw}" y2="${num(y)}" stroke="#e4e4e4"/>` +
+           `<text class="tick" x="${f.margin.left - 4}" y="${num(y + 3.5)}" text-anchor="end">${flipLabels ? (t === 0 ? 0 : Math.abs(t) + (t < 0 ? " R" : " L")) : t}</text>`;
+    }
+    s += `<text class="axis" x="${f.margin.left + f.pw}" y="12" text-anchor="end">${esc(xTitle)}</text>` +
+         `<text class="axis" x="4" y="12">${esc(yTitle)}</text>`;
+    return s;
+  }
+
+  function polyline(points, f, field, attrs) {
+    return `<polyline ${attrs} points="${points.map((p) => num(f.X(p.x)) + "," + num(f.Y(p[field]))).join(" ")}"/>`;
+  }
+
+  // shots: [{r, colour, width, id, label, measured}] with the current shot last.
+  function drawFlights(side, top, shots, units) {
+    const paths = shots.map((s) => shotPath(s.r));
+    let xLo = 0, xHi = 50, hHi = 10, zHi = 5;
+    paths.forEach((path, i) => {
+      for (const p of path) { xLo = Math.min(xLo, p.x); xHi = Math.max(xHi, p.x); hHi = Math.max(hHi, p.h); zHi = Math.max(zHi, Math.abs(p.z)); }
+      const m = shots[i].measured;
+      if (m && Number.isFinite(m.carry_yd)) xHi = Math.max(xHi, m.carry_yd);
+    });
+    const pad = (xHi - xLo) * 0.04;
+    xLo = xLo < 0 ? xLo - pad : 0;
+    xHi += pad;
+    const u = units.unit("distance");
+    const current = shots[shots.length - 1];
+
+    const sw = side.clientWidth || 800, sh = side.clientHeight || 260;
+    const sf = frame(sw, sh, xLo, xHi, 0, hHi * 1.25, {left: 40, right: 12, top: 20, bottom: 30}, 0.4);
+    const tw = top.clientWidth || 800, th = top.clientHeight || 170;
+    const tf = frame(tw, th, xLo, xHi, -zHi * 1.3, zHi * 1.3, {left: 40, right: 12, top: 20, bottom: 30}, 0.25);
+    const scaleNote = (f, what) => (f.exaggeration > 1.05 ? `${what} ×${f.exaggeration.toFixed(1)}` : "to scale");
+    let s = axes(sf, units, `downrange (${u})`, `height (${u}), ${scaleNote(sf, "height")}`, sw, sh, false);
+    // Top view seen from above, the target to the right: right of the line is drawn below it.
+    let t = axes(tf, units, `downrange (${u})`, `lateral (${u}), right below the line, ${scaleNote(tf, "lateral")}`, tw, th, true);
+    s += `<line class="ground-line" x1="${sf.margin.left}" y1="${num(sf.Y(0))}" x2="${sw - 12}" y2="${num(sf.Y(0))}" stroke="#6b8f3a" stroke-width="1.5"/>`;
+    t += `<line x1="${tf.margin.left}" y1="${num(tf.Y(0))}" x2="${tw - 12}" y2="${num(tf.Y(0))}" stroke="#999" stroke-dasharray="4 3"/>`;
+    const topPoint = (p) => ({x: p.x, z: -p.z});
+    shots.forEach((shot, i) => {
+      const path = paths[i];
+      if (path.length < 2) return;
+      const attrs = `class="flight${shot.id === "current" ? " current" : ""}" data-shot="${shot.id}" fill="none" ` +
+        `stroke="${shot.colour}" stroke-width="${shot.width}" stroke-linejoin="round"${shot.dash ? ` stroke-dasharray="${shot.dash}"` : ""}`;
+      s += polyline(path, sf, "h", attrs);
+      t += polyline(path.map(topPoint), tf, "z", attrs);
+      const r = shot.r, carry = r.summary.carry_yd, lateral = r.summary.landing_lateral_yd;
+      const rest = r.ground ? {x: r.ground.rest_downrange_yd, z: r.ground.rest_lateral_yd} : null;
+      const big = shot.id === "current";
+      const radius = big ? 5 : 3.5;
+      s += `<circle class="landing" data-shot="${shot.id}" cx="${num(sf.X(carry))}" cy="${num(sf.Y(0))}" r="${radius}" fill="white" stroke="${shot.colour}" stroke-width="2"/>`;
+      t += `<circle class="landing" cx="${num(tf.X(carry))}" cy="${num(tf.Y(-lateral))}" r="${radius}" fill="white" stroke="${shot.colour}" stroke-width="2"/>`;
+      if (rest) {
+        s += `<circle class="rest" data-shot="${shot.id}" cx="${num(sf.X(rest.x))}" cy="${num(sf.Y(0))}" r="${radius}" fill="${shot.colour}"/>`;
+        t += `<circle class="rest" cx="${num(tf.X(rest.x))}" cy="${num(tf.Y(-rest.z))}" r="${radius}" fill="${shot.colour}"/>`;
+      }
+      if (shot.measured && Number.isFinite(shot.measured.carry_yd)) {
+        const x = sf.X(shot.measured.carry_yd), y = sf.Y(0);
+        s += `<path class="measured" d="M${num(x)},${num(y - 6)} l5,6 l-5,6 l-5,-6 z" fill="${shot.colour}" opacity="0.8"><title>${esc(shot.label)}: measured carry</title></path>`;
+      }
+      if (big) {
+        const anchor = (rest && rest.x > carry) || sf.X(carry) > sw * 0.75 ? "end" : "middle";
+        s += `<text class="marker-label" x="${num(sf.X(carry) - (anchor === "end" ? 6 : 0))}" y="${num(sf.Y(0) - 9)}" text-anchor="${anchor}">carry ${units.text("distance", carry)}</text>`;
+        if (rest) s += `<text class="marker-label" x="${num(Math.min(sf.X(rest.x), sw - 12))}" y="${num(sf.Y(0) + 22)}" text-anchor="${sf.X(rest.x) > sw * 0.75 ? "end" : "middle"}">total ${units.text("distance", r.ground.total_yd)}</text>`;
+      } else if (shot.label && shot.bag) {
+        s += `<text class="bag-label" x="${num(sf.X(carry))}" y="${num(sf.Y(0) + 22)}" text-anchor="middle">${esc(shot.label)}</text>`;
+      }
+    });
+    if (current && paths[paths.length - 1].length < 2) s += `<text class="axis" x="50%" y="50%" text-anchor="middle">no shot: an input needs fixing</text>`;
+    side.setAttribute("viewBox", `0 0 ${sw} ${sh}`);
+    top.setAttribute("viewBox", `0 0 ${tw} ${th}`);
+    side.innerHTML = s;
+    top.innerHTML = t;
+    return {side: sf, top: tf};
+  }
+
+  // Model carry bars with their values printed, measured averages as dots with theirs.
+  function drawGapping(svg, rows, units) {
+    const w = svg.clientWidth || 800, h = svg.clientHeight || 260;
+    const margin = {left: 40, right: 8, top: 22, bottom: 48};
+    const max = Math.max(10, ...rows.map((r) => Math.max(r.model, r.measured || 0))) * 1.12;
+    const ph = h - margin.top - margin.bottom, bw = (w - margin.left - margin.right) / Math.max(1, rows.length);
+    const Y = (v) => margin.top + ph - (v / max) * ph;
+    const narrow = bw < 46;
+    let s = "";
+    const k = units.show("distance", 1);
+    for (const t of ticks(0, max * k, 5)) {
+      s += `<line x1="${margin.left}" y1="${num(Y(t / k))}" x2="${w - margin.right}" y2="${num(Y(t / k))}" stroke="#e4e4e4"/>` +
+           `<text class="tick" x="${margin.left - 4}" y="${num(Y(t / k) + 3.5)}" text-anchor="end">${t}</text>`;
+    }
+    rows.forEach((row, i) => {
+      const x = margin.left + i * bw, cx = x + bw / 2;
+      const value = units.text("distance", row.model, 0).replace(/ .*/, "");
+      s += `<rect class="model" x="${num(x + bw * 0.14)}" y="${num(Y(row.model))}" width="${num(bw * 0.72)}" height="${num(Y(0) - Y(row.model))}" fill="#9ecae1"/>`;
+      s += narrow
+        ? `<text class="bar-value" transform="translate(${num(cx + 3.5)},${num(Y(0) - 4)}) rotate(-90)">${value}</text>`
+        : `<text class="bar-value" x="${num(cx)}" y="${num(Y(0) - 5)}" text-anchor="middle">${value}</text>`;
+      if (Number.isFinite(row.measured)) {
+        s += `<circle class="measured" cx="${num(cx)}" cy="${num(Y(row.measured))}" r="4" fill="#d62728"/>` +
+             `<text class="dot-value" x="${num(cx)}" y="${num(Y(row.measured) - 7)}" text-anchor="middle">${units.text("distance", row.measured, 0).replace(/ .*/, "")}</text>`;
+      }
+      s += narrow
+        ? `<text class="club-label" transform="translate(${num(cx + 3)},${h - margin.bottom + 8}) rotate(-55)" text-anchor="end">${esc(row.label)}</text>`
+        : `<text class="club-label" x="${num(cx)}" y="${h - margin.bottom + 16}" text-anchor="middle">${esc(row.label)}</text>`;
+    });
+    s += `<text class="axis" x="4" y="13">carry (${units.unit("distance")}): bars the model, red dots the measured tour average</text>`;
+    svg.setAttribute("viewBox", `0 0 ${w} ${h}`);
+    svg.innerHTML = s;
+  }
+
+  const api = {ticks, shotPath, drawFlights, drawGapping};
+  if (typeof module !== "undefined" && module.exports) module.exports = api;
+  else root.VeldraPlots = api;
+})(typeof self !== "undefined" ? self : this);
