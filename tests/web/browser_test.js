@@ -1,5 +1,6 @@
 // The flight explorer in a real browser: puppeteer-core driving the system's Chromium
-// headless, against the static site served on 127.0.0.1 for the test.
+// headless, against the static site served on 127.0.0.1 for the test. Expected figures come
+// from the native command line at test time.
 //   node browser_test.js SITE_DIR VELDRA_BINARY OUT_DIR
 "use strict";
 const {spawn, execFileSync} = require("child_process");
@@ -9,6 +10,14 @@ const path = require("path");
 const puppeteer = require(path.resolve(__dirname, "../../web/node_modules/puppeteer-core"));
 
 const [site, veldra, out] = process.argv.slice(2);
+// Read-back of an export: the CSV holds the page's floats in full, batch prints its floats in
+// their shortest form, so the two agree far below a printed hundredth.
+const READ_BACK_TOLERANCE_YD = 1e-4;
+// The shot's line may touch the ground line; a tenth of a pixel is round-off of the SVG text.
+const GROUND_TOLERANCE_PX = 0.1;
+const TOUCH_TARGET_PX = 44;
+const FRAME_MS = 16;
+
 let failures = 0;
 function check(ok, what) {
   console.log((ok ? "ok: " : "FAIL: ") + what);
@@ -24,10 +33,11 @@ function freePort() {
   });
 }
 
-function nativeCarry(args) {
-  const doc = JSON.parse(execFileSync(veldra, ["shot", ...args, "--format", "json"]).toString());
-  return doc.summary.carry_yd.toFixed(2) + " yd";
+function native(command, args) {
+  return execFileSync(veldra, [command, ...args]).toString();
 }
+const nativeShot = (args) => JSON.parse(native("shot", [...args, "--format", "json"]));
+const yd = (x) => x.toFixed(2) + " yd";
 
 function chromium() {
   if (process.env.VELDRA_CHROMIUM) return process.env.VELDRA_CHROMIUM;
@@ -51,82 +61,209 @@ async function main() {
   const browser = await puppeteer.launch({executablePath: chromium(), args,
                                           userDataDir: fs.mkdtempSync(path.join(out, "profile-"))});
   const errors = [];
-  try {
-    const page = await browser.newPage();
-    page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
-    page.on("pageerror", (e) => errors.push(String(e)));
-    await page.setViewport({width: 1280, height: 800});
-    const url = `http://127.0.0.1:${port}/`;
-    await page.goto(url);
-    await page.waitForSelector("body[data-ready='1']", {timeout: 20000});
-    const carry = () => page.$eval("#carry", (e) => e.textContent);
-    check(await carry() === "281.06 yd", `the driver on load carries ${await carry()} (281.06 yd)`);
-
-    // A spin change: the carry the native command line gives.
-    await page.$eval("#spin", (e) => { e.value = "3400"; e.dispatchEvent(new Event("input")); });
-    const expected = nativeCarry(["--speed", "167", "--vla", "10.9", "--spin", "3400"]);
-    check(await carry() === expected, `spin 3400 rpm: ${await carry()}, native veldra shot ${expected}`);
-
-    // Three pinned shots, three paths.
-    for (const spin of ["2600", "3000", "3400"]) {
-      await page.$eval("#spin", (e, v) => { e.value = v; e.dispatchEvent(new Event("input")); }, spin);
-      await page.click("#pin");
+  const base = `http://127.0.0.1:${port}/`;
+  async function open(query, width = 1280, height = 800, page = null) {
+    if (!page) {
+      page = await browser.newPage();
+      page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
+      page.on("pageerror", (e) => errors.push(String(e)));
     }
-    const paths = await page.$$eval("#side polyline.flight", (l) => l.filter((p) => p.dataset.shot !== "current").length);
-    check(paths === 3, `three pinned shots draw ${paths} paths`);
-    const legendItems = await page.$$eval("#legend li", (l) => l.length);
-    check(legendItems === 3, `the legend lists ${legendItems} shots`);
+    await page.setViewport({width, height});
+    await page.goto(base + query);
+    await page.waitForSelector("body[data-ready='1']", {timeout: 20000});
+    return page;
+  }
+  const text = (page, selector) => page.$eval(selector, (e) => e.textContent.trim()).catch(() => "");
+  const type = (page, id, value) => page.$eval("#" + id, (e, v) => { e.value = v; e.dispatchEvent(new Event("input")); }, value);
 
-    // A loaded table changes the carry as veldra shot --table does.
+  try {
+    // ---- the default page and a computed change
+    const page = await open("");
+    check(await text(page, "#carry") === "281.06 yd" && await text(page, "#alert") === "",
+          `the driver on load carries ${await text(page, "#carry")} (281.06 yd), no alert`);
+    await page.screenshot({path: path.join(out, "default-1280.png")});
+    await type(page, "spin", "3400");
+    const spin3400 = yd(nativeShot(["--speed", "167", "--vla", "10.9", "--spin", "3400"]).summary.carry_yd);
+    check(await text(page, "#carry") === spin3400, `spin 3400 rpm: ${await text(page, "#carry")}, native veldra shot ${spin3400}`);
+    const gappingValues = await page.$$eval("#gapping text.bar-value", (l) => l.length);
+    const gappingBars = await page.$$eval("#gapping rect.model", (l) => l.length);
+    check(gappingBars > 0 && gappingValues === gappingBars, `the gapping chart prints ${gappingValues} values on ${gappingBars} bars`);
+
+    // ---- bad values typed in: an alert naming the input and its range, nothing computed
+    for (const [id, value, words] of [["speed", "9999", ["Ball speed", "0 to 250 mph"]], ["speed", "abc", ["Ball speed", "not a number"]],
+                                       ["temp", "-500", ["Temperature", "-40 to 130"]], ["humidity", "", ["Humidity", "not a number"]]]) {
+      const before = await page.evaluate(() => window.veldraExplorer.computations());
+      await type(page, id, value);
+      const alert = await text(page, "[role=alert]#alert");
+      const after = await page.evaluate(() => window.veldraExplorer.computations());
+      const drawn = await page.$$eval("#side polyline.current", (l) => l.length);
+      check(words.every((w) => alert.includes(w)) && after === before && drawn === 0 && await text(page, "#carry") === "—",
+            `${id} = '${value}': alert '${alert}', ${after - before} computations, ${drawn} current lines`);
+      await type(page, id, {speed: "167", temp: "75", humidity: "40"}[id]);
+    }
+    check(await text(page, "#alert") === "" && await text(page, "#carry") === spin3400, "a valid value clears the alert and computes again");
+
+    // ---- bad values in the link, the same way
+    for (const query of ["?speed=9999", "?temp=-500", "?speed=abc", "?surface=fairway-wet", "?mode=mouse&club=99",
+                         "?mode=mouse&power=5", "?mode=putt"]) {
+      const p = await open(query, 1280, 800, page);
+      const alert = await text(p, "#alert");
+      check(alert.length > 0 && await text(p, "#carry") === "—", `${query}: alert '${alert}', carry ${await text(p, "#carry")}`);
+    }
+    // Mouse mode: the inputs the club sets are disabled, the others not.
+    await open("?mode=mouse&club=I7&second=1767225600", 1280, 800, page);
+    const disabled = await page.evaluate(() => ["speed", "vla", "spin", "hla", "axis", "power"].map((id) => document.getElementById(id).disabled));
+    check(JSON.stringify(disabled) === JSON.stringify([true, true, true, false, false, false]),
+          `mouse mode disables speed, vla, spin only: ${disabled}`);
+    check(/^\d+\.\d\d yd$/.test(await text(page, "#carry")), `the 7-iron mouse shot carries ${await text(page, "#carry")}`);
+
+    // ---- every surface of the command line, in the link, totals as the native command computes them
+    const surfaces = native("shot", ["--help"]).match(/--surface ([a-z|-]+)/)[1].split("|");
+    const wrong = [];
+    for (const surface of surfaces) {
+      await open(`?surface=${surface}&stimp=12`, 1280, 800, page);
+      const stimp = surface.startsWith("green") ? ["--stimp", "12"] : [];
+      const want = yd(nativeShot(["--speed", "167", "--vla", "10.9", "--spin", "2600", "--surface", surface, ...stimp]).ground.total_yd);
+      const got = await text(page, "#total");
+      if (got !== want) wrong.push(`${surface}: ${got} (native ${want})`);
+    }
+    check(surfaces.length >= 8 && wrong.length === 0, `${surfaces.length} surfaces give the native totals${wrong.length ? ": " + wrong.join("; ") : ""}`);
+
+    // ---- units
+    await open("?units=metric", 1280, 800, page);
+    const metricCarry = await text(page, "#carry");
+    const axis = await text(page, "#side text.axis");
+    check(metricCarry === "257.0 m" && axis.includes("(m)"), `units=metric: carry ${metricCarry} (257.0 m), axis '${axis}'`);
+    await page.screenshot({path: path.join(out, "metric-1280.png")});
+    await open("?units=metric", 390, 844, page);
+    await page.screenshot({path: path.join(out, "metric-390.png")});
+
+    // ---- the current shot's line never below the ground, flights behind the tee inside the view
+    for (const query of ["?surface=fairway", "?speed=100&vla=30&spin=9500&surface=green-firm", "?speed=250&vla=80&spin=0",
+                         "?speed=120&vla=16&spin=7000&axis=20&windSpeed=30&windDir=90"]) {
+      await open(query, 1280, 800, page);
+      const fit = await page.evaluate(() => {
+        const svg = document.getElementById("side"), ground = Number(svg.querySelector(".ground-line").getAttribute("y1"));
+        const width = svg.viewBox.baseVal.width;
+        const points = svg.querySelector("polyline.current").getAttribute("points").split(" ").map((p) => p.split(",").map(Number));
+        return {below: Math.max(...points.map(([, y]) => y - ground)), left: Math.min(...points.map(([x]) => x)),
+                right: Math.max(...points.map(([x]) => x)), width};
+      });
+      check(fit.below <= GROUND_TOLERANCE_PX && fit.left >= 0 && fit.right <= fit.width,
+            `${query}: the line reaches ${fit.below.toFixed(2)} px below the ground, spans ${fit.left.toFixed(0)} to ${fit.right.toFixed(0)} of ${fit.width} px`);
+    }
+
+    // ---- pins: named, removable, compared, each with its surface; exported and read back by batch
+    await open("?surface=fairway-medium", 1280, 800, page);
+    for (const spin of ["2600", "3000", "3400"]) { await type(page, "spin", spin); await page.click("#pin"); }
+    await page.select("#surface", "none");
+    await page.click(".preset[data-row='6']");  // a club preset: one click sets the launch
+    await page.click("#pin");
+    let rows = await page.$$eval("#pins tbody tr", (l) => l.length);
+    const lines = await page.$$eval("#side polyline.flight:not(.current)", (l) => l.length);
+    check(rows === 4 && lines === 4, `four pins: ${rows} table rows, ${lines} lines`);
+    await page.$eval("#pins tbody tr:nth-child(2) .pin-name", (e) => { e.value = "more spin, \"quoted\""; e.dispatchEvent(new Event("change", {bubbles: true})); });
+    await page.click("#pins tbody tr:nth-child(3) .remove");
+    rows = await page.$$eval("#pins tbody tr", (l) => l.length);
+    const names = await page.$$eval("#pins .pin-name", (l) => l.map((e) => e.value));
+    const surfacesPinned = await page.$$eval("#pins tbody tr td:nth-last-child(3)", (l) => l.map((e) => e.textContent));
+    check(rows === 3 && names[1] === "more spin, \"quoted\"" && surfacesPinned.join() === "fairway-medium,fairway-medium,none",
+          `after a rename and a removal: ${rows} rows named ${JSON.stringify(names)} on ${surfacesPinned}`);
+    const diff = await text(page, "#pins tbody tr:nth-child(2) td:nth-child(3) small");
+    check(/^[+-]\d+\.\d\d$/.test(diff), `the second pin's carry differs from the reference by ${diff}`);
+
+    const downloads = fs.mkdtempSync(path.join(out, "download-"));
+    const cdp = await page.target().createCDPSession();
+    await cdp.send("Page.setDownloadBehavior", {behavior: "allow", downloadPath: downloads});
+    await page.click("#csv");
+    const exported = path.join(downloads, "pinned.csv");
+    for (let i = 0; i < 50 && !fs.existsSync(exported); ++i) await new Promise((r) => setTimeout(r, 100));
+    const pinsOnPage = await page.evaluate(() => window.veldraExplorer.pins.map((p) => ({carry: p.result.summary.carry_yd,
+      total: p.result.ground ? p.result.ground.total_yd : null})));
+    const batch = native("batch", [exported, "--format", "jsonl", "--surface", "fairway-medium"]).trim().split("\n").map((l) => JSON.parse(l));
+    const carriesAgree = batch.length === pinsOnPage.length &&
+      batch.every((b, i) => Math.abs(b.summary.carry_yd - pinsOnPage[i].carry) <= READ_BACK_TOLERANCE_YD);
+    const totalsAgree = pinsOnPage.every((p, i) => p.total === null || Math.abs(batch[i].ground.total_yd - p.total) <= READ_BACK_TOLERANCE_YD);
+    check(carriesAgree && totalsAgree && batch[1].label === "more spin, \"quoted\"",
+          `veldra batch reads the export back: carries ${batch.map((b) => b.summary.carry_yd)} against ${pinsOnPage.map((p) => p.carry)}`);
+    await page.screenshot({path: path.join(out, "surface-pins-1280.png"), fullPage: true});
+    const link = page.url();
+
+    // ---- measured shots imported as pins beside the model
+    const measured = path.join(downloads, "measured.csv");
+    fs.writeFileSync(measured, "label,ball_speed_mph,vla_deg,hla_deg,spin_rpm,spin_axis_deg,carry_yd\n7-iron,120,16.3,0,7097,0,172\nbad,120,16.3,0,99999,0,170\n");
+    await (await page.$("#shotfile")).uploadFile(measured);
+    await page.waitForFunction(() => document.getElementById("importstatus").textContent !== "", {timeout: 5000});
+    const status = await text(page, "#importstatus");
+    const markers = await page.$$eval("#side path.measured", (l) => l.length);
+    check(/1 measured shot/.test(status) && /line 3/.test(status) && markers === 1,
+          `import: '${status}', ${markers} measured marker`);
+
+    // ---- tables: a loaded one as the native --table computes; a rejected one leaves no name behind
     const table = path.join(out, "scaled-table.csv");
-    const builtin = execFileSync(veldra, ["table"]).toString().split("\n");
+    const builtin = native("table", []).split("\n");
     fs.writeFileSync(table, [builtin[0], ...builtin.slice(1).filter((l) => l).map((l) => {
       const cells = l.split(",");
       return [cells[0], ...cells.slice(1).map((x) => String(Number(x) * 1.01))].join(",");
     })].join("\n") + "\n");
-    const input = await page.$("#tablefile");
-    await input.uploadFile(table);
+    await open("?spin=3400", 1280, 800, page);
+    await (await page.$("#tablefile")).uploadFile(table);
     await page.waitForSelector("#carry-loaded", {timeout: 5000});
-    const withTable = nativeCarry(["--speed", "167", "--vla", "10.9", "--spin", "3400", "--table", table]);
-    check(await carry() === withTable, `with the loaded table: ${await carry()}, native --table ${withTable}`);
-    const builtinCarry = await page.$eval("#carry-builtin", (e) => e.textContent);
-    check(builtinCarry === expected, `beside it the built-in table's ${builtinCarry}`);
+    const withTable = yd(nativeShot(["--speed", "167", "--vla", "10.9", "--spin", "3400", "--table", table]).summary.carry_yd);
+    check(await text(page, "#carry") === withTable && await text(page, "#carry-builtin") === spin3400,
+          `with the loaded table: ${await text(page, "#carry")} (native ${withTable}), built-in ${await text(page, "#carry-builtin")}`);
+    const broken = path.join(out, "broken-table.csv");
+    fs.writeFileSync(broken, "speed_mph,0,1000\n0,1,1\n");
+    await (await page.$("#tablefile")).uploadFile(broken);
+    await page.waitForFunction(() => document.getElementById("tablestatus").className === "error", {timeout: 5000});
+    const picker = await page.$eval("#tablefile", (e) => e.files.length);
+    check(picker === 0 && await text(page, "#carry") === spin3400, `a rejected table: picker holds ${picker} files, carry ${await text(page, "#carry")}`);
 
-    // The URL round trip: a copied link reproduces the shot and the pins.
-    await page.click("#builtin");
-    await page.$eval("#vla", (e) => { e.value = "13.5"; e.dispatchEvent(new Event("input")); });
-    const link = page.url(), before = await carry();
-    const copy = await browser.newPage();
-    copy.on("pageerror", (e) => errors.push(String(e)));
-    await copy.setViewport({width: 390, height: 844});
-    await copy.goto(link);
-    await copy.waitForSelector("body[data-ready='1']", {timeout: 20000});
-    const after = await copy.$eval("#carry", (e) => e.textContent);
-    const copiedPins = await copy.$$eval("#legend li", (l) => l.length);
-    check(after === before && copiedPins === 3, `the link gives ${after} (${before}) and ${copiedPins} pins`);
-    await copy.screenshot({path: path.join(out, "explorer-phone.png"), fullPage: true});
+    // ---- copy link: copied on this secure origin and said so
+    await browser.defaultBrowserContext().overridePermissions(base, ["clipboard-read", "clipboard-write", "clipboard-sanitized-write"]);
+    await page.click("#link");
+    await page.waitForFunction(() => document.getElementById("linkstatus").textContent !== "", {timeout: 5000});
+    const clip = await page.evaluate(() => navigator.clipboard.readText());
+    check(/copied/i.test(await text(page, "#linkstatus")) && clip === page.url(), `copy link: '${await text(page, "#linkstatus")}'`);
 
-    // Surface and roll.
-    await page.select("#surface", "fairway-medium");
-    const total = await page.$eval("#total", (e) => e.textContent).catch(() => "");
-    check(/^\d+\.\d\d yd$/.test(total), `a surface adds the roll and the total ${total}`);
-    await page.screenshot({path: path.join(out, "explorer-1280.png"), fullPage: true});
+    // ---- the phone: the link reproduces the pins; carry above the fold; 44 px targets; nothing wider than the screen
+    const phone = await open(link.slice(base.length), 390, 844);
+    const phoneRows = await phone.$$eval("#pins tbody tr", (l) => l.length);
+    const layout = await phone.evaluate((target) => {
+      const carry = document.getElementById("carry").getBoundingClientRect();
+      const side = document.getElementById("side").getBoundingClientRect();
+      const small = [...document.querySelectorAll("button, select, input[type=text], input[type=range], label.button, label.check")]
+        .filter((e) => e.offsetParent !== null && !e.closest(".scroll"))
+        .map((e) => [e.id || e.className || e.tagName, e.getBoundingClientRect().height])
+        .filter(([, h]) => h < target);
+      return {carryBottom: carry.bottom, sideTop: side.top, small, scrollWidth: document.documentElement.scrollWidth};
+    }, TOUCH_TARGET_PX);
+    check(phoneRows === 3, `the link gives the phone ${phoneRows} pins`);
+    check(layout.carryBottom < 844 && layout.sideTop < 844, `phone: carry ends at ${layout.carryBottom.toFixed(0)} px, the side view starts at ${layout.sideTop.toFixed(0)} px (fold 844)`);
+    check(layout.small.length === 0, `phone: touch targets under ${TOUCH_TARGET_PX} px: ${JSON.stringify(layout.small)}`);
+    check(layout.scrollWidth <= 390, `phone: the page is ${layout.scrollWidth} px wide (390)`);
+    await phone.screenshot({path: path.join(out, "surface-pins-390.png"), fullPage: true});
+    await open("", 390, 844, phone);
+    await phone.screenshot({path: path.join(out, "default-390.png")});
+    // Rotation or a resize redraws the views at their new width.
+    await phone.setViewport({width: 844, height: 390});
+    await phone.waitForFunction(() => Math.abs(document.getElementById("side").viewBox.baseVal.width - document.getElementById("side").clientWidth) < 1, {timeout: 5000})
+      .then(() => check(true, "a rotated phone redraws the side view at its new width"), () => check(false, "the side view was not redrawn after rotation"));
 
-    // Speed: a shot in WebAssembly, and one input event's recomputation and redraw.
+    // ---- opened from disk: the page says it needs a web server
+    const disk = await browser.newPage();
+    await disk.goto("file://" + path.resolve(site, "index.html"));
+    const banner = await disk.$eval("#startup", (e) => (e.hidden ? "" : e.textContent));
+    check(/needs a web server/.test(banner), `file:// explains: '${banner.slice(0, 60)}...'`);
+
+    // ---- speed: one input event's recomputation and redraw within a frame
     const timing = await page.evaluate(() => {
       const spin = document.getElementById("spin");
       const t0 = performance.now();
       for (let i = 0; i < 20; ++i) { spin.value = String(2500 + i * 10); spin.dispatchEvent(new Event("input")); }
       return (performance.now() - t0) / 20;
     });
-    const perShot = await page.evaluate(async () => {
-      const m = VeldraApi.wrapVeldra(await createVeldra());
-      const t0 = performance.now();
-      for (let i = 0; i < 200; ++i) m.shot({speed: 150 + i % 20, vla: 12, spin: 3000});
-      return (performance.now() - t0) / 200;
-    });
-    console.log(`speed: ${perShot.toFixed(3)} ms per shot in WebAssembly; an input event recomputes and redraws in ${timing.toFixed(2)} ms`);
-    check(timing < 16, `an input event redraws within one frame (${timing.toFixed(2)} ms < 16 ms)`);
+    check(timing < FRAME_MS, `an input event recomputes and redraws in ${timing.toFixed(2)} ms (< ${FRAME_MS} ms)`);
     check(errors.length === 0, `no console errors${errors.length ? ": " + errors.join("; ") : ""}`);
   } finally {
     await browser.close();
