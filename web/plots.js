@@ -63,7 +63,7 @@
       s += `<line x1="${num(x)}" y1="${f.margin.top}" x2="${num(x)}" y2="${f.margin.top + f.ph}" stroke="#e4e4e4"/>` +
            `<text class="tick" x="${num(x)}" y="${f.margin.top + f.ph + 13}" text-anchor="middle">${t}</text>`;
     }
-    for (const t of ticks(f.yLo * k, f.yHi * k, Math.max(4, Math.floor(f.ph / 35)))) {
+    for (const t of ticks(f.yLo * k, f.yHi * k, Math.max(5, Math.floor(f.ph / 35)))) {
       const y = f.Y(t / k);
       s += `<line x1="${f.margin.left}" y1="${num(y)}" x2="${f.margin.left + f.pw}" y2="${num(y)}" stroke="#e4e4e4"/>` +
            `<text class="tick" x="${f.margin.left - 4}" y="${num(y + 3.5)}" text-anchor="end">${flipLabels ? (t === 0 ? 0 : Math.abs(t) + (t < 0 ? " R" : " L")) : t}</text>`;
@@ -93,7 +93,7 @@
     const current = shots[shots.length - 1];
 
     const sw = side.clientWidth || 800, sh = side.clientHeight || 260;
-    const sf = frame(sw, sh, xLo, xHi, 0, hHi * 1.25, {left: 40, right: 12, top: 20, bottom: 30}, 0.4);
+    const sf = frame(sw, sh, xLo, xHi, 0, hHi * 1.25, {left: 40, right: 12, top: 20, bottom: 36}, 0.4);
     const tw = top.clientWidth || 800, th = top.clientHeight || 170;
     const tf = frame(tw, th, xLo, xHi, -zHi * 1.3, zHi * 1.3, {left: 40, right: 12, top: 20, bottom: 30}, 0.25);
     const scaleNote = (f, what) => (f.exaggeration > 1.05 ? `${what} ×${f.exaggeration.toFixed(1)}` : "to scale");
@@ -103,6 +103,7 @@
     s += `<line class="ground-line" x1="${sf.margin.left}" y1="${num(sf.Y(0))}" x2="${sw - 12}" y2="${num(sf.Y(0))}" stroke="#6b8f3a" stroke-width="1.5"/>`;
     t += `<line x1="${tf.margin.left}" y1="${num(tf.Y(0))}" x2="${tw - 12}" y2="${num(tf.Y(0))}" stroke="#999" stroke-dasharray="4 3"/>`;
     const topPoint = (p) => ({x: p.x, z: -p.z});
+    let lastBagLabel = -1e9;
     shots.forEach((shot, i) => {
       const path = paths[i];
       if (path.length < 2) return;
@@ -127,9 +128,10 @@
       if (big) {
         const anchor = (rest && rest.x > carry) || sf.X(carry) > sw * 0.75 ? "end" : "middle";
         s += `<text class="marker-label" x="${num(sf.X(carry) - (anchor === "end" ? 6 : 0))}" y="${num(sf.Y(0) - 9)}" text-anchor="${anchor}">carry ${units.text("distance", carry)}</text>`;
-        if (rest) s += `<text class="marker-label" x="${num(Math.min(sf.X(rest.x), sw - 12))}" y="${num(sf.Y(0) + 22)}" text-anchor="${sf.X(rest.x) > sw * 0.75 ? "end" : "middle"}">total ${units.text("distance", r.ground.total_yd)}</text>`;
-      } else if (shot.label && shot.bag) {
-        s += `<text class="bag-label" x="${num(sf.X(carry))}" y="${num(sf.Y(0) + 22)}" text-anchor="middle">${esc(shot.label)}</text>`;
+        if (rest) s += `<text class="marker-label" x="${num(Math.min(sf.X(rest.x), sw - 12))}" y="${num(sf.Y(0) + 30)}" text-anchor="${sf.X(rest.x) > sw * 0.75 ? "end" : "middle"}">total ${units.text("distance", r.ground.total_yd)}</text>`;
+      } else if (shot.label && shot.bag && Math.abs(sf.X(carry) - lastBagLabel) > 44) {
+        lastBagLabel = sf.X(carry);
+        s += `<text class="bag-label" x="${num(sf.X(carry))}" y="${num(sf.Y(0) + 30)}" text-anchor="middle">${esc(shot.label)}</text>`;
       }
     });
     if (current && paths[paths.length - 1].length < 2) s += `<text class="axis" x="50%" y="50%" text-anchor="middle">no shot: an input needs fixing</text>`;

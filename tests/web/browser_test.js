@@ -263,6 +263,13 @@ async function main() {
       for (let i = 0; i < 20; ++i) { spin.value = String(2500 + i * 10); spin.dispatchEvent(new Event("input")); }
       return (performance.now() - t0) / 20;
     });
+    const perShot = await page.evaluate(async () => {
+      const m = VeldraApi.wrapVeldra(await createVeldra());
+      const t0 = performance.now();
+      for (let i = 0; i < 200; ++i) m.shot({speed: 150 + i % 20, vla: 12, spin: 3000});
+      return (performance.now() - t0) / 200;
+    });
+    console.log(`speed: ${perShot.toFixed(3)} ms per shot in WebAssembly`);
     check(timing < FRAME_MS, `an input event recomputes and redraws in ${timing.toFixed(2)} ms (< ${FRAME_MS} ms)`);
     check(errors.length === 0, `no console errors${errors.length ? ": " + errors.join("; ") : ""}`);
   } finally {
