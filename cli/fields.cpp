@@ -32,9 +32,15 @@ std::string CsvNumber(double value) { return std::isfinite(value) ? Shortest(val
 std::string CsvFloat(float value) { return std::isfinite(value) ? FloatText(value) : ""; }
 
 std::string CsvField(const std::string& text) {
-  if (text.find_first_of(",\"") == std::string::npos) return text;
+  // Blanks at either end would be trimmed by a reader, CR and LF would end the row.
+  const bool blankEnd = !text.empty() && (text.front() == ' ' || text.front() == '\t' ||
+                                          text.back() == ' ' || text.back() == '\t');
+  if (text.find_first_of(",\"\r\n") == std::string::npos && !blankEnd) return text;
   std::string quoted = "\"";
-  for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  for (const char c : text) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
   return quoted + "\"";
 }
 

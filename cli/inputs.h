@@ -29,6 +29,14 @@ constexpr Plausible kPowerRange{0, 1.5, ""};
 constexpr Plausible kLaunchFactorRange{0, 2, ""};
 constexpr Plausible kLaunchOffsetRange{-30, 30, "deg"};
 constexpr Plausible kStimpRange{4, 16, "ft"};
+// Measured values of a shot file: a longer drive or a higher apex is a typing or unit mistake
+// (metres in a yards column, a missing decimal point), not a shot to fit.
+constexpr Plausible kMeasuredCarryRange{0, 450, "yd"};
+constexpr Plausible kMeasuredApexRange{0, 120, "yd"};
+constexpr Plausible kMeasuredLateralRange{-200, 200, "yd"};
+constexpr Plausible kMeasuredDescentRange{0, 90, "deg"};
+constexpr Plausible kMeasuredHangTimeRange{0, 20, "s"};
+constexpr Plausible kMeasuredTotalRange{0, 500, "yd"};
 
 // "0 to 250 mph".
 std::string Describe(const Plausible& range);

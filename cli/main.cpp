@@ -6,6 +6,7 @@
 #include <CLI/CLI.hpp>
 
 #include "commands/commands.h"
+#include "output_file.h"
 #include "table_file.h"
 #include "veldra/veldra.h"
 
@@ -34,7 +35,7 @@ bool KnownCommand(CLI::App& app, int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
   CLI::App app{"veldra: golf ball flight from a launch, with the Veldra library " VELDRA_VERSION_STRING};
   app.require_subcommand(1);
   app.footer(kExitCodes);
@@ -66,4 +67,16 @@ int main(int argc, char** argv) {
     return 1;
   }
   return 0;
+}
+
+int main(int argc, char** argv) {
+  // Whatever the command printed must have reached its reader.
+  const int status = Main(argc, argv);
+  try {
+    veldra_cli::FinishStandardOutput();
+  } catch (const std::exception& error) {
+    std::cerr << "veldra: " << error.what() << "\n";
+    return 1;
+  }
+  return status;
 }

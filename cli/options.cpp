@@ -13,6 +13,10 @@ const CLI::Validator kDecimal(
     },
     "DECIMAL");
 
+const CLI::Validator kInputFile(
+    [](std::string& path) { return path == "-" ? std::string() : CLI::ExistingFile(path); },
+    "FILE|-");
+
 const std::map<std::string, Units> kUnitNames = {{"imperial", Units::Imperial},
                                                  {"metric", Units::Metric}};
 

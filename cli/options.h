@@ -22,6 +22,9 @@ namespace veldra_cli {
 // A decimal number and nothing else: no "nan", "inf" or "0x10".
 extern const CLI::Validator kDecimal;
 
+// A file to read, or "-" for standard input.
+extern const CLI::Validator kInputFile;
+
 // imperial|metric, as --units takes them.
 extern const std::map<std::string, Units> kUnitNames;
 

@@ -1,13 +1,155 @@
 #include "shot_csv.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
-#include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 #include "inputs.h"
+#include "text.h"
 
 namespace veldra_cli {
+
+// The file's bytes, once, front to back, as UTF-8: a UTF-16 file (by its byte-order mark) is
+// converted as it is read and a UTF-8 byte-order mark dropped.
+class ByteSource {
+ public:
+  ByteSource(const std::string& path, const std::string& name) : name_(name) {
+    if (path == "-") {
+      fd_ = STDIN_FILENO;
+    } else {
+      do {
+        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+      } while (fd_ < 0 && errno == EINTR);
+      if (fd_ < 0) throw std::runtime_error(name_ + ": cannot open: " + std::strerror(errno));
+      owned_ = true;
+    }
+    struct stat info {};
+    if (::fstat(fd_, &info) == 0) {
+      if (S_ISDIR(info.st_mode)) {
+        Close();
+        throw std::runtime_error(name_ + ": is a folder, not a CSV file");
+      }
+      if (S_ISREG(info.st_mode)) size_ = static_cast<std::uint64_t>(info.st_size);
+    }
+    // The byte-order mark, if any; a pipe may hand over fewer bytes than asked for.
+    while (end_ - pos_ < 3 && Fill()) {
+    }
+    const std::size_t have = end_ - pos_;
+    if (have >= 3 && std::memcmp(buffer_ + pos_, "\xEF\xBB\xBF", 3) == 0) {
+      Skip(3);
+    } else if (have >= 2 && buffer_[pos_] == 0xFF && buffer_[pos_ + 1] == 0xFE) {
+      Skip(2);
+      mode_ = Mode::Utf16Le;
+    } else if (have >= 2 && buffer_[pos_] == 0xFE && buffer_[pos_ + 1] == 0xFF) {
+      Skip(2);
+      mode_ = Mode::Utf16Be;
+    }
+  }
+  ~ByteSource() { Close(); }
+  ByteSource(const ByteSource&) = delete;
+  ByteSource& operator=(const ByteSource&) = delete;
+
+  // The next byte of UTF-8 text, or -1 at the end.
+  int Get() {
+    if (mode_ == Mode::Utf8) return Raw();
+    if (decodedPos_ < decoded_.size()) return static_cast<unsigned char>(decoded_[decodedPos_++]);
+    decoded_.clear();
+    decodedPos_ = 0;
+    const long unit = Unit();
+    if (unit < 0) return -1;
+    unsigned long cp = static_cast<unsigned long>(unit);
+    if (unit >= 0xD800 && unit <= 0xDBFF) {
+      const long low = Unit();
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        cp = 0x10000 + ((cp - 0xD800) << 10) + (static_cast<unsigned long>(low) - 0xDC00);
+      } else {
+        cp = 0xFFFD;
+        heldUnit_ = low;  // read again as a unit of its own
+      }
+    } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+      cp = 0xFFFD;
+    }
+    AppendUtf8(decoded_, cp);
+    return static_cast<unsigned char>(decoded_[decodedPos_++]);
+  }
+
+  std::uint64_t Consumed() const { return consumed_; }
+  std::optional<std::uint64_t> Size() const { return size_; }
+  bool Utf16() const { return mode_ != Mode::Utf8; }
+
+ private:
+  enum class Mode { Utf8, Utf16Le, Utf16Be };
+
+  void Close() {
+    if (owned_ && fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+  // Reads more bytes after those buffered; false at the end of the file.
+  bool Fill() {
+    if (eof_) return false;
+    if (pos_ > 0) {
+      std::memmove(buffer_, buffer_ + pos_, end_ - pos_);
+      end_ -= pos_;
+      pos_ = 0;
+    }
+    ssize_t got;
+    do {
+      got = ::read(fd_, buffer_ + end_, sizeof buffer_ - end_);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) throw std::runtime_error(name_ + ": cannot read: " + std::strerror(errno));
+    if (got == 0) {
+      eof_ = true;
+      return false;
+    }
+    end_ += static_cast<std::size_t>(got);
+    return true;
+  }
+
+  void Skip(std::size_t n) {
+    pos_ += n;
+    consumed_ += n;
+  }
+
+  int Raw() {
+    if (pos_ == end_ && !Fill()) return -1;
+    ++consumed_;
+    return buffer_[pos_++];
+  }
+
+  // One UTF-16 code unit, -1 at the end; an odd byte at the end is U+FFFD.
+  long Unit() {
+    if (heldUnit_ >= 0) {
+      const long unit = heldUnit_;
+      heldUnit_ = -1;
+      return unit;
+    }
+    const int first = Raw();
+    if (first < 0) return -1;
+    const int second = Raw();
+    if (second < 0) return 0xFFFD;
+    return mode_ == Mode::Utf16Le ? first | (second << 8) : (first << 8) | second;
+  }
+
+  std::string name_;
+  int fd_ = -1;
+  bool owned_ = false;
+  std::optional<std::uint64_t> size_;
+  unsigned char buffer_[1 << 16];
+  std::size_t pos_ = 0, end_ = 0;
+  bool eof_ = false;
+  std::uint64_t consumed_ = 0;
+  Mode mode_ = Mode::Utf8;
+  std::string decoded_;
+  std::size_t decodedPos_ = 0;
+  long heldUnit_ = -1;
+};
 
 namespace {
 
@@ -36,16 +178,22 @@ const NumberColumn kInputColumns[] = {
 struct MeasuredColumn {
   const char* name;
   std::optional<double> ShotRow::*field;
+  Plausible range;
 };
 
 const MeasuredColumn kMeasuredColumns[] = {
-    {"carry_yd", &ShotRow::measuredCarryYards},
-    {"apex_yd", &ShotRow::measuredApexYards},
-    {"lateral_yd", &ShotRow::measuredLateralYards},
-    {"descent_deg", &ShotRow::measuredDescentDeg},
-    {"hang_time_s", &ShotRow::measuredHangTimeSeconds},
-    {"total_yd", &ShotRow::measuredTotalYards},
+    {"carry_yd", &ShotRow::measuredCarryYards, kMeasuredCarryRange},
+    {"apex_yd", &ShotRow::measuredApexYards, kMeasuredApexRange},
+    {"lateral_yd", &ShotRow::measuredLateralYards, kMeasuredLateralRange},
+    {"descent_deg", &ShotRow::measuredDescentDeg, kMeasuredDescentRange},
+    {"hang_time_s", &ShotRow::measuredHangTimeSeconds, kMeasuredHangTimeRange},
+    {"total_yd", &ShotRow::measuredTotalYards, kMeasuredTotalRange},
 };
+
+// A header with more fields than this names a column twice or is not a header.
+constexpr std::size_t kMostHeaderFields = 64;
+
+bool Blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
 std::string Trim(const std::string& s) {
   const std::size_t first = s.find_first_not_of(" \t\r");
@@ -53,35 +201,16 @@ std::string Trim(const std::string& s) {
   return s.substr(first, s.find_last_not_of(" \t\r") - first + 1);
 }
 
-}  // namespace
-
-bool SplitCsvLine(const std::string& line, std::vector<std::string>& fields) {
-  fields.clear();
-  std::string field;
-  bool quoted = false;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    const char c = line[i];
-    if (quoted) {
-      if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
-        field += '"';
-        ++i;
-      } else if (c == '"') {
-        quoted = false;
-      } else {
-        field += c;
-      }
-    } else if (c == '"') {
-      quoted = true;
-    } else if (c == ',') {
-      fields.push_back(Trim(field));
-      field.clear();
-    } else {
-      field += c;
-    }
-  }
-  fields.push_back(Trim(field));
-  return !quoted;
+// At most 40 characters of a field for a message, as valid UTF-8.
+std::string Excerpt(const std::string& text) {
+  constexpr std::size_t kShown = 40;
+  if (text.size() <= kShown) return text;
+  std::size_t cut = kShown;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return text.substr(0, cut) + "... (" + std::to_string(text.size()) + " bytes)";
 }
+
+}  // namespace
 
 const std::vector<std::string>& KnownShotColumns() {
   static const std::vector<std::string> names = [] {
@@ -94,37 +223,150 @@ const std::vector<std::string>& KnownShotColumns() {
   return names;
 }
 
-ShotCsvReader::ShotCsvReader(const std::string& path, bool requireCarry, bool allowExtreme)
-    : in_(path, std::ios::binary), path_(path), requireCarry_(requireCarry), allowExtreme_(allowExtreme) {
-  if (!in_) throw std::runtime_error("cannot open " + path);
-  std::string header;
-  std::vector<std::string> names;
-  bool found = false;
-  while (std::getline(in_, header)) {
-    ++line_;
-    // Spreadsheets begin their CSV exports with a UTF-8 byte-order mark.
-    if (line_ == 1 && header.compare(0, 3, "\xEF\xBB\xBF") == 0) header.erase(0, 3);
-    if (!Trim(header).empty() && Trim(header)[0] != '#') {
-      found = true;
-      break;
+bool ShotCsvReader::ReadRecord(Record& record, std::size_t keepFields) {
+  enum class State { FieldStart, Unquoted, Quoted, AfterQuote };
+  for (;;) {
+    record = Record();
+    record.line = line_;
+    State state = State::FieldStart;
+    std::string field;
+    bool content = false;  // anything but blanks: a comma, a quote, a character
+    bool comment = false;
+    std::size_t bytes = 0;
+    auto endField = [&] {
+      if (record.fieldCount++ < keepFields) {
+        record.fields.push_back(state == State::AfterQuote ? field : Trim(field));
+      }
+      field.clear();
+      state = State::FieldStart;
+    };
+    int c;
+    bool ended = false;
+    while ((c = source_->Get()) >= 0) {
+      if (++bytes > kMostLineBytes) {
+        throw std::runtime_error(name_ + ":" + std::to_string(record.line) + ": line " +
+                                 std::to_string(record.line) + " is longer than " +
+                                 std::to_string(kMostLineBytes) + " bytes (1 MiB): not a shot CSV" +
+                                 (state == State::Quoted ? ", or a quote left open" : ""));
+      }
+      const char ch = static_cast<char>(c);
+      if (ch == '\n') ++line_;
+      if (comment) {
+        if (ch == '\n') break;
+        continue;
+      }
+      switch (state) {
+        case State::Quoted:
+          if (ch == '"') {
+            state = State::AfterQuote;
+          } else {
+            field += ch;
+          }
+          continue;
+        case State::AfterQuote:
+          if (ch == '"') {
+            field += '"';
+            state = State::Quoted;
+            continue;
+          }
+          if (Blank(ch)) continue;  // blanks after the closing quote
+          if (ch != ',' && ch != '\n' && !Blank(ch)) {
+            record.textAfterQuote = true;
+            field += ch;
+            state = State::Unquoted;
+            continue;
+          }
+          break;
+        case State::FieldStart:
+          if (ch == '"') {
+            field.clear();
+            state = State::Quoted;
+            content = true;
+            continue;
+          }
+          if (ch == '#' && !content && record.fieldCount == 0) {
+            comment = true;
+            continue;
+          }
+          if (ch != ',' && ch != '\n' && !Blank(ch)) state = State::Unquoted;
+          break;
+        case State::Unquoted:
+          break;
+      }
+      if (ch == ',') {
+        content = true;
+        endField();
+      } else if (ch == '\n') {
+        ended = true;
+        break;
+      } else {
+        if (!Blank(ch)) content = true;
+        field += ch;
+      }
     }
+    if (comment) {
+      if (c < 0) return false;
+      continue;
+    }
+    if (c < 0 && !content && field.empty() && record.fieldCount == 0) return false;
+    if (!content) {
+      if (c < 0) return false;
+      continue;  // a blank line
+    }
+    if (!ended && state == State::Quoted) record.unclosedQuote = true;
+    endField();
+    ToUtf8(record);
+    return true;
   }
-  if (!found) throw std::runtime_error(path + ": the file is empty (no header line)");
-  if (!SplitCsvLine(header, names)) throw std::runtime_error(path + ": unclosed quote in the header");
-  const std::string where = path + ":" + std::to_string(line_) + ": ";
+}
+
+void ShotCsvReader::ToUtf8(Record& record) {
+  if (source_->Utf16()) return;  // converted as read
+  for (std::string& field : record.fields) {
+    if (IsUtf8(field)) continue;
+    field = Utf8FromWindows1252(field);
+    if (!noted_ && notes_ != nullptr) {
+      *notes_ << "veldra: " << name_ << ":" << record.line
+              << ": not UTF-8; this line and any like it are read as Windows-1252\n";
+    }
+    noted_ = true;
+  }
+}
+
+ShotCsvReader::ShotCsvReader(const std::string& path, bool requireCarry, bool allowExtreme,
+                             std::ostream* notes)
+    : name_(path == "-" ? std::string("standard input") : AsUtf8(path)),
+      notes_(notes),
+      requireCarry_(requireCarry),
+      allowExtreme_(allowExtreme) {
+  source_ = std::make_unique<ByteSource>(path, name_);
+  Record header;
+  if (!ReadRecord(header, kMostHeaderFields)) {
+    throw std::runtime_error(name_ + ": the file is empty (no header line)");
+  }
+  const std::string where = name_ + ":" + std::to_string(header.line) + ": ";
+  if (header.unclosedQuote || header.textAfterQuote) {
+    throw std::runtime_error(where + "a quote in the header is not closed where its field ends");
+  }
   const std::vector<std::string>& known = KnownShotColumns();
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (std::find(known.begin(), known.end(), names[i]) == known.end()) {
+  for (std::size_t i = 0; i < header.fieldCount; ++i) {
+    if (i >= header.fields.size()) {
+      throw std::runtime_error(where + std::to_string(header.fieldCount) +
+                               " columns; a shot file has at most " +
+                               std::to_string(known.size()));
+    }
+    const std::string& name = header.fields[i];
+    if (std::find(known.begin(), known.end(), name) == known.end()) {
       std::string list;
-      for (const std::string& name : known) list += (list.empty() ? "" : ", ") + name;
+      for (const std::string& k : known) list += (list.empty() ? "" : ", ") + k;
       throw std::runtime_error(where + "column " + std::to_string(i + 1) + ": unknown column '" +
-                               names[i] + "'; the known columns are " + list);
+                               Excerpt(name) + "'; the known columns are " + list);
     }
-    if (columns_.count(names[i])) {
-      throw std::runtime_error(where + "column " + std::to_string(i + 1) + ": column '" + names[i] +
-                               "' repeats column " + std::to_string(columns_[names[i]] + 1));
+    if (columns_.count(name)) {
+      throw std::runtime_error(where + "column " + std::to_string(i + 1) + ": column '" + name +
+                               "' repeats column " + std::to_string(columns_[name] + 1));
     }
-    columns_[names[i]] = i;
+    columns_[name] = i;
   }
   if (columns_.count("wind_speed_ft_s") && columns_.count("wind_speed_mph")) {
     throw std::runtime_error(where + "wind_speed_ft_s and wind_speed_mph both give the wind speed; keep one");
@@ -134,79 +376,99 @@ ShotCsvReader::ShotCsvReader(const std::string& path, bool requireCarry, bool al
     if (column.required && !columns_.count(column.name)) missing += std::string(" ") + column.name;
   }
   if (requireCarry && !columns_.count("carry_yd")) missing += " carry_yd";
-  if (!missing.empty()) throw std::runtime_error(path + ": header lacks the column(s)" + missing);
+  if (!missing.empty()) throw std::runtime_error(name_ + ": header lacks the column(s)" + missing);
+  Record first;
+  if (!ReadRecord(first, columns_.size())) {
+    throw std::runtime_error(name_ + ": no shots: nothing but the header (line " +
+                             std::to_string(header.line) + ") and comments");
+  }
+  pending_ = std::move(first);
 }
+
+ShotCsvReader::~ShotCsvReader() = default;
+
+std::uint64_t ShotCsvReader::BytesRead() const { return source_->Consumed(); }
+
+std::optional<std::uint64_t> ShotCsvReader::TotalBytes() const { return source_->Size(); }
 
 bool ShotCsvReader::Next(ShotRow& row, std::string& error) {
   error.clear();
-  std::string text;
-  std::vector<std::string> fields;
-  while (std::getline(in_, text)) {
-    ++line_;
-    const std::string trimmed = Trim(text);
-    if (trimmed.empty() || trimmed[0] == '#') continue;
-    row = ShotRow();
-    row.line = line_;
-    const std::string where = path_ + ":" + std::to_string(line_) + ": ";
-    if (!SplitCsvLine(text, fields)) {
-      error = where + "unclosed quote";
-      return true;
-    }
-    if (fields.size() > columns_.size()) {
-      error = where + std::to_string(fields.size()) + " fields, the header names " +
-              std::to_string(columns_.size());
-      return true;
-    }
-    auto field = [&](const char* name) -> const std::string* {
-      const auto it = columns_.find(name);
-      if (it == columns_.end() || it->second >= fields.size()) return nullptr;
-      return &fields[it->second];
-    };
-    auto columnError = [&](const char* name, const std::string& value, const std::string& problem) {
-      const std::size_t column = columns_.at(name) + 1;
-      error = where + "column " + std::to_string(column) + " (" + name + "): " + problem +
-              (value.empty() ? "" : " '" + value + "'");
-    };
-    for (const NumberColumn& column : kInputColumns) {
-      const std::string* value = field(column.name);
-      if (value == nullptr || value->empty()) {
-        if (column.required) {
-          if (!columns_.count(column.name)) continue;
-          columnError(column.name, "", "missing value");
-          return true;
-        }
-        continue;
-      }
-      const std::optional<double> number = ParseDecimal(*value);
-      if (!number) {
-        columnError(column.name, *value, "not a decimal number");
-        return true;
-      }
-      const std::string range = CheckRange(*number, column.range);
-      if (!allowExtreme_ && !range.empty()) {
-        columnError(column.name, "", range + " (--allow-extreme computes it anyway)");
-        return true;
-      }
-      row.input.*column.field = *number * column.scale;
-    }
-    for (const MeasuredColumn& column : kMeasuredColumns) {
-      const std::string* value = field(column.name);
-      if (value == nullptr || value->empty()) continue;
-      const std::optional<double> number = ParseDecimal(*value);
-      if (!number) {
-        columnError(column.name, *value, "not a decimal number");
-        return true;
-      }
-      row.*column.field = *number;
-    }
-    if (requireCarry_ && !row.measuredCarryYards) {
-      columnError("carry_yd", "", "missing value");
-      return true;
-    }
-    if (const std::string* label = field("label")) row.label = *label;
+  Record record;
+  if (pending_) {
+    record = std::move(*pending_);
+    pending_.reset();
+  } else if (!ReadRecord(record, columns_.size())) {
+    return false;
+  }
+  row = ShotRow();
+  row.line = record.line;
+  const std::string where = name_ + ":" + std::to_string(record.line) + ": ";
+  if (record.unclosedQuote) {
+    throw std::runtime_error(where + "a quote opened on line " + std::to_string(record.line) +
+                             " is not closed before the end of the file");
+  }
+  if (record.textAfterQuote) {
+    error = where + "text after a closing quote (write a quote inside a quoted field as \"\")";
     return true;
   }
-  return false;
+  const std::vector<std::string>& fields = record.fields;
+  if (record.fieldCount > columns_.size()) {
+    error = where + std::to_string(record.fieldCount) + " fields, the header names " +
+            std::to_string(columns_.size());
+    return true;
+  }
+  auto field = [&](const char* name) -> const std::string* {
+    const auto it = columns_.find(name);
+    if (it == columns_.end() || it->second >= fields.size()) return nullptr;
+    return &fields[it->second];
+  };
+  auto columnError = [&](const char* name, const std::string& value, const std::string& problem) {
+    const std::size_t column = columns_.at(name) + 1;
+    error = where + "column " + std::to_string(column) + " (" + name + "): " + problem +
+            (value.empty() ? "" : " '" + Excerpt(value) + "'");
+  };
+  // A number of a column in its plausible range; false with error set otherwise.
+  auto number = [&](const char* name, const std::string& value, const Plausible& range,
+                    double& out) {
+    const std::optional<double> parsed = ParseDecimal(value);
+    if (!parsed) {
+      columnError(name, value, "not a decimal number");
+      return false;
+    }
+    const std::string problem = CheckRange(*parsed, range);
+    if (!allowExtreme_ && !problem.empty()) {
+      columnError(name, "", problem + " (--allow-extreme computes it anyway)");
+      return false;
+    }
+    out = *parsed;
+    return true;
+  };
+  for (const NumberColumn& column : kInputColumns) {
+    const std::string* value = field(column.name);
+    if (value == nullptr || value->empty()) {
+      if (column.required && columns_.count(column.name)) {
+        columnError(column.name, "", "missing value");
+        return true;
+      }
+      continue;
+    }
+    double parsed = 0.0;
+    if (!number(column.name, *value, column.range, parsed)) return true;
+    row.input.*column.field = parsed * column.scale;
+  }
+  for (const MeasuredColumn& column : kMeasuredColumns) {
+    const std::string* value = field(column.name);
+    if (value == nullptr || value->empty()) continue;
+    double parsed = 0.0;
+    if (!number(column.name, *value, column.range, parsed)) return true;
+    row.*column.field = parsed;
+  }
+  if (requireCarry_ && !row.measuredCarryYards) {
+    columnError("carry_yd", "", "missing value");
+    return true;
+  }
+  if (const std::string* label = field("label")) row.label = *label;
+  return true;
 }
 
 }  // namespace veldra_cli

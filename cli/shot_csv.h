@@ -8,13 +8,20 @@
 //   (compare needs carry_yd; total_yd is compared with --surface)
 //   label   optional name of the shot
 // An unknown or repeated column is an error. Numbers are plain decimals within the plausible
-// ranges of inputs.h (unless extremes are allowed). Fields may be quoted ("7-iron, soft");
-// blank lines and lines starting with # are skipped; a UTF-8 byte-order mark is accepted.
+// ranges of inputs.h (unless extremes are allowed). Fields may be quoted ("7-iron, soft"), and a
+// quoted field may span lines; blank lines and lines starting with # are skipped.
+//
+// The file is read once, front to back, so standard input ("-"), pipes and FIFOs work like
+// files. Text is UTF-8 (with or without a byte-order mark) or UTF-16 with its byte-order mark;
+// a line that is not UTF-8 is read as Windows-1252, with one note on standard error. A line or
+// quoted record longer than kMostLineBytes stops the reading with an error naming its line.
 #pragma once
 
-#include <fstream>
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -33,26 +40,52 @@ struct ShotRow {
 // The column names a shot CSV may have.
 const std::vector<std::string>& KnownShotColumns();
 
+constexpr std::size_t kMostLineBytes = std::size_t{1} << 20;
+
+class ByteSource;
+
 class ShotCsvReader {
  public:
-  // Opens the file and reads its header; throws std::runtime_error if either fails or the
-  // header names an unknown or repeated column.
-  ShotCsvReader(const std::string& path, bool requireCarry, bool allowExtreme = false);
+  // Opens the file ("-": standard input) and reads its header; throws std::runtime_error if
+  // either fails, the header names an unknown or repeated column, or no row follows it. Notes
+  // (an encoding guessed) go to notes.
+  ShotCsvReader(const std::string& path, bool requireCarry, bool allowExtreme = false,
+                std::ostream* notes = nullptr);
+  ~ShotCsvReader();
 
   // The next shot. Returns false at the end of the file. A malformed row sets error (with its
-  // line and column) and is skipped by the caller; reading goes on.
+  // line and column) and is skipped by the caller; reading goes on. Throws std::runtime_error
+  // when reading cannot go on: a line over the bound, an unclosed quote at the end, a read error.
   bool Next(ShotRow& row, std::string& error);
 
+  // Bytes read so far, and the file's size when it has one (not for pipes): the progress.
+  std::uint64_t BytesRead() const;
+  std::optional<std::uint64_t> TotalBytes() const;
+
+  // The path as given and as messages name it ("standard input" for "-").
+  const std::string& Name() const { return name_; }
+
  private:
-  std::ifstream in_;
-  std::string path_;
-  int line_ = 0;
-  std::map<std::string, std::size_t> columns_;
+  struct Record {
+    int line = 0;
+    std::vector<std::string> fields;
+    std::size_t fieldCount = 0;   // fields beyond the header's count are counted, not kept
+    bool unclosedQuote = false;   // at the end of the file
+    bool textAfterQuote = false;  // "a"b
+  };
+  // The next record that is not blank or a comment; false at the end.
+  bool ReadRecord(Record& record, std::size_t keepFields);
+  void ToUtf8(Record& record);
+
+  std::unique_ptr<ByteSource> source_;
+  std::string name_;
+  std::ostream* notes_;
+  bool noted_ = false;
+  int line_ = 1;  // the line the next byte belongs to
+  std::map<std::string, std::size_t> columns_;  // name to index
+  std::optional<Record> pending_;
   bool requireCarry_;
   bool allowExtreme_;
 };
-
-// Splits one CSV line into fields (RFC 4180 quotes); false on an unclosed quote.
-bool SplitCsvLine(const std::string& line, std::vector<std::string>& fields);
 
 }  // namespace veldra_cli

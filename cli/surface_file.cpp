@@ -3,27 +3,20 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <stdexcept>
+#include <variant>
 
 #include <nlohmann/json.hpp>
 
+#include "fields.h"
+#include "text.h"
 #include "veldra/core.h"
 
 namespace veldra_cli {
 
 namespace {
-
-double Number(const nlohmann::json& doc, const std::string& path, const char* key, double low,
-              double high) {
-  const nlohmann::json& value = doc.at(key);
-  if (!value.is_number() || !std::isfinite(value.get<double>()) || value.get<double>() < low ||
-      value.get<double>() > high) {
-    throw std::runtime_error(path + ": \"" + key + "\" must be a number from " +
-                             nlohmann::json(low).dump() + " to " + nlohmann::json(high).dump() +
-                             ", not " + value.dump());
-  }
-  return value.get<double>();
-}
 
 std::string KeyList() {
   std::string keys = "base";
@@ -31,42 +24,152 @@ std::string KeyList() {
   return keys + ", stimp_ft";
 }
 
+// A surface file is a handful of keys: a megabyte is far more than any needs.
+constexpr std::size_t kMostBytes = std::size_t{1} << 20;
+
+// At most 40 bytes of text for a message, as printable UTF-8.
+std::string Excerpt(const std::string& text, std::size_t kShown = 40) {
+  std::string cut = text.size() <= kShown ? text : text.substr(0, kShown);
+  for (char& c : cut) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  }
+  cut = AsUtf8(cut);
+  if (text.size() > kShown) cut += "... (" + std::to_string(text.size()) + " bytes)";
+  return cut;
+}
+
+using Value = std::variant<double, std::string>;
+
+// Reads one flat JSON object of numbers and strings. Anything nested, a repeated key, a NUL in
+// a string or a value of another kind stops it with a message that quotes only an excerpt.
+class FlatObject : public nlohmann::json_sax<nlohmann::json> {
+ public:
+  std::map<std::string, Value> values;
+  std::string error;
+
+  bool null() override { return Wrong("null"); }
+  bool boolean(bool) override { return Wrong("true or false"); }
+  bool number_integer(number_integer_t n) override { return Put(static_cast<double>(n)); }
+  bool number_unsigned(number_unsigned_t n) override { return Put(static_cast<double>(n)); }
+  bool number_float(number_float_t n, const string_t&) override { return Put(n); }
+  bool string(string_t& s) override {
+    if (s.find('\0') != std::string::npos) return Fail("the value of \"" + Excerpt(key_) + "\" holds a NUL character");
+    return Put(s);
+  }
+  bool binary(binary_t&) override { return Wrong("binary data"); }
+  bool start_object(std::size_t) override {
+    if (depth_++ == 0) return true;
+    return Wrong("an object");
+  }
+  bool end_object() override {
+    --depth_;
+    return true;
+  }
+  bool start_array(std::size_t) override {
+    if (depth_ == 0) return Fail("expected a JSON object of surface values, not an array");
+    return Wrong("an array");
+  }
+  bool end_array() override { return true; }
+  bool key(string_t& k) override {
+    key_ = k;
+    if (k.find('\0') != std::string::npos) return Fail("the key \"" + Excerpt(k) + "\" holds a NUL character");
+    if (values.count(k)) return Fail("the key \"" + Excerpt(k) + "\" appears twice; give each value once");
+    return true;
+  }
+  bool parse_error(std::size_t position, const std::string& token,
+                   const nlohmann::detail::exception& e) override {
+    // The library's message ends with the whole last token, which may be most of the file.
+    std::string what = e.what();
+    const std::size_t last = what.find("; last read:");
+    if (last != std::string::npos) what.erase(last);
+    const std::size_t bracket = what.find("] ");
+    if (bracket != std::string::npos) what.erase(0, bracket + 2);
+    return Fail("not JSON (byte " + std::to_string(position) + "): " + Excerpt(what, 160) +
+                (token.empty() ? "" : " near '" + Excerpt(token) + "'"));
+  }
+
+ private:
+  bool Put(Value value) {
+    if (depth_ == 0) return Fail("expected a JSON object of surface values");
+    values[key_] = std::move(value);
+    return true;
+  }
+  bool Wrong(const char* what) {
+    if (depth_ == 0) return Fail(std::string("expected a JSON object of surface values, not ") + what);
+    return Fail("\"" + Excerpt(key_) + "\" is " + what + "; the values are numbers and base a name");
+  }
+  bool Fail(const std::string& message) {
+    if (error.empty()) error = message;
+    return false;
+  }
+  int depth_ = 0;
+  std::string key_;
+};
+
+std::string Text(const Value& value) {
+  if (const double* number = std::get_if<double>(&value)) return Shortest(*number);
+  return "\"" + Excerpt(std::get<std::string>(value)) + "\"";
+}
+
+double Number(const std::map<std::string, Value>& values, const std::string& path,
+              const char* key, double low, double high) {
+  const Value& value = values.at(key);
+  const double* number = std::get_if<double>(&value);
+  if (number == nullptr || !std::isfinite(*number) || *number < low || *number > high) {
+    throw std::runtime_error(path + ": \"" + key + "\" must be a number from " + Shortest(low) +
+                             " to " + Shortest(high) + ", not " + Text(value));
+  }
+  return *number;
+}
+
 }  // namespace
 
 veldra::SurfaceParameters ReadSurfaceFile(const std::string& path, const std::string& base,
                                           double stimpFeet) {
-  std::ifstream in(path);
-  if (!in) throw std::runtime_error(path + ": cannot read the file");
-  nlohmann::json doc;
-  try {
-    doc = nlohmann::json::parse(in);
-  } catch (const nlohmann::json::parse_error& error) {
-    throw std::runtime_error(path + ": not JSON: " + error.what());
+  const std::string file = AsUtf8(path);
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error(file + ": cannot read the file");
+  std::string text(kMostBytes + 1, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  if (in.bad()) throw std::runtime_error(file + ": cannot read the file");
+  if (text.size() > kMostBytes) {
+    throw std::runtime_error(file + ": larger than 1 MiB; a surface file is a few keys");
   }
-  if (!doc.is_object()) throw std::runtime_error(path + ": expected a JSON object of surface values");
-  for (const auto& item : doc.items()) {
-    const bool known = item.key() == "base" || item.key() == "stimp_ft" ||
-                       veldra::SurfaceParameterIndex(item.key().c_str()) >= 0;
+  FlatObject object;
+  if (!nlohmann::json::sax_parse(text, &object) || !object.error.empty()) {
+    throw std::runtime_error(file + ": " + (object.error.empty() ? "not JSON" : object.error));
+  }
+  const std::map<std::string, Value>& values = object.values;
+  for (const auto& item : values) {
+    const bool known = item.first == "base" || item.first == "stimp_ft" ||
+                       veldra::SurfaceParameterIndex(item.first.c_str()) >= 0;
     if (!known) {
-      throw std::runtime_error(path + ": unknown key \"" + item.key() + "\"; the keys are " + KeyList());
+      throw std::runtime_error(file + ": unknown key \"" + Excerpt(item.first) + "\"; the keys are " + KeyList());
     }
   }
   std::string name = base.empty() ? "fairway-medium" : base;
-  if (doc.contains("base")) {
-    if (!doc["base"].is_string()) throw std::runtime_error(path + ": \"base\" must name a surface");
-    name = doc["base"].get<std::string>();
+  if (values.count("base")) {
+    const std::string* given = std::get_if<std::string>(&values.at("base"));
+    if (given == nullptr) throw std::runtime_error(file + ": \"base\" must name a surface, not " + Text(values.at("base")));
+    name = *given;
   }
-  if (doc.contains("stimp_ft")) stimpFeet = Number(doc, path, "stimp_ft", veldra::kStimpMinFeet, veldra::kStimpMaxFeet);
-  veldra::SurfaceParameters surface;
   const bool green = veldra::IsGreenName(name.c_str());
-  if (!green && doc.contains("stimp_ft")) {
-    throw std::runtime_error(path + ": \"stimp_ft\" is a green's reading; \"" + name + "\" is not a green");
+  if (values.count("stimp_ft")) {
+    if (!green && veldra::FindSurface(name.c_str()) != nullptr) {
+      throw std::runtime_error(file + ": \"stimp_ft\" is a green's reading; the base \"" + name +
+                               "\" is not a green");
+    }
+    stimpFeet = Number(values, file, "stimp_ft", veldra::kStimpMinFeet, veldra::kStimpMaxFeet);
   }
+  veldra::SurfaceParameters surface;
   if (veldra::ResolveSurface(name.c_str(), green ? stimpFeet : 0.0, surface) != veldra::SurfaceStatus::Ok) {
-    throw std::runtime_error(path + ": \"base\" names no surface: \"" + name + "\"");
+    throw std::runtime_error(file + ": \"base\" names no surface: \"" + Excerpt(name) + "\"");
   }
   for (int i = 0; const veldra_range* p = veldra::SurfaceParameterRange(i); ++i) {
-    if (doc.contains(p->name)) veldra::SetSurfaceParameter(surface, i, Number(doc, path, p->name, p->low, p->high));
+    if (values.count(p->name)) {
+      veldra::SetSurfaceParameter(surface, i, Number(values, file, p->name, p->low, p->high));
+    }
   }
   std::memset(surface.Name, 0, sizeof surface.Name);
   std::strncpy(surface.Name, "from-file", sizeof surface.Name - 1);

@@ -5,22 +5,11 @@
 
 #include "fields.h"
 #include "table_file.h"
+#include "text.h"
 
 namespace veldra_cli::svg {
 
-std::string Escape(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
+std::string Escape(const std::string& text) { return XmlText(text); }
 
 std::string Number(double value) {
   char text[32];

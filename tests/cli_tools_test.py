@@ -201,7 +201,7 @@ class Batch(unittest.TestCase):
         self.assertEqual(first["label"], "shot 0")
         self.assertGreater(first["summary"]["carry_yd"], 0)
         self.assertIn("descent_angle_deg", first["metrics"])
-        self.assertIn("100% 1000/1000 shots", result.stderr)
+        self.assertIn("100% 1000 shots", result.stderr)
         quiet = run("batch", self.files[1000], "--progress", "never")
         self.assertEqual(quiet.stderr, "")
 
@@ -740,7 +740,7 @@ class Ground(InTempDir):
                 f.write(text)
         self.assertEqual(roll("--surface-file", files["same"]), roll("--surface", "fairway"))
         self.assertLess(roll("--surface-file", files["slower"]), roll("--surface", "fairway"))
-        for name, message in (("bad", '"friction" must be a number from 0.0 to 2.0'), ("typo", 'unknown key "rolling"'),
+        for name, message in (("bad", '"friction" must be a number from 0 to 2'), ("typo", 'unknown key "rolling"'),
                               ("notjson", "not JSON")):
             result = run("shot", *DRIVER, "--surface-file", files[name], check=False)
             self.assertEqual(result.returncode, 1, name)

@@ -2,11 +2,14 @@
 // as CSV or JSON Lines in input order, the same bytes for any number of threads.
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -16,6 +19,7 @@
 
 #include "commands/commands.h"
 #include "options.h"
+#include "output_file.h"
 #include "report.h"
 #include "shot_csv.h"
 
@@ -25,37 +29,40 @@ namespace {
 
 enum class Progress { Auto, Always, Never };
 
-// Counts the data lines, for the progress bar's total.
-long CountDataLines(const std::string& path) {
-  std::ifstream in(path);
-  std::string line;
-  long count = -1;  // the header
-  while (std::getline(in, line)) {
-    const std::size_t first = line.find_first_not_of(" \t\r");
-    if (first != std::string::npos && line[first] != '#') ++count;
-  }
-  return count < 0 ? 0 : count;
-}
-
+// Progress by the bytes read of the input: its share of the file's size when the file has one
+// (a pipe has none: then the bytes and shots so far).
 class ProgressBar {
  public:
-  ProgressBar(long total, bool shown) : total_(total), shown_(shown && total > 0) {}
-  void Update(long done) {
+  ProgressBar(std::optional<std::uint64_t> totalBytes, bool shown)
+      : total_(totalBytes), shown_(shown) {}
+  void Update(long shots, std::uint64_t bytes) {
     if (!shown_) return;
-    const int percent = static_cast<int>(100 * done / total_);
-    if (percent == last_) return;
-    last_ = percent;
-    const int filled = percent * 40 / 100;
-    std::fprintf(stderr, "\r[%s%s] %3d%% %ld/%ld shots", std::string(filled, '#').c_str(),
-                 std::string(40 - filled, '.').c_str(), percent, done, total_);
+    if (total_ && *total_ > 0) {
+      const int percent = static_cast<int>(std::min<std::uint64_t>(100, 100 * bytes / *total_));
+      if (percent == last_) return;
+      last_ = percent;
+      const int filled = percent * 40 / 100;
+      std::fprintf(stderr, "\r[%s%s] %3d%% %ld shots", std::string(filled, '#').c_str(),
+                   std::string(40 - filled, '.').c_str(), percent, shots);
+    } else {
+      const int megabytes = static_cast<int>(bytes >> 20);
+      if (megabytes == last_ && shots % 1000 != 0) return;
+      last_ = megabytes;
+      std::fprintf(stderr, "\r%ld shots, %.1f MB read", shots, static_cast<double>(bytes) / 1e6);
+    }
     std::fflush(stderr);
   }
-  void Finish() {
-    if (shown_) std::fprintf(stderr, "\n");
+  // The final state, whatever was shown last.
+  void Finish(long shots, std::uint64_t bytes) {
+    if (!shown_) return;
+    last_ = -1;
+    if (total_) total_ = std::max(*total_, bytes);
+    Update(shots, bytes);
+    std::fprintf(stderr, "\n");
   }
 
  private:
-  long total_;
+  std::optional<std::uint64_t> total_;
   bool shown_;
   int last_ = -1;
 };
@@ -143,19 +150,18 @@ void WriteBatchShot(std::ostream& out, const ShotRow& row, const ShotResult& r, 
 int RunBatch(const std::string& csvPath, const std::string& outputPath, bool jsonLines,
              Progress progress, int jobs, const LoadedTable& table, Units units,
              bool allowExtreme, const veldra::SurfaceParameters* surface) {
-  ShotCsvReader reader(csvPath, false, allowExtreme);
-  std::ofstream file;
-  if (outputPath != "-") {
-    file.open(outputPath, std::ios::binary);
-    if (!file) throw std::runtime_error("cannot write " + outputPath);
-  }
-  std::ostream& out = outputPath == "-" ? std::cout : file;
+  ShotCsvReader reader(csvPath, false, allowExtreme, &std::cerr);
+  std::unique_ptr<AtomicOutput> file;
+  if (outputPath != "-") file = std::make_unique<AtomicOutput>(outputPath);
+  std::ostream& out = file ? file->Stream() : std::cout;
 
-  // A shot costs about half a millisecond: show progress for more than about a second of work.
-  constexpr long kShotsPerSecond = 1800;
-  const long total = CountDataLines(csvPath);
+  // A shot costs about half a millisecond and a row about 60 bytes: show progress for more
+  // than about a second of work. A pipe's length is not known ahead: no bar unless asked for.
+  constexpr std::uint64_t kBytesPerSecond = 100000;
+  const std::optional<std::uint64_t> total = reader.TotalBytes();
   const bool show = progress == Progress::Always ||
-                    (progress == Progress::Auto && isatty(STDERR_FILENO) && total > kShotsPerSecond);
+                    (progress == Progress::Auto && isatty(STDERR_FILENO) && total &&
+                     *total > kBytesPerSecond);
   ProgressBar bar(total, show);
 
   if (!jsonLines) {
@@ -199,7 +205,7 @@ int RunBatch(const std::string& csvPath, const std::string& outputPath, bool jso
     }
     ComputeWindow(window, count, jsonLines, table, units, surface, workspaces);
     for (std::size_t i = 0; i < count; ++i) {
-      bar.Update(++done);
+      ++done;
       if (!window[i].error.empty()) {
         if (show) std::fprintf(stderr, "\n");
         std::fprintf(stderr, "veldra batch: %s\n", window[i].error.c_str());
@@ -209,15 +215,15 @@ int RunBatch(const std::string& csvPath, const std::string& outputPath, bool jso
       if (!window[i].finite) {
         if (show) std::fprintf(stderr, "\n");
         std::fprintf(stderr, "veldra batch: %s:%d: the flight gives numbers that are not finite\n",
-                     csvPath.c_str(), window[i].row.line);
+                     reader.Name().c_str(), window[i].row.line);
         ++notFinite;
       }
       out << window[i].text;
     }
+    bar.Update(done, reader.BytesRead());
   }
-  bar.Finish();
-  out.flush();
-  if (!out) throw std::runtime_error("writing " + outputPath + " failed");
+  bar.Finish(done, reader.BytesRead());
+  if (file) file->Commit();
   if (malformed > 0) {
     std::fprintf(stderr, "veldra batch: %d malformed row%s skipped\n", malformed,
                  malformed == 1 ? "" : "s");
@@ -236,6 +242,9 @@ struct BatchCommand {
 };
 
 int Run(BatchCommand& c) {
+  ShotInput unused;
+  if (!InputsAccepted("batch", c.options, unused)) return 1;
+  RefuseInputAsOutput(c.output, {c.file, c.options.table, c.options.surfaceFile});
   ApplyDebug(c.options);
   const Progress progress = c.progress == "always" ? Progress::Always
                             : c.progress == "never" ? Progress::Never
@@ -251,8 +260,8 @@ Command AddBatchCommand(CLI::App& app) {
   const auto c = std::make_shared<BatchCommand>();
   CLI::App* command =
       app.add_subcommand("batch", "Compute many shots from a CSV file: summaries and metrics");
-  command->add_option("file", c->file, "CSV of shots (see README)")
-      ->required()->check(CLI::ExistingFile);
+  command->add_option("file", c->file, "CSV of shots (see README; - reads standard input)")
+      ->required()->check(kInputFile);
   command->add_option("--output,-o", c->output, "Output file ('-' for standard output)")
       ->capture_default_str();
   command->add_option("--format", c->format, "Output format: csv|jsonl")

@@ -11,6 +11,7 @@
 
 #include "commands/commands.h"
 #include "options.h"
+#include "output_file.h"
 #include "plot.h"
 #include "report.h"
 #include "shot_csv.h"
@@ -56,7 +57,7 @@ struct Compared {
 int RunCompare(const std::string& csvPath, const std::string& plotPath, Format format,
                const LoadedTable& table, bool allowExtreme,
                const veldra::SurfaceParameters* surface) {
-  ShotCsvReader reader(csvPath, true, allowExtreme);
+  ShotCsvReader reader(csvPath, true, allowExtreme, &std::cerr);
   ShotRow row;
   std::string error;
   Compared compared[] = {{"carry", "yd", {}},   {"apex", "yd", {}},      {"lateral", "yd", {}},
@@ -90,7 +91,7 @@ int RunCompare(const std::string& csvPath, const std::string& plotPath, Format f
     if (!finite) {
       ++notFinite;
       std::fprintf(stderr, "veldra compare: %s:%d: the flight gives numbers that are not finite\n",
-                   csvPath.c_str(), row.line);
+                   reader.Name().c_str(), row.line);
     }
     const veldra::FlightMetrics& m = result.metrics;
     const double model[] = {result.carryYards, result.apexYards, result.landingLateralYards,
@@ -164,7 +165,7 @@ int RunCompare(const std::string& csvPath, const std::string& plotPath, Format f
       if (compared[q].stats.count > 0) PrintStats(compared[q].name, compared[q].stats, compared[q].unit);
     }
   } else if (format == Format::Json) {
-    nlohmann::json doc = {{"file", csvPath},
+    nlohmann::json doc = {{"file", reader.Name()},
                           {"correction_table", TableJson(table)},
                           {"shots", rows},
                           {"malformed_rows", malformed},
@@ -191,6 +192,9 @@ struct CompareCommand {
 };
 
 int Run(CompareCommand& c) {
+  ShotInput unused;
+  if (!InputsAccepted("compare", c.options, unused)) return 1;
+  RefuseInputAsOutput(c.plot, {c.file, c.options.table, c.options.surfaceFile});
   ApplyDebug(c.options);
   const LoadedTable table = LoadTable(c.options.table);
   return RunCompare(c.file, c.plot, c.options.format, table, c.options.allowExtreme,
@@ -204,8 +208,8 @@ Command AddCompareCommand(CLI::App& app) {
   CLI::App* command = app.add_subcommand(
       "compare", "Compare the model with measured shots from a CSV file (carry, apex, and "
                  "lateral, descent angle and hang time when given)");
-  command->add_option("file", c->file, "CSV of measured shots (see README)")
-      ->required()->check(CLI::ExistingFile);
+  command->add_option("file", c->file, "CSV of measured shots (see README; - reads standard input)")
+      ->required()->check(kInputFile);
   AddPlot(*command, c->plot,
           "Also draw every shot into one SVG file, measured landings and apexes beside the model's");
   AddFormat(*command, c->options, false);

@@ -13,6 +13,7 @@
 
 #include "commands/commands.h"
 #include "options.h"
+#include "output_file.h"
 #include "output/trajectory.h"
 #include "plot.h"
 #include "report.h"
@@ -51,7 +52,13 @@ std::string Yards(const std::optional<double>& value) {
 // Reads, fits, writes the table and reports; exit 1 on bad input, with nothing written.
 int RunFit(const FitOptions& options) {
   // Every row must be good: a fit that quietly dropped a measurement would mislead.
-  ShotCsvReader reader(options.shotsPath, true);
+  std::unique_ptr<ShotCsvReader> opened;
+  try {
+    opened = std::make_unique<ShotCsvReader>(options.shotsPath, true, false, &std::cerr);
+  } catch (const std::runtime_error& error) {
+    throw std::runtime_error(std::string(error.what()) + "; nothing written");
+  }
+  ShotCsvReader& reader = *opened;
   std::vector<FitShot> shots;
   std::vector<std::string> problems;
   ShotRow row;
@@ -241,7 +248,7 @@ Command AddFitCommand(CLI::App& app) {
   CLI::App* command = app.add_subcommand(
       "fit", "Fit the correction table to measured shots (the CSV of compare) and write it");
   command->add_option("file", fit.shotsPath, "CSV of measured shots: launch, conditions, carry_yd, "
-                      "optional apex_yd")->required()->check(CLI::ExistingFile);
+                      "optional apex_yd; - reads standard input")->required()->check(kInputFile);
   command->add_option("--output,-o", fit.outputPath, "The fitted table, CSV")->required();
   command->add_option("--table", c->start, "The starting table (default: the built-in one)")
       ->check(CLI::ExistingFile);
@@ -262,6 +269,8 @@ Command AddFitCommand(CLI::App& app) {
       ->option_text("table|json")
       ->default_str("table");
   return {command, [c] {
+            RefuseInputAsOutput(c->fit.outputPath, {c->fit.shotsPath, c->start});
+            RefuseInputAsOutput(c->fit.plotPath, {c->fit.shotsPath, c->start});
             c->fit.start = LoadTable(c->start);
             return RunFit(c->fit);
           }};

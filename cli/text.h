@@ -1,0 +1,28 @@
+// Text from files people wrote, made safe for every output: UTF-8 checks, the Windows code
+// page most spreadsheets on Windows write, and the quoting CSV and XML need.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace veldra_cli {
+
+// Well-formed UTF-8: no stray continuation bytes, no overlong forms, no surrogates, nothing
+// above U+10FFFF.
+bool IsUtf8(std::string_view text);
+
+// Reads every byte as Windows-1252 (Latin-1 with printable 0x80-0x9F); the five bytes that
+// code page leaves undefined become U+FFFD.
+std::string Utf8FromWindows1252(std::string_view text);
+
+// The text itself when it is UTF-8, else its Windows-1252 reading: always valid UTF-8.
+std::string AsUtf8(std::string_view text);
+
+// Appends code point cp as UTF-8 (U+FFFD for a surrogate or anything above U+10FFFF).
+void AppendUtf8(std::string& out, unsigned long cp);
+
+// Character data or an attribute value for XML: & < > " ' escaped, control characters XML
+// forbids and bytes that are not UTF-8 replaced by U+FFFD, so the document stays well-formed.
+std::string XmlText(std::string_view text);
+
+}  // namespace veldra_cli
