@@ -142,8 +142,7 @@ function blocking(s) {
 
 function compute(s, table) {
   ++computations;
-  if (table) veldra.setTable(table); else veldra.resetTable();
-  try { return s.mode === "mouse" ? veldra.mouse(s) : veldra.shot(s); } finally { veldra.resetTable(); }
+  return s.mode === "mouse" ? veldra.mouse(s, table) : veldra.shot(s, table);
 }
 
 // ---------------------------------------------------------------- results
@@ -408,7 +407,7 @@ async function loadTable(input) {
   const file = input.files[0];
   if (!file) return;
   try {
-    loadedTable = VeldraApi.parseTable(await file.text());
+    loadedTable = veldra.parseTable(await file.text());
     loadedName = file.name;
     say("tablestatus", "loaded " + file.name);
   } catch (error) {

@@ -69,36 +69,38 @@
     }
 
     const surfaceIndex = (name) => SURFACE_INDEX[name] || 0;
+    // A table (299 factors, row after row) into the module for one computation; null: built-in.
+    function withTable(table) {
+      if (table) m.HEAPF64.set(table, m._veldra_table() >> 3); else m._veldra_reset_table();
+    }
     return {
       SURFACES, CLUBS, POINT_SLOTS, RANGES,
       // A launch-monitor shot: ball speed mph, angles deg, spin rpm, wind ft/s and deg, altitude
       // ft, temperature F, humidity %.
-      shot(s) {
+      shot(s, table) {
+        withTable(table);
         m._veldra_shot(s.speed, s.vla, s.hla ?? 0, s.spin, s.axis ?? 0, s.windSpeed ?? 0, s.windDir ?? 0,
                        s.altitude ?? 0, s.temp ?? 75, s.humidity ?? 40, surfaceIndex(s.surface), s.stimp ?? 10);
+        withTable(null);
         return read();
       },
       // A mouse shot: club code or index, swing factors, and the calendar second of its draws
       // (or the two draws themselves, spinDraw and speedDraw, 0 to 32767).
-      mouse(s) {
+      mouse(s, table) {
         const club = typeof s.club === "number" ? s.club : CLUBS.indexOf(String(s.club).toUpperCase());
-        if (!m._veldra_mouse(club, s.power ?? 1, s.launchFactor ?? 1, s.launchOffset ?? 0, s.hla ?? 0, s.axis ?? 0,
+        withTable(table);
+        const computed = m._veldra_mouse(club, s.power ?? 1, s.launchFactor ?? 1, s.launchOffset ?? 0, s.hla ?? 0, s.axis ?? 0,
                              s.second ?? 0, s.spinDraw ?? -1, s.speedDraw ?? -1, s.windSpeed ?? 0, s.windDir ?? 0,
-                             s.altitude ?? 0, s.temp ?? 75, s.humidity ?? 40, surfaceIndex(s.surface), s.stimp ?? 10)) {
-          throw new Error("no club " + s.club);
-        }
+                             s.altitude ?? 0, s.temp ?? 75, s.humidity ?? 40, surfaceIndex(s.surface), s.stimp ?? 10);
+        withTable(null);
+        if (!computed) throw new Error("no club " + s.club);
         const r = read();
         const d = m.HEAP32.subarray(m._veldra_draws() >> 2, (m._veldra_draws() >> 2) + 2);
         r.mouse = {club: CLUBS[club], club_index: club, second: s.second ?? 0, spin_draw: d[0], speed_draw: d[1]};
         return r;
       },
-      // The correction table in use: 299 factors, row after row (23 speeds by 13 spins).
-      setTable(factors) {
-        if (factors.length !== 299) throw new Error("a table has 299 factors");
-        m.HEAPF64.set(factors, m._veldra_table() >> 3);
-      },
-      resetTable() { m._veldra_reset_table(); },
-      builtinTable() { return f64(m._veldra_builtin_table(), 299); },
+      // A correction table from its CSV text; throws with the line and column of a fault.
+      parseTable,
     };
   }
 
