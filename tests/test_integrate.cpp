@@ -2,6 +2,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -151,45 +152,156 @@ TEST(RungeKuttaStep, ConvergesWithFourthOrder) {
   EXPECT_LT(ratio, 20.0) << "error ratio " << ratio;
 }
 
-TEST(RungeKuttaStep, InlinedStepOfTheFlightLoopIsBitForBitTheSame) {
-  // The flight loop runs its own inlined step; it must equal the reference step to the bit,
-  // for ordinary states and for the odd ones (rest, NaN, infinities, subnormals).
+// Bit for bit, signed zeros included; a NaN matches any NaN, since which operand's NaN an
+// operation passes on is the compiler's choice of operand order, not a value.
+template <typename T>
+bool SameBits(T x, T y) {
+  return (std::isnan(x) && std::isnan(y)) || std::memcmp(&x, &y, sizeof x) == 0;
+}
+
+bool SameState(const FlightState& a, const FlightState& b) {
+  for (int slot = kVx; slot <= kPath; ++slot) {
+    if (!SameBits(a.Slot[slot], b.Slot[slot])) return false;
+  }
+  return true;
+}
+
+struct StepCase {
+  AeroParameters parameters;
+  double surface;
+  FlightState state;
+};
+
+// Lane l of AdvanceFlights<N> over cases[first + l], all at the step time t.
+template <int N>
+void AdvanceLanes(std::vector<StepCase>& cases, size_t first, double t) {
+  const AeroParameters* parameters[N];
+  double surface[N];
+  FlightState* states[N];
+  for (int l = 0; l < N; ++l) {
+    parameters[l] = &cases[first + l].parameters;
+    surface[l] = cases[first + l].surface;
+    states[l] = &cases[first + l].state;
+  }
+  AdvanceFlights<N>(parameters, 0.01, DecayOverStep(t, 0.01, 20.0), surface, states);
+}
+
+TEST(RungeKuttaStep, InlinedStepsOfTheFlightLoopAreBitForBitTheReference) {
+  // The flight loop runs its own inlined step, on one flight or on several lanes at once; each
+  // lane must equal the reference step to the bit, for ordinary states and for the odd ones
+  // (rest, NaN, infinities, subnormals), whatever its neighbours in the other lanes hold.
   const double inf = std::numeric_limits<double>::infinity();
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double tiny = std::numeric_limits<double>::denorm_min();
   std::mt19937_64 random(20261222);
   std::uniform_real_distribution<double> velocity(-300.0, 300.0), unit(-1.0, 1.0),
       spin(0.0, 80.0), wind(-40.0, 40.0);
-  // Bit for bit, signed zeros included; a NaN matches any NaN, since which operand's NaN an
-  // operation passes on is the compiler's choice of operand order, not a value.
-  auto same = [](const FlightState& a, const FlightState& b) {
-    for (int slot = kVx; slot <= kPath; ++slot) {
-      const double x = a.Slot[slot], y = b.Slot[slot];
-      if (std::isnan(x) && std::isnan(y)) continue;
-      if (std::memcmp(&x, &y, sizeof x) != 0) return false;
-    }
-    return true;
-  };
-  for (int i = 0; i < 20000; ++i) {
-    FlightState state = {};
+  constexpr int kCases = 20000;  // a multiple of every lane count
+  std::vector<StepCase> cases;
+  for (int i = 0; i < kCases; ++i) {
+    StepCase one;
+    FlightState& state = one.state;
+    state = {};
     for (int slot = kVx; slot <= kPath; ++slot) state.Slot[slot] = velocity(random);
     const double odd[] = {0.0, -0.0, nan, inf, -inf, tiny, -tiny, 1e308};
     if (i % 4 == 0) state.Slot[kVx + i % 3] = odd[(i / 4) % 8];
     if (i % 97 == 0) state.Slot[kVx] = state.Slot[kVy] = state.Slot[kVz] = 0.0;
     const double sinAxis = unit(random), cosAxis = std::sqrt(1.0 - sinAxis * sinAxis);
     const double windX = i % 3 ? wind(random) : 0.0, windZ = i % 5 ? wind(random) : 0.0;
-    const double surface = i % 50 == 0 ? tiny : spin(random);
+    one.surface = i % 50 == 0 ? tiny : spin(random);
     const double rho = 0.06 + 0.02 * unit(random);
-    const double t = (i % 1999 + 1) * 0.01;
-    FlightState reference = state, inlined = state;
-    const AeroParameters parameters = {kBallCrossSectionFeet2, kBallMassPounds, rho, 20.0,
-                                       sinAxis, cosAxis, i % 97 ? windX : 0.0,
-                                       i % 97 ? windZ : 0.0};
-    RungeKuttaStep(parameters, surface, 0.01, t, reference);
-    AdvanceFlight(parameters, 0.01, DecayOverStep(t, 0.01, 20.0), surface, inlined);
-    ASSERT_TRUE(same(reference, inlined))
-        << "case " << i << ": vx " << reference.Slot[kVx] << " vs " << inlined.Slot[kVx]
-        << ", vy " << reference.Slot[kVy] << " vs " << inlined.Slot[kVy];
+    one.parameters = {kBallCrossSectionFeet2, kBallMassPounds, rho, 20.0, sinAxis, cosAxis,
+                      i % 97 ? windX : 0.0, i % 97 ? windZ : 0.0};
+    cases.push_back(one);
+  }
+  // Lanes advance together, so a group of four cases shares its step time.
+  auto stepTime = [](size_t i) { return static_cast<double>((i / 4) % 1999 + 1) * 0.01; };
+  std::vector<StepCase> reference = cases;
+  for (size_t i = 0; i < reference.size(); ++i) {
+    RungeKuttaStep(reference[i].parameters, reference[i].surface, 0.01, stepTime(i),
+                   reference[i].state);
+  }
+  auto check = [&](const std::vector<StepCase>& stepped, const char* path) {
+    for (size_t i = 0; i < stepped.size(); ++i) {
+      const FlightState& want = reference[i].state;
+      const FlightState& got = stepped[i].state;
+      ASSERT_TRUE(SameState(want, got))
+          << path << ", case " << i << ": vx " << want.Slot[kVx] << " vs " << got.Slot[kVx]
+          << ", vy " << want.Slot[kVy] << " vs " << got.Slot[kVy] << ", path "
+          << want.Slot[kPath] << " vs " << got.Slot[kPath];
+    }
+  };
+
+  std::vector<StepCase> single = cases;
+  for (size_t i = 0; i < single.size(); ++i) {
+    AdvanceFlight(single[i].parameters, 0.01, DecayOverStep(stepTime(i), 0.01, 20.0),
+                  single[i].surface, single[i].state);
+  }
+  check(single, "one flight");
+  std::vector<StepCase> pairs = cases;
+  for (size_t i = 0; i < pairs.size(); i += 2) AdvanceLanes<2>(pairs, i, stepTime(i));
+  check(pairs, "two lanes");
+  std::vector<StepCase> fours = cases;
+  for (size_t i = 0; i < fours.size(); i += 4) AdvanceLanes<4>(fours, i, stepTime(i));
+  check(fours, "four lanes");
+}
+
+TEST(IntegrateFlights, EveryFlightOfABatchIsTheFlightAlone) {
+  // Counts that fill the lanes, leave a pair and leave one; flights that differ in every input
+  // and flights that never land, start at rest in still air or carry NaN, next to ordinary ones.
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  std::mt19937_64 random(20261224);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  for (size_t count : {size_t{1}, size_t{2}, size_t{3}, size_t{4}, size_t{7}, size_t{9}}) {
+    std::vector<FlightInput> inputs;
+    for (size_t i = 0; i < count; ++i) {
+      FlightInput in = {unit(random) * 2 - 1,  unit(random) * 3,      unit(random),
+                        40 + unit(random) * 160, unit(random) * 40 - 5, unit(random) * 20 - 10,
+                        unit(random) * 9000,   unit(random) * 60 - 30, unit(random) * 40,
+                        unit(random) * 360,    40 + unit(random) * 60, unit(random) * 100,
+                        kSeaLevelPsi * (0.8 + 0.2 * unit(random))};
+      if (i == 1) in.StartHeight = 5000.0;  // still falling at the last record
+      if (i == 2) in.BallSpeedMph = in.WindSpeed = 0.0;  // at rest in still air
+      if (i == 5) in.SpinRpm = nan;
+      if (i == 6) in.VerticalLaunchDeg = nan;
+      inputs.push_back(in);
+    }
+    std::vector<SampleTable> together(count), alone(count);
+    std::vector<FlightEvents> togetherEvents(count), aloneEvents(count);
+    std::vector<SampleTable*> tables;
+    std::vector<FlightEvents*> found;
+    for (size_t i = 0; i < count; ++i) {
+      tables.push_back(&together[i]);
+      found.push_back(&togetherEvents[i]);
+    }
+    IntegrateFlights(count, inputs.data(), tables.data(), found.data());
+    for (size_t i = 0; i < count; ++i) {
+      const FlightInput& in = inputs[i];
+      IntegrateFlight(in.StartLateral, in.StartHeight, in.StartDownrange, in.BallSpeedMph,
+                      in.VerticalLaunchDeg, in.HorizontalLaunchDeg, in.SpinRpm, in.SpinAxisDeg,
+                      in.WindSpeed, in.WindDirectionDeg, in.TemperatureF,
+                      in.RelativeHumidityPercent, in.PressurePsi, alone[i], aloneEvents[i]);
+      // The same bits in every record and event (a NaN matches any NaN, as above).
+      for (int c = 0; c < kSampleCount; ++c) {
+        const double* want = &alone[i].Records[c].Time;
+        const double* got = &together[i].Records[c].Time;
+        for (int field = 0; field < 7; ++field) {
+          ASSERT_TRUE(SameBits(want[field], got[field]))
+              << "flight " << i << " of " << count << ", record " << c << ", field " << field
+              << ": " << want[field] << " vs " << got[field];
+        }
+      }
+      EXPECT_EQ(together[i].FillCount, kSampleCount);
+      const FlightEvents &want = aloneEvents[i], &got = togetherEvents[i];
+      EXPECT_EQ(got.LandingIndex, want.LandingIndex) << i;
+      EXPECT_EQ(got.ApexIndex, want.ApexIndex) << i;
+      EXPECT_TRUE(SameBits(got.Carry, want.Carry)) << i << ": " << got.Carry << " vs " << want.Carry;
+      EXPECT_TRUE(SameBits(got.LandingLateral, want.LandingLateral)) << i;
+      EXPECT_TRUE(SameBits(got.Apex, want.Apex)) << i << ": " << got.Apex << " vs " << want.Apex;
+    }
+    if (count > 2) {
+      EXPECT_EQ(aloneEvents[1].LandingIndex, -1) << "the flight from 5 km lands";
+    }
   }
 }
 

@@ -1,5 +1,8 @@
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -193,6 +196,52 @@ TEST(CalculateTrajectory, IgnoredSlotsAreNotRead) {
   const std::vector<float> noisy = CopyBlock(CalculateTrajectory(
       140.0, 13.0, 1.0, 5000.0, kNaN, 0.0, 0.0, 1e300, -kInf, 0.0, 75.0, kNaN, 12345.0, 3.0));
   EXPECT_TRUE(SameBytes(plain, noisy));
+}
+
+TEST(ComputeTrajectories, EveryShotOfABatchIsTheShotAlone) {
+  // Seven shots (four lanes, a pair, one), each in its own air and with another table than
+  // the built-in one, so every input of a shot must reach its own lane.
+  CorrectionTable table = CarryCorrectionTable;
+  for (int cell = 0; cell < kCorrectionCells; ++cell) table.Factors[cell] *= 1.0 + cell * 1e-4;
+  const LaunchData launches[] = {{167.0, 10.9, 0.0, 2600.0, 0.0},  {120.0, 18.0, -3.0, 7000.0, 12.0},
+                                 {6.0, 0.0, 0.0, 0.0, 0.0},        {190.0, 12.0, 2.0, 2200.0, -20.0},
+                                 {95.0, 30.0, 4.0, 9000.0, 45.0},  {kNaN, 10.0, 0.0, 3000.0, 0.0},
+                                 {140.0, -4.0, 0.0, 3500.0, 5.0}};
+  constexpr size_t kShots = sizeof launches / sizeof launches[0];
+  FlightConditions conditions[kShots];
+  for (size_t i = 0; i < kShots; ++i) {
+    const double k = static_cast<double>(i);
+    conditions[i] = {3.0 * k, 40.0 * k, 900.0 * k, 50.0 + 6.0 * k, 10.0 * k};
+  }
+  std::vector<std::unique_ptr<TrajectoryWorkspace>> together, alone;
+  std::vector<ResultBlock> togetherBlocks(kShots), aloneBlocks(kShots);
+  std::vector<TrajectoryWorkspace*> works;
+  std::vector<ResultBlock*> blocks;
+  for (size_t i = 0; i < kShots; ++i) {
+    together.push_back(std::make_unique<TrajectoryWorkspace>());
+    alone.push_back(std::make_unique<TrajectoryWorkspace>());
+    works.push_back(together.back().get());
+    blocks.push_back(&togetherBlocks[i]);
+  }
+  ComputeTrajectories(kShots, launches, conditions, works.data(), blocks.data(), table);
+  for (size_t i = 0; i < kShots; ++i) {
+    ComputeTrajectory(launches[i], conditions[i], *alone[i], aloneBlocks[i], table);
+    // Bit for bit; a NaN matches any NaN (which operand's NaN an operation passes on, sign
+    // included, is the compiler's choice of operand order, not a value).
+    for (int v = 0; v < kBlockFloats; ++v) {
+      const float want = aloneBlocks[i].Values[v], got = togetherBlocks[i].Values[v];
+      ASSERT_TRUE((std::isnan(want) && std::isnan(got)) ||
+                  std::memcmp(&want, &got, sizeof want) == 0)
+          << "shot " << i << ", block float " << v << ": " << want << " vs " << got;
+    }
+    if (i != 5) {  // the NaN shot's records: the integration's test compares those
+      EXPECT_EQ(std::memcmp(&alone[i]->Samples, &together[i]->Samples, sizeof(SampleTable)), 0)
+          << "records of shot " << i;
+      EXPECT_EQ(std::memcmp(&alone[i]->Points, &together[i]->Points, sizeof(PointTable)), 0)
+          << "points of shot " << i;
+    }
+  }
+  EXPECT_NE(std::memcmp(&togetherBlocks[0], &togetherBlocks[1], sizeof(ResultBlock)), 0);
 }
 
 }  // namespace

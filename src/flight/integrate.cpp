@@ -66,89 +66,103 @@ void RungeKuttaStep(const AeroParameters& parameters, double spinSurfaceSpeed, d
   }
 }
 
-int32_t IntegrateFlight(double startLateral, double startHeight, double startDownrange,
-                        double ballSpeedMph, double verticalLaunchDeg, double horizontalLaunchDeg,
-                        double spinRpm, double spinAxisDeg, double windSpeed,
-                        double windDirectionDeg, double temperatureF,
-                        double relativeHumidityPercent, double pressurePsi,
-                        SampleTable& samples, FlightEvents& events) {
-  const double spinAxis = Radians(spinAxisDeg);
-  const double verticalLaunch = Radians(verticalLaunchDeg);
-  const double horizontalLaunch = Radians(horizontalLaunchDeg);
+namespace {
+
+// What one lane of the flight loop holds from the launch to the last record.
+struct LaneFlight {
+  AeroParameters parameters;
+  FlightState state;
+  double spinSurfaceSpeed;  // ft/s, decayed once per step
+  double x0, y0, z0;        // ft, the start
+  double cosH, sinH;        // of the horizontal launch angle
+  TrajectorySample* records;
+  int32_t apex, landing;
+};
+
+// Everything a flight computes before its first step; writes record 0.
+void StartFlight(const FlightInput& in, SampleTable& samples, LaneFlight& f) {
+  const double spinAxis = Radians(in.SpinAxisDeg);
+  const double verticalLaunch = Radians(in.VerticalLaunchDeg);
+  const double horizontalLaunch = Radians(in.HorizontalLaunchDeg);
 
   // Written as a comparison so that a NaN spin stays NaN.
-  const double spin = kSpinFloorRpm > spinRpm ? kSpinFloorRpm : spinRpm;
-  double spinSurfaceSpeed = (spin / kSecondsPerMinute) * kSurfaceTravelPerRevolutionFeet;
+  const double spin = kSpinFloorRpm > in.SpinRpm ? kSpinFloorRpm : in.SpinRpm;
+  f.spinSurfaceSpeed = (spin / kSecondsPerMinute) * kSurfaceTravelPerRevolutionFeet;
 
-  const WindVector wind = WindInLaunchFrame(windSpeed, windDirectionDeg);
+  const WindVector wind = WindInLaunchFrame(in.WindSpeed, in.WindDirectionDeg);
   const double sinSpinAxis = std::sin(spinAxis);
   const double cosSpinAxis = std::cos(spinAxis);
   const double launchSpeed =
-      (ballSpeedMph * kMphToFeetPerSecondNumerator) / kMphToFeetPerSecondDenominator;
+      (in.BallSpeedMph * kMphToFeetPerSecondNumerator) / kMphToFeetPerSecondDenominator;
 
-  FlightState state = {};
+  FlightState& state = f.state;
+  state = {};
   state.Slot[kVx] = std::cos(verticalLaunch) * launchSpeed;
   state.Slot[kVy] = std::sin(verticalLaunch) * launchSpeed;
   state.Slot[kVz] = 0.0;
-  const double x0 = startDownrange * kFeetPerMetre;
-  const double y0 = startHeight * kFeetPerMetre;
-  const double z0 = startLateral * kFeetPerMetre;
-  state.Slot[kX] = x0;
-  state.Slot[kY] = y0;
-  state.Slot[kZ] = z0;
+  f.x0 = in.StartDownrange * kFeetPerMetre;
+  f.y0 = in.StartHeight * kFeetPerMetre;
+  f.z0 = in.StartLateral * kFeetPerMetre;
+  state.Slot[kX] = f.x0;
+  state.Slot[kY] = f.y0;
+  state.Slot[kZ] = f.z0;
   state.Slot[kPath] = 0.0;
 
-  const double cosH = std::cos(horizontalLaunch);
-  const double sinH = std::sin(horizontalLaunch);
+  f.cosH = std::cos(horizontalLaunch);
+  f.sinH = std::sin(horizontalLaunch);
   constexpr double k = kMetresPerFoot;
-  TrajectorySample* records = samples.Records;
+  f.records = samples.Records;
 
   samples.FillCount = 0;
-  TrajectorySample& launch = records[0];
+  TrajectorySample& launch = f.records[0];
   launch.Time = 0.0;
-  launch.Lateral = z0 * k;
-  launch.Height = y0 * k;
-  launch.Downrange = x0 * k;
-  launch.LateralVelocity = (sinH * state.Slot[kVx]) * k;
+  launch.Lateral = f.z0 * k;
+  launch.Height = f.y0 * k;
+  launch.Downrange = f.x0 * k;
+  launch.LateralVelocity = (f.sinH * state.Slot[kVx]) * k;
   launch.VerticalVelocity = state.Slot[kVy] * k;
-  launch.DownrangeVelocity = (cosH * state.Slot[kVx]) * k;
+  launch.DownrangeVelocity = (f.cosH * state.Slot[kVx]) * k;
   samples.FillCount = 1;
 
-  const AeroParameters parameters = {
-      kBallCrossSectionFeet2, kBallMassPounds,
-      FlightAirDensity(temperatureF, relativeHumidityPercent, pressurePsi),
-      kSpinDecayTimeSeconds, sinSpinAxis, cosSpinAxis, wind.x, wind.z};
-  const StepDecay* decay = FlightDecay().steps;
+  f.parameters = {kBallCrossSectionFeet2, kBallMassPounds,
+                  FlightAirDensity(in.TemperatureF, in.RelativeHumidityPercent, in.PressurePsi),
+                  kSpinDecayTimeSeconds, sinSpinAxis, cosSpinAxis, wind.x, wind.z};
+  f.apex = -1;
+  f.landing = -1;
+}
 
-  int32_t apex = -1;
-  int32_t landing = -1;
+// Record c of a flight whose state has just reached it, and the landing and apex tests there.
+VELDRA_FORCE_INLINE void RecordStep(LaneFlight& f, int32_t c) {
+  constexpr double k = kMetresPerFoot;
+  const FlightState& state = f.state;
+  const double vx = state.Slot[kVx];
+  const double vz = state.Slot[kVz];
+  const double dx = state.Slot[kX] - f.x0;
+  const double dz = state.Slot[kZ] - f.z0;
+  TrajectorySample* records = f.records;
+  TrajectorySample& record = records[c];
+  record.Time = static_cast<double>(c) * kTimeStepSeconds;
+  record.Lateral = ((f.cosH * dz + f.sinH * dx) + f.z0) * k;
+  record.Height = ((state.Slot[kY] - f.y0) + f.y0) * k;
+  record.Downrange = ((f.cosH * dx - f.sinH * dz) + f.x0) * k;
+  record.LateralVelocity = (f.cosH * vz + f.sinH * vx) * k;
+  record.VerticalVelocity = state.Slot[kVy] * k;
+  record.DownrangeVelocity = (f.cosH * vx - f.sinH * vz) * k;
 
-  for (int32_t c = 1; c < kSampleCount; ++c) {
-    spinSurfaceSpeed = spinSurfaceSpeed * kSpinDecayPerStep;  // the first step already decays
-    AdvanceFlight(parameters, kTimeStepSeconds, decay[c], spinSurfaceSpeed, state);
-
-    const double vx = state.Slot[kVx];
-    const double vz = state.Slot[kVz];
-    const double dx = state.Slot[kX] - x0;
-    const double dz = state.Slot[kZ] - z0;
-    TrajectorySample& record = records[c];
-    record.Time = static_cast<double>(c) * kTimeStepSeconds;
-    record.Lateral = ((cosH * dz + sinH * dx) + z0) * k;
-    record.Height = ((state.Slot[kY] - y0) + y0) * k;
-    record.Downrange = ((cosH * dx - sinH * dz) + x0) * k;
-    record.LateralVelocity = (cosH * vz + sinH * vx) * k;
-    record.VerticalVelocity = state.Slot[kVy] * k;
-    record.DownrangeVelocity = (cosH * vx - sinH * vz) * k;
-
-    // The last record at or just past a top counts; no interpolation.
-    if (c >= 2 && record.VerticalVelocity <= 0.0 && records[c - 1].VerticalVelocity >= 0.0) {
-      apex = c;
-    }
-    if (landing < 0 && record.Height <= 0.0 && record.VerticalVelocity < 0.0) landing = c;
-    samples.FillCount = c + 1;
+  // The last record at or just past a top counts; no interpolation.
+  if (c >= 2 && record.VerticalVelocity <= 0.0 && records[c - 1].VerticalVelocity >= 0.0) {
+    f.apex = c;
   }
+  if (f.landing < 0 && record.Height <= 0.0 && record.VerticalVelocity < 0.0) f.landing = c;
+}
 
+// The events of a flight whose 2000 records are written.
+void FinishFlight(int32_t foundApex, int32_t landing, SampleTable& samples,
+                  FlightEvents& events) {
+  const TrajectorySample* records = samples.Records;
+  samples.FillCount = kSampleCount;
   // A ball that never climbs has no top of its own: its greatest height stands in.
+  int32_t apex = foundApex;
   if (apex < 0) {
     apex = 0;
     for (int32_t c = 1; c < kSampleCount; ++c) {
@@ -167,6 +181,66 @@ int32_t IntegrateFlight(double startLateral, double startHeight, double startDow
   events.LandingLateral = static_cast<float>(land.Lateral) * kYardsPerMetreFloat;
   events.Apex = records[apex].Height * kYardsPerMetre;
   if (events.Apex < 0.0) events.Apex = 0.0;
+}
+
+// N flights from launch to the last record, their steps advanced together. Every flight has
+// the same 1999 steps, so the lanes start and end together.
+template <int N>
+void IntegrateLanes(const FlightInput* inputs, SampleTable* const* samples,
+                    FlightEvents* const* events) {
+  LaneFlight started[N];
+  ForEachLane<N>([&](int l) VELDRA_LANE_INLINE { StartFlight(inputs[l], *samples[l], started[l]); });
+  // The flight loop works on a copy that no call outside sees, so the compiler knows that the
+  // records it writes never overwrite the state and the parameters it holds in registers.
+  LaneFlight f[N];
+  const AeroParameters* parameters[N];
+  FlightState* states[N];
+  double spinSurfaceSpeed[N];
+  ForEachLane<N>([&](int l) VELDRA_LANE_INLINE {
+    f[l] = started[l];
+    parameters[l] = &f[l].parameters;
+    states[l] = &f[l].state;
+  });
+  const StepDecay* decay = FlightDecay().steps;
+  for (int32_t c = 1; c < kSampleCount; ++c) {
+    ForEachLane<N>([&](int l) VELDRA_LANE_INLINE {
+      // The first step already decays.
+      f[l].spinSurfaceSpeed = f[l].spinSurfaceSpeed * kSpinDecayPerStep;
+      spinSurfaceSpeed[l] = f[l].spinSurfaceSpeed;
+    });
+    AdvanceFlights<N>(parameters, kTimeStepSeconds, decay[c], spinSurfaceSpeed, states);
+    ForEachLane<N>([&](int l) VELDRA_LANE_INLINE { RecordStep(f[l], c); });
+  }
+  ForEachLane<N>([&](int l) VELDRA_LANE_INLINE { FinishFlight(f[l].apex, f[l].landing, *samples[l], *events[l]); });
+}
+
+}  // namespace
+
+void IntegrateFlights(size_t count, const FlightInput* inputs, SampleTable* const* samples,
+                      FlightEvents* const* events) {
+  size_t i = 0;
+  for (; i + kFlightLanes <= count; i += kFlightLanes) {
+    IntegrateLanes<kFlightLanes>(inputs + i, samples + i, events + i);
+  }
+  // The rest in pairs, then alone.
+  for (; i + 2 <= count; i += 2) IntegrateLanes<2>(inputs + i, samples + i, events + i);
+  for (; i < count; ++i) IntegrateLanes<1>(inputs + i, samples + i, events + i);
+}
+
+int32_t IntegrateFlight(double startLateral, double startHeight, double startDownrange,
+                        double ballSpeedMph, double verticalLaunchDeg, double horizontalLaunchDeg,
+                        double spinRpm, double spinAxisDeg, double windSpeed,
+                        double windDirectionDeg, double temperatureF,
+                        double relativeHumidityPercent, double pressurePsi,
+                        SampleTable& samples, FlightEvents& events) {
+  const FlightInput input = {startLateral,     startHeight,       startDownrange,
+                             ballSpeedMph,     verticalLaunchDeg, horizontalLaunchDeg,
+                             spinRpm,          spinAxisDeg,       windSpeed,
+                             windDirectionDeg, temperatureF,      relativeHumidityPercent,
+                             pressurePsi};
+  SampleTable* table = &samples;
+  FlightEvents* found = &events;
+  IntegrateLanes<1>(&input, &table, &found);
   return samples.FillCount;
 }
 

@@ -121,14 +121,29 @@ void ClearTrajectoryOutput(TrajectoryWorkspace& work, ResultBlock& block) {
   FillResultBlock(work.Points, work.Summary, block);
 }
 
-void ComputeTrajectory(const LaunchData& launch, const FlightConditions& conditions,
-                       TrajectoryWorkspace& work, ResultBlock& block, const CorrectionTable& table) {
-  const double pressure = PressureFromAltitude(conditions.Altitude);
-  const int32_t n = IntegrateFlight(0.0, 0.0, 0.0, launch.BallSpeed, launch.VLA, launch.HLA,
-                                    launch.Spin, -launch.SpinAxis, conditions.WindSpeed,
-                                    conditions.WindDirection + 180.0, conditions.Temperature,
-                                    conditions.RelativeHumidity, pressure, work.Samples,
-                                    work.Events);
+namespace {
+
+// The integration's inputs for a launch in the conditions: the launch frame's axis is the
+// negated host axis and the wind direction is the one the air moves in.
+FlightInput FlightInputOf(const LaunchData& launch, const FlightConditions& conditions) {
+  return {0.0,
+          0.0,
+          0.0,
+          launch.BallSpeed,
+          launch.VLA,
+          launch.HLA,
+          launch.Spin,
+          -launch.SpinAxis,
+          conditions.WindSpeed,
+          conditions.WindDirection + 180.0,
+          conditions.Temperature,
+          conditions.RelativeHumidity,
+          PressureFromAltitude(conditions.Altitude)};
+}
+
+// The points, summary and block of a flight integrated into work.
+void FinishTrajectory(const LaunchData& launch, int32_t n, TrajectoryWorkspace& work,
+                      ResultBlock& block, const CorrectionTable& table) {
   FlightSummary& summary = work.Summary;
   const double factor = LookupCorrectionFactor(table, launch.BallSpeed, launch.Spin);
   summary.CorrectionFactor = factor;
@@ -152,6 +167,41 @@ void ComputeTrajectory(const LaunchData& launch, const FlightConditions& conditi
   summary.Apex = work.Events.Apex * factor;
   summary.LandingLateral = ScaleByFactor(work.Events.LandingLateral, factor);
   FillResultBlock(work.Points, summary, block);
+}
+
+}  // namespace
+
+void ComputeTrajectory(const LaunchData& launch, const FlightConditions& conditions,
+                       TrajectoryWorkspace& work, ResultBlock& block, const CorrectionTable& table) {
+  const FlightInput in = FlightInputOf(launch, conditions);
+  const int32_t n = IntegrateFlight(in.StartLateral, in.StartHeight, in.StartDownrange,
+                                    in.BallSpeedMph, in.VerticalLaunchDeg,
+                                    in.HorizontalLaunchDeg, in.SpinRpm, in.SpinAxisDeg,
+                                    in.WindSpeed, in.WindDirectionDeg, in.TemperatureF,
+                                    in.RelativeHumidityPercent, in.PressurePsi, work.Samples,
+                                    work.Events);
+  FinishTrajectory(launch, n, work, block, table);
+}
+
+void ComputeTrajectories(size_t count, const LaunchData* launches,
+                         const FlightConditions* conditions, TrajectoryWorkspace* const* works,
+                         ResultBlock* const* blocks, const CorrectionTable& table) {
+  for (size_t first = 0; first < count; first += kFlightLanes) {
+    const size_t lanes = count - first < kFlightLanes ? count - first : kFlightLanes;
+    FlightInput inputs[kFlightLanes];
+    SampleTable* samples[kFlightLanes];
+    FlightEvents* events[kFlightLanes];
+    for (size_t l = 0; l < lanes; ++l) {
+      inputs[l] = FlightInputOf(launches[first + l], conditions[first + l]);
+      samples[l] = &works[first + l]->Samples;
+      events[l] = &works[first + l]->Events;
+    }
+    IntegrateFlights(lanes, inputs, samples, events);
+    for (size_t l = 0; l < lanes; ++l) {
+      FinishTrajectory(launches[first + l], works[first + l]->Samples.FillCount,
+                       *works[first + l], *blocks[first + l], table);
+    }
+  }
 }
 
 }  // namespace veldra

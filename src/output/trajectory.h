@@ -2,6 +2,7 @@
 // all in storage the caller owns.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "constants.h"
@@ -88,6 +89,14 @@ inline void ComputeTrajectory(const LaunchData& launch, double windSpeed, double
                      kRelativeHumidityPercent},
                     work, block, table);
 }
+
+// count shots at once, launches[i] in conditions[i] into *works[i] and *blocks[i], each bit
+// for bit what ComputeTrajectory computes alone; their flights are integrated several at a
+// time (IntegrateFlights). Nothing allocated.
+void ComputeTrajectories(size_t count, const LaunchData* launches,
+                         const FlightConditions* conditions, TrajectoryWorkspace* const* works,
+                         ResultBlock* const* blocks,
+                         const CorrectionTable& table = CarryCorrectionTable);
 
 // Converts all 255 points and the summary into block, at the header's offsets.
 void FillResultBlock(const PointTable& points, const FlightSummary& summary, ResultBlock& block);
