@@ -1,9 +1,11 @@
 #include "fields.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
 
 namespace veldra_cli {
 
@@ -56,6 +58,100 @@ std::string Fixed(double value, int decimals) {
 std::string SignedFixed(double value) {
   const std::string text = Fixed(value, 2);
   return text[0] == '-' || text == "not finite" ? text : "+" + text;
+}
+
+namespace {
+
+// A decimal as its sign, its digits and the power of ten of the last digit: "-1.25" is
+// (true, "125", -2).
+struct Decimal {
+  bool negative = false;
+  std::string digits;
+  long exponent = 0;
+};
+
+bool ParseDecimalText(const std::string& text, Decimal& d) {
+  std::size_t i = 0;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) d.negative = text[i++] == '-';
+  bool point = false;
+  for (; i < text.size() && text[i] != 'e' && text[i] != 'E'; ++i) {
+    if (text[i] == '.' && !point) {
+      point = true;
+    } else if (text[i] >= '0' && text[i] <= '9') {
+      d.digits += text[i];
+      if (point) --d.exponent;
+    } else {
+      return false;
+    }
+  }
+  if (d.digits.empty()) return false;
+  if (i < text.size()) {
+    const std::string power = text.substr(i + 1);
+    std::size_t used = 0;
+    try {
+      d.exponent += std::stol(power, &used);
+    } catch (const std::exception&) {
+      return false;
+    }
+    if (used != power.size()) return false;
+  }
+  return true;
+}
+
+// Digit strings of equal length: a + b, and a - b for a >= b.
+std::string AddDigits(const std::string& a, const std::string& b) {
+  std::string sum(a.size() + 1, '0');
+  int carry = 0;
+  for (std::size_t k = a.size(); k-- > 0;) {
+    const int digit = (a[k] - '0') + (b[k] - '0') + carry;
+    sum[k + 1] = static_cast<char>('0' + digit % 10);
+    carry = digit / 10;
+  }
+  sum[0] = static_cast<char>('0' + carry);
+  return sum;
+}
+
+std::string SubtractDigits(const std::string& a, const std::string& b) {
+  std::string difference(a.size(), '0');
+  int borrow = 0;
+  for (std::size_t k = a.size(); k-- > 0;) {
+    int digit = (a[k] - '0') - (b[k] - '0') - borrow;
+    borrow = digit < 0 ? 1 : 0;
+    difference[k] = static_cast<char>('0' + digit + 10 * borrow);
+  }
+  return difference;
+}
+
+}  // namespace
+
+std::string DecimalDifference(const std::string& minuend, const std::string& subtrahend) {
+  Decimal a, b;
+  if (!ParseDecimalText(minuend, a) || !ParseDecimalText(subtrahend, b)) return "";
+  // The same last power of ten for both (never above 10^0, so the point has a place), then
+  // the same number of digits.
+  const long exponent = std::min({a.exponent, b.exponent, 0L});
+  for (Decimal* d : {&a, &b}) d->digits.append(static_cast<std::size_t>(d->exponent - exponent), '0');
+  const std::size_t width = std::max(a.digits.size(), b.digits.size());
+  for (Decimal* d : {&a, &b}) d->digits.insert(0, width - d->digits.size(), '0');
+  // a - b = a + (-b): add magnitudes of unlike signs, subtract the smaller of like ones.
+  b.negative = !b.negative;
+  std::string digits;
+  bool negative = a.negative;
+  if (a.negative == b.negative) {
+    digits = AddDigits(a.digits, b.digits);
+  } else if (a.digits >= b.digits) {
+    digits = SubtractDigits(a.digits, b.digits);
+  } else {
+    digits = SubtractDigits(b.digits, a.digits);
+    negative = b.negative;
+  }
+  const std::size_t decimals = static_cast<std::size_t>(-exponent);
+  if (digits.size() <= decimals) digits.insert(0, decimals + 1 - digits.size(), '0');
+  std::string whole = digits.substr(0, digits.size() - decimals);
+  whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size() - 1));
+  std::string text = whole + (decimals > 0 ? "." + digits.substr(digits.size() - decimals) : "");
+  if (negative && text.find_first_not_of("0.") != std::string::npos) text.insert(0, "-");
+  return text;
 }
 
 nlohmann::json JsonFloat(float value) {

@@ -36,6 +36,11 @@ std::string Fixed(double value, int decimals);
 // "+4.94", "-0.12", never "-0.00".
 std::string SignedFixed(double value);
 
+// The exact difference minuend - subtrahend of two decimal texts (plain, or with an exponent
+// as Shortest may write them), in plain notation with as many decimals as the finer of the
+// two: "168.60" - "165.67" = "2.93", "1.5" - "1e-3" = "1.499". "" when either is no number.
+std::string DecimalDifference(const std::string& minuend, const std::string& subtrahend);
+
 // The double nearest a float's shortest decimal, so JSON shows 281.05725 and not the float's
 // full binary expansion; null when not finite.
 nlohmann::json JsonFloat(float value);

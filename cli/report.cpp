@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ostream>
 
 namespace veldra_cli {
@@ -11,6 +12,27 @@ namespace {
 std::string Key(const char* name, const char* unit) { return std::string(name) + "_" + unit; }
 
 }  // namespace
+
+GroundText TableGroundText(const ShotResult& r, Units units) {
+  GroundText text{Fixed(Length(r.carryYards, units), 2), "not finite",
+                  Fixed(Length(r.totalYards, units), 2)};
+  const std::string roll = DecimalDifference(text.total, text.carry);
+  if (!roll.empty()) text.roll = roll;
+  return text;
+}
+
+double MachineTotal(const ShotResult& r, Units units) {
+  constexpr double kStepsPerUnit = 1000.0;
+  return std::round(Length(r.totalYards, units) * kStepsPerUnit) / kStepsPerUnit;
+}
+
+double MachineRoll(const ShotResult& r, Units units) {
+  const double total = MachineTotal(r, units);
+  const float carry = Length(r.carryYards, units);
+  if (!std::isfinite(total) || !std::isfinite(carry)) return NAN;
+  // Both texts have few digits, so the difference's double prints as exactly that difference.
+  return std::strtod(DecimalDifference(Shortest(total), FloatText(carry)).c_str(), nullptr);
+}
 
 nlohmann::json MouseJson(const MouseInfo& m) {
   return {{"club", m.club},
@@ -65,8 +87,8 @@ nlohmann::json GroundJson(const ShotResult& r, Units units) {
   const UnitNames& u = NamesOf(units);
   return {{"surface", r.surface},
           {"landed", r.landed},
-          {Key("roll", u.lengthKey), JsonNumber(Length(r.rollYards, units))},
-          {Key("total", u.lengthKey), JsonNumber(Length(r.totalYards, units))},
+          {Key("roll", u.lengthKey), JsonNumber(MachineRoll(r, units))},
+          {Key("total", u.lengthKey), JsonNumber(MachineTotal(r, units))},
           {Key("rest_downrange", u.lengthKey), JsonNumber(Length(r.restDownrangeYards, units))},
           {Key("rest_lateral", u.lengthKey), JsonNumber(Length(r.restLateralYards, units))},
           {"bounces", r.bounces},
@@ -102,12 +124,16 @@ void PrintTable(std::ostream& out, const ShotInput& in, const ShotResult& r,
   if (!Finite(r)) {
     out << "NOT FINITE  the flight gives numbers that are not finite: no result\n\n";
   }
-  auto row = [&](const char* label, double value, const std::string& unit) {
+  // A label, the number right-aligned in 10 characters, and its unit unless it is not finite.
+  auto textRow = [&](const char* label, std::string number, const std::string& unit) {
     char head[24];
     std::snprintf(head, sizeof head, "%-17s", label);
-    std::string number = Fixed(value, 2);
+    const bool withUnit = !unit.empty() && number != "not finite";
     if (number.size() < 10) number.insert(0, 10 - number.size(), ' ');
-    out << head << number << (unit.empty() || !std::isfinite(value) ? "" : " " + unit) << "\n";
+    out << head << number << (withUnit ? " " + unit : "") << "\n";
+  };
+  auto row = [&](const char* label, double value, const std::string& unit) {
+    textRow(label, Fixed(value, 2), unit);
   };
   row("Carry", Length(r.carryYards, units), u.length);
   row("Landing lateral", Length(r.landingLateralYards, units), u.length);
@@ -127,8 +153,9 @@ void PrintTable(std::ostream& out, const ShotInput& in, const ShotResult& r,
   }
   if (r.hasGround) {
     out << "Ground           " << r.surface << (r.landed ? "" : " (the ball never came down)") << "\n";
-    row("Roll", Length(r.rollYards, units), u.length);
-    row("Total", Length(r.totalYards, units), u.length);
+    const GroundText text = TableGroundText(r, units);
+    textRow("Roll", text.roll, u.length);
+    textRow("Total", text.total, u.length);
     row("Rest lateral", Length(r.restLateralYards, units), u.length);
     out << "Bounces          " << std::string(10 - std::to_string(r.bounces).size(), ' ') << r.bounces
         << (r.spunBack ? " (spun back)" : "") << "\n";

@@ -15,6 +15,20 @@
 
 namespace veldra_cli {
 
+// A shot's carry, roll and total as printed, in the output unit. Every format gives the roll
+// as the exact difference of the printed total and carry, so the three add up digit for digit.
+struct GroundText {
+  std::string carry, roll, total;
+};
+
+// Two decimals each, for tables and captions; "not finite" where a value is not.
+GroundText TableGroundText(const ShotResult& result, Units units);
+
+// For CSV and JSON: the total to 0.001 of the unit (finer than the ground model knows), and the
+// roll as the printed total less the printed carry (the block's float). NaN when not finite.
+double MachineTotal(const ShotResult& result, Units units);
+double MachineRoll(const ShotResult& result, Units units);
+
 // What made a mouse shot: the club, the swing factors and the draws of the seeding second.
 struct MouseInfo {
   std::string club;

@@ -1,6 +1,7 @@
 """The tuning tools of the command line: plots, compare and batch (python3 cli_tools_test.py VELDRA)."""
 import csv
 import json
+from decimal import Decimal
 import math
 import os
 import shutil
@@ -692,8 +693,6 @@ class Ground(InTempDir):
             self.assertIn(key, ground)
         self.assertEqual(ground["surface"], "fairway-medium")
         self.assertGreater(ground["roll_yd"], 5)
-        # The roll starts at the real touchdown, within a record's 0.25 yd of the carry.
-        self.assertAlmostEqual(ground["total_yd"], doc["summary"]["carry_yd"] + ground["roll_yd"], delta=0.5)
         self.assertGreater(ground["time_to_rest_s"], doc["metrics"]["hang_time_s"])
         self.assertIsNone(json.loads(run("shot", *DRIVER, "--format", "json").stdout)["ground"])
         root = ET.parse(svg).getroot()
@@ -706,6 +705,42 @@ class Ground(InTempDir):
         fast = json.loads(run("shot", "--speed", "100", "--vla", "25", "--spin", "6000", "--surface", "green",
                               "--stimp", "14", "--format", "json").stdout)["ground"]["roll_yd"]
         self.assertGreater(fast, slow)
+
+    def test_carry_and_roll_add_up_to_the_total_as_printed(self):
+        """Digit for digit in every format and unit: the roll is measured from the carry."""
+        def adds_up(carry, roll, total, where):
+            self.assertEqual(Decimal(carry) + Decimal(roll), Decimal(total),
+                             f"{where}: carry {carry} + roll {roll} != total {total}")
+        iron = ("--speed", "120", "--vla", "16.3", "--spin", "7097")
+        for shot, surface in ((iron, "fairway"), (iron, "green"), (("--speed", "80", "--vla", "40", "--spin", "9500"), "green-firm")):
+            for units, unit in (("imperial", "yd"), ("metric", "m")):
+                args = ("shot", *shot, "--surface", surface, "--units", units)
+                where = " ".join(args)
+                table = {}
+                for line in run(*args).stdout.splitlines():
+                    fields = line.split()
+                    if len(fields) >= 2 and fields[0] in ("Carry", "Roll", "Total"):
+                        table[fields[0]] = fields[1]
+                adds_up(table["Carry"], table["Roll"], table["Total"], where + " (table)")
+                comment = run(*args, "--format", "csv").stdout.splitlines()[0].lstrip("# ")
+                pairs = dict(item.split("=", 1) for item in comment.split(","))
+                adds_up(pairs[f"carry_{unit}"], pairs[f"roll_{unit}"], pairs[f"total_{unit}"], where + " (csv)")
+                doc = json.loads(run(*args, "--format", "json").stdout, parse_float=Decimal)
+                adds_up(doc["summary"][f"carry_{unit}"], doc["ground"][f"roll_{unit}"],
+                        doc["ground"][f"total_{unit}"], where + " (json)")
+        shots = self.path("shots.csv")
+        with open(shots, "w") as f:
+            f.write("ball_speed_mph,vla_deg,hla_deg,spin_rpm,spin_axis_deg\n"
+                    "167,10.9,0,2600,0\n120,16.3,0,7097,0\n60,45,0,9000,5\n")
+        for row in csv.DictReader(run("batch", shots, "--surface", "fairway", "--progress", "never").stdout.splitlines()):
+            adds_up(row["carry_yd"], row["roll_yd"], row["total_yd"], "batch csv")
+        for line in run("batch", shots, "--surface", "green", "--format", "jsonl", "--progress", "never").stdout.splitlines():
+            doc = json.loads(line, parse_float=Decimal)
+            adds_up(doc["summary"]["carry_yd"], doc["ground"]["roll_yd"], doc["ground"]["total_yd"], "batch jsonl")
+        sweep = run("sweep", "--param", "vla", "--from", "10", "--to", "20", "--step", "5", "--surface", "fairway",
+                    "--format", "csv").stdout.splitlines()
+        for row in csv.DictReader(l for l in sweep if not l.startswith("#")):
+            adds_up(row["carry_yd"], row["roll_yd"], row["total_yd"], "sweep csv")
 
     def test_tools_carry_the_ground_phase(self):
         shots = os.path.join(self.dir, "shots.csv")

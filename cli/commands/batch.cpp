@@ -138,8 +138,8 @@ void WriteBatchShot(std::ostream& out, const ShotRow& row, const ShotResult& r, 
       << metric(Length(m.GreatestHeightYards, units)) << ','
       << metric(Length(m.LateralCurveYards, units)) << ',' << table.hash;
   if (ground) {
-    out << ',' << r.surface << ',' << metric(Length(r.rollYards, units)) << ','
-        << metric(Length(r.totalYards, units)) << ',' << metric(Length(r.restLateralYards, units))
+    out << ',' << r.surface << ',' << metric(MachineRoll(r, units)) << ','
+        << metric(MachineTotal(r, units)) << ',' << metric(Length(r.restLateralYards, units))
         << ',' << r.bounces << ',' << metric(r.timeToRestSeconds) << ',' << (r.spunBack ? 1 : 0);
   }
   out << '\n';

@@ -68,13 +68,13 @@ int Run(ClubsCommand& c) {
     if (!finite) ++notFinite;
     const veldra::ClubEntry& entry = veldra::ClubTable[i];
     const float carry = Length(r.carryYards, units), apex = Length(r.apexYards, units);
-    const double total = r.hasGround ? Length(r.totalYards, units) : NAN;
+    const double total = r.hasGround ? MachineTotal(r, units) : NAN;
     bars.push_back({entry.Code, carry, apex, total});
     if (format == Format::Table) {
       std::printf("%5d %-4s %11s %10s %10s %10s %10s", i, entry.Code, Fixed(launch.VLA, 1).c_str(),
                   Fixed(launch.Spin, 0).c_str(), Fixed(Speed(launch.BallSpeed, units), 1).c_str(),
                   Fixed(carry, 2).c_str(), Fixed(apex, 2).c_str());
-      if (surface != nullptr) std::printf(" %10s", Fixed(total, 2).c_str());
+      if (surface != nullptr) std::printf(" %10s", TableGroundText(r, units).total.c_str());
       std::printf("\n");
     } else if (format == Format::Csv) {
       std::printf("%d,%s,%s,%s,%s,%s,%s%s\n", i, entry.Code, Shortest(launch.VLA).c_str(),

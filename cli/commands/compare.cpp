@@ -96,7 +96,7 @@ int RunCompare(const std::string& csvPath, const std::string& plotPath, Format f
     const veldra::FlightMetrics& m = result.metrics;
     const double model[] = {result.carryYards, result.apexYards, result.landingLateralYards,
                             m.DescentAngleDeg, std::round(m.HangTimeSeconds * 100.0) / 100.0,
-                            result.hasGround ? result.totalYards : NAN};
+                            result.hasGround ? MachineTotal(result, Units::Imperial) : NAN};
     // The total is compared only with a surface to roll on.
     const std::optional<double> measured[] = {
         row.measuredCarryYards,      row.measuredApexYards, row.measuredLateralYards,

@@ -140,8 +140,9 @@ int RunSweep(const SweepOptions& o) {
                   Fixed(finite ? lateral : NAN, 2).c_str(), Fixed(finite ? m.HangTimeSeconds : NAN, 2).c_str(),
                   Fixed(finite ? m.DescentAngleDeg : NAN, 2).c_str(), Fixed(finite ? landing : NAN, 2).c_str());
       if (r.hasGround) {
-        std::printf(" %9s %11s", Fixed(finite ? Length(r.rollYards, o.units) : NAN, 2).c_str(),
-                    Fixed(finite ? Length(r.totalYards, o.units) : NAN, 2).c_str());
+        const GroundText text = TableGroundText(r, o.units);
+        std::printf(" %9s %11s", finite ? text.roll.c_str() : "not finite",
+                    finite ? text.total.c_str() : "not finite");
       }
       std::printf("\n");
     } else if (o.format == Format::Csv) {
@@ -150,8 +151,8 @@ int RunSweep(const SweepOptions& o) {
                   finite ? CsvFloat(lateral).c_str() : "", finite ? TimeText(m.HangTimeSeconds).c_str() : "",
                   finite ? CsvNumber(m.DescentAngleDeg).c_str() : "", finite ? CsvNumber(landing).c_str() : "");
       if (r.hasGround) {
-        std::printf(",%s,%s", finite ? CsvNumber(Length(r.rollYards, o.units)).c_str() : "",
-                    finite ? CsvNumber(Length(r.totalYards, o.units)).c_str() : "");
+        std::printf(",%s,%s", finite ? CsvNumber(MachineRoll(r, o.units)).c_str() : "",
+                    finite ? CsvNumber(MachineTotal(r, o.units)).c_str() : "");
       }
       std::printf("\n");
     } else {

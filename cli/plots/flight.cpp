@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "fields.h"
+#include "report.h"
 #include "svg.h"
 
 namespace veldra_cli {
@@ -237,9 +238,10 @@ void WriteFlightPlot(const std::string& path, const std::vector<PlotShot>& shots
           << " s, curve " << Number(r.metrics.LateralCurveYards) << " yd</text>\n";
     }
     if (r.hasGround) {
+      const GroundText text = TableGroundText(r, Units::Imperial);
       svg << "<text class=\"caption\" x=\"585\" y=\"" << captionY + 16 << "\" font-size=\"12\" fill=\""
-          << colour << "\">" << r.surface << ": roll " << Number(r.rollYards) << ", total "
-          << Number(r.totalYards) << " yd, " << r.bounces << " bounces" << (r.spunBack ? ", back" : "")
+          << colour << "\">" << r.surface << ": roll " << text.roll << ", total " << text.total
+          << " yd, " << r.bounces << " bounces" << (r.spunBack ? ", back" : "")
           << "</text>\n";
     }
     svg << "<text class=\"caption\" x=\"82\" y=\"" << captionY + 32
