@@ -135,7 +135,7 @@ function blocking(s) {
     if (NOTES.includes(id)) return false;
     if (s.mode === "mouse" && MOUSE_IGNORES.includes(id)) return false;
     if (s.mode !== "mouse" && FIELDS.mouse.some((f) => f[0] === id)) return false;
-    if (id === "stimp" && !(s.surface || "").startsWith("green")) return false;
+    if (id === "stimp" && !veldra.GREENS.includes(s.surface)) return false;
     return true;
   }).map(([, message]) => message);
 }
@@ -206,7 +206,7 @@ function update() {
     for (const e of [$(id), $(id + "-range")]) e.disabled = s.mode === "mouse";
     $(id + "-label").classList.toggle("ignored", s.mode === "mouse");
   }
-  const green = (s.surface || "").startsWith("green");
+  const green = veldra.GREENS.includes(s.surface);
   for (const e of [$("stimp"), $("stimp-range")]) e.disabled = !green;
   for (const [id] of ALL_FIELDS) $(id).setAttribute("aria-invalid", problems[id] ? "true" : "false");
   const messages = blocking(s);
@@ -255,7 +255,7 @@ function pinTable() {
       html += `<td>${text}${diff}</td>`;
     }
     if (measured) html += `<td>${p.measured && Number.isFinite(p.measured.carry_yd) ? units.text("distance", p.measured.carry_yd).replace(/ \S+$/, "") : "—"}</td>`;
-    const surface = p.input.surface ? p.input.surface + (p.input.surface.startsWith("green") ? ` (Stimp ${p.input.stimp})` : "") : "none";
+    const surface = p.input.surface ? p.input.surface + (veldra.GREENS.includes(p.input.surface) ? ` (Stimp ${p.input.stimp})` : "") : "none";
     html += `<td>${esc(surface)}</td><td>${esc(p.tableName || "built-in")}</td>` +
       `<td><button type="button" class="remove" data-pin="${i}" aria-label="Remove ${esc(p.name)}">Remove</button></td></tr>`;
   });
@@ -437,7 +437,7 @@ function wire() {
   $("presets").addEventListener("click", (e) => { if (e.target.dataset.row !== undefined) usePreset(Number(e.target.dataset.row)); });
   $("csv").addEventListener("click", () => {
     if (!pins.length) { say("linkstatus", "Nothing to export: pin a shot first.", true); return; }
-    download("pinned.csv", "text/csv", VeldraData.writeShots(pins));
+    download("pinned.csv", "text/csv", VeldraData.writeShots(pins, veldra.GREENS));
   });
   $("json").addEventListener("click", () => {
     if (!pins.length) { say("linkstatus", "Nothing to export: pin a shot first.", true); return; }
@@ -471,7 +471,7 @@ createVeldra().then(async (module) => {
   relabel();
   wire();
   pinTable();
-  window.veldraExplorer = {pins, computations: () => computations, writeShots: () => VeldraData.writeShots(pins)};
+  window.veldraExplorer = {pins, computations: () => computations, writeShots: () => VeldraData.writeShots(pins, veldra.GREENS)};
   await showTour();
   document.body.dataset.ready = "1";
 }).catch((error) => {

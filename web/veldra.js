@@ -74,7 +74,7 @@
       if (table) m.HEAPF64.set(table, m._veldra_table() >> 3); else m._veldra_reset_table();
     }
     return {
-      SURFACES, CLUBS, POINT_SLOTS, RANGES,
+      SURFACES, CLUBS, POINT_SLOTS, RANGES, GREENS: ["green", "green-firm", "green-soft"],
       // A launch-monitor shot: ball speed mph, angles deg, spin rpm, wind ft/s and deg, altitude
       // ft, temperature F, humidity %.
       shot(s, table) {

@@ -139,7 +139,7 @@ async function main() {
     await page.screenshot({path: path.join(out, "metric-390.png")});
 
     // ---- the current shot's line never below the ground, flights behind the tee inside the view
-    for (const query of ["?surface=fairway", "?speed=100&vla=30&spin=9500&surface=green-firm", "?speed=250&vla=80&spin=0",
+    for (const query of ["?surface=fairway", "?speed=100&vla=30&spin=9500&surface=green-firm", "?speed=250&vla=80",
                          "?speed=120&vla=16&spin=7000&axis=20&windSpeed=30&windDir=90"]) {
       await open(query, 1280, 800, page);
       const fit = await page.evaluate(() => {
