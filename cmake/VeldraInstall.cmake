@@ -1,14 +1,15 @@
-# Install rules, the CMake package (find_package(Veldra CONFIG) -> Veldra::VeldraDLL), the
-# pkg-config file and the Linux packages (cpack: .tar.gz and .deb).
+# Install rules, the CMake package (find_package(Veldra CONFIG) -> Veldra::VeldraDLL and
+# Veldra::Core), the pkg-config file and the Linux packages (cpack: .tar.gz and .deb).
 include(CMakePackageConfigHelpers)
 
 set(VELDRA_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Veldra)
 
-install(TARGETS VeldraDLL EXPORT VeldraTargets
+install(TARGETS VeldraDLL VeldraCore EXPORT VeldraTargets
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} NAMELINK_COMPONENT Development
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/include/veldra/veldra.h ${PROJECT_SOURCE_DIR}/include/veldra/version.h
+install(FILES ${PROJECT_SOURCE_DIR}/include/veldra/veldra.h ${PROJECT_SOURCE_DIR}/include/veldra/core.h
+  ${PROJECT_SOURCE_DIR}/include/veldra/version.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/veldra)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md
   DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/veldra)

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# ThreadSanitizer over what runs shots on several threads: the reentrancy tests and a parallel
-# batch, whose output must equal the single-threaded batch byte for byte.
+# ThreadSanitizer over what runs shots on several threads: the reentrancy tests, the core's C
+# host (8 threads, a workspace each) and a parallel batch, whose output must equal the
+# single-threaded batch byte for byte.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VELDRA_TSAN_DIR:-$root/build-tsan}
 (cd "$root" && cmake --preset tsan -B "$build" >/dev/null)
-cmake --build "$build" -j"$(nproc)" --target veldra_tests veldra >/dev/null
+cmake --build "$build" -j"$(nproc)" --target veldra_tests veldra_core_host veldra >/dev/null
 export TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1"
 "$build/tests/veldra_tests" --gtest_filter='Parallel.*' --gtest_brief=1
+"$build/tests/veldra_core_host"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

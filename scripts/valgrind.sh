@@ -10,4 +10,7 @@ for test in "$build/tests/veldra_tests"; do
   valgrind --tool=memcheck --error-exitcode=1 --leak-check=full --errors-for-leak-kinds=definite \
     --quiet "$test" --gtest_brief=1
 done
+# The core's C host: workspaces straight from malloc, never initialised by the host.
+valgrind --tool=memcheck --error-exitcode=1 --leak-check=full --errors-for-leak-kinds=definite \
+  --quiet "$build/tests/veldra_core_host"
 echo "valgrind.sh: memcheck clean"

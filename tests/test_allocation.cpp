@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "diag/debug_log.h"
+#include "dll/debug_log.h"
 #include "fixed_clock.h"
 #include "veldra/veldra.h"
 

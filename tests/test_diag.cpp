@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "diag/debug_log.h"
+#include "dll/debug_log.h"
 #include "veldra/veldra.h"
 
 namespace veldra {

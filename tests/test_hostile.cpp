@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "diag/debug_log.h"
+#include "dll/debug_log.h"
 #include "flight/integrate.h"
 #include "fixed_clock.h"
 #include "output/trajectory.h"

@@ -7,8 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "diag/debug_log.h"
+#include "dll/debug_log.h"
 #include "mouse/club_table.h"
+#include "dll/launch_log.h"
 #include "mouse/mouse_shot.h"
 #include "mouse/random_source.h"
 #include "fixed_clock.h"
@@ -37,13 +38,13 @@ TEST(Random, DrawsFollowTheRecurrence) {
     int first, second;
   } cases[] = {{1u, 41, 18467}, {0u, 38, 7719}, {4294967295u, 35, 29739}};
   for (const auto& c : cases) {
-    SeedRandom(c.seed);
-    EXPECT_EQ(NextRandom(), c.first) << "seed " << c.seed;
-    EXPECT_EQ(NextRandom(), c.second) << "seed " << c.seed;
+    uint32_t state = c.seed;
+    EXPECT_EQ(NextRandom(state), c.first) << "seed " << c.seed;
+    EXPECT_EQ(NextRandom(state), c.second) << "seed " << c.seed;
   }
-  SeedRandom(7u);
+  uint32_t state = 7u;
   for (int i = 0; i < 100000; ++i) {
-    const int draw = NextRandom();
+    const int draw = NextRandom(state);
     ASSERT_TRUE(draw >= 0 && draw <= kRandMax) << draw;
   }
 }
@@ -159,9 +160,9 @@ TEST_F(MouseExport, FlightEqualsTheLaunchMonitorShotOfTheSameLaunch) {
   captured.clear();
   const std::vector<float> mouse = CopyBlock(Mouse(12));  // I6: spin well above 900
   const ScatterDraws draws = DrawScatter(second);
-  SeedRandom(static_cast<uint32_t>(second));
-  EXPECT_EQ(draws.Spin, NextRandom()) << "the first draw goes to the spin";
-  EXPECT_EQ(draws.BallSpeed, NextRandom());
+  uint32_t state = static_cast<uint32_t>(second);
+  EXPECT_EQ(draws.Spin, NextRandom(state)) << "the first draw goes to the spin";
+  EXPECT_EQ(draws.BallSpeed, NextRandom(state));
   const LaunchData launch = Launch(12, draws.Spin, draws.BallSpeed);
   const std::vector<float> measured = CopyBlock(veldra_test::Shot(
       launch.BallSpeed, launch.VLA, launch.HLA, launch.Spin, launch.SpinAxis));

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "commands/commands.h"
+#include "dll/launch_log.h"
 #include "mouse/club_table.h"
 #include "mouse/mouse_shot.h"
 #include "mouse/random_source.h"

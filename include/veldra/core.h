@@ -85,6 +85,8 @@ extern "C" {
 #define VELDRA_ERROR_NO_MEMORY 7
 /* Nothing to work on: a fit without shots. */
 #define VELDRA_ERROR_NO_DATA 8
+/* A failure inside the library that no input should cause; nothing usable was written. */
+#define VELDRA_ERROR_INTERNAL 9
 
 /* A short English text for a status ("out of range"); never NULL, static storage. */
 VELDRA_CORE_API const char *VELDRA_CORE_CALL veldra_status_text(int status);
@@ -293,7 +295,7 @@ VELDRA_CORE_API int VELDRA_CORE_CALL veldra_surface_set(veldra_surface *surface,
 /* What the ground phase did after a landing. */
 typedef struct veldra_ground {
   int computed;              /* 1 when a ground phase ran (a surface given, the ball landed) */
-  double roll_yd;            /* total_yd - carry_yd: so carry + roll = total exactly */
+  double roll_yd;            /* total_yd - carry_yd, as computed: carry + roll gives total */
   double total_yd;           /* from the tee (or the given landing's pitch mark) to rest */
   double rest_downrange_yd;  /* where the ball stopped */
   double rest_lateral_yd;
@@ -356,8 +358,10 @@ typedef struct veldra_ground_point {
 
 /* Copies the ground path of the last shot or landing the workspace computed,
  * touchdown to rest, into points (capacity entries; points NULL with capacity 0
- * asks for the count). *count receives the number of points (at most 512).
- * Fewer than needed: VELDRA_ERROR_BUFFER_TOO_SMALL, nothing written. */
+ * asks for the count). *count (may not be NULL) receives the number of points
+ * (at most 512; 0 after a flight without a ground phase or a veldra_block).
+ * Fewer than needed: VELDRA_ERROR_BUFFER_TOO_SMALL, nothing written. The
+ * workspace must have computed a shot, block or landing before. */
 VELDRA_CORE_API int VELDRA_CORE_CALL veldra_ground_path(const void *workspace,
                                                         veldra_ground_point *points,
                                                         size_t capacity, size_t *count);
@@ -370,8 +374,10 @@ typedef struct veldra_landing {
 } veldra_landing;
 
 /* The ground phase from a landing at the origin, moving downrange, in the
- * conditions' wind (NULL: still air). Positions are from the pitch mark, so
- * roll_yd = total_yd. The same code follows every shot's landing.
+ * conditions' wind (NULL: still air). Positions are from the pitch mark, and
+ * roll_yd = total_yd is the net run along the landing direction (negative when
+ * the ball came to rest behind the pitch mark). The same code follows every
+ * shot's landing; the path stays in the workspace for veldra_ground_path.
  * Out-of-range landings (not finite, speed not above 0, angle outside 0..90):
  * VELDRA_ERROR_OUT_OF_RANGE. */
 VELDRA_CORE_API int VELDRA_CORE_CALL veldra_bounce(void *workspace, const veldra_landing *landing,

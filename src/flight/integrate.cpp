@@ -241,7 +241,9 @@ int32_t IntegrateFlight(double startLateral, double startHeight, double startDow
   SampleTable* table = &samples;
   FlightEvents* found = &events;
   IntegrateLanes<1>(&input, &table, &found);
-  return samples.FillCount;
+  // The count of every flight, not read back from the table: a caller that shares the table
+  // across threads (against the rules) still indexes within it.
+  return kSampleCount;
 }
 
 }  // namespace veldra

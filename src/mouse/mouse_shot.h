@@ -28,16 +28,4 @@ LaunchData SynthesizeMouseLaunch(int32_t clubIndex, double power, double launchF
                                  double launchOffset, double hla, double spinAxis,
                                  ScatterDraws draws);
 
-// Longest text LogLaunchData composes, terminating NUL included.
-constexpr int kLaunchTextCapacity = 256;
-
-// Composes the five-line launch record into text (no allocation); returns its length.
-int FormatLaunchData(const LaunchData& launch, char (&text)[kLaunchTextCapacity]);
-
-// Composes the launch record and hands it to DebugLog in one piece.
-void LogLaunchData(const LaunchData& launch);
-
-// Writes the one-line notice of a club index outside the table (when debug output is on).
-void LogRejectedClub(int32_t clubIndex);
-
 }  // namespace veldra

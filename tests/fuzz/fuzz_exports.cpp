@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "diag/debug_log.h"
+#include "dll/debug_log.h"
 #include "../fixed_clock.h"
 #include "veldra/veldra.h"
 

@@ -1,4 +1,4 @@
-#include "diag/debug_log.h"
+#include "dll/debug_log.h"
 
 #include "veldra/veldra.h"
 
@@ -6,8 +6,6 @@ namespace veldra {
 
 unsigned char DebugEnabled;
 std::string BaseFolder;
-const float TestBlock[16] = {1.0f, 2.0f,  3.0f,  4.0f,  5.0f,  6.0f,  7.0f,  8.0f,
-                             9.0f, 10.0f, 11.0f, 12.0f, 13.0f, 14.0f, 15.0f, 16.0f};
 
 namespace {
 DebugSink CurrentSink = &PlatformDebugSink;

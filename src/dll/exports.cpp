@@ -1,8 +1,10 @@
-// The exported entry points: thin wrappers that let no exception cross the C interface.
+// VeldraDLL's five exports: thin wrappers over the core that let no exception cross the C
+// interface. The library's process-wide state (the workspace, the block) lives here.
 #include "veldra/veldra.h"
 
 #include "constants.h"
-#include "diag/debug_log.h"
+#include "dll/debug_log.h"
+#include "dll/launch_log.h"
 #include "mouse/club_table.h"
 #include "mouse/mouse_shot.h"
 #include "mouse/random_source.h"
@@ -16,6 +18,11 @@ namespace {
 // the block at a fixed address until their next call. Zero at load (static storage).
 TrajectoryWorkspace Workspace;
 ResultBlock Block;
+
+// What testinga returns: 1.0 to 16.0, read-only.
+const float TestBlock[VELDRA_TEST_BLOCK_FLOATS] = {1.0f, 2.0f,  3.0f,  4.0f,  5.0f,  6.0f,
+                                                   7.0f, 8.0f,  9.0f,  10.0f, 11.0f, 12.0f,
+                                                   13.0f, 14.0f, 15.0f, 16.0f};
 
 }  // namespace
 

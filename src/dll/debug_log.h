@@ -1,4 +1,4 @@
-// The debug switch, the only road out for diagnostic text, the base folder and the test block.
+// The debug switch, the only road out for diagnostic text, and the base folder.
 #pragma once
 
 #include <cstddef>
@@ -11,9 +11,6 @@ extern unsigned char DebugEnabled;
 
 // The host's folder, byte for byte as given; empty at load.
 extern std::string BaseFolder;
-
-// 1.0 to 16.0, returned by testinga.
-extern const float TestBlock[16];
 
 // Hands text[0..length) (NUL-terminated at text[length]) to the sink in one piece when
 // DebugEnabled is set; does nothing otherwise.

@@ -1,0 +1,551 @@
+// The reentrant C interface (veldra/core.h): its blocks against the exports', its results
+// against the internal core, and its failure values on NULL, non-finite and unknown input.
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "capi/capi_internal.h"
+#include "fixed_clock.h"
+#include "ground/ground.h"
+#include "mouse/mouse_shot.h"
+#include "output/flight_metrics.h"
+#include "test_support.h"
+#include "veldra/core.h"
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// A workspace in raw heap memory, filled with a byte pattern so that any read of memory the
+// call did not write first shows up as a different block (and as an error under valgrind when
+// the pattern is left out).
+struct RawWorkspace {
+  explicit RawWorkspace(int pattern = 0xA5) : memory(std::malloc(veldra_workspace_size())) {
+    if (memory != nullptr && pattern >= 0) std::memset(memory, pattern, veldra_workspace_size());
+  }
+  ~RawWorkspace() { std::free(memory); }
+  RawWorkspace(const RawWorkspace&) = delete;
+  RawWorkspace& operator=(const RawWorkspace&) = delete;
+  void* memory;
+};
+
+std::vector<float> ExportBlock(const veldra_launch& l, const veldra_conditions& c) {
+  return veldra_test::CopyBlock(CalculateTrajectory(
+      l.ball_speed_mph, l.vla_deg, l.hla_deg, l.spin_rpm, 0.0, c.wind_speed_ft_s,
+      c.wind_direction_deg, 0.0, 0.0, c.altitude_ft, c.temperature_f, 0.0, 0.0, l.spin_axis_deg));
+}
+
+const veldra_launch kDriver = {167.0, 10.9, 0.0, 2600.0, 0.0};
+const veldra_conditions kStill = VELDRA_CONDITIONS_DEFAULT;
+
+veldra_surface Surface(const char* name, double stimp = 0.0) {
+  veldra_surface surface;
+  EXPECT_EQ(veldra_surface_named(name, stimp, &surface), VELDRA_OK) << name;
+  return surface;
+}
+
+TEST(CoreBlock, EqualsTheExportsBlockBitForBitFromUninitialisedMemory) {
+  const struct {
+    veldra_launch launch;
+    veldra_conditions conditions;
+  } cases[] = {
+      {kDriver, kStill},
+      {{120.0, 16.3, 2.5, 7097.0, -12.0}, {14.0, 135.0, 5200.0, 48.0, 40.0}},
+      {{90.0, 30.0, -4.0, 300.0, 5.0}, {3.0, 270.0, 0.0, 95.0, 40.0}},  // below the spin floor
+      {{0.0, 0.0, 0.0, 0.0, 0.0}, kStill},                                // no speed at all
+      {{220.0, -10.0, 45.0, 12000.0, 90.0}, {60.0, -200.0, -1000.0, -30.0, 40.0}},
+  };
+  RawWorkspace work;
+  ASSERT_NE(work.memory, nullptr);
+  for (const auto& c : cases) {
+    std::vector<float> block(VELDRA_CORE_BLOCK_FLOATS, 7.0f);
+    EXPECT_EQ(veldra_block(work.memory, &c.launch, &c.conditions, nullptr, block.data()), VELDRA_OK);
+    EXPECT_TRUE(veldra_test::SameBytes(block, ExportBlock(c.launch, c.conditions)))
+        << c.launch.ball_speed_mph << " mph, carry " << block[VELDRA_SUMMARY_CARRY];
+  }
+  // NULL conditions are the defaults: still air, sea level, 75 F, 40 %.
+  std::vector<float> block(VELDRA_CORE_BLOCK_FLOATS);
+  ASSERT_EQ(veldra_block(work.memory, &kDriver, nullptr, nullptr, block.data()), VELDRA_OK);
+  EXPECT_TRUE(veldra_test::SameBytes(block, ExportBlock(kDriver, kStill)));
+}
+
+TEST(CoreBlock, HumidityAndTableChangeTheFlight) {
+  RawWorkspace work;
+  // The driver's carry quoted to 2 decimals: 281.06 yd at the exports' 40 %, 279.77 yd at 100 %.
+  constexpr double kQuoted = 0.005;
+  std::vector<float> block(VELDRA_CORE_BLOCK_FLOATS);
+  veldra_conditions conditions = kStill;
+  conditions.humidity_pct = 100.0;
+  ASSERT_EQ(veldra_block(work.memory, &kDriver, &conditions, nullptr, block.data()), VELDRA_OK);
+  EXPECT_NEAR(block[VELDRA_SUMMARY_CARRY], 279.77, kQuoted);
+  conditions.humidity_pct = 40.0;
+  ASSERT_EQ(veldra_block(work.memory, &kDriver, &conditions, nullptr, block.data()), VELDRA_OK);
+  EXPECT_NEAR(block[VELDRA_SUMMARY_CARRY], 281.06, kQuoted);
+
+  {
+    // A table of factors 1.0 everywhere scales nothing: carry is the raw carry.
+    veldra_table ones;
+    for (double& f : ones.Correction.Factors) f = 1.0;
+    std::vector<float> raw(VELDRA_CORE_BLOCK_FLOATS);
+    ASSERT_EQ(veldra_block(work.memory, &kDriver, nullptr, &ones, raw.data()), VELDRA_OK);
+    const std::vector<float> builtIn = ExportBlock(kDriver, kStill);
+    const double factor = veldra::LookupCorrectionFactor(167.0, 2600.0);
+    constexpr double kCarryTolerance = 1e-4;  // yd: single-precision carry
+    EXPECT_NEAR(raw[VELDRA_SUMMARY_CARRY] * factor, builtIn[VELDRA_SUMMARY_CARRY], kCarryTolerance)
+        << "raw carry " << raw[VELDRA_SUMMARY_CARRY];
+  }
+}
+
+TEST(CoreShot, ResultsAreTheBlocksAndTheCoresMetrics) {
+  RawWorkspace work;
+  const veldra_launch iron = {120.0, 16.3, 0.0, 7097.0, 0.0};
+  std::vector<float> block(VELDRA_CORE_BLOCK_FLOATS);
+  veldra_shot_result result;
+  ASSERT_EQ(veldra_shot(work.memory, &iron, nullptr, nullptr, nullptr, block.data(), &result),
+            VELDRA_OK);
+  EXPECT_TRUE(veldra_test::SameBytes(block, ExportBlock(iron, kStill)));
+  EXPECT_EQ(result.landed, 1);
+  EXPECT_EQ(result.carry_yd, block[VELDRA_SUMMARY_CARRY]);
+  EXPECT_EQ(result.landing_lateral_yd, block[VELDRA_SUMMARY_LANDING_LATERAL]);
+  EXPECT_EQ(result.apex_yd, block[VELDRA_SUMMARY_APEX]);
+  EXPECT_EQ(result.late_spin_rpm, block[VELDRA_SUMMARY_FINAL_SPIN]);
+  EXPECT_EQ(result.ground.computed, 0) << "no surface, no ground phase";
+
+  // The internal core's metrics of the same flight.
+  veldra_test::Shot(120.0, 16.3, 0.0, 7097.0, 0.0);
+  const veldra::FlightMetrics m = veldra::ComputeFlightMetrics(veldra_test::Work(), 0.0);
+  EXPECT_EQ(result.hang_time_s, m.HangTimeSeconds);
+  EXPECT_EQ(result.descent_deg, m.DescentAngleDeg);
+  EXPECT_EQ(result.landing_speed_mph, m.LandingSpeedMph);
+  EXPECT_EQ(result.apex_time_s, m.ApexTimeSeconds);
+  EXPECT_EQ(result.greatest_height_yd, m.GreatestHeightYards);
+  EXPECT_EQ(result.correction_factor, veldra_test::Work().Summary.CorrectionFactor);
+  // The spin decays through the flight: less at the landing than at the launch.
+  EXPECT_GT(result.landing_spin_rpm, 0.5 * iron.spin_rpm);
+  EXPECT_LT(result.landing_spin_rpm, iron.spin_rpm);
+}
+
+TEST(CoreShot, GroundPhaseGivesCarryPlusRollEqualToTotal) {
+  RawWorkspace work;
+  const struct {
+    const char* surface;
+    double stimp;
+    veldra_launch launch;
+  } cases[] = {
+      {"fairway", 0.0, kDriver},
+      {"fairway-firm", 0.0, {150.0, 12.0, 3.0, 3200.0, 8.0}},
+      {"rough", 0.0, {120.0, 16.3, 0.0, 7097.0, 0.0}},
+      {"green", 12.0, {90.0, 28.0, -2.0, 9000.0, -4.0}},
+      {"green-soft", 0.0, {70.0, 35.0, 0.0, 10000.0, 0.0}},
+  };
+  for (const auto& c : cases) {
+    const veldra_surface surface = Surface(c.surface, c.stimp);
+    veldra_shot_result result;
+    ASSERT_EQ(veldra_shot(work.memory, &c.launch, nullptr, nullptr, &surface, nullptr, &result),
+              VELDRA_OK)
+        << c.surface;
+    const veldra_ground& g = result.ground;
+    EXPECT_EQ(g.computed, 1) << c.surface;
+    EXPECT_EQ(result.carry_yd + g.roll_yd, g.total_yd) << c.surface << ": roll " << g.roll_yd;
+    EXPECT_EQ(g.total_yd, std::hypot(g.rest_downrange_yd, g.rest_lateral_yd)) << c.surface;
+    EXPECT_GT(g.time_to_rest_s, result.hang_time_s) << c.surface;
+
+    // The path runs from the touchdown to the rest point.
+    size_t count = 0;
+    ASSERT_EQ(veldra_ground_path(work.memory, nullptr, 0, &count), VELDRA_ERROR_BUFFER_TOO_SMALL);
+    ASSERT_GE(count, 2u) << c.surface;
+    std::vector<veldra_ground_point> path(count);
+    ASSERT_EQ(veldra_ground_path(work.memory, path.data(), path.size(), &count), VELDRA_OK);
+    constexpr double kRestTolerance = 1e-9;  // yd: the last point is computed as the rest point
+    EXPECT_NEAR(path.back().downrange_yd, g.rest_downrange_yd, kRestTolerance) << c.surface;
+    EXPECT_NEAR(path.back().lateral_yd, g.rest_lateral_yd, kRestTolerance) << c.surface;
+    EXPECT_NEAR(path.back().time_s, g.time_to_rest_s, kRestTolerance) << c.surface;
+  }
+  // A block afterwards leaves no stale path behind.
+  std::vector<float> block(VELDRA_CORE_BLOCK_FLOATS);
+  ASSERT_EQ(veldra_block(work.memory, &kDriver, nullptr, nullptr, block.data()), VELDRA_OK);
+  size_t count = 99;
+  EXPECT_EQ(veldra_ground_path(work.memory, nullptr, 0, &count), VELDRA_OK);
+  EXPECT_EQ(count, 0u);
+}
+
+TEST(CoreShots, EqualEachShotComputedAlone) {
+  const veldra_launch launches[] = {kDriver, {120.0, 16.3, 0.0, 7097.0, 0.0},
+                                    {kNaN, 10.0, 0.0, 3000.0, 0.0}, {60.0, 40.0, 5.0, 8000.0, 0.0}};
+  constexpr size_t n = sizeof launches / sizeof launches[0];
+  const veldra_conditions conditions[n] = {kStill, {10.0, 90.0, 2000.0, 60.0, 80.0}, kStill, kStill};
+  const veldra_surface fairway = Surface("fairway");
+  RawWorkspace many, one;
+  std::vector<float> blocks(n * VELDRA_CORE_BLOCK_FLOATS);
+  std::vector<veldra_shot_result> results(n);
+  int statuses[n];
+  EXPECT_EQ(veldra_shots(many.memory, n, launches, conditions, nullptr, &fairway, blocks.data(),
+                         results.data(), statuses),
+            VELDRA_ERROR_NOT_FINITE)
+      << "the first failing shot's status";
+  for (size_t i = 0; i < n; ++i) {
+    std::vector<float> block(VELDRA_CORE_BLOCK_FLOATS);
+    veldra_shot_result alone;
+    const int status = veldra_shot(one.memory, &launches[i], &conditions[i], nullptr, &fairway,
+                                   block.data(), &alone);
+    EXPECT_EQ(statuses[i], status) << i;
+    EXPECT_EQ(std::memcmp(&blocks[i * VELDRA_CORE_BLOCK_FLOATS], block.data(),
+                          block.size() * sizeof(float)),
+              0)
+        << i;
+    // Bytes, so that the NaN shot's results compare equal to themselves.
+    const auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    EXPECT_TRUE(same(results[i].carry_yd, alone.carry_yd)) << i;
+    EXPECT_TRUE(same(results[i].hang_time_s, alone.hang_time_s)) << i;
+    EXPECT_TRUE(same(results[i].ground.total_yd, alone.ground.total_yd)) << i;
+    EXPECT_TRUE(same(results[i].ground.roll_yd, alone.ground.roll_yd)) << i;
+    EXPECT_EQ(results[i].ground.computed, alone.ground.computed) << i;
+  }
+  EXPECT_EQ(statuses[2], VELDRA_ERROR_NOT_FINITE);
+  EXPECT_EQ(veldra_shots(many.memory, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                         nullptr),
+            VELDRA_OK)
+      << "no shots, nothing to do";
+}
+
+TEST(CoreBounce, FollowsTheGroundPhaseFromAGivenLanding) {
+  RawWorkspace work;
+  const veldra_surface fairway = Surface("fairway");
+  const veldra_surface green = Surface("green", 11.0);
+
+  // A drive's landing runs out; a wedge with heavy backspin on a firm green comes back.
+  veldra_ground drive, wedge;
+  const veldra_landing driveLanding = {60.0, 40.0, 2500.0};
+  ASSERT_EQ(veldra_bounce(work.memory, &driveLanding, nullptr, &fairway, &drive), VELDRA_OK);
+  EXPECT_EQ(drive.computed, 1);
+  EXPECT_EQ(drive.roll_yd, drive.total_yd);
+  EXPECT_GT(drive.total_yd, 5.0);
+  EXPECT_LT(drive.total_yd, 60.0);
+  EXPECT_GE(drive.bounces, 1);
+
+  const veldra_landing wedgeLanding = {45.0, 52.0, 9000.0};
+  ASSERT_EQ(veldra_bounce(work.memory, &wedgeLanding, nullptr, &green, &wedge), VELDRA_OK);
+  EXPECT_LT(wedge.total_yd, drive.total_yd);
+
+  // The same code follows a shot's landing: the shot's landing fed back gives the same run.
+  veldra_shot_result shot;
+  ASSERT_EQ(veldra_shot(work.memory, &kDriver, nullptr, nullptr, &fairway, nullptr, &shot), VELDRA_OK);
+  veldra_test::Shot(167.0, 10.9, 0.0, 2600.0, 0.0);
+  const veldra::Touchdown t = veldra::FindTouchdown(veldra_test::Work(), {167.0, 10.9, 0.0, 2600.0, 0.0});
+  const double speedMph = std::sqrt(t.DownrangeVelocity * t.DownrangeVelocity +
+                                    t.VerticalVelocity * t.VerticalVelocity) *
+                          veldra::kMphPerMetrePerSecond;
+  const double angleDeg = std::atan2(-t.VerticalVelocity, t.DownrangeVelocity) * 180.0 / veldra::kPi;
+  const veldra_landing fed = {speedMph, angleDeg, t.BackspinRadPerSecond * 60.0 / (2.0 * veldra::kPi)};
+  veldra_ground again;
+  ASSERT_EQ(veldra_bounce(work.memory, &fed, nullptr, &fairway, &again), VELDRA_OK);
+  constexpr double kRunTolerance = 1e-6;  // yd: the landing rebuilt from speed and angle
+  const double shotRun = shot.ground.rest_downrange_yd -
+                         t.Downrange * veldra::kYardsPerMetreExact * shot.correction_factor;
+  EXPECT_NEAR(again.roll_yd, shotRun, kRunTolerance)
+      << "shot's run " << shotRun;
+}
+
+TEST(CoreMouse, LaunchAndDrawsReproduceTheMouseExport) {
+  constexpr int64_t kSecond = 1700000000;
+  veldra_draws draws;
+  ASSERT_EQ(veldra_scatter_draws(kSecond, &draws), VELDRA_OK);
+  const veldra::ScatterDraws internal = veldra::DrawScatter(kSecond);
+  EXPECT_EQ(draws.spin, internal.Spin);
+  EXPECT_EQ(draws.ball_speed, internal.BallSpeed);
+
+  RawWorkspace work;
+  for (int club : {0, 5, 12, 22, 26}) {
+    const veldra_swing swing = {club, 0.9, 1.1, 1.5, -2.0, 3.0};
+    veldra_launch launch;
+    ASSERT_EQ(veldra_mouse_launch(&swing, &draws, &launch), VELDRA_OK) << club;
+    std::vector<float> block(VELDRA_CORE_BLOCK_FLOATS);
+    ASSERT_EQ(veldra_block(work.memory, &launch, nullptr, nullptr, block.data()), VELDRA_OK);
+    veldra_test::FixedClock clock(kSecond);
+    const std::vector<float> mouse = veldra_test::CopyBlock(
+        CalculateTrajectoryMouse(club, 0.9, 1.1, 1.5, -2.0, 0.0, 0.0, 0.0, 75.0, 3.0));
+    EXPECT_TRUE(veldra_test::SameBytes(block, mouse)) << "club " << club;
+  }
+  // Without draws: the club's typical launch, unscattered.
+  const veldra_swing full = {0, 1.0, 1.0, 0.0, 0.0, 0.0};
+  veldra_launch typical;
+  ASSERT_EQ(veldra_mouse_launch(&full, nullptr, &typical), VELDRA_OK);
+  const veldra::LaunchData expected = veldra::ScaleClubLaunch(0, 1.0, 1.0, 0.0, 0.0, 0.0, 0.0f, 0.0f);
+  EXPECT_EQ(typical.ball_speed_mph, expected.BallSpeed);
+  EXPECT_EQ(typical.spin_rpm, expected.Spin);
+  EXPECT_EQ(typical.vla_deg, expected.VLA);
+}
+
+TEST(CoreMouse, ClubCodesAndIndicesRoundTrip) {
+  std::set<std::string> codes;
+  for (int i = 0; i < VELDRA_CORE_CLUB_COUNT; ++i) {
+    const char* code = veldra_club_code(i);
+    ASSERT_NE(code, nullptr) << i;
+    codes.insert(code);
+    EXPECT_EQ(veldra_club_index(code), i) << code;
+  }
+  EXPECT_EQ(codes.size(), static_cast<size_t>(VELDRA_CORE_CLUB_COUNT)) << "codes are distinct";
+  const struct {
+    const char* code;
+    int index;
+  } cases[] = {{"DR", 0}, {"dr", 0}, {"pW", veldra_club_index("PW")}, {"PT", 26},
+               {"", -1},  {"D", -1}, {"DRX", -1}, {"7i", -1}, {nullptr, -1}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(veldra_club_index(c.code), c.index) << (c.code != nullptr ? c.code : "NULL");
+  }
+  EXPECT_EQ(veldra_club_code(-1), nullptr);
+  EXPECT_EQ(veldra_club_code(VELDRA_CORE_CLUB_COUNT), nullptr);
+}
+
+TEST(CoreSurfaces, NamesParametersAndGreensByStimp) {
+  for (int i = 0; veldra_surface_name(i) != nullptr; ++i) {
+    veldra_surface surface;
+    EXPECT_EQ(veldra_surface_named(veldra_surface_name(i), 0.0, &surface), VELDRA_OK)
+        << veldra_surface_name(i);
+    for (int p = 0; veldra_surface_parameter(p) != nullptr; ++p) {
+      const veldra_range* range = veldra_surface_parameter(p);
+      double value = kNaN;
+      ASSERT_EQ(veldra_surface_get(&surface, range->name, &value), VELDRA_OK);
+      EXPECT_TRUE(value >= range->low && value <= range->high)
+          << veldra_surface_name(i) << " " << range->name << " " << value;
+    }
+  }
+  EXPECT_EQ(veldra_surface_name(-1), nullptr);
+  EXPECT_STREQ(Surface("fairway").name, "fairway-medium");
+
+  // A faster green (higher reading) rolls further: less rolling resistance.
+  double slow = 0.0, fast = 0.0, standard = 0.0, defaulted = 0.0;
+  veldra_surface green = Surface("green", 8.0);
+  veldra_surface_get(&green, "rolling_resistance", &slow);
+  green = Surface("green", 13.0);
+  veldra_surface_get(&green, "rolling_resistance", &fast);
+  green = Surface("green", 10.0);
+  veldra_surface_get(&green, "rolling_resistance", &standard);
+  green = Surface("green");
+  veldra_surface_get(&green, "rolling_resistance", &defaulted);
+  EXPECT_GT(slow, fast);
+  EXPECT_EQ(standard, defaulted) << "a reading of 0 is the default 10 ft";
+
+  // Overrides stay in range and are what the ground phase uses.
+  veldra_surface custom = Surface("fairway");
+  ASSERT_EQ(veldra_surface_set(&custom, "rolling_resistance", 0.05), VELDRA_OK);
+  double read = 0.0;
+  ASSERT_EQ(veldra_surface_get(&custom, "rolling_resistance", &read), VELDRA_OK);
+  EXPECT_EQ(read, 0.05);
+  RawWorkspace work;
+  veldra_shot_result plain, slick;
+  const veldra_surface fairway = Surface("fairway");
+  ASSERT_EQ(veldra_shot(work.memory, &kDriver, nullptr, nullptr, &fairway, nullptr, &plain), VELDRA_OK);
+  ASSERT_EQ(veldra_shot(work.memory, &kDriver, nullptr, nullptr, &custom, nullptr, &slick), VELDRA_OK);
+  EXPECT_GT(slick.ground.roll_yd, plain.ground.roll_yd);
+}
+
+TEST(CoreInputs, RangesAndTheLaunchCheck) {
+  std::set<std::string> names;
+  for (int i = 0; i < VELDRA_INPUT_COUNT; ++i) {
+    const veldra_range* r = veldra_input_range(i);
+    ASSERT_NE(r, nullptr) << i;
+    EXPECT_LT(r->low, r->high) << r->name;
+    names.insert(r->name);
+  }
+  EXPECT_EQ(names.size(), static_cast<size_t>(VELDRA_INPUT_COUNT));
+  EXPECT_EQ(veldra_input_range(-1), nullptr);
+  EXPECT_EQ(veldra_input_range(VELDRA_INPUT_COUNT), nullptr);
+  EXPECT_STREQ(veldra_input_range(VELDRA_INPUT_BALL_SPEED)->name, "ball_speed_mph");
+  EXPECT_EQ(veldra_input_range(VELDRA_INPUT_STIMP)->low, 4.0);
+
+  // Each launch and condition input at its bounds passes, and just past them or NaN fails
+  // naming that input.
+  for (int input = 0; input <= VELDRA_INPUT_HUMIDITY; ++input) {
+    const veldra_range* r = veldra_input_range(input);
+    const struct {
+      double value;
+      int status;
+    } cases[] = {{r->low, VELDRA_OK},
+                 {r->high, VELDRA_OK},
+                 {r->low - 1e-9 * (1.0 + std::fabs(r->low)), VELDRA_ERROR_OUT_OF_RANGE},
+                 {r->high + 1e-9 * (1.0 + std::fabs(r->high)), VELDRA_ERROR_OUT_OF_RANGE},
+                 {kNaN, VELDRA_ERROR_OUT_OF_RANGE},
+                 {kInf, VELDRA_ERROR_OUT_OF_RANGE}};
+    for (const auto& c : cases) {
+      veldra_launch launch = kDriver;
+      veldra_conditions conditions = kStill;
+      double* slots[] = {&launch.ball_speed_mph, &launch.vla_deg, &launch.hla_deg,
+                         &launch.spin_rpm, &launch.spin_axis_deg, &conditions.wind_speed_ft_s,
+                         &conditions.wind_direction_deg, &conditions.altitude_ft,
+                         &conditions.temperature_f, &conditions.humidity_pct};
+      *slots[input] = c.value;
+      int failed = -1;
+      EXPECT_EQ(veldra_check_launch(&launch, &conditions, &failed), c.status)
+          << r->name << " = " << c.value;
+      EXPECT_EQ(failed, c.status == VELDRA_OK ? -1 : input) << r->name << " = " << c.value;
+    }
+  }
+  EXPECT_EQ(veldra_check_launch(&kDriver, nullptr, nullptr), VELDRA_OK);
+}
+
+TEST(CoreErrors, NullArgumentsWriteNothing) {
+  RawWorkspace work;
+  float block[VELDRA_CORE_BLOCK_FLOATS];
+  veldra_shot_result result;
+  veldra_surface surface = Surface("fairway");
+  veldra_ground ground;
+  veldra_launch launch;
+  veldra_draws draws;
+  const veldra_landing landing = {60.0, 40.0, 2500.0};
+  const veldra_swing swing = {0, 1.0, 1.0, 0.0, 0.0, 0.0};
+  double value;
+  size_t count;
+  void* const w = work.memory;
+  const struct {
+    const char* call;
+    std::function<int()> run;
+  } cases[] = {
+      {"block: workspace", [&] { return veldra_block(nullptr, &kDriver, nullptr, nullptr, block); }},
+      {"block: launch", [&] { return veldra_block(w, nullptr, nullptr, nullptr, block); }},
+      {"block: block", [&] { return veldra_block(w, &kDriver, nullptr, nullptr, nullptr); }},
+      {"shot: workspace", [&] { return veldra_shot(nullptr, &kDriver, nullptr, nullptr, nullptr, block, &result); }},
+      {"shot: launch", [&] { return veldra_shot(w, nullptr, nullptr, nullptr, nullptr, block, &result); }},
+      {"shot: result", [&] { return veldra_shot(w, &kDriver, nullptr, nullptr, nullptr, block, nullptr); }},
+      {"shots: workspace", [&] { return veldra_shots(nullptr, 1, &kDriver, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr); }},
+      {"shots: launches", [&] { return veldra_shots(w, 1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr); }},
+      {"bounce: workspace", [&] { return veldra_bounce(nullptr, &landing, nullptr, &surface, &ground); }},
+      {"bounce: landing", [&] { return veldra_bounce(w, nullptr, nullptr, &surface, &ground); }},
+      {"bounce: surface", [&] { return veldra_bounce(w, &landing, nullptr, nullptr, &ground); }},
+      {"bounce: ground", [&] { return veldra_bounce(w, &landing, nullptr, &surface, nullptr); }},
+      {"ground_path: workspace", [&] { return veldra_ground_path(nullptr, nullptr, 0, &count); }},
+      {"ground_path: count", [&] { return veldra_ground_path(w, nullptr, 0, nullptr); }},
+      {"surface_named: name", [&] { return veldra_surface_named(nullptr, 0.0, &surface); }},
+      {"surface_named: surface", [&] { return veldra_surface_named("rough", 0.0, nullptr); }},
+      {"surface_get: surface", [&] { return veldra_surface_get(nullptr, "friction", &value); }},
+      {"surface_get: name", [&] { return veldra_surface_get(&surface, nullptr, &value); }},
+      {"surface_get: value", [&] { return veldra_surface_get(&surface, "friction", nullptr); }},
+      {"surface_set: surface", [&] { return veldra_surface_set(nullptr, "friction", 0.5); }},
+      {"surface_set: name", [&] { return veldra_surface_set(&surface, nullptr, 0.5); }},
+      {"scatter_draws", [&] { return veldra_scatter_draws(0, nullptr); }},
+      {"mouse_launch: swing", [&] { return veldra_mouse_launch(nullptr, &draws, &launch); }},
+      {"mouse_launch: launch", [&] { return veldra_mouse_launch(&swing, nullptr, nullptr); }},
+      {"check_launch: launch", [&] { return veldra_check_launch(nullptr, nullptr, nullptr); }},
+  };
+  const veldra_surface before = surface;
+  for (const auto& c : cases) {
+    std::memset(block, 0x5A, sizeof block);
+    const std::vector<float> untouched(block, block + VELDRA_CORE_BLOCK_FLOATS);
+    EXPECT_EQ(c.run(), VELDRA_ERROR_NULL_ARGUMENT) << c.call;
+    EXPECT_EQ(std::memcmp(block, untouched.data(), sizeof block), 0) << c.call << " wrote the block";
+    EXPECT_EQ(std::memcmp(&surface, &before, sizeof surface), 0) << c.call << " wrote the surface";
+  }
+}
+
+TEST(CoreErrors, OutOfRangeNonFiniteAndUnknownInput) {
+  RawWorkspace work;
+  void* const w = work.memory;
+  veldra_surface surface;
+  const veldra_surface fairway = Surface("fairway");
+  veldra_surface garbage;
+  std::memset(&garbage, 0xFF, sizeof garbage);  // NaN parameters: no veldra_surface_* filled it
+  veldra_ground ground;
+  veldra_shot_result result;
+  veldra_launch launch;
+  float block[VELDRA_CORE_BLOCK_FLOATS];
+  auto bounce = [&](veldra_landing landing) {
+    return veldra_bounce(w, &landing, nullptr, &fairway, &ground);
+  };
+  auto mouse = [&](veldra_swing swing, const veldra_draws* draws) {
+    return veldra_mouse_launch(&swing, draws, &launch);
+  };
+  auto shot = [&](veldra_launch l, const veldra_conditions* c, const veldra_surface* s) {
+    return veldra_shot(w, &l, c, nullptr, s, block, &result);
+  };
+  const veldra_conditions hot = {0.0, 0.0, 0.0, kInf, 40.0};
+  const veldra_draws tooLarge = {32768, 0}, negative = {0, -1};
+  const struct {
+    const char* call;
+    std::function<int()> run;
+    int status;
+  } cases[] = {
+      {"unknown surface", [&] { return veldra_surface_named("turf", 0.0, &surface); }, VELDRA_ERROR_UNKNOWN_NAME},
+      {"surface names are exact", [&] { return veldra_surface_named("Fairway", 0.0, &surface); }, VELDRA_ERROR_UNKNOWN_NAME},
+      {"stimp on a fairway", [&] { return veldra_surface_named("fairway", 10.0, &surface); }, VELDRA_ERROR_OUT_OF_RANGE},
+      {"stimp below the range", [&] { return veldra_surface_named("green", 3.9, &surface); }, VELDRA_ERROR_OUT_OF_RANGE},
+      {"stimp above the range", [&] { return veldra_surface_named("green-soft", 16.5, &surface); }, VELDRA_ERROR_OUT_OF_RANGE},
+      {"stimp NaN", [&] { return veldra_surface_named("green", kNaN, &surface); }, VELDRA_ERROR_OUT_OF_RANGE},
+      {"stimp at the bound", [&] { return veldra_surface_named("green", 16.0, &surface); }, VELDRA_OK},
+      {"unknown parameter get", [&] { double v; return veldra_surface_get(&fairway, "bounce", &v); }, VELDRA_ERROR_UNKNOWN_NAME},
+      {"unknown parameter set", [&] { return veldra_surface_set(&surface, "stimp_ft", 10.0); }, VELDRA_ERROR_UNKNOWN_NAME},
+      {"parameter NaN", [&] { return veldra_surface_set(&surface, "friction", kNaN); }, VELDRA_ERROR_OUT_OF_RANGE},
+      {"parameter too large", [&] { return veldra_surface_set(&surface, "friction", 2.5); }, VELDRA_ERROR_OUT_OF_RANGE},
+      {"rolling resistance 0", [&] { return veldra_surface_set(&surface, "rolling_resistance", 0.0); }, VELDRA_ERROR_OUT_OF_RANGE},
+      {"shot on a garbage surface", [&] { return shot(kDriver, nullptr, &garbage); }, VELDRA_ERROR_OUT_OF_RANGE},
+      {"bounce on a garbage surface", [&] { veldra_landing l = {60, 40, 2500}; return veldra_bounce(w, &l, nullptr, &garbage, &ground); }, VELDRA_ERROR_OUT_OF_RANGE},
+      {"landing speed 0", [&] { return bounce({0.0, 40.0, 2500.0}); }, VELDRA_ERROR_OUT_OF_RANGE},
+      {"landing speed NaN", [&] { return bounce({kNaN, 40.0, 2500.0}); }, VELDRA_ERROR_OUT_OF_RANGE},
+      {"landing speed infinite", [&] { return bounce({kInf, 40.0, 2500.0}); }, VELDRA_ERROR_OUT_OF_RANGE},
+      {"landing angle negative", [&] { return bounce({60.0, -1.0, 2500.0}); }, VELDRA_ERROR_OUT_OF_RANGE},
+      {"landing angle past vertical", [&] { return bounce({60.0, 90.5, 2500.0}); }, VELDRA_ERROR_OUT_OF_RANGE},
+      {"landing spin NaN", [&] { return bounce({60.0, 40.0, kNaN}); }, VELDRA_ERROR_OUT_OF_RANGE},
+      {"landing straight down with topspin", [&] { return bounce({30.0, 90.0, -3000.0}); }, VELDRA_OK},
+      {"club -1", [&] { return mouse({-1, 1, 1, 0, 0, 0}, nullptr); }, VELDRA_ERROR_OUT_OF_RANGE},
+      {"club 27", [&] { return mouse({27, 1, 1, 0, 0, 0}, nullptr); }, VELDRA_ERROR_OUT_OF_RANGE},
+      {"draw above 32767", [&] { return mouse({0, 1, 1, 0, 0, 0}, &tooLarge); }, VELDRA_ERROR_OUT_OF_RANGE},
+      {"draw below 0", [&] { return mouse({0, 1, 1, 0, 0, 0}, &negative); }, VELDRA_ERROR_OUT_OF_RANGE},
+      {"power NaN", [&] { return mouse({0, kNaN, 1, 0, 0, 0}, nullptr); }, VELDRA_ERROR_NOT_FINITE},
+      {"speed NaN", [&] { return shot({kNaN, 10, 0, 2600, 0}, nullptr, &fairway); }, VELDRA_ERROR_NOT_FINITE},
+      {"spin infinite", [&] { return shot({160, 10, 0, kInf, 0}, nullptr, &fairway); }, VELDRA_ERROR_NOT_FINITE},
+      {"temperature infinite", [&] { return shot(kDriver, &hot, &fairway); }, VELDRA_ERROR_NOT_FINITE},
+      {"block of a NaN angle", [&] { veldra_launch l = {160, kNaN, 0, 2600, 0}; return veldra_block(w, &l, nullptr, nullptr, block); }, VELDRA_ERROR_NOT_FINITE},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.run(), c.status) << c.call;
+}
+
+TEST(CoreErrors, GroundPathBufferSizes) {
+  RawWorkspace work;
+  const veldra_surface fairway = Surface("fairway");
+  const veldra_landing landing = {60.0, 40.0, 2500.0};
+  veldra_ground ground;
+  ASSERT_EQ(veldra_bounce(work.memory, &landing, nullptr, &fairway, &ground), VELDRA_OK);
+  size_t needed = 0;
+  ASSERT_EQ(veldra_ground_path(work.memory, nullptr, 0, &needed), VELDRA_ERROR_BUFFER_TOO_SMALL);
+  ASSERT_GT(needed, 1u);
+  ASSERT_LE(needed, 512u);
+  std::vector<veldra_ground_point> points(needed + 1);
+  const veldra_ground_point sentinel = {-1.0, -1.0, -1.0, -1.0};
+  const struct {
+    size_t capacity;
+    int status;
+  } cases[] = {{needed - 1, VELDRA_ERROR_BUFFER_TOO_SMALL}, {needed, VELDRA_OK}, {needed + 1, VELDRA_OK}};
+  for (const auto& c : cases) {
+    std::fill(points.begin(), points.end(), sentinel);
+    size_t count = 0;
+    EXPECT_EQ(veldra_ground_path(work.memory, points.data(), c.capacity, &count), c.status) << c.capacity;
+    EXPECT_EQ(count, needed) << c.capacity;
+    EXPECT_EQ(points[0].time_s, c.status == VELDRA_OK ? 0.0 : -1.0) << c.capacity << ": written only on success";
+    EXPECT_EQ(points[needed].time_s, -1.0) << c.capacity << ": nothing past the path";
+  }
+  size_t count = 0;
+  EXPECT_EQ(veldra_ground_path(work.memory, nullptr, needed, &count), VELDRA_ERROR_NULL_ARGUMENT);
+}
+
+TEST(CoreVersion, NumbersTextsAndStatuses) {
+  EXPECT_STREQ(veldra_version(), VELDRA_VERSION_STRING);
+  EXPECT_EQ(veldra_version_number(), VELDRA_VERSION_NUMBER);
+  std::set<std::string> texts;
+  for (int status = VELDRA_OK; status <= VELDRA_ERROR_INTERNAL; ++status) {
+    ASSERT_NE(veldra_status_text(status), nullptr);
+    texts.insert(veldra_status_text(status));
+  }
+  texts.insert(veldra_status_text(-1));
+  EXPECT_EQ(texts.size(), static_cast<size_t>(VELDRA_ERROR_INTERNAL + 2))
+      << "a text of its own for every status and one for unknown codes";
+}
+
+}  // namespace
