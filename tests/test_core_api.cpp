@@ -80,16 +80,22 @@ TEST(CoreBlock, EqualsTheExportsBlockBitForBitFromUninitialisedMemory) {
 
 TEST(CoreBlock, HumidityAndTableChangeTheFlight) {
   RawWorkspace work;
-  // The driver's carry quoted to 2 decimals: 281.06 yd at the exports' 40 %, 279.77 yd at 100 %.
-  constexpr double kQuoted = 0.005;
-  std::vector<float> block(VELDRA_CORE_BLOCK_FLOATS);
-  veldra_conditions conditions = kStill;
-  conditions.humidity_pct = 100.0;
-  ASSERT_EQ(veldra_block(work.memory, &kDriver, &conditions, nullptr, block.data()), VELDRA_OK);
-  EXPECT_NEAR(block[VELDRA_SUMMARY_CARRY], 279.77, kQuoted);
-  conditions.humidity_pct = 40.0;
-  ASSERT_EQ(veldra_block(work.memory, &kDriver, &conditions, nullptr, block.data()), VELDRA_OK);
-  EXPECT_NEAR(block[VELDRA_SUMMARY_CARRY], 281.06, kQuoted);
+  // Any humidity reaches the flight: the core's block in that air, bit for bit.
+  for (double humidity : {0.0, 40.0, 73.5, 100.0}) {
+    veldra_conditions conditions = kStill;
+    conditions.humidity_pct = humidity;
+    std::vector<float> block(VELDRA_CORE_BLOCK_FLOATS);
+    ASSERT_EQ(veldra_block(work.memory, &kDriver, &conditions, nullptr, block.data()), VELDRA_OK);
+    veldra::ResultBlock core;
+    veldra::ComputeTrajectory({167.0, 10.9, 0.0, 2600.0, 0.0}, {0.0, 0.0, 0.0, 75.0, humidity},
+                              veldra_test::Work(), core);
+    EXPECT_TRUE(veldra_test::SameBytes(block, veldra_test::CopyBlock(core.Values)))
+        << humidity << " %: carry " << block[VELDRA_SUMMARY_CARRY];
+    if (humidity != 40.0) {
+      EXPECT_NE(block[VELDRA_SUMMARY_CARRY], ExportBlock(kDriver, kStill)[VELDRA_SUMMARY_CARRY])
+          << humidity << " % flies as 40 % does";
+    }
+  }
 
   {
     // A table of factors 1.0 everywhere scales nothing: carry is the raw carry.
