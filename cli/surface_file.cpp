@@ -129,9 +129,12 @@ veldra::SurfaceParameters ReadSurfaceFile(const std::string& path, const std::st
   const std::string file = AsUtf8(path);
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error(file + ": cannot read the file");
-  std::string text(kMostBytes + 1, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<std::size_t>(in.gcount()));
+  // Read in pieces up to one byte past the bound: /dev/zero or a huge file stops there.
+  std::string text;
+  char piece[1 << 14];
+  while (text.size() <= kMostBytes && in.read(piece, sizeof piece).gcount() > 0) {
+    text.append(piece, static_cast<std::size_t>(in.gcount()));
+  }
   if (in.bad()) throw std::runtime_error(file + ": cannot read the file");
   if (text.size() > kMostBytes) {
     throw std::runtime_error(file + ": larger than 1 MiB; a surface file is a few keys");
