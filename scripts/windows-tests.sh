@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Cross-builds VeldraDLL.dll for x64 and x86 with mingw-w64, checks each DLL's export table,
-# imports and version, and runs the Windows host programs under Wine (a fresh prefix per run)
-# against blocks computed by the Linux build in $VELDRA_BUILD_DIR (default build/): the host
-# that loads the DLL at run time, and the host linked at load time with each import library.
+# Cross-builds VeldraDLL.dll and the core's veldra.dll for x64 and x86 with mingw-w64, checks
+# each DLL's export table, imports and version, and runs the Windows host programs under Wine
+# (a fresh prefix per run) against blocks computed by the Linux build in $VELDRA_BUILD_DIR
+# (default build/): the host that loads the DLL at run time, the hosts linked at load time with
+# each import library, and the core's 8-thread C host.
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 native=${VELDRA_BUILD_DIR:-$root/build}
@@ -65,9 +66,27 @@ for arch in x86_64 i686; do
     echo "FAIL: $arch version comments lack the correction table: '$table'"; status=1
   fi
 
+  # The core library: exactly the functions of its .def, Windows' own DLLs only; and VeldraDLL
+  # holds none of its ground phase or calibration.
+  core="$build/src/veldra.dll"
+  core_exports=$(x86_64-w64-mingw32-objdump -p "$core" |
+    sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' | sed -n 's/^\s*\[ *[0-9]*\] //p' | sort)
+  core_expected=$(sed -n 's/^    \(veldra_[a-z_0-9]*\)$/\1/p' "$root/src/capi/veldra.def" | sort)
+  if [[ -n "$core_exports" && "$core_exports" == "$core_expected" ]]; then
+    echo "veldra.dll exports: the $(wc -l <<<"$core_exports") functions of veldra.def"
+  else
+    echo "FAIL: $arch veldra.dll exports differ from veldra.def:"; diff <(echo "$core_expected") <(echo "$core_exports"); status=1
+  fi
+  core_imports=$(x86_64-w64-mingw32-objdump -p "$core" | sed -n 's/^\s*DLL Name: //p' | tr '[:upper:]' '[:lower:]' | sort -u | tr '\n' ' ')
+  [[ "$core_imports" == "kernel32.dll msvcrt.dll " ]] || { echo "FAIL: $arch veldra.dll imports $core_imports"; status=1; }
+  if x86_64-w64-mingw32-nm -C "$dll" 2>/dev/null | grep -Eq 'ComputeGroundPhase|ResolveSurface|ComputeFlightMetrics|[Cc]alibrat|veldra_'; then
+    echo "FAIL: $arch VeldraDLL.dll holds ground, calibration or core interface code"; status=1
+  fi
+
   run="$work/$arch"
   mkdir -p "$run"
-  cp "$dll" "$build"/tests/windows/veldra_host*.exe "$work/reference.bin" "$run/"
+  cp "$dll" "$core" "$build"/tests/windows/veldra_host*.exe "$build"/tests/windows/veldra_core_host*.exe \
+    "$work/reference.bin" "$run/"
   export WINEPREFIX="$run/prefix"
   export WINEDLLOVERRIDES="mscoree=;mshtml="  # no Mono or Gecko installer in a fresh prefix
   (cd "$run" && WINEDEBUG=-all wineboot -i >/dev/null 2>&1)
@@ -102,6 +121,21 @@ for arch in x86_64 i686; do
       echo "linked with $library: $(grep '^reference shots' "$run/$host.txt")"
     else
       echo "FAIL: $arch $host (linked with $library) exit $rc:"; tail -n 20 "$run/$host.txt"; status=1
+    fi
+  done
+
+  # The core's C host: 8 threads with a workspace each, every block the export's, linked with
+  # the mingw and the MSVC-style import libraries of both DLLs.
+  for host in veldra_core_host veldra_core_host_lib; do
+    if [[ ! -f "$run/$host.exe" ]]; then
+      echo "FAIL: $arch $host.exe was not built"; status=1; continue
+    fi
+    (cd "$run" && WINEDEBUG=-all timeout 600 wine "$host.exe" >"$run/$host.txt" 2>&1)
+    rc=$?
+    if [[ $rc -eq 0 ]] && grep -q "every block equal to the export's" "$run/$host.txt"; then
+      echo "$host: $(cat "$run/$host.txt")"
+    else
+      echo "FAIL: $arch $host exit $rc:"; tail -n 20 "$run/$host.txt"; status=1
     fi
   done
 
