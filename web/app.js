@@ -149,6 +149,12 @@ function compute(s, table) {
 
 const finite = (r) => [r.summary.carry_yd, r.summary.apex_yd, r.summary.landing_lateral_yd].every(Number.isFinite);
 
+// The roll as the shown total less the shown carry, so the three agree digit for digit.
+function rollText(carry, total) {
+  const d = units.digits("distance"), shown = (v) => Number(units.show("distance", v).toFixed(d));
+  return units.text("distance", units.core("distance", shown(total) - shown(carry)), d);
+}
+
 function summarise(r, blocked) {
   const t = (kind, v, d) => units.text(kind, v, d);
   const item = (id, name, value, title) => `<div class="metric${id === "carry" ? " main" : ""}"${title ? ` title="${esc(title)}"` : ""}>` +
@@ -156,7 +162,7 @@ function summarise(r, blocked) {
   if (blocked) { $("summary").innerHTML = item("carry", "Carry", "—") + `<p class="hint">No shot computed: fix the input named above.</p>`; return; }
   const m = r.metrics, g = r.ground;
   let html = item("carry", "Carry", t("distance", r.summary.carry_yd), "distance in the air, tee to landing");
-  if (g) html += item("total", "Total", t("distance", g.total_yd), "tee to rest") + item("roll", "Roll (total − carry)", t("distance", g.roll_yd));
+  if (g) html += item("total", "Total", t("distance", g.total_yd), "tee to rest") + item("roll", "Roll (total − carry)", rollText(r.summary.carry_yd, g.total_yd));
   html += item("apex", "Apex", t("height", r.summary.apex_yd)) +
     item("lateral", "Lateral at landing", t("distance", r.summary.landing_lateral_yd), "positive: right of the target line");
   if (g) html += item("rest-lateral", "Lateral at rest", t("distance", g.rest_lateral_yd));
@@ -471,7 +477,7 @@ createVeldra().then(async (module) => {
   relabel();
   wire();
   pinTable();
-  window.veldraExplorer = {pins, computations: () => computations, writeShots: () => VeldraData.writeShots(pins, veldra.GREENS)};
+  window.veldraExplorer = {pins, current: () => current, computations: () => computations, writeShots: () => VeldraData.writeShots(pins, veldra.GREENS)};
   await showTour();
   document.body.dataset.ready = "1";
 }).catch((error) => {

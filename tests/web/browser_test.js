@@ -13,6 +13,8 @@ const [site, veldra, out] = process.argv.slice(2);
 // Read-back of an export: the CSV holds the page's floats in full, batch prints its floats in
 // their shortest form, so the two agree far below a printed hundredth.
 const READ_BACK_TOLERANCE_YD = 1e-4;
+// The command line's machine formats give totals to 0.001 yd.
+const TOTAL_PRINT_TOLERANCE_YD = 0.0005 + 1e-9;
 // The shot's line may touch the ground line; a tenth of a pixel is round-off of the SVG text.
 const GROUND_TOLERANCE_PX = 0.1;
 const TOUCH_TARGET_PX = 44;
@@ -123,11 +125,14 @@ async function main() {
     for (const surface of surfaces) {
       await open(`?surface=${surface}&stimp=12`, 1280, 800, page);
       const stimp = surface.startsWith("green") ? ["--stimp", "12"] : [];
-      const want = yd(nativeShot(["--speed", "167", "--vla", "10.9", "--spin", "2600", "--surface", surface, ...stimp]).ground.total_yd);
-      const got = await text(page, "#total");
-      if (got !== want) wrong.push(`${surface}: ${got} (native ${want})`);
+      const want = nativeShot(["--speed", "167", "--vla", "10.9", "--spin", "2600", "--surface", surface, ...stimp]).ground.total_yd;
+      const got = await page.evaluate(() => window.veldraExplorer.current().ground.total_yd);
+      const shown = await text(page, "#total");
+      if (!(Math.abs(got - want) <= TOTAL_PRINT_TOLERANCE_YD) || shown !== yd(got)) wrong.push(`${surface}: ${got} shown as ${shown} (native ${want})`);
+      const [carry, roll] = [await text(page, "#carry"), await text(page, "#roll")].map(parseFloat);
+      if ((carry * 100 + roll * 100).toFixed(0) !== (parseFloat(shown) * 100).toFixed(0)) wrong.push(`${surface}: carry ${carry} + roll ${roll} is not ${shown}`);
     }
-    check(surfaces.length >= 8 && wrong.length === 0, `${surfaces.length} surfaces give the native totals${wrong.length ? ": " + wrong.join("; ") : ""}`);
+    check(surfaces.length >= 8 && wrong.length === 0, `${surfaces.length} surfaces give the native totals, carry + roll = total as shown${wrong.length ? ": " + wrong.join("; ") : ""}`);
 
     // ---- units
     await open("?units=metric", 1280, 800, page);
@@ -183,9 +188,10 @@ async function main() {
     const batch = native("batch", [exported, "--format", "jsonl", "--surface", "fairway-medium"]).trim().split("\n").map((l) => JSON.parse(l));
     const carriesAgree = batch.length === pinsOnPage.length &&
       batch.every((b, i) => Math.abs(b.summary.carry_yd - pinsOnPage[i].carry) <= READ_BACK_TOLERANCE_YD);
-    const totalsAgree = pinsOnPage.every((p, i) => p.total === null || Math.abs(batch[i].ground.total_yd - p.total) <= READ_BACK_TOLERANCE_YD);
+    const totalsAgree = pinsOnPage.every((p, i) => p.total === null || Math.abs(batch[i].ground.total_yd - p.total) <= TOTAL_PRINT_TOLERANCE_YD);
     check(carriesAgree && totalsAgree && batch[1].label === "more spin, \"quoted\"",
-          `veldra batch reads the export back: carries ${batch.map((b) => b.summary.carry_yd)} against ${pinsOnPage.map((p) => p.carry)}`);
+          `veldra batch reads the export back: carries ${batch.map((b) => b.summary.carry_yd)} against ${pinsOnPage.map((p) => p.carry)}, ` +
+          `totals ${batch.map((b) => b.ground.total_yd)} against ${pinsOnPage.map((p) => p.total)}`);
     await page.screenshot({path: path.join(out, "surface-pins-1280.png"), fullPage: true});
     const link = page.url();
 
@@ -256,12 +262,18 @@ async function main() {
     const banner = await disk.$eval("#startup", (e) => (e.hidden ? "" : e.textContent));
     check(/needs a web server/.test(banner), `file:// explains: '${banner.slice(0, 60)}...'`);
 
-    // ---- speed: one input event's recomputation and redraw within a frame
+    // ---- speed: one input event's recomputation and redraw within a frame, on the default
+    // page; the best of five rounds, so a busy machine's pauses do not count
+    await open("", 1280, 800, page);
     const timing = await page.evaluate(() => {
       const spin = document.getElementById("spin");
-      const t0 = performance.now();
-      for (let i = 0; i < 20; ++i) { spin.value = String(2500 + i * 10); spin.dispatchEvent(new Event("input")); }
-      return (performance.now() - t0) / 20;
+      let best = Infinity;
+      for (let round = 0; round < 5; ++round) {
+        const t0 = performance.now();
+        for (let i = 0; i < 10; ++i) { spin.value = String(2500 + i * 10); spin.dispatchEvent(new Event("input")); }
+        best = Math.min(best, (performance.now() - t0) / 10);
+      }
+      return best;
     });
     const perShot = await page.evaluate(async () => {
       const m = VeldraApi.wrapVeldra(await createVeldra());
