@@ -2,16 +2,31 @@
 
 #include <iostream>
 
+#include "ground/surfaces.h"
 #include "surface_file.h"
 #include "veldra/veldra.h"
 
 namespace veldra_cli {
 
+// A number too large for a double (1e400) is refused here, so no option ever holds inf.
 const CLI::Validator kDecimal(
     [](std::string& text) {
-      return IsDecimal(text) ? std::string() : "'" + text + "' is not a decimal number";
+      if (!IsDecimal(text)) return "'" + text + "' is not a decimal number";
+      if (!ParseDecimal(text)) return "'" + text + "' is beyond the numbers a double holds";
+      return std::string();
     },
     "DECIMAL");
+
+const CLI::Validator kCalendarSecond(
+    [](std::string& text) {
+      const std::string problem = "'" + text + "' is not a calendar second: a whole number from 0 to " +
+                                  std::to_string(kLatestSecond);
+      if (text.empty() || text.size() > 12 || text.find_first_not_of("0123456789") != std::string::npos) {
+        return problem;
+      }
+      return std::stoll(text) <= kLatestSecond ? std::string() : problem;
+    },
+    "SECOND");
 
 const CLI::Validator kInputFile(
     [](std::string& path) { return path == "-" ? std::string() : CLI::ExistingFile(path); },
@@ -39,12 +54,18 @@ const CLI::Validator kSvgName(
 
 // The ranges of the options given or defaulted; the first complaint, or "".
 std::string CheckRanges(const CommandOptions& options) {
-  if (options.allowExtreme) return "";
   for (const RangedOption& r : options.ranged) {
+    if (options.allowExtreme && r.liftable) continue;
     const std::string problem = CheckRange(*r.value, r.range);
     if (!problem.empty()) {
-      return r.option->get_name() + " " + problem + " (--allow-extreme computes it anyway)";
+      return r.option->get_name() + " " + problem +
+             (r.liftable ? " (--allow-extreme computes it anyway)" : "");
     }
+  }
+  if (options.stimpOption != nullptr && options.stimpOption->count() > 0 &&
+      options.surfaceFile.empty() && !veldra::IsGreenName(options.surface.c_str())) {
+    return "--stimp is a green's reading: give it with --surface green, green-firm or green-soft" +
+           (options.surface.empty() ? std::string() : " (not " + options.surface + ")");
   }
   return "";
 }
@@ -120,6 +141,9 @@ void AddSurface(CLI::App& command, CommandOptions& options) {
       ->check(CLI::ExistingFile);
   AddNumber(command, options, "--stimp", options.stimpFeet,
             "Stimpmeter reading of a green, feet (tour greens: about 12)", kStimpRange);
+  // Outside its range a green has no meaning to the ground model: never lifted.
+  options.ranged.back().liftable = false;
+  options.stimpOption = options.ranged.back().option;
 }
 
 void AddFormat(CLI::App& command, CommandOptions& options, bool units) {

@@ -25,6 +25,11 @@ extern const CLI::Validator kDecimal;
 // A file to read, or "-" for standard input.
 extern const CLI::Validator kInputFile;
 
+// A calendar second for --time: a whole number from 0 to kLatestSecond (the end of the year
+// 9999), never clamped.
+constexpr long long kLatestSecond = 253402300799LL;
+extern const CLI::Validator kCalendarSecond;
+
 // imperial|metric, as --units takes them.
 extern const std::map<std::string, Units> kUnitNames;
 
@@ -33,6 +38,7 @@ struct RangedOption {
   CLI::Option* option;
   const double* value;
   Plausible range;
+  bool liftable = true;  // false: --allow-extreme does not lift it (the core refuses beyond)
 };
 
 // What a command's shared options hold after parsing.
@@ -50,6 +56,7 @@ struct CommandOptions {
   std::string surface;      // empty: no ground phase
   std::string surfaceFile;  // overrides of the surface's values
   double stimpFeet = 10.0;
+  CLI::Option* stimpOption = nullptr;
   veldra::SurfaceParameters surfaceParameters{};
   // The ground phase's surface, or nullptr without --surface.
   const veldra::SurfaceParameters* Surface();

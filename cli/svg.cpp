@@ -35,13 +35,21 @@ void OpenPanel(std::ostream& svg, const Panel& p, const std::string& xLabel,
   svg << "<rect x=\"" << p.left << "\" y=\"" << p.top << "\" width=\"" << p.width << "\" height=\""
       << p.height << "\" fill=\"#fbfbf8\" stroke=\"#999\"/>\n";
   const double xStep = NiceStep(p.xMax - p.xMin, 8), yStep = NiceStep(p.yMax - p.yMin, 5);
-  for (double x = std::ceil(p.xMin / xStep) * xStep; xGrid && x <= p.xMax + 1e-9; x += xStep) {
+  // Ticks by index, at most kMostTicks: a step lost in the round-off of large values (or a zero
+  // span) would otherwise never reach the end.
+  constexpr int kMostTicks = 50;
+  const double x0 = std::ceil(p.xMin / xStep) * xStep, y0 = std::ceil(p.yMin / yStep) * yStep;
+  for (int i = 0; xGrid && i <= kMostTicks; ++i) {
+    const double x = x0 + i * xStep;
+    if (!(x <= p.xMax + 1e-9)) break;
     svg << "<line x1=\"" << p.X(x) << "\" y1=\"" << p.top << "\" x2=\"" << p.X(x) << "\" y2=\""
         << p.top + p.height << "\" stroke=\"#e4e4e0\"/>\n";
     svg << "<text x=\"" << p.X(x) << "\" y=\"" << p.top + p.height + 14
         << "\" font-size=\"11\" text-anchor=\"middle\">" << Shortest(x) << "</text>\n";
   }
-  for (double y = std::ceil(p.yMin / yStep) * yStep; y <= p.yMax + 1e-9; y += yStep) {
+  for (int i = 0; i <= kMostTicks; ++i) {
+    const double y = y0 + i * yStep;
+    if (!(y <= p.yMax + 1e-9)) break;
     svg << "<line x1=\"" << p.left << "\" y1=\"" << p.Y(y) << "\" x2=\"" << p.left + p.width
         << "\" y2=\"" << p.Y(y) << "\" stroke=\"" << (y == 0.0 ? "#888" : "#e4e4e0") << "\"/>\n";
     svg << "<text x=\"" << p.left - 6 << "\" y=\"" << p.Y(y) + 4

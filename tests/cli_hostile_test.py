@@ -252,6 +252,61 @@ class MeasuredRanges(InTempDir):
                 self.assertEqual(len(extreme["shots"]), 2)
 
 
+class OptionChecks(InTempDir):
+    """Each option is checked the same way by every command that takes it."""
+
+    def test_every_command_checks_its_options(self):
+        path = self.write("shots.csv", shots(3))
+        commands = {"shot": ("shot", *DRIVER), "mouse": ("mouse", "--time", "1"), "clubs": ("clubs",),
+                    "sweep": ("sweep", "--param", "speed", "--from", "100", "--to", "110", "--step", "10"),
+                    "compare": ("compare", path), "batch": ("batch", path)}
+        for name, command in commands.items():
+            for args, message in (
+                    (("--surface", "green", "--stimp", "0"), "--stimp 0 is outside"),
+                    (("--surface", "green", "--stimp", "-10"), "--stimp -10 is outside"),
+                    (("--surface", "green", "--stimp", "1e300"), "--stimp 1e+300 is outside"),
+                    (("--surface", "green", "--stimp", "1e400"), "beyond the numbers a double holds"),
+                    (("--surface", "green", "--stimp", "30", "--allow-extreme"), "--stimp 30 is outside"),
+                    (("--surface", "fairway", "--stimp", "11"), "--stimp is a green's reading"),
+                    (("--stimp", "11"), "--stimp is a green's reading")):
+                with self.subTest(command=name, args=args):
+                    result = run(*command, *args, check=False)
+                    self.assertEqual(result.returncode, 1, result.stderr)
+                    self.assertIn(message.encode(), result.stderr)
+                    self.assertEqual(result.stdout, b"")
+            with self.subTest(command=name, args="green 12"):
+                self.assertEqual(run(*command, "--surface", "green", "--stimp", "12").returncode, 0)
+
+    def test_sweep_bounds_and_mouse_time(self):
+        sweep = ("sweep", "--param", "altitude")
+        for args, message in (
+                (("--from", "1e400", "--to", "1e400", "--step", "1"), "beyond the numbers a double holds"),
+                (("--from", "0", "--to", "100", "--step", "1e400"), "beyond the numbers a double holds"),
+                (("--from", "0", "--to", "100", "--step", "0"), "must be greater than 0"),
+                (("--from", "0", "--to", "100000", "--step", "1"), "at most 10000"),
+                (("--from", "100", "--to", "0", "--step", "1"), "lies below --from"),
+                (("--from", "1e17", "--to", "1.00000000000000032e17", "--step", "16", "--allow-extreme",
+                  "--plot", os.path.join(self.dir, "x.svg")), "is below 1e+08"),
+                (("--from", "0", "--to", "1e-10", "--step", "1e-11"), "is below 1e-09")):
+            with self.subTest(args):
+                result = run(*sweep, *args, check=False)
+                self.assertEqual(result.returncode, 1, result.stderr)
+                self.assertIn(message.encode(), result.stderr)
+        # one value is a sweep too, and its plot is drawn
+        plot = os.path.join(self.dir, "one.svg")
+        run(*sweep, "--from", "100", "--to", "100", "--step", "1", "--plot", plot)
+        ET.parse(plot)
+        for second, accepted in (("0", True), ("253402300799", True), ("253402300800", False),
+                                 ("99999999999999999999", False), ("-5", False), ("1.5", False)):
+            with self.subTest(time=second):
+                result = run("mouse", "--time", second, "--format", "json", check=False)
+                self.assertEqual(result.returncode == 0, accepted, result.stderr)
+                if accepted:
+                    self.assertEqual(json.loads(result.stdout)["mouse"]["second"], int(second))
+                else:
+                    self.assertIn(b"is not a calendar second", result.stderr)
+
+
 class SurfaceFiles(InTempDir):
     def test_bad_surface_files_are_refused_briefly(self):
         big = "x" * 300_000

@@ -94,7 +94,8 @@ Command AddMouseCommand(CLI::App& app) {
   c->timeOption = command->add_option(
       "--time", c->second,
       "Calendar second that seeds the scatter (default: now; consecutive seconds give nearly "
-      "the same draws)");
+      "the same draws)")
+      ->check(kCalendarSecond);
   AddShotOptions(*command, c->options, c->mouse, "Also draw the flight into this SVG file");
   return {command, [c] { return Run(*c); }};
 }

@@ -82,6 +82,16 @@ int RunSweep(const SweepOptions& o) {
     std::cerr << "veldra sweep: --to " << Shortest(o.to) << " lies below --from " << Shortest(o.from) << "\n";
     return 1;
   }
+  // The values are rounded to 1e-9 and must differ: a step below that, or below a billionth of
+  // the values' size, would repeat values (and leave a plot's axis without ticks).
+  const double magnitude = std::fmax(std::fabs(o.from), std::fabs(o.to));
+  if (!(o.step >= std::fmax(1e-9, magnitude * 1e-9))) {
+    char smallest[32];
+    std::snprintf(smallest, sizeof smallest, "%.3g", std::fmax(1e-9, magnitude * 1e-9));
+    std::cerr << "veldra sweep: --step " << Shortest(o.step) << " is below " << smallest
+              << ", the smallest step that keeps values of this size apart\n";
+    return 1;
+  }
   const double count = std::floor((o.to - o.from) / o.step * (1.0 + 1e-12)) + 1.0;
   if (count > kMostValues) {
     std::cerr << "veldra sweep: " << Shortest(count) << " values; at most " << kMostValues
@@ -223,7 +233,7 @@ Command AddSweepCommand(CLI::App& app) {
   command->add_option("--from", sweep.from, "First value")->check(kDecimal)->required();
   command->add_option("--to", sweep.to, "Last value (included when a step lands on it)")
       ->check(kDecimal)->required();
-  command->add_option("--step", sweep.step, "Step, greater than 0")->check(kDecimal)->required();
+  command->add_option("--step", sweep.step, "Step, greater than 0; at most 10000 values")->check(kDecimal)->required();
   AddLaunch(*command, c->options, sweep.base, false);
   AddShotOptions(*command, c->options, sweep.base,
                  "Also draw carry and apex against the swept value");
