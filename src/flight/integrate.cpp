@@ -186,7 +186,7 @@ void FinishFlight(int32_t foundApex, int32_t landing, SampleTable& samples,
 // N flights from launch to the last record, their steps advanced together. Every flight has
 // the same 1999 steps, so the lanes start and end together.
 template <int N>
-void IntegrateLanes(const FlightInput* inputs, SampleTable* const* samples,
+VELDRA_FORCE_INLINE void IntegrateLanes(const FlightInput* inputs, SampleTable* const* samples,
                     FlightEvents* const* events) {
   LaneFlight started[N];
   ForEachLane<N>([&](int l) VELDRA_LANE_INLINE { StartFlight(inputs[l], *samples[l], started[l]); });
@@ -214,13 +214,27 @@ void IntegrateLanes(const FlightInput* inputs, SampleTable* const* samples,
   ForEachLane<N>([&](int l) VELDRA_LANE_INLINE { FinishFlight(f[l].apex, f[l].landing, *samples[l], *events[l]); });
 }
 
+// The lanes' loop once more for processors of the x86-64-v3 level, chosen at run time: its
+// wider registers take four lanes' arithmetic at once. Contraction stays off, so each operation
+// rounds as in the baseline loop and the bits are the same.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__)
+#define VELDRA_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
+#else
+#define VELDRA_CLONES
+#endif
+
+VELDRA_CLONES void IntegrateFourLanes(const FlightInput* inputs, SampleTable* const* samples,
+                                      FlightEvents* const* events) {
+  IntegrateLanes<kFlightLanes>(inputs, samples, events);
+}
+
 }  // namespace
 
 void IntegrateFlights(size_t count, const FlightInput* inputs, SampleTable* const* samples,
                       FlightEvents* const* events) {
   size_t i = 0;
   for (; i + kFlightLanes <= count; i += kFlightLanes) {
-    IntegrateLanes<kFlightLanes>(inputs + i, samples + i, events + i);
+    IntegrateFourLanes(inputs + i, samples + i, events + i);
   }
   // The rest in pairs, then alone.
   for (; i + 2 <= count; i += 2) IntegrateLanes<2>(inputs + i, samples + i, events + i);
