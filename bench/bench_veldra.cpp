@@ -251,6 +251,61 @@ void RunDriveWithGround() {
   benchmark::ClobberMemory();
 }
 
+// Four different shots in different air, computed one at a time and through the multi-flight
+// path (ComputeTrajectories, four flights advanced together); each workload computes all four.
+constexpr int kTogether = kFlightLanes;
+const LaunchData kFour[] = {{167.0, 10.9, 0.0, 2600.0, 0.0},
+                            {120.0, 18.0, -3.0, 7000.0, 12.0},
+                            {190.0, 12.0, 2.0, 2200.0, -20.0},
+                            {95.0, 30.0, 4.0, 9000.0, 45.0}};
+static_assert(sizeof kFour / sizeof kFour[0] == kTogether, "one shot per lane");
+// At the exports' 40 % humidity, so the export computes the same flights.
+const FlightConditions kFourAir[] = {{0.0, 0.0, 0.0, 75.0, 40.0},
+                                     {10.0, 90.0, 1000.0, 60.0, 40.0},
+                                     {20.0, 200.0, 0.0, 95.0, 40.0},
+                                     {5.0, 30.0, 5000.0, 50.0, 40.0}};
+struct FourWork {
+  TrajectoryWorkspace work[kTogether];
+  ResultBlock block[kTogether];
+  TrajectoryWorkspace* works[kTogether];
+  ResultBlock* blocks[kTogether];
+  FourWork() {
+    for (int i = 0; i < kTogether; ++i) works[i] = &work[i], blocks[i] = &block[i];
+  }
+};
+FourWork& Four() {
+  static const auto four = std::make_unique<FourWork>();
+  return *four;
+}
+
+void RunFourAlone() {
+  FourWork& f = Four();
+  for (int i = 0; i < kTogether; ++i) ComputeTrajectory(kFour[i], kFourAir[i], f.work[i], f.block[i]);
+  benchmark::DoNotOptimize(f.block[kTogether - 1].Values[VELDRA_SUMMARY_CARRY]);
+  benchmark::ClobberMemory();
+}
+
+void RunFourTogether() {
+  FourWork& f = Four();
+  ComputeTrajectories(kTogether, kFour, kFourAir, f.works, f.blocks);
+  benchmark::DoNotOptimize(f.block[kTogether - 1].Values[VELDRA_SUMMARY_CARRY]);
+  benchmark::ClobberMemory();
+}
+
+// The four shots through the export, the tools' baseline: a host computing many shots calls
+// it once per shot.
+void RunFourExport() {
+  for (int i = 0; i < kTogether; ++i) {
+    const LaunchData& l = kFour[i];
+    const FlightConditions& a = kFourAir[i];
+    benchmark::DoNotOptimize(CalculateTrajectory(l.BallSpeed, l.VLA, l.HLA, l.Spin, 0.0,
+                                                 a.WindSpeed, a.WindDirection, 0.0, 0.0,
+                                                 a.Altitude, a.Temperature, 0.0, 0.0,
+                                                 l.SpinAxis));
+  }
+  benchmark::ClobberMemory();
+}
+
 // A spread of shots for the throughput runs: every one a different launch.
 LaunchData BatchLaunch(int i) {
   return {90.0 + (i % 97) * 1.0, 8.0 + (i % 23) * 1.0, -4.0 + (i % 9), 2000.0 + (i % 61) * 150.0,
@@ -357,6 +412,23 @@ int main(int argc, char** argv) {
               "adds %.1f %%\n",
               ground[0].bestSeconds * 1e6, ground[1].bestSeconds * 1e6,
               100.0 * (ground[1].bestSeconds / ground[0].bestSeconds - 1.0));
+  // One flight at a time against four advanced together, and the export doing the same four.
+  const auto multi = MeasureInTurn<3>(kRounds, {RunFourExport, RunFourAlone, RunFourTogether});
+  const double exportShot = multi[0].bestSeconds / kTogether;
+  const double aloneShot = multi[1].bestSeconds / kTogether;
+  const double togetherShot = multi[2].bestSeconds / kTogether;
+  constexpr double kEvaluations = 4.0 * (kSampleCount - 1);
+  std::printf("\nper core, %d different shots (best of %d rounds in turn):\n", kTogether, kRounds);
+  std::printf("  export, one call per shot: %7.0f shots/s, %5.1f us per shot, %.1f ns per "
+              "evaluation\n",
+              1.0 / exportShot, exportShot * 1e6, exportShot * 1e9 / kEvaluations);
+  std::printf("  core, one flight at a time: %6.0f shots/s, %5.1f us per shot, %.1f ns per "
+              "evaluation\n",
+              1.0 / aloneShot, aloneShot * 1e6, aloneShot * 1e9 / kEvaluations);
+  std::printf("  core, %d flights together:  %6.0f shots/s, %5.1f us per shot, %.1f ns per "
+              "evaluation: %.3f of one at a time, %.3f of the export\n",
+              kTogether, 1.0 / togetherShot, togetherShot * 1e6, togetherShot * 1e9 / kEvaluations,
+              togetherShot / aloneShot, togetherShot / exportShot);
   ReportThroughput();
   return 0;
 }
