@@ -206,7 +206,9 @@ TEST(RungeKuttaStep, InlinedStepsOfTheFlightLoopAreBitForBitTheReference) {
     const double odd[] = {0.0, -0.0, nan, inf, -inf, tiny, -tiny, 1e308};
     if (i % 4 == 0) state.Slot[kVx + i % 3] = odd[(i / 4) % 8];
     if (i % 97 == 0) state.Slot[kVx] = state.Slot[kVy] = state.Slot[kVz] = 0.0;
-    const double sinAxis = unit(random), cosAxis = std::sqrt(1.0 - sinAxis * sinAxis);
+    // Every eighth case has a zero axis, whose cosine is exactly one.
+    const double sinAxis = i % 8 == 3 ? 0.0 : unit(random);
+    const double cosAxis = std::sqrt(1.0 - sinAxis * sinAxis);
     const double windX = i % 3 ? wind(random) : 0.0, windZ = i % 5 ? wind(random) : 0.0;
     one.surface = i % 50 == 0 ? tiny : spin(random);
     const double rho = 0.06 + 0.02 * unit(random);
@@ -238,6 +240,20 @@ TEST(RungeKuttaStep, InlinedStepsOfTheFlightLoopAreBitForBitTheReference) {
                   single[i].surface, single[i].state);
   }
   check(single, "one flight");
+  // The step for lanes whose axis cosines are all exactly one, on those cases.
+  std::vector<StepCase> unitAxis = cases;
+  for (size_t i = 0; i < unitAxis.size(); ++i) {
+    if (unitAxis[i].parameters.CosSpinAxis != 1.0) {
+      unitAxis[i].state = reference[i].state;  // not this path's case
+      continue;
+    }
+    const AeroParameters* parameters = &unitAxis[i].parameters;
+    FlightState* state = &unitAxis[i].state;
+    AdvanceFlights<1, AxisCosine::ExactlyOne>(&parameters, 0.01,
+                                              DecayOverStep(stepTime(i), 0.01, 20.0),
+                                              &unitAxis[i].surface, &state);
+  }
+  check(unitAxis, "one flight, axis cosine exactly one");
   std::vector<StepCase> pairs = cases;
   for (size_t i = 0; i < pairs.size(); i += 2) AdvanceLanes<2>(pairs, i, stepTime(i));
   check(pairs, "two lanes");
@@ -260,6 +276,7 @@ TEST(IntegrateFlights, EveryFlightOfABatchIsTheFlightAlone) {
                         unit(random) * 9000,   unit(random) * 60 - 30, unit(random) * 40,
                         unit(random) * 360,    40 + unit(random) * 60, unit(random) * 100,
                         kSeaLevelPsi * (0.8 + 0.2 * unit(random))};
+      if (count == 4) in.SpinAxisDeg = 0.0;  // every lane's axis cosine exactly one
       if (i == 1) in.StartHeight = 5000.0;  // still falling at the last record
       if (i == 2) in.BallSpeedMph = in.WindSpeed = 0.0;  // at rest in still air
       if (i == 5) in.SpinRpm = nan;

@@ -46,6 +46,12 @@ VELDRA_FORCE_INLINE void ForEachLane(F&& f) {
   ForEachLaneOf<N>(f, std::make_integer_sequence<int, N>{});
 }
 
+// What the flight loop knows of its lanes' spin axes before the first step. A cosine of
+// exactly one (every shot with a zero axis) leaves a product by it what it was, x * 1.0 == x
+// for every double, so its multiplications can go: one of them sits on the chain from the
+// lift to the next stage's speed.
+enum class AxisCosine { Any, ExactlyOne };
+
 // The velocity part of the derivative (slots 1-3 and 7): drag, spin lift and gravity.
 struct Acceleration {
   double x, y, z, airSpeed;
@@ -54,7 +60,7 @@ struct Acceleration {
 // The same for N lanes. p[l] is lane l's air and ball, spinFactorNumerator[l] its
 // exp(-t / tau) * u0 and halfDensity[l] its rho * 0.5, the last two taken once per step by the
 // flight loop. AeroDerivative is this on one lane plus the kinematics.
-template <int N>
+template <int N, AxisCosine Axis = AxisCosine::Any>
 VELDRA_FORCE_INLINE void AccelerateLanes(const AeroParameters* const* p, const double* halfDensity,
                             const double* spinFactorNumerator, const double* vx,
                             const double* vy, const double* vz, Acceleration* out) {
@@ -88,8 +94,11 @@ VELDRA_FORCE_INLINE void AccelerateLanes(const AeroParameters* const* p, const d
                          logSigma[l] * kLiftSigmaLog) *
                         kLiftScale * q * q0.CrossSection;
     const double liftAlongX = lift * vxr[l];
-    out[l] = {((vzr[l] * q0.SinSpinAxis - vy[l] * q0.CosSpinAxis) * lift - drag * vxr[l]) * k,
-              -kGravityFeetPerSecond2 - (drag * vy[l] - liftAlongX * q0.CosSpinAxis) * k,
+    constexpr bool kUnit = Axis == AxisCosine::ExactlyOne;
+    const double vyAlongAxis = kUnit ? vy[l] : vy[l] * q0.CosSpinAxis;
+    const double liftUp = kUnit ? liftAlongX : liftAlongX * q0.CosSpinAxis;
+    out[l] = {((vzr[l] * q0.SinSpinAxis - vyAlongAxis) * lift - drag * vxr[l]) * k,
+              -kGravityFeetPerSecond2 - (drag * vy[l] - liftUp) * k,
               (-drag * vzr[l] - liftAlongX * q0.SinSpinAxis) * k, V[l]};
     // At rest in still air there is no drag or lift, only gravity; the lane's other values
     // above are then not finite and are dropped here.
@@ -116,10 +125,11 @@ inline StepDecay DecayOverStep(double t, double h, double decayTime) {
           std::exp(-(h + t) / decayTime)};
 }
 
-// One classic RK4 step of length h for each of N lanes, in place: lane l advances state[l]
+// One classic RK4 step of length h for each of N lanes, in place (Axis ExactlyOne: every lane's
+// CosSpinAxis is 1.0): lane l advances state[l]
 // with parameters p[l] and spin surface speed spinSurfaceSpeed[l]. All lanes share the step's
 // time, so decay (DecayOverStep of the step's start time) is common.
-template <int N>
+template <int N, AxisCosine Axis = AxisCosine::Any>
 VELDRA_FORCE_INLINE void AdvanceFlights(const AeroParameters* const* p, double h, const StepDecay& decay,
                            const double* spinSurfaceSpeed, FlightState* const* state) {
   double halfDensity[N], factor[N], vx[N], vy[N], vz[N];
@@ -136,7 +146,7 @@ VELDRA_FORCE_INLINE void AdvanceFlights(const AeroParameters* const* p, double h
     vz[l] = y[kVz];
     factor[l] = decay.start * spinSurfaceSpeed[l];
   });
-  AccelerateLanes<N>(p, halfDensity, factor, vx, vy, vz, k);
+  AccelerateLanes<N, Axis>(p, halfDensity, factor, vx, vy, vz, k);
   ForEachLane<N>([&](int l) VELDRA_LANE_INLINE {
     double* r = a[l];
     r[1] = k[l].x * h, r[2] = k[l].y * h, r[3] = k[l].z * h;
@@ -149,14 +159,14 @@ VELDRA_FORCE_INLINE void AdvanceFlights(const AeroParameters* const* p, double h
     sx[l] = vx[l] + a[l][1] * kHalf, sy[l] = vy[l] + a[l][2] * kHalf,
     sz[l] = vz[l] + a[l][3] * kHalf;
   });
-  AccelerateLanes<N>(p, halfDensity, factor, sx, sy, sz, k);
+  AccelerateLanes<N, Axis>(p, halfDensity, factor, sx, sy, sz, k);
   ForEachLane<N>([&](int l) VELDRA_LANE_INLINE {
     double* r = b[l];
     r[1] = k[l].x * h, r[2] = k[l].y * h, r[3] = k[l].z * h;
     r[4] = sx[l] * h, r[5] = sy[l] * h, r[6] = sz[l] * h, r[7] = k[l].airSpeed * h;
     sx[l] = vx[l] + r[1] * kHalf, sy[l] = vy[l] + r[2] * kHalf, sz[l] = vz[l] + r[3] * kHalf;
   });
-  AccelerateLanes<N>(p, halfDensity, factor, sx, sy, sz, k);
+  AccelerateLanes<N, Axis>(p, halfDensity, factor, sx, sy, sz, k);
   ForEachLane<N>([&](int l) VELDRA_LANE_INLINE {
     double* r = c[l];
     r[1] = k[l].x * h, r[2] = k[l].y * h, r[3] = k[l].z * h;
@@ -165,7 +175,7 @@ VELDRA_FORCE_INLINE void AdvanceFlights(const AeroParameters* const* p, double h
     factor[l] = decay.end * spinSurfaceSpeed[l];
     sx[l] = vx[l] + r[1], sy[l] = vy[l] + r[2], sz[l] = vz[l] + r[3];
   });
-  AccelerateLanes<N>(p, halfDensity, factor, sx, sy, sz, k);
+  AccelerateLanes<N, Axis>(p, halfDensity, factor, sx, sy, sz, k);
   ForEachLane<N>([&](int l) VELDRA_LANE_INLINE {
     double* r = d[l];
     r[1] = k[l].x * h, r[2] = k[l].y * h, r[3] = k[l].z * h;

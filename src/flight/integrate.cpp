@@ -183,6 +183,23 @@ void FinishFlight(int32_t foundApex, int32_t landing, SampleTable& samples,
   if (events.Apex < 0.0) events.Apex = 0.0;
 }
 
+// The 1999 steps of N lanes and their records.
+template <int N, AxisCosine Axis>
+VELDRA_FORCE_INLINE void FlyLanes(LaneFlight* f, const AeroParameters* const* parameters,
+                                  FlightState* const* states) {
+  double spinSurfaceSpeed[N];
+  const StepDecay* decay = FlightDecay().steps;
+  for (int32_t c = 1; c < kSampleCount; ++c) {
+    ForEachLane<N>([&](int l) VELDRA_LANE_INLINE {
+      // The first step already decays.
+      f[l].spinSurfaceSpeed = f[l].spinSurfaceSpeed * kSpinDecayPerStep;
+      spinSurfaceSpeed[l] = f[l].spinSurfaceSpeed;
+    });
+    AdvanceFlights<N, Axis>(parameters, kTimeStepSeconds, decay[c], spinSurfaceSpeed, states);
+    ForEachLane<N>([&](int l) VELDRA_LANE_INLINE { RecordStep(f[l], c); });
+  }
+}
+
 // N flights from launch to the last record, their steps advanced together. Every flight has
 // the same 1999 steps, so the lanes start and end together.
 template <int N>
@@ -195,21 +212,19 @@ VELDRA_FORCE_INLINE void IntegrateLanes(const FlightInput* inputs, SampleTable* 
   LaneFlight f[N];
   const AeroParameters* parameters[N];
   FlightState* states[N];
-  double spinSurfaceSpeed[N];
   ForEachLane<N>([&](int l) VELDRA_LANE_INLINE {
     f[l] = started[l];
     parameters[l] = &f[l].parameters;
     states[l] = &f[l].state;
   });
-  const StepDecay* decay = FlightDecay().steps;
-  for (int32_t c = 1; c < kSampleCount; ++c) {
-    ForEachLane<N>([&](int l) VELDRA_LANE_INLINE {
-      // The first step already decays.
-      f[l].spinSurfaceSpeed = f[l].spinSurfaceSpeed * kSpinDecayPerStep;
-      spinSurfaceSpeed[l] = f[l].spinSurfaceSpeed;
-    });
-    AdvanceFlights<N>(parameters, kTimeStepSeconds, decay[c], spinSurfaceSpeed, states);
-    ForEachLane<N>([&](int l) VELDRA_LANE_INLINE { RecordStep(f[l], c); });
+  bool unitCosine = true;
+  ForEachLane<N>([&](int l) VELDRA_LANE_INLINE {
+    unitCosine = unitCosine && f[l].parameters.CosSpinAxis == 1.0;
+  });
+  if (unitCosine) {
+    FlyLanes<N, AxisCosine::ExactlyOne>(f, parameters, states);
+  } else {
+    FlyLanes<N, AxisCosine::Any>(f, parameters, states);
   }
   ForEachLane<N>([&](int l) VELDRA_LANE_INLINE { FinishFlight(f[l].apex, f[l].landing, *samples[l], *events[l]); });
 }
