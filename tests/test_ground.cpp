@@ -1,10 +1,12 @@
-// The ground phase against published figures, each with the tolerance its source allows, and
-// against physics that needs no figure.
+// The ground phase against physics that needs no figure and against the faults a golfer sees
+// first: spinless balls that come back, fast flat balls that run away, jumps. The published
+// figures are in test_ground_validation.cpp.
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <random>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -39,109 +41,6 @@ GroundResult& RunOnGround(const Touchdown& t, const SurfaceParameters& surface) 
   return result;
 }
 
-TEST(Ground, BallReleasedAtStimpmeterSpeedStopsAtTheReading) {
-  // The Stimpmeter's definition: within 1 %.
-  constexpr double kStimpRelative = 0.01;
-  for (double stimp : {8.0, 10.0, 12.0, 14.0}) {
-    Touchdown t{};
-    t.DownrangeVelocity = kStimpmeterSpeedMetresPerSecond;
-    t.BackspinRadPerSecond = -kStimpmeterSpeedMetresPerSecond / kBallRadiusMetres;  // rolling
-    const GroundResult& r = RunOnGround(t, GreenSurface(stimp, true));
-    const double feet = r.RollYards * 3.0;
-    EXPECT_NEAR(feet, stimp, kStimpRelative * stimp) << "Stimp " << stimp;
-    EXPECT_EQ(r.Bounces, 0);
-  }
-}
-
-TEST(Ground, DriverRollOutOnFairwaysLiesInTheMeasuredRange) {
-  // R&A 2008: a driver in at 64 mph, 36 deg, 2250 rpm rolled 4 to 31 yd on five fairways,
-  // median 24 yd. The medium fairway stands for the median; the spread of five fairways allows
-  // it 4 yd.
-  constexpr double kShortestYards = 4.0, kLongestYards = 31.0, kMedianYards = 24.0;
-  constexpr double kMedianToleranceYards = 4.0;
-  for (const char* name : {"fairway-firm", "fairway-medium", "fairway-soft"}) {
-    const double roll = RunOnGround(Landing(64, 36, 2250), *FindSurface(name)).RollYards;
-    std::printf("driver roll-out on %s: %.1f yd\n", name, roll);
-    EXPECT_GE(roll, kShortestYards) << name;
-    EXPECT_LE(roll, kLongestYards) << name;
-  }
-  EXPECT_NEAR(RunOnGround(Landing(64, 36, 2250), *FindSurface("fairway")).RollYards, kMedianYards,
-              kMedianToleranceYards);
-}
-
-TEST(Ground, FairwayRollOutFallsWithTheLandingAngle) {
-  // USGA 2019: roll-out about 88.3 - 1.79 alpha yd for landings at 75 to 90 ft/s with 1800
-  // rpm (a regression over measured fairways, secondary): the medium fairway within 8 yd of
-  // it, and falling with the angle.
-  constexpr double kRegressionToleranceYards = 8.0;
-  const double mph = 82.0 * 3600.0 / 5280.0;
-  double previous = INFINITY;
-  for (double alpha = 30.0; alpha <= 50.0; alpha += 5.0) {
-    const double roll = RunOnGround(Landing(mph, alpha, 1800), *FindSurface("fairway")).RollYards;
-    const double published = std::fmax(0.0, 88.3 - 1.79 * alpha);
-    std::printf("fairway roll-out at %.0f deg: %.1f yd (published %.1f yd)\n", alpha, roll, published);
-    EXPECT_NEAR(roll, published, kRegressionToleranceYards) << alpha << " deg";
-    EXPECT_LT(roll, previous) << alpha << " deg";
-    previous = roll;
-  }
-}
-
-TEST(Ground, TourIronsOnAFirmGreen) {
-  // USGA/R&A 2007: bounce plus roll on a firm green about 246 - 3.54 theta - 0.0065 omega ft
-  // (theta the landing angle, omega the spin in rpm; R^2 0.90 over greens of different
-  // firmness, secondary). The tour irons' landings from the model's own flights, on a firm
-  // Stimp-12 green, within 20 ft of it, and shorter for the shorter clubs.
-  constexpr double kRegressionToleranceFeet = 20.0;
-  const struct {
-    const char* club;
-    LaunchData launch;
-  } irons[] = {{"5-iron", {132, 12.1, 0, 5361, 0}}, {"7-iron", {120, 16.3, 0, 7097, 0}},
-               {"9-iron", {109, 20.4, 0, 8647, 0}}, {"PW", {102, 24.2, 0, 9304, 0}}};
-  const auto work = std::make_unique<TrajectoryWorkspace>();
-  ResultBlock block;
-  const SurfaceParameters green = GreenSurface(12.0, true);
-  double previous = INFINITY;
-  for (const auto& iron : irons) {
-    ComputeTrajectory(iron.launch, kStillAir, *work, block);
-    const Touchdown t = FindTouchdown(*work, iron.launch);
-    const double theta = std::atan2(-t.VerticalVelocity, t.DownrangeVelocity) / kDegrees;
-    const double omega = t.BackspinRadPerSecond / kRadPerSecondPerRpm;
-    static GroundResult r;
-    ComputeGroundPhase(t, kStillAir, 1.0, green, r);
-    const double feet = r.RollYards * 3.0;
-    const double published = 246.0 - 3.54 * theta - 0.0065 * omega;
-    std::printf("%s on a firm Stimp-12 green: lands at %.1f deg, %.0f rpm: %.1f ft (published %.1f ft)\n",
-                iron.club, theta, omega, feet, published);
-    EXPECT_NEAR(feet, published, kRegressionToleranceFeet) << iron.club;
-    EXPECT_LT(feet, previous) << iron.club;
-    previous = feet;
-  }
-}
-
-TEST(Ground, PennersNineIronSpinsBack) {
-  // Penner's 9-iron lands at 23.8 m/s, 34 deg from the vertical, on a green with mu 0.25 and
-  // his rolling resistance 0.131 (a Stimp reading of about 6 ft); it spins back 0, 1.1 and
-  // 4.7 m for 809, 1000 and 1200 rad/s. His figures come from his own run after the bounce,
-  // which ours follows only in its physics: each within 1.5 m, and the order kept.
-  constexpr double kPennerToleranceMetres = 1.5;
-  constexpr double kPennerStimpFeet = 6.0;
-  const SurfaceParameters green = GreenSurface(kPennerStimpFeet, true);
-  const struct {
-    double radPerSecond, backMetres;
-  } cases[] = {{809.0, 0.0}, {1000.0, 1.1}, {1200.0, 4.7}};
-  double previous = -INFINITY;
-  for (const auto& c : cases) {
-    const GroundResult& r =
-        RunOnGround(Landing(23.8 / kMetresPerSecondPerMph, 90.0 - 34.0, c.radPerSecond / kRadPerSecondPerRpm), green);
-    const double back = -r.RollYards / 1.0936133;
-    std::printf("Penner's 9-iron at %.0f rad/s: back %.2f m (Penner %.1f m)\n", c.radPerSecond, back, c.backMetres);
-    EXPECT_NEAR(back, c.backMetres, kPennerToleranceMetres) << c.radPerSecond;
-    EXPECT_GE(back, previous) << c.radPerSecond;
-    previous = back;
-  }
-  EXPECT_FALSE(RunOnGround(Landing(23.8 / kMetresPerSecondPerMph, 56.0, 0.0), green).SpunBack);
-}
-
 double Energy(const BounceState& s) {
   // Per unit mass: (1/2) v^2 + (1/2)(2/5) r^2 omega^2.
   const double r = kBallRadiusMetres;
@@ -152,7 +51,8 @@ TEST(Ground, NoBounceGainsEnergy) {
   std::mt19937 random(16);
   std::uniform_real_distribution<double> speed(0.5, 45.0), angle(1.0, 89.0), spin(-1500.0, 1500.0);
   const SurfaceParameters surfaces[] = {NamedSurfaces[0], NamedSurfaces[1], NamedSurfaces[2],
-                                        NamedSurfaces[3], GreenSurface(12, true), GreenSurface(9, false)};
+                                        NamedSurfaces[3], GreenSurface(12, true), GreenSurface(9, false),
+                                        {"bounciest", 1.5, 2.0, 0.1, 0.0, 0.0}};
   constexpr double kRoundOff = 1e-9;
   for (int i = 0; i < 20000; ++i) {
     const double v = speed(random), a = angle(random) * kDegrees;
@@ -166,15 +66,17 @@ TEST(Ground, NoBounceGainsEnergy) {
   }
 }
 
-TEST(Ground, RigidFrictionlessTurfBouncesByRestitutionAlone) {
-  const SurfaceParameters rigid = {"rigid", 0.0, 1.0, 0.0, 0.1};
-  for (double w : {-2.0, -8.0, -15.0}) {
-    const BounceState out = Bounce({12.0, w, 0.0}, rigid);
+TEST(Ground, AVerticalDropBouncesByRestitutionAlone) {
+  // Straight down without spin the turf does not tilt and friction has nothing to act on.
+  constexpr double kRoundOff = 1e-12;
+  const SurfaceParameters frictionless = {"frictionless", 1.0, 0.0, 0.1, 0.0, 0.0};
+  for (double w : {-2.0, -8.0, -15.0, -25.0}) {
+    const BounceState out = Bounce({0.0, w, 0.0}, frictionless);
     const double vn = -w;
-    const double e = 0.510 - 0.0375 * vn + 0.000903 * vn * vn;
-    EXPECT_DOUBLE_EQ(out.u, 12.0);
-    EXPECT_NEAR(out.w, e * vn, 1e-12);
-    EXPECT_EQ(out.omega, 0.0);
+    const double e = vn > 20.0 ? 0.120 : 0.510 - 0.0375 * vn + 0.000903 * vn * vn;
+    EXPECT_NEAR(out.u, 0.0, kRoundOff) << w;
+    EXPECT_NEAR(out.w, e * vn, kRoundOff) << w;
+    EXPECT_NEAR(out.omega, 0.0, kRoundOff) << w;
   }
 }
 
@@ -211,6 +113,163 @@ TEST(Ground, AFadeKeepsMovingRight) {
 }
 
 
+// The surfaces a shot can meet, greens at a tour reading.
+std::vector<SurfaceParameters> EverySurface() {
+  std::vector<SurfaceParameters> all(NamedSurfaces, NamedSurfaces + kNamedSurfaces);
+  all.push_back(GreenSurface(12.0, true));
+  all.push_back(GreenSurface(12.0, false));
+  return all;
+}
+
+double RunLanding(double mph, double descentDeg, double rpm, const SurfaceParameters& surface,
+           const FlightConditions& air = kStillAir) {
+  static GroundResult r;
+  ComputeGroundPhase(GroundLanding{mph, descentDeg, rpm}, air, surface, r);
+  return r.RollYards;
+}
+
+TEST(GroundFaults, NoLandingWithoutBackspinEndsBehindItsPitchMark) {
+  // Soft turf and rough shorten the run; they never send a spinless (or topspinning) ball back.
+  for (const SurfaceParameters& surface : EverySurface()) {
+    for (double mph = 5.0; mph <= 120.0; mph += 5.0) {
+      for (double deg = 2.0; deg <= 88.0; deg += 3.0) {
+        for (double rpm : {0.0, -500.0}) {
+          static GroundResult r;
+          ComputeGroundPhase(GroundLanding{mph, deg, rpm}, kStillAir, surface, r);
+          ASSERT_GE(r.RollYards, 0.0) << surface.Name << ": " << mph << " mph, " << deg << " deg, " << rpm << " rpm";
+          ASSERT_FALSE(r.SpunBack) << surface.Name << ": " << mph << " mph, " << deg << " deg";
+        }
+      }
+    }
+  }
+}
+
+TEST(GroundFaults, RunGrowsWithLandingSpeedAndFallsWithASteeperLanding) {
+  // Biber et al.: a faster landing never runs shorter at the same angle; every roll-out line
+  // falls with the landing angle. Over the landings of drives and long irons (backspin 2500
+  // rpm), in steps of 2 mph and 2 deg. A step may stand still within kFlatYards: on a green,
+  // where the hops carry the ball, a driver's landing above 60 mph runs about as far 2 mph
+  // faster (0.25 yd shorter at most).
+  constexpr double kFlatYards = 0.3;
+  for (const SurfaceParameters& surface : EverySurface()) {
+    for (double deg = 20.0; deg <= 50.0; deg += 5.0) {
+      double previous = -INFINITY;
+      for (double mph = 40.0; mph <= 90.0; mph += 2.0) {
+        const double run = RunLanding(mph, deg, 2500.0, surface);
+        EXPECT_GE(run, previous - kFlatYards) << surface.Name << ": " << mph << " mph at " << deg << " deg";
+        previous = run;
+      }
+    }
+    for (double mph = 50.0; mph <= 80.0; mph += 10.0) {
+      double previous = INFINITY;
+      for (double deg = 10.0; deg <= 60.0; deg += 2.0) {
+        const double run = RunLanding(mph, deg, 2500.0, surface);
+        EXPECT_LE(run, previous + kFlatYards) << surface.Name << ": " << deg << " deg at " << mph << " mph";
+        previous = run;
+      }
+    }
+  }
+}
+
+TEST(GroundFaults, SmallInputStepsGiveSmallChanges) {
+  // A step of 0.25 mph, 0.25 deg or 10 rpm may change the run by its slope, never by a jump:
+  // the change against the mean of the steps on either side stays within kJumpYards (the
+  // faults this guards against jumped by 3 to 9 yd; a change of the bounce count by 0.1 to
+  // 0.25 yd).
+  constexpr double kJumpYards = 0.5;
+  struct Axis {
+    const char* name;
+    double step;
+  };
+  const Axis axes[] = {{"speed", 0.25}, {"angle", 0.25}, {"spin", 10.0}};
+  for (const SurfaceParameters& surface : EverySurface()) {
+    double worst = 0.0;
+    for (double mph = 20.0; mph <= 90.0; mph += 5.0) {
+      for (double deg = 10.0; deg <= 70.0; deg += 10.0) {
+        for (double rpm = 0.0; rpm <= 10000.0; rpm += 2500.0) {
+          for (int a = 0; a < 3; ++a) {
+            auto at = [&](int k) {
+              const double d = k * axes[a].step;
+              return RunLanding(mph + (a == 0 ? d : 0.0), deg + (a == 1 ? d : 0.0), rpm + (a == 2 ? d : 0.0), surface);
+            };
+            const double r0 = at(-1), r1 = at(0), r2 = at(1), r3 = at(2);
+            const double jump = std::fabs((r2 - r1) - 0.5 * ((r1 - r0) + (r3 - r2)));
+            worst = std::fmax(worst, jump);
+            EXPECT_LE(jump, kJumpYards) << surface.Name << ": " << axes[a].name << " step at " << mph
+                                        << " mph, " << deg << " deg, " << rpm << " rpm";
+          }
+        }
+      }
+    }
+    std::printf("largest jump on %s: %.2f yd\n", surface.Name, worst);
+  }
+}
+
+TEST(GroundFaults, FastFlatLandingsStop) {
+  // Grass slows a fast ball more than a slow one: a flat landing at 100 to 150 mph stops within
+  // a plausible run (a constant rolling loss alone let such a ball run for 1179 yd).
+  constexpr double kLongestFlatRunYards = 250.0;
+  for (const SurfaceParameters& surface : EverySurface()) {
+    for (double mph : {100.0, 150.0}) {
+      for (double deg : {0.5, 2.0, 5.0}) {
+        const double run = RunLanding(mph, deg, 1000.0, surface);
+        EXPECT_LT(run, kLongestFlatRunYards) << surface.Name << ": " << mph << " mph, " << deg << " deg";
+        EXPECT_GT(run, 0.0) << surface.Name;
+      }
+    }
+  }
+  // The loss that grows with speed: a flat ball rolling (not hopping) at 40 m/s on a fairway
+  // stops within kLongestRollYards; with its constant loss alone it would run 520 yd.
+  constexpr double kLongestRollYards = 120.0;
+  const SurfaceParameters fairway = *FindSurface("fairway");
+  Touchdown rolling{};
+  rolling.DownrangeVelocity = 40.0;
+  rolling.BackspinRadPerSecond = -40.0 / kBallRadiusMetres;
+  static GroundResult r;
+  ComputeGroundPhase(rolling, kStillAir, 1.0, fairway, r);
+  EXPECT_EQ(r.Bounces, 0);
+  EXPECT_LT(r.RollYards, kLongestRollYards);
+  EXPECT_GT(r.RollYards, 0.0);
+}
+
+TEST(GroundFaults, HopsFeelLittleWindNearTheTurf) {
+  // The wind over grass falls off toward the turf: a 20 mph wind changes a wedge-like landing's
+  // run and drifts it sideways by little (the faults: 20.0 / 29.9 / 36.8 yd head / still /
+  // tail and 13 yd of drift on a green with the flight's full wind).
+  constexpr double kMostWindEffectShare = 0.35, kMostDriftYards = 3.0;
+  const double feetPerSecond = 20.0 * 5280.0 / 3600.0;
+  const FlightConditions head = {feetPerSecond, 0.0, 0.0, 75.0, 40.0};
+  const FlightConditions tail = {feetPerSecond, 180.0, 0.0, 75.0, 40.0};
+  const FlightConditions cross = {feetPerSecond, 90.0, 0.0, 75.0, 40.0};
+  for (const SurfaceParameters& surface : EverySurface()) {
+    const double still = RunLanding(50.0, 45.0, 5000.0, surface);
+    const double headRun = RunLanding(50.0, 45.0, 5000.0, surface, head);
+    const double tailRun = RunLanding(50.0, 45.0, 5000.0, surface, tail);
+    std::printf("%s, 20 mph wind: head %.1f, still %.1f, tail %.1f yd\n", surface.Name, headRun, still, tailRun);
+    EXPECT_LT(headRun, still) << surface.Name;
+    EXPECT_GT(tailRun, still) << surface.Name;
+    EXPECT_LT(tailRun - headRun, kMostWindEffectShare * still) << surface.Name;
+    static GroundResult r;
+    ComputeGroundPhase(GroundLanding{50.0, 45.0, 5000.0}, cross, surface, r);
+    EXPECT_GT(r.RestLateralYards, 0.0) << surface.Name << ": the wind blows toward positive lateral";
+    EXPECT_LT(r.RestLateralYards, kMostDriftYards) << surface.Name;
+  }
+}
+
+TEST(GroundFaults, SpunBackMeansRestingBehindTheTouchdown) {
+  // A ball that reverses during a hop or on the ground and rests behind its pitch mark has
+  // spun back, whatever the bounce count; one that reverses and still rests ahead has not.
+  const SurfaceParameters green = GreenSurface(10.0, true);
+  for (double rpm = 0.0; rpm <= 14000.0; rpm += 500.0) {
+    static GroundResult r;
+    ComputeGroundPhase(GroundLanding{45.0, 55.0, rpm}, kStillAir, green, r);
+    EXPECT_EQ(r.SpunBack, r.RollYards < 0.0) << rpm << " rpm: roll " << r.RollYards;
+  }
+  static GroundResult r;
+  ComputeGroundPhase(GroundLanding{45.0, 55.0, 14000.0}, kStillAir, green, r);
+  EXPECT_TRUE(r.SpunBack) << "a high-spin wedge comes back on a firm green: roll " << r.RollYards;
+}
+
 TEST(Surfaces, OneResolverForNamesAndReadings) {
   const struct {
     const char* name;
@@ -237,7 +296,7 @@ TEST(Surfaces, OneResolverForNamesAndReadings) {
       {nullptr, 0.0, SurfaceStatus::UnknownName, nullptr},
   };
   for (const auto& c : cases) {
-    SurfaceParameters s = {"untouched", 9, 9, 9, 9};
+    SurfaceParameters s = {"untouched", 9, 9, 9, 9, 9};
     const char* label = c.name ? c.name : "(null)";
     ASSERT_EQ(ResolveSurface(c.name, c.stimpFeet, s), c.status) << label << " " << c.stimpFeet;
     if (c.resolvedName) {

@@ -11,6 +11,8 @@ namespace {
 constexpr double kBallRadius = kBallRadiusMetres;  // 0.0213355 m
 constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180.0;
 
+constexpr double kTiltSpeedLimitMetresPerSecond = 23.8;
+
 double Clamp(double x, double low, double high) { return x < low ? low : (x > high ? high : x); }
 
 }  // namespace
@@ -21,6 +23,7 @@ double PennerRestitution(double normalSpeed) {
          kPennerRestitution2 * normalSpeed * normalSpeed;
 }
 
+
 BounceState Bounce(const BounceState& in, const SurfaceParameters& surface) {
   // Worked for a ball moving forward; one moving back is the mirror image.
   if (in.u < 0.0) {
@@ -29,16 +32,22 @@ BounceState Bounce(const BounceState& in, const SurfaceParameters& surface) {
   }
   const double speed = std::hypot(in.u, in.w);
   // The inbound angle from the vertical, and the turf's tilt toward the incoming ball (never
-  // past the inbound direction). Penner scales the tilt with the inbound speed; a ball that
-  // comes in flatter than his calibration bounce (44.4 deg from the vertical) gets the tilt of
-  // its speed into the turf instead, so that a ball skimming along after its first bounces
-  // dents the turf no more than its vertical speed can: with the whole speed a grazing ball
-  // would be kicked up again and again.
+  // past the inbound direction). Penner scales the tilt with the inbound speed from his
+  // calibration bounce (18.6 m/s, 44.4 deg from the vertical). Two limits keep it where he
+  // measured it:
+  // - a ball that comes in flatter than that bounce gets the tilt of its speed into the turf
+  //   instead, so that a ball skimming along after its first bounces dents the turf no more
+  //   than its vertical speed can (with the whole speed a grazing ball would be kicked up again
+  //   and again);
+  // - above the speeds of his examples (his 9-iron lands at 23.8 m/s) the tilt stops growing:
+  //   a fixed tilt fits the filmed bounces up to 56 m/s about as well (12.9 to 18.4 deg, Biber
+  //   et al. 2023), and a tilt still growing with speed would send a faster landing off steeper
+  //   and slower, so that it ran shorter, which their natural-turf measurements rule out.
   const double inbound = std::atan2(in.u, -in.w);
-  const double intoTurf =
-      std::fmin(speed, -in.w / std::cos(kPennerAngleDeg * kRadiansPerDegree));
-  const double tilt = Clamp(surface.TiltScale * kPennerTiltDeg * kRadiansPerDegree *
-                                (intoTurf / kPennerSpeedMetresPerSecond) * (inbound / (kPennerAngleDeg * kRadiansPerDegree)),
+  const double intoTurf = std::fmin(std::fmin(speed, -in.w / std::cos(kPennerAngleDeg * kRadiansPerDegree)),
+                                    kTiltSpeedLimitMetresPerSecond);
+  const double tilt = Clamp(kPennerTiltDeg * kRadiansPerDegree * (intoTurf / kPennerSpeedMetresPerSecond) *
+                                (inbound / (kPennerAngleDeg * kRadiansPerDegree)),
                             0.0, inbound);
   const double s = std::sin(tilt), c = std::cos(tilt);
   // Normal (into the turf) and tangential (forward along it) speeds in the tilted frame.

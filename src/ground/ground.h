@@ -53,8 +53,10 @@ struct GroundResult {
   double TotalYards;         // tee to rest (a drive: about 300)
   double RestDownrangeYards, RestLateralYards;
   int32_t Bounces;
+  double FirstHopYards;      // from the touchdown to the second touchdown (0: no hop)
+  double FirstBounceSpinRpm; // backspin leaving the first bounce
   double TimeToRestSeconds;  // since launch
-  bool SpunBack;             // the ball ran back toward the tee after its last bounce
+  bool SpunBack;             // the ball came to rest behind its touchdown
   bool Landed;               // the flight came down within its 2000 records
   int32_t PointCount;
   GroundPoint Points[kGroundPoints];

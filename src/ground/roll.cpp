@@ -13,67 +13,159 @@ namespace {
 constexpr double kBallRadius = kBallRadiusMetres;  // 0.0213355 m
 constexpr double kYardsPerMetreGround = kYardsPerMetreExact;
 constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180.0;
-constexpr double kRadPerSecondPerRpm = 2.0 * 3.14159265358979323846 / 60.0;
+constexpr double kRpmPerRadPerSecond = 30.0 / 3.14159265358979323846;
+constexpr double kKilogramsPerCubicMetrePerPoundPerCubicFoot = 16.01846337396;
+constexpr double kBallMassKilograms = 0.04593;
+constexpr double kBallAreaMetres2 = 3.14159265358979323846 * kBallRadius * kBallRadius;
 constexpr int kMostBounces = 40;
-// Hops are slow and smooth: RK4 at four times the flight's step follows them closely, at a few
-// per cent of the cost of the flight.
-constexpr double kHopStepSeconds = 0.04;
-constexpr int kMostHopSteps = 10000;
-constexpr double kSlidingToRolling = 3.5;  // the slip speed falls at (1 + 5/2) mu g
+constexpr int kMostHopSteps = 4000;
+constexpr int kMostSlideSteps = 4000;
+constexpr double kSlideStepSeconds = 0.005;
+// A hop is followed in at least this many steps, and none longer than the longest step: the
+// touchdown and its speed then change smoothly with the inputs.
+constexpr int kLeastHopSteps = 10;
+constexpr double kLongestHopStepSeconds = 0.04;
+// Between bounces the ball is slow and its spin often reversed, outside what the flight's fits
+// were made for: a plain drag bounded to the values measured on spheres and golf balls at
+// these speeds, and a lift proportional to the spin ratio r omega / v that vanishes without
+// spin, bounded likewise.
+constexpr double kHopDragLeast = 0.30, kHopDragPerSpinRatio = 0.30, kHopDragMost = 0.60;
+constexpr double kHopLiftMost = 0.30;
+// The wind over grass grows with the logarithm of the height over a roughness length of about
+// a tenth of the grass height; the flight's wind is taken as the wind at 10 m.
+constexpr double kWindReferenceHeightMetres = 10.0;
+constexpr double kRoughnessPerGrassHeight = 0.1;
+constexpr double kLeastRoughnessMetres = 0.0002;
 
-// Distance covered in t by a ball moving at u and decelerating at a against its motion.
-double Decelerated(double u, double a, double t) {
-  return u * t - 0.5 * (u >= 0.0 ? 1.0 : -1.0) * a * t * t;
+double Sign(double x) { return x > 0.0 ? 1.0 : (x < 0.0 ? -1.0 : 0.0); }
+
+// The share of the flight's wind at a height over the grass.
+struct WindProfile {
+  double roughness, scale;
+  double At(double height) const {
+    if (height <= roughness) return 0.0;
+    return std::fmin(1.0, std::log(height / roughness) * scale);
+  }
+};
+
+WindProfile ProfileOver(const SurfaceParameters& surface) {
+  const double z0 = std::fmax(kLeastRoughnessMetres, kRoughnessPerGrassHeight * surface.GrassHeightMetres);
+  return {z0, 1.0 / std::log(kWindReferenceHeightMetres / z0)};
 }
 
-// The air and wind of a hop, in the run frame (x along the run, y up, z across).
+// The air of a hop, in the run frame (x along the run, y up, z across).
 struct HopAir {
-  double density;         // lb/ft^3
-  double windAlongFeet;   // ft/s, the air's motion along the run
-  double windAcrossFeet;  // ft/s
+  double dragPerMetre;        // (1/2) rho A / m
+  double windAlong, windAcross;  // m/s at the reference height
+  WindProfile profile;
+  double grassHeight, grassDrag;  // m, 1/m
 };
 
-// A hop: from the ground at (u, w) m/s with backspin omega to the next touchdown. Returns the
-// touchdown's u and w, the hop's time and its run (m along, m across); records path points.
-struct Hop {
-  double u, w, across;  // m/s at the touchdown
-  double seconds, along, sideways;
+struct HopState {
+  double x, y, z, vx, vy, vz;
 };
+
+HopState Derivative(const HopState& s, double omega, const HopAir& air) {
+  const double share = air.windAlong != 0.0 || air.windAcross != 0.0 ? air.profile.At(s.y) : 0.0;
+  const double ax = s.vx - air.windAlong * share, ay = s.vy, az = s.vz - air.windAcross * share;
+  const double airSpeed = std::sqrt(ax * ax + ay * ay + az * az);
+  HopState d = {s.vx, s.vy, s.vz, 0.0, -kGravityMetresPerSecond2, 0.0};
+  if (airSpeed > 0.0) {
+    const double ratio = kBallRadius * omega / airSpeed;  // signed: backspin lifts
+    const double cd = std::fmin(kHopDragMost, kHopDragLeast + kHopDragPerSpinRatio * std::fabs(ratio));
+    const double cl = std::fmax(-kHopLiftMost, std::fmin(kHopLiftMost, ratio));
+    const double k = air.dragPerMetre * airSpeed;
+    // Lift along (spin axis across the run) x (air velocity): (-ay, ax, 0) for backspin.
+    d.vx += k * (-cd * ax - cl * ay);
+    d.vy += k * (-cd * ay + cl * ax);
+    d.vz += k * (-cd * az);
+  }
+  return d;
+}
+
+HopState Step(const HopState& s, double omega, const HopAir& air, double dt) {
+  auto add = [](const HopState& a, const HopState& d, double f) {
+    return HopState{a.x + f * d.x, a.y + f * d.y, a.z + f * d.z, a.vx + f * d.vx, a.vy + f * d.vy, a.vz + f * d.vz};
+  };
+  const HopState k1 = Derivative(s, omega, air);
+  const HopState k2 = Derivative(add(s, k1, 0.5 * dt), omega, air);
+  const HopState k3 = Derivative(add(s, k2, 0.5 * dt), omega, air);
+  const HopState k4 = Derivative(add(s, k3, dt), omega, air);
+  HopState out = s;
+  out.x += dt / 6.0 * (k1.x + 2.0 * k2.x + 2.0 * k3.x + k4.x);
+  out.y += dt / 6.0 * (k1.y + 2.0 * k2.y + 2.0 * k3.y + k4.y);
+  out.z += dt / 6.0 * (k1.z + 2.0 * k2.z + 2.0 * k3.z + k4.z);
+  out.vx += dt / 6.0 * (k1.vx + 2.0 * k2.vx + 2.0 * k3.vx + k4.vx);
+  out.vy += dt / 6.0 * (k1.vy + 2.0 * k2.vy + 2.0 * k3.vy + k4.vy);
+  out.vz += dt / 6.0 * (k1.vz + 2.0 * k2.vz + 2.0 * k3.vz + k4.vz);
+  return out;
+}
+
+// A hop from the ground at (u, w) m/s with backspin omega to the next touchdown: the touchdown
+// state (positions m along and across the run, velocities m/s) and the hop's time.
+struct Hop {
+  HopState at;
+  double seconds;
+};
+
+// The time integral of the ball's depth in the grass (1 at the turf, 0 at the grass tips) over
+// a hop that leaves at w m/s, taken as a plain throw: the grass's drag c depth v^2 over it
+// slows the ball's run from u to u / (1 + c u D). Worked in closed form rather than inside the
+// steps, which could not resolve the few milliseconds a hop spends in the grass.
+double DepthSeconds(double w, double grassHeight) {
+  if (grassHeight <= 0.0 || w <= 0.0) return 0.0;
+  const double g = kGravityMetresPerSecond2;
+  const double peak = w * w / (2.0 * g);
+  if (peak <= grassHeight) {
+    const double t = 2.0 * w / g;
+    return t * (1.0 - (2.0 / 3.0) * peak / grassHeight);
+  }
+  // Below the tips on the way up, and the same on the way down.
+  const double t1 = (w - std::sqrt(w * w - 2.0 * g * grassHeight)) / g;
+  return 2.0 * (t1 - (w * t1 * t1 / 2.0 - g * t1 * t1 * t1 / 6.0) / grassHeight);
+}
 
 Hop FlyHop(double u, double w, double omega, const HopAir& air, double time0, double runX,
            double runZ, double startDownrangeYards, double startLateralYards, GroundResult& out) {
-  // The flight's own derivative; backspin lifts, topspin presses down.
-  const AeroParameters parameters = {kBallCrossSectionFeet2, kBallMassPounds, air.density,
-                                     kSpinDecayTimeSeconds, 0.0, omega >= 0.0 ? 1.0 : -1.0,
-                                     air.windAlongFeet, air.windAcrossFeet};
-  // The flight's spin floor of 1 rpm keeps the spin factor's logarithm finite.
-  const double surfaceSpeedFeet =
-      std::fmax(std::fabs(omega), kSpinFloorRpm * kRadPerSecondPerRpm) * kBallRadius * kFeetPerMetre;
-  FlightState state = {};
-  state.Slot[kVx] = u * kFeetPerMetre;
-  state.Slot[kVy] = w * kFeetPerMetre;
-  FlightState previous = state;
+  u /= 1.0 + air.grassDrag * std::fabs(u) * DepthSeconds(w, air.grassHeight);
+  const double dt = std::fmin(kLongestHopStepSeconds, 2.0 * w / kGravityMetresPerSecond2 / kLeastHopSteps);
+  HopState state = {0.0, 0.0, 0.0, u, w, 0.0};
+  HopState previous = state;
   double t = 0.0;
   for (int step = 0; step < kMostHopSteps; ++step) {
     previous = state;
-    RungeKuttaStep(parameters, surfaceSpeedFeet, kHopStepSeconds, t, state);
-    t += kHopStepSeconds;
+    state = Step(state, omega, air, dt);
+    t += dt;
     if (out.PointCount < kGroundPoints) {
-      const double along = state.Slot[kX] * kMetresPerFoot, across = state.Slot[kZ] * kMetresPerFoot;
       out.Points[out.PointCount++] = {
-          time0 + t, startDownrangeYards + (along * runX - across * runZ) * kYardsPerMetreGround,
-          state.Slot[kY] * kMetresPerFoot * kYardsPerMetreGround,
-          startLateralYards + (along * runZ + across * runX) * kYardsPerMetreGround};
+          time0 + t, startDownrangeYards + (state.x * runX - state.z * runZ) * kYardsPerMetreGround,
+          std::fmax(0.0, state.y) * kYardsPerMetreGround,
+          startLateralYards + (state.x * runZ + state.z * runX) * kYardsPerMetreGround};
     }
-    if (state.Slot[kY] <= 0.0 && state.Slot[kVy] < 0.0) break;
+    if (state.y <= 0.0 && state.vy < 0.0) break;
   }
   // The touchdown between the last two steps, by linear interpolation of the height.
-  const double y0 = previous.Slot[kY], y1 = state.Slot[kY];
+  const double y0 = previous.y, y1 = state.y;
   const double f = y0 > y1 ? y0 / (y0 - y1) : 1.0;
-  auto at = [&](int slot) { return previous.Slot[slot] + f * (state.Slot[slot] - previous.Slot[slot]); };
-  return {at(kVx) * kMetresPerFoot, at(kVy) * kMetresPerFoot, at(kVz) * kMetresPerFoot,
-          t - kHopStepSeconds + f * kHopStepSeconds, at(kX) * kMetresPerFoot, at(kZ) * kMetresPerFoot};
+  auto mix = [&](double HopState::*m) { return previous.*m + f * (state.*m - previous.*m); };
+  return {{mix(&HopState::x), 0.0, mix(&HopState::z), mix(&HopState::vx), mix(&HopState::vy), mix(&HopState::vz)},
+          t - dt + f * dt};
 }
+
+// Distance and time of a ball rolling at u (signed) to rest against (5/7)(rho g + c u^2).
+struct Roll {
+  double a0, k;  // the deceleration a0 + k u^2
+  double Seconds(double u) const {
+    if (k <= 0.0) return std::fabs(u) / a0;
+    return std::atan(std::fabs(u) * std::sqrt(k / a0)) / std::sqrt(a0 * k);
+  }
+  // Signed distance after t (t no later than the stop).
+  double Distance(double u, double t) const {
+    if (k <= 0.0) return Sign(u) * (std::fabs(u) * t - 0.5 * a0 * t * t);
+    const double phi0 = std::atan(std::fabs(u) * std::sqrt(k / a0));
+    return Sign(u) * std::log(std::cos(phi0 - std::sqrt(a0 * k) * t) / std::cos(phi0)) / k;
+  }
+};
 
 }  // namespace
 
@@ -84,6 +176,8 @@ void ComputeGroundPhase(const Touchdown& touchdown, const FlightConditions& air,
   out.Landed = true;
   out.Bounces = 0;
   out.SpunBack = false;
+  out.FirstHopYards = 0.0;
+  out.FirstBounceSpinRpm = touchdown.BackspinRadPerSecond * kRpmPerRadPerSecond;
   out.PointCount = 0;
   double downrange = touchdown.Downrange * kYardsPerMetreGround * correctionFactor;
   double lateral = touchdown.Lateral * kYardsPerMetreGround * correctionFactor;
@@ -96,10 +190,13 @@ void ComputeGroundPhase(const Touchdown& touchdown, const FlightConditions& air,
   // the launch frame (w the host's direction), turned by the horizontal launch angle.
   const WindVector wind = WindInLaunchFrame(air.WindSpeed, air.WindDirection + 180.0);
   const double h = touchdown.HlaDeg * kRadiansPerDegree;
-  const double windDownrange = std::cos(h) * wind.x - std::sin(h) * wind.z;
-  const double windLateral = std::cos(h) * wind.z + std::sin(h) * wind.x;
+  const double windDownrange = (std::cos(h) * wind.x - std::sin(h) * wind.z) * kMetresPerFoot;
+  const double windLateral = (std::cos(h) * wind.z + std::sin(h) * wind.x) * kMetresPerFoot;
   const double density = FlightAirDensity(air.Temperature, air.RelativeHumidity,
-                                          PressureFromAltitude(air.Altitude));
+                                          PressureFromAltitude(air.Altitude)) *
+                         kKilogramsPerCubicMetrePerPoundPerCubicFoot;
+  const double dragPerMetre = 0.5 * density * kBallAreaMetres2 / kBallMassKilograms;
+  const WindProfile profile = ProfileOver(surface);
 
   // The run direction: the horizontal velocity's.
   double vx = touchdown.DownrangeVelocity, vz = touchdown.LateralVelocity;
@@ -111,17 +208,18 @@ void ComputeGroundPhase(const Touchdown& touchdown, const FlightConditions& air,
   bool onGround = -ball.w < lowestHopSpeed;
   while (!onGround && out.Bounces < kMostBounces) {
     ball = Bounce(ball, surface);
-    ++out.Bounces;
-    if (ball.u < 0.0) out.SpunBack = true;
+    if (++out.Bounces == 1) out.FirstBounceSpinRpm = ball.omega * kRpmPerRadPerSecond;
     if (ball.w < lowestHopSpeed) break;
-    const HopAir hopAir = {density, (windDownrange * runX + windLateral * runZ),
-                           (windLateral * runX - windDownrange * runZ)};
+    const HopAir hopAir = {dragPerMetre, windDownrange * runX + windLateral * runZ,
+                           windLateral * runX - windDownrange * runZ, profile,
+                           surface.GrassHeightMetres, surface.GrassDragPerMetre};
     const Hop hop = FlyHop(ball.u, ball.w, ball.omega, hopAir, time, runX, runZ, downrange, lateral, out);
-    downrange += (hop.along * runX - hop.sideways * runZ) * kYardsPerMetreGround;
-    lateral += (hop.along * runZ + hop.sideways * runX) * kYardsPerMetreGround;
+    downrange += (hop.at.x * runX - hop.at.z * runZ) * kYardsPerMetreGround;
+    lateral += (hop.at.x * runZ + hop.at.z * runX) * kYardsPerMetreGround;
     time += hop.seconds;
+    if (out.Bounces == 1) out.FirstHopYards = std::hypot(hop.at.x, hop.at.z) * kYardsPerMetreGround;
     // The ball runs on in the direction its horizontal velocity now has.
-    const double along = hop.u, across = hop.across;
+    const double along = hop.at.vx, across = hop.at.vz;
     const double newX = along * runX - across * runZ, newZ = along * runZ + across * runX;
     horizontal = std::hypot(newX, newZ);
     if (horizontal > 0.0) {
@@ -130,14 +228,17 @@ void ComputeGroundPhase(const Touchdown& touchdown, const FlightConditions& air,
     }
     // Spin is signed against the run direction: a ball now running back carries its spin the
     // other way round relative to its new direction.
-    ball = {horizontal, hop.w, along < 0.0 ? -ball.omega : ball.omega};
+    ball = {horizontal, hop.at.vy, along < 0.0 ? -ball.omega : ball.omega};
   }
 
-  // On the ground: slide until the contact point rolls, then roll to rest.
-  double u = ball.u;
+  // On the ground the ball meets rho g + c u^2 per unit mass at its centre, and while its
+  // contact point slips, friction mu g against the slip: it slides until the contact point
+  // rolls (backspin can bring it back), then rolls to rest.
   const double r = kBallRadius;
-  const double slip = u + r * ball.omega;
+  const double g = kGravityMetresPerSecond2;
   const double mu = surface.Friction;
+  const double rho = surface.RollingResistance, c = surface.GrassDragPerMetre;
+  double u = ball.u, slip = ball.u + r * ball.omega;
   double run = 0.0;
   auto record = [&](double distanceMetres, double atTime) {
     if (out.PointCount < kGroundPoints) {
@@ -145,35 +246,50 @@ void ComputeGroundPhase(const Touchdown& touchdown, const FlightConditions& air,
                                       lateral + distanceMetres * runZ * kYardsPerMetreGround};
     }
   };
-  // Friction acts against the slip of the contact point, which is not always the motion: a
-  // ball with backspin slides forward while friction drives it back.
   if (slip != 0.0 && mu > 0.0) {
-    const double against = (slip > 0.0) == (u >= 0.0) ? 1.0 : -1.0;
-    const double a = against * mu * kGravityMetresPerSecond2;
-    const double slideSeconds = std::fabs(slip) / (kSlidingToRolling * mu * kGravityMetresPerSecond2);
-    for (int k = 1; k <= 10; ++k) {
-      record(Decelerated(u, a, slideSeconds * k / 10.0), time + slideSeconds * k / 10.0);
+    // Friction acts against the slip, not always against the motion: a ball with backspin
+    // slides forward while friction drives it back. Midpoint steps; the resistance at the
+    // centre changes the speed, and with it the slip, but not the spin.
+    const double s = Sign(slip);
+    auto resistance = [&](double v) { return Sign(v) * (rho * g + c * v * v); };
+    for (int step = 0; step < kMostSlideSteps; ++step) {
+      const double dt = kSlideStepSeconds;
+      const double uMid = u + 0.5 * dt * (-s * mu * g - resistance(u));
+      const double du = dt * (-s * mu * g - resistance(uMid));
+      const double dslip = du - dt * 2.5 * s * mu * g;
+      if (Sign(slip + dslip) != s) {
+        // Rolls within this step: the fraction that brings the slip to zero.
+        const double f = slip / -dslip;
+        run += f * dt * (u + 0.5 * f * du);
+        u += f * du;
+        time += f * dt;
+        break;
+      }
+      run += dt * (u + 0.5 * du);
+      u += du;
+      slip += dslip;
+      time += dt;
+      if (step % 8 == 7) record(run, time);
     }
-    run += Decelerated(u, a, slideSeconds);
-    u -= slip / kSlidingToRolling;
-    time += slideSeconds;
+    record(run, time);
   }
-  if (u < 0.0) out.SpunBack = true;
-  const double deceleration = (5.0 / 7.0) * surface.RollingResistance * kGravityMetresPerSecond2;
-  const double rollSeconds = deceleration > 0.0 ? std::fabs(u) / deceleration : 0.0;
+  const Roll roll = {(5.0 / 7.0) * rho * g, (5.0 / 7.0) * c};
+  const double rollSeconds = u != 0.0 ? roll.Seconds(u) : 0.0;
   for (int k = 1; k <= 20; ++k) {
-    record(run + Decelerated(u, deceleration, rollSeconds * k / 20.0), time + rollSeconds * k / 20.0);
+    record(run + roll.Distance(u, rollSeconds * k / 20.0), time + rollSeconds * k / 20.0);
   }
-  run += Decelerated(u, deceleration, rollSeconds);
+  run += roll.Distance(u, rollSeconds);
   time += rollSeconds;
 
   out.RestDownrangeYards = downrange + run * runX * kYardsPerMetreGround;
   out.RestLateralYards = lateral + run * runZ * kYardsPerMetreGround;
   out.TimeToRestSeconds = time;
   out.TotalYards = std::hypot(out.RestDownrangeYards, out.RestLateralYards);
-  // The net run along the direction the ball landed in: back toward the tee is negative.
+  // The net run along the direction the ball landed in: back toward the tee is negative, and
+  // a ball that rests behind its touchdown has spun back.
   out.RollYards = (out.RestDownrangeYards - out.TouchdownDownrangeYards) * landingX +
                   (out.RestLateralYards - out.TouchdownLateralYards) * landingZ;
+  out.SpunBack = out.RollYards < 0.0;
 }
 
 }  // namespace veldra

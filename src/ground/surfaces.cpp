@@ -8,58 +8,61 @@
 
 namespace veldra {
 
-// Surfaces: restitution and tilt relative to Penner's green, friction and rolling resistance.
-// Sources: the green's tilt, restitution and friction (0.40 soft, 0.25 firm) are Penner's
-// (Can. J. Phys. 2002) and Daish's; its rolling resistance follows from the Stimpmeter. No
-// measured rolling resistance of a fairway was found: the fairways' values are chosen so that
-// the model reproduces the published roll-outs (driver in at 64 mph, 36 deg, 2250 rpm: 4 to 31
-// yd on five fairways, median 24, R&A 2008; 88.3 - 1.79 alpha yd over landing angles alpha,
-// USGA 2019): medium gives the median, firm and soft lie toward the ends of the measured range,
-// by the tilt (turf that gives way), the restitution and the rolling resistance; all grip with
-// mu 0.6, within the 0.4 to 1.0 measured on turf (Daish; Biber et al. 2023). Rough: a softer,
-// grippier fairway, chosen (no published figure).
+// Surfaces. Penner's bounce (its tilt, restitution and friction) holds on every surface; each
+// surface scales the restitution, sets the friction and the resistance on the ground.
+// Sources: the green's friction is Penner's (0.25 firm) and Daish's (0.40 soft); its rolling
+// resistance follows from the Stimpmeter reading. No measured rolling resistance or grass drag
+// of a fairway was found: the fairways' values are chosen so that the model reproduces the
+// published roll-outs inside the landings the sources measured (USGA 2019: 88.3 - 1.79 alpha
+// yd at 10 to 36 deg; Philadelphia 2011: 110.8 - 1.91 alpha on a firm hole, 100.8 - 2.01 alpha
+// on a soft one at 20 to 50 deg; R&A 2008: 4 to 31 yd, median 24, for a driver landing). All
+// fairways grip with mu 0.6, within the 0.4 to 1.0 measured on turf (Daish; Biber et al. 2023).
+// Rough: no published figure; longer grass that takes energy on every contact and drags the
+// ball harder, chosen.
 const SurfaceParameters NamedSurfaces[kNamedSurfaces] = {
-    //  name              tilt  restitution  mu    rho
-    {"fairway-firm",     1.10, 0.85,        0.60, 0.13},
-    {"fairway-medium",   1.20, 0.70,        0.60, 0.18},
-    {"fairway-soft",     1.50, 0.70,        0.60, 0.20},
-    {"rough",            1.80, 0.55,        0.70, 0.35},
+    //  name              restitution  mu    rho    c /m   grass m
+    {"fairway-firm",     0.90,        0.60, 0.130, 0.030, 0.012},
+    {"fairway-medium",   0.75,        0.60, 0.180, 0.035, 0.015},
+    {"fairway-soft",     0.45,        0.60, 0.150, 0.050, 0.018},
+    {"rough",            0.40,        0.70, 0.300, 0.150, 0.060},
 };
 
 namespace {
 
 double SurfaceParameters::*const kFields[kSurfaceParameterCount] = {
-    &SurfaceParameters::TiltScale, &SurfaceParameters::RestitutionScale,
-    &SurfaceParameters::Friction, &SurfaceParameters::RollingResistance};
+    &SurfaceParameters::RestitutionScale, &SurfaceParameters::Friction,
+    &SurfaceParameters::RollingResistance, &SurfaceParameters::GrassDragPerMetre,
+    &SurfaceParameters::GrassHeightMetres};
 
 }  // namespace
 
 namespace {
 
-// The rolling resistance whose deceleration (5/7) rho g stops a ball released at Stimpmeter
-// speed after the reading: v0^2 / (2 S).
-constexpr double GreenRollingResistance(double stimpFeet) {
-  return kStimpmeterSpeedMetresPerSecond * kStimpmeterSpeedMetresPerSecond /
-         (2.0 * (stimpFeet * kMetresPerFoot)) * 7.0 / (5.0 * kGravityMetresPerSecond2);
-}
+constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180.0;
+constexpr double kStimpmeterAngleDeg = 20.0;
 
 // Penner's green, bouncier and sliding when firm (mu 0.25), giving way and gripping when soft
-// (mu 0.40, Daish); the tilt and restitution scales are ours.
-constexpr SurfaceParameters kFirmGreen = {"green-firm", 1.0, 1.00, 0.25, 0.0};
-constexpr SurfaceParameters kSoftGreen = {"green-soft", 1.3, 0.90, 0.40, 0.0};
+// (mu 0.40, Daish); the restitution scales and the grass are ours.
+constexpr SurfaceParameters kFirmGreen = {"green-firm", 1.00, 0.25, 0.0, 0.005, 0.004};
+constexpr SurfaceParameters kSoftGreen = {"green-soft", 0.85, 0.40, 0.0, 0.006, 0.005};
 
-// The greens at the default reading, as constants so that FindSurface keeps no state.
-constexpr SurfaceParameters kDefaultGreens[2] = {
-    {"green-firm", kFirmGreen.TiltScale, kFirmGreen.RestitutionScale, kFirmGreen.Friction,
-     GreenRollingResistance(kDefaultStimpFeet)},
-    {"green-soft", kSoftGreen.TiltScale, kSoftGreen.RestitutionScale, kSoftGreen.Friction,
-     GreenRollingResistance(kDefaultStimpFeet)}};
+// The rolling resistance rho that stops a ball rolling at v0 after d, given the grass drag c:
+// with a = (5/7)(rho g + c v^2) the run is ln(1 + c v0^2 / (rho g)) / (2 (5/7) c).
+double RollingResistanceFor(double v0, double d, double c) {
+  const double k = (5.0 / 7.0) * c;
+  const double a0 = k > 0.0 ? k * v0 * v0 / std::expm1(2.0 * k * d) : v0 * v0 / (2.0 * d);
+  return a0 * 7.0 / (5.0 * kGravityMetresPerSecond2);
+}
 
 }  // namespace
 
 SurfaceParameters GreenSurface(double stimpFeet, bool firm) {
   SurfaceParameters green = firm ? kFirmGreen : kSoftGreen;
-  green.RollingResistance = GreenRollingResistance(stimpFeet);
+  // The bar's foot: the speed into the turf is lost, and the spin of the ball rolling down the
+  // bar, too fast for the slower ball, gives back 2/7 of the difference as it starts to roll.
+  const double v0 = kStimpmeterSpeedMetresPerSecond;
+  const double rolling = v0 * ((5.0 / 7.0) * std::cos(kStimpmeterAngleDeg * kRadiansPerDegree) + 2.0 / 7.0);
+  green.RollingResistance = RollingResistanceFor(rolling, stimpFeet * kMetresPerFoot, green.GrassDragPerMetre);
   return green;
 }
 
@@ -98,8 +101,11 @@ SurfaceStatus ResolveSurface(const char* name, double stimpFeet, SurfaceParamete
 }
 
 const SurfaceParameters* FindSurface(const char* name) {
+  // Filled once, then only read.
+  static const SurfaceParameters greens[2] = {GreenSurface(kDefaultStimpFeet, true),
+                                              GreenSurface(kDefaultStimpFeet, false)};
   if (name == nullptr) return nullptr;
-  if (IsGreenName(name)) return &kDefaultGreens[std::strcmp(name, "green-soft") == 0 ? 1 : 0];
+  if (IsGreenName(name)) return &greens[std::strcmp(name, "green-soft") == 0 ? 1 : 0];
   const char* tableName = std::strcmp(name, "fairway") == 0 ? "fairway-medium" : name;
   for (const SurfaceParameters& s : NamedSurfaces) {
     if (std::strcmp(tableName, s.Name) == 0) return &s;
@@ -110,10 +116,11 @@ const SurfaceParameters* FindSurface(const char* name) {
 const veldra_range* SurfaceParameterRange(int index) {
   // Keys as a surface file and the C interface spell them, in SurfaceParameters' order.
   static constexpr veldra_range kParameters[kSurfaceParameterCount] = {
-      {"tilt_scale", "contact tilt, times Penner's", "", 0.0, 5.0},
-      {"restitution_scale", "restitution, times Penner's", "", 0.0, 2.0},
+      {"restitution_scale", "restitution, times Penner's", "", 0.0, 1.5},
       {"friction", "friction coefficient", "", 0.0, 2.0},
       {"rolling_resistance", "rolling resistance coefficient", "", 0.001, 2.0},
+      {"grass_drag_per_m", "grass drag coefficient", "1/m", 0.0, 1.0},
+      {"grass_height_m", "grass height", "m", 0.0, 0.2},
   };
   return index >= 0 && index < kSurfaceParameterCount ? &kParameters[index] : nullptr;
 }

@@ -10,17 +10,23 @@ namespace veldra {
 constexpr int kSurfaceNameChars = 32;
 
 // A surface as the ground phase sees it. Every value with its unit and where it comes from is
-// in the table of surfaces (surfaces.cpp).
+// in the table of surfaces (surfaces.cpp). The bounce's contact tilt is Penner's on every
+// surface: softer turf and longer grass take energy (restitution, grass drag), they do not
+// tilt the turf further.
 struct SurfaceParameters {
   char Name[kSurfaceNameChars];  // an array, not a pointer: the table stays read-only data
-  double TiltScale;          // times Penner's contact angle 15.4 deg (v/18.6 m/s)(theta/44.4 deg)
   double RestitutionScale;   // times Penner's e(v_n) = 0.510 - 0.0375 v_n + 0.000903 v_n^2
   double Friction;           // mu, ball on turf during a bounce and while sliding
-  double RollingResistance;  // rho: a rolling ball decelerates at (5/7) rho g
+  double RollingResistance;  // rho: the speed-independent resistance, rho g per unit mass
+  double GrassDragPerMetre;  // c: grass resistance growing with speed, c v^2 per unit mass
+  double GrassHeightMetres;  // a hop lower than this runs through grass (its drag c v^2), and
+                             // the wind over it falls off logarithmically to nothing
 };
+// A ball on the ground meets rho g + c v^2 per unit mass at its centre: rolling, it decelerates
+// at (5/7)(rho g + c v^2), so a fast ball loses speed faster than a slow one.
 
 // The parameters by key, in this order; a host's copy of a surface holds at most 16 values.
-constexpr int kSurfaceParameterCount = 4;
+constexpr int kSurfaceParameterCount = 5;
 static_assert(kSurfaceParameterCount <= 16, "a surface is carried as 16 doubles");
 
 // Green speeds a reading may give, feet.
@@ -34,8 +40,9 @@ constexpr int kNamedSurfaces = 4;
 extern const SurfaceParameters NamedSurfaces[kNamedSurfaces];
 
 // A green with a Stimpmeter reading in feet (tour greens: about 12); firm greens let the ball
-// slide (mu 0.25), soft ones grip (mu 0.40). Its rolling deceleration is the one that stops a
-// ball released at Stimpmeter speed after the reading: v0^2 / (2 S).
+// slide (mu 0.25), soft ones grip (mu 0.40). Its rolling resistance is the one that stops,
+// after the reading, the ball that leaves the Stimpmeter's 20 deg bar at 6 ft/s, once it rolls
+// on the green.
 SurfaceParameters GreenSurface(double stimpFeet, bool firm);
 
 enum class SurfaceStatus {
