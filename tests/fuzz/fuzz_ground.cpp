@@ -1,18 +1,17 @@
-// libFuzzer target: the ground phase from a landing given directly, on any surface the
-// resolver accepts (named, greens by reading, parameters overridden anywhere in their ranges),
-// in still air or wind. Oracles: every result finite; in still air nothing on the ground gains
-// energy: no point rises above the height the landing's energy (speed and spin) could lift
-// the ball to, and the run from the pitch mark is no longer than that energy allows against the
-// surface's friction and rolling resistance plus the hops.
+// libFuzzer target: the ground phase from a landing given directly, through the C API
+// (veldra_bounce), on any surface it accepts (named, greens by reading, parameters set anywhere
+// in their ranges), in still air or wind; sometimes with arbitrary bit patterns, which must be
+// refused. Oracles: every result finite; in still air nothing on the ground gains energy: no
+// point of the path rises above the height the landing's energy (speed and spin) could lift
+// the ball to, and the rest lies no farther than that energy carries against the surface's
+// friction and rolling resistance, plus the hops.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
-#include "constants.h"
-#include "ground/ground.h"
-#include "ground/surfaces.h"
 #include "veldra/core.h"
 
 namespace {
@@ -21,8 +20,15 @@ class Bytes {
  public:
   Bytes(const uint8_t* data, std::size_t size) : data_(data), size_(size) {}
   uint8_t Byte() { return used_ < size_ ? data_[used_++] : 0; }
-  // A value from low to high in 65536 steps.
-  double Between(double low, double high) {
+  // A value from low to high in 65536 steps; with raw, one byte in 32 gives any bit pattern.
+  double Between(double low, double high, bool raw = false) {
+    if (raw && Byte() < 8) {
+      uint64_t bits = 0;
+      for (int i = 0; i < 8; ++i) bits = (bits << 8) | Byte();
+      double value;
+      std::memcpy(&value, &bits, sizeof value);
+      return value;
+    }
     const double unit = static_cast<double>((Byte() << 8) | Byte()) / 65535.0;
     return low + (high - low) * unit;
   }
@@ -42,8 +48,9 @@ void Finite(double value, const char* what) {
   if (!std::isfinite(value)) Fail(what, value);
 }
 
-constexpr double kG = veldra::kGravityMetresPerSecond2;
+constexpr double kG = 9.80665;
 constexpr double kMetresPerYard = 0.9144;
+constexpr double kBallRadiusMetres = 0.0213355;
 // Round-off in a long roll, and the hop threshold's last millimetres.
 constexpr double kRelativeSlack = 1e-6;
 constexpr double kMetresSlack = 0.01;
@@ -51,70 +58,91 @@ constexpr double kMetresSlack = 0.01;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  static void* const workspace = std::malloc(veldra_workspace_size());
+  static std::vector<veldra_ground_point> path(512);
   Bytes in(data, size);
-  veldra::GroundLanding landing{};
-  landing.SpeedMph = in.Between(0.01, 250.0);
-  landing.AngleBelowHorizontalDeg = in.Between(0.0, 90.0);
-  landing.BackspinRpm = in.Between(-15000.0, 15000.0);
+  veldra_landing landing;
+  landing.speed_mph = in.Between(0.0, 250.0, true);
+  landing.angle_deg = in.Between(0.0, 90.0, true);
+  landing.spin_rpm = in.Between(-15000.0, 15000.0, true);
 
-  veldra::SurfaceParameters surface{};
-  const char* name = veldra::SurfaceName(in.Byte() % 7);
+  const char* name = veldra_surface_name(in.Byte() % 8);
   if (name == nullptr) name = "fairway";
-  const double stimp = veldra::IsGreenName(name) ? in.Between(veldra::kStimpMinFeet, veldra::kStimpMaxFeet) : 0.0;
-  if (veldra::ResolveSurface(name, stimp, surface) != veldra::SurfaceStatus::Ok) Fail("a named surface is refused", stimp);
-  for (int i = 0; const veldra_range* p = veldra::SurfaceParameterRange(i); ++i) {
+  const veldra_range* stimpRange = veldra_input_range(VELDRA_INPUT_STIMP);
+  veldra_surface surface;
+  const double stimp = in.Between(stimpRange->low, stimpRange->high);
+  if (veldra_surface_named(name, stimp, &surface) != VELDRA_OK &&
+      veldra_surface_named(name, 0.0, &surface) != VELDRA_OK) {
+    Fail("a named surface is refused", stimp);
+  }
+  for (int i = 0; const veldra_range* p = veldra_surface_parameter(i); ++i) {
     if (in.Byte() & 1) {
-      if (veldra::SetSurfaceParameter(surface, i, in.Between(p->low, p->high)) != veldra::SurfaceStatus::Ok) {
-        Fail("a value inside its range is refused", i);
+      if (veldra_surface_set(&surface, p->name, in.Between(p->low, p->high)) != VELDRA_OK) {
+        Fail("a parameter inside its range is refused", i);
       }
     }
   }
 
   const bool wind = in.Byte() & 1;
-  veldra::FlightConditions air{};
-  air.WindSpeed = wind ? in.Between(0.0, 100.0) : 0.0;
-  air.WindDirection = in.Between(-360.0, 360.0);
-  air.Altitude = in.Between(-1500.0, 15000.0);
-  air.Temperature = in.Between(-40.0, 130.0);
-  air.RelativeHumidity = in.Between(0.0, 100.0);
+  veldra_conditions air = VELDRA_CONDITIONS_DEFAULT;
+  air.wind_speed_ft_s = wind ? in.Between(0.0, 100.0) : 0.0;
+  air.wind_direction_deg = in.Between(-360.0, 360.0);
+  air.altitude_ft = in.Between(-1500.0, 15000.0);
+  air.temperature_f = in.Between(-40.0, 130.0);
+  air.humidity_pct = in.Between(0.0, 100.0);
 
-  static veldra::GroundResult result;
-  veldra::ComputeGroundPhase(landing, air, surface, result);
-
-  Finite(result.RollYards, "roll");
-  Finite(result.TotalYards, "total");
-  Finite(result.RestDownrangeYards, "rest downrange");
-  Finite(result.RestLateralYards, "rest lateral");
-  Finite(result.TimeToRestSeconds, "time to rest");
-  if (result.TimeToRestSeconds < 0.0) Fail("rest before the landing", result.TimeToRestSeconds);
-  if (result.Bounces < 0) Fail("bounces", result.Bounces);
-  if (result.PointCount < 0 || result.PointCount > veldra::kGroundPoints) Fail("point count", result.PointCount);
-  for (int i = 0; i < result.PointCount; ++i) {
-    const veldra::GroundPoint& p = result.Points[i];
-    Finite(p.Time, "point time");
-    Finite(p.Downrange, "point downrange");
-    Finite(p.Height, "point height");
-    Finite(p.Lateral, "point lateral");
+  veldra_ground ground;
+  const int status = veldra_bounce(workspace, &landing, &air, &surface, &ground);
+  const bool valid = std::isfinite(landing.speed_mph) && std::isfinite(landing.angle_deg) &&
+                     std::isfinite(landing.spin_rpm) && landing.speed_mph > 0.0 &&
+                     landing.angle_deg >= 0.0 && landing.angle_deg <= 90.0;
+  if (!valid) {
+    if (status != VELDRA_ERROR_OUT_OF_RANGE) Fail("a landing out of range is not refused", status);
+    return 0;
   }
-  if (wind) return 0;  // wind may add energy
+  // Absurd but finite speeds and spins (raw patterns) only need to stay finite or be refused.
+  const bool physical = landing.speed_mph <= 250.0 && std::fabs(landing.spin_rpm) <= 15000.0;
+  if (status != VELDRA_OK) {
+    if (physical) Fail("a physical landing is refused", status);
+    return 0;
+  }
+  if (!ground.computed) Fail("no ground phase computed", 0);
+  Finite(ground.roll_yd, "roll");
+  Finite(ground.total_yd, "total");
+  Finite(ground.rest_downrange_yd, "rest downrange");
+  Finite(ground.rest_lateral_yd, "rest lateral");
+  Finite(ground.time_to_rest_s, "time to rest");
+  if (ground.time_to_rest_s < 0.0) Fail("rest before the landing", ground.time_to_rest_s);
+  if (ground.bounces < 0) Fail("bounces", ground.bounces);
+  std::size_t count = 0;
+  if (veldra_ground_path(workspace, path.data(), path.size(), &count) != VELDRA_OK) Fail("path", 0);
+  for (std::size_t i = 0; i < count; ++i) {
+    Finite(path[i].time_s, "point time");
+    Finite(path[i].downrange_yd, "point downrange");
+    Finite(path[i].height_yd, "point height");
+    Finite(path[i].lateral_yd, "point lateral");
+  }
+  if (wind || !physical) return 0;  // wind may add energy
 
   // The landing's energy per unit mass, spin included with the largest moment of inertia a
   // sphere of this mass and radius can have (a thin shell, 2/3 m r^2).
-  const double v = landing.SpeedMph * 0.44704;
-  const double omega = landing.BackspinRpm * 2.0 * M_PI / 60.0;
-  const double r = veldra::kBallRadiusMetres;
+  const double v = landing.speed_mph * 0.44704;
+  const double omega = landing.spin_rpm * 2.0 * M_PI / 60.0;
+  const double r = kBallRadiusMetres;
   const double energy = 0.5 * v * v + 0.5 * (2.0 / 3.0) * r * r * omega * omega;  // J/kg
   const double highest = energy / kG;
-  for (int i = 0; i < result.PointCount; ++i) {
-    const double height = result.Points[i].Height * kMetresPerYard;
+  for (std::size_t i = 0; i < count; ++i) {
+    const double height = path[i].height_yd * kMetresPerYard;
     if (height > highest * (1 + kRelativeSlack) + kMetresSlack) Fail("a hop above the landing's energy", height);
   }
   // Each hop carries at most v^2/g; on the ground sliding costs mu g and rolling rho g per metre.
-  const double hops = (result.Bounces + 1) * 2.0 * energy / kG;
-  const double mu = surface.Friction, rho = surface.RollingResistance;
+  double mu = 0.0, rho = 0.0;
+  veldra_surface_get(&surface, "friction", &mu);
+  veldra_surface_get(&surface, "rolling_resistance", &rho);
   if (mu > 0.0 && rho > 0.0) {
+    const double hops = (ground.bounces + 1) * 2.0 * energy / kG;
     const double run = energy / kG * (1.0 / mu + 1.0 / rho);
-    const double travelled = std::hypot(result.RestDownrangeYards, result.RestLateralYards) * kMetresPerYard;
+    const double travelled = std::hypot(ground.rest_downrange_yd, ground.rest_lateral_yd) * kMetresPerYard;
     if (travelled > (hops + run) * (1 + kRelativeSlack) + kMetresSlack) Fail("a run beyond the landing's energy", travelled);
   }
   return 0;
