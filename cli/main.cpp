@@ -46,7 +46,8 @@ int Main(int argc, char** argv) {
       veldra_cli::AddShotCommand(app),    veldra_cli::AddMouseCommand(app),
       veldra_cli::AddClubsCommand(app),   veldra_cli::AddSweepCommand(app),
       veldra_cli::AddCompareCommand(app), veldra_cli::AddBatchCommand(app),
-      veldra_cli::AddTableCommand(app),   veldra_cli::AddFitCommand(app)};
+      veldra_cli::AddTableCommand(app),   veldra_cli::AddFitCommand(app),
+      veldra_cli::AddBounceCommand(app)};
 
   if (!KnownCommand(app, argc, argv)) return 1;
   try {

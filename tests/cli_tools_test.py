@@ -786,5 +786,64 @@ class Ground(InTempDir):
             self.assertIn(message, result.stderr)
 
 
+class Bounce(InTempDir):
+    """veldra bounce: the ground phase from a landing given directly."""
+
+    LANDING = ("--landing-speed", "60", "--landing-angle", "40", "--landing-spin", "3000")
+
+    def test_formats_agree_and_the_ground_object_is_the_shots(self):
+        doc = json.loads(run("bounce", *self.LANDING, "--format", "json").stdout)
+        shot = json.loads(run("shot", *DRIVER, "--surface", "fairway", "--format", "json").stdout)
+        self.assertEqual(set(doc["ground"]), set(shot["ground"]))
+        self.assertEqual(doc["ground"]["surface"], "fairway-medium", "fairway without --surface")
+        self.assertEqual(doc["ground"]["roll_yd"], doc["ground"]["total_yd"], "from the pitch mark")
+        self.assertGreater(doc["ground"]["roll_yd"], 5)
+        csv_text = run("bounce", *self.LANDING, "--format", "csv").stdout.splitlines()
+        pairs = dict(item.split("=", 1) for item in csv_text[1].lstrip("# ").split(","))
+        self.assertEqual(float(pairs["roll_yd"]), doc["ground"]["roll_yd"])
+        self.assertEqual(len(list(csv.DictReader(csv_text[2:]))), len(doc["path"]))
+        table = run("bounce", *self.LANDING).stdout
+        self.assertIn(f'{doc["ground"]["roll_yd"]:.2f} yd', table)
+        metric = json.loads(run("bounce", *self.LANDING, "--units", "metric", "--format", "json").stdout)
+        self.assertAlmostEqual(metric["ground"]["roll_m"], doc["ground"]["roll_yd"] * 0.9144, delta=2e-3)
+
+    def test_a_shots_landing_runs_as_the_shot_does(self):
+        # The same code follows a shot's touchdown and a landing given directly. The shot's
+        # output gives its landing speed and angle at the record and only the block's point spin
+        # (which decays unlike the spin the ground phase starts with): within 5 % of the roll.
+        for surface in ("fairway", "green", "rough"):
+            shot = json.loads(run("shot", *DRIVER, "--surface", surface, "--format", "json").stdout)
+            m = shot["metrics"]
+            landing = ("--landing-speed", str(m["landing_speed_mph"]), "--landing-angle", str(m["descent_angle_deg"]),
+                       "--landing-spin", str(self.landing_spin(shot)))
+            doc = json.loads(run("bounce", *landing, "--surface", surface, "--format", "json").stdout)
+            self.assertAlmostEqual(doc["ground"]["roll_yd"], shot["ground"]["roll_yd"],
+                                   delta=0.05 * shot["ground"]["roll_yd"], msg=surface)
+
+    @staticmethod
+    def landing_spin(shot):
+        # The spin of the last point above the ground, the closest the output gives.
+        points = [p for p in shot["points"] if p["height_yd"] >= 0]
+        return points[-1]["spin_rpm"]
+
+    def test_refused_landings_and_surfaces(self):
+        for args, message in ((("--landing-angle", "95"), "--landing-angle 95 is outside"),
+                              (("--landing-angle", "-1", "--allow-extreme"), "--landing-angle -1 is outside"),
+                              (("--landing-speed", "0", "--allow-extreme"), "the landing is refused"),
+                              (("--surface", "rough", "--stimp", "12"), "--stimp is a green's reading"),
+                              (("--surface", "sand"), "sand"),
+                              (("--landing-spin", "nan"), "--landing-spin")):
+            options = dict(zip(self.LANDING[::2], self.LANDING[1::2]))
+            flags = [a for a in args if a == "--allow-extreme"]
+            options.update(zip([a for a in args if a != "--allow-extreme"][::2], [a for a in args if a != "--allow-extreme"][1::2]))
+            flat = [x for kv in options.items() for x in kv] + flags
+            result = run("bounce", *flat, check=False)
+            self.assertEqual(result.returncode, 1, args)
+            self.assertIn(message, result.stderr, args)
+            self.assertEqual(result.stdout, "", args)
+        missing = run("bounce", "--landing-speed", "60", check=False)
+        self.assertEqual(missing.returncode, 1)
+
+
 if __name__ == "__main__":
     unittest.main()

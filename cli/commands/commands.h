@@ -23,5 +23,6 @@ Command AddCompareCommand(CLI::App& app);
 Command AddBatchCommand(CLI::App& app);
 Command AddTableCommand(CLI::App& app);
 Command AddFitCommand(CLI::App& app);
+Command AddBounceCommand(CLI::App& app);
 
 }  // namespace veldra_cli

@@ -1,0 +1,217 @@
+// veldra bounce: the ground phase from a landing given directly (speed, angle below the
+// horizontal, backspin), through the core's veldra_bounce, with the same ground object as shot.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <vector>
+
+#include "commands/commands.h"
+#include "options.h"
+#include "report.h"
+#include "veldra/core.h"
+
+namespace veldra_cli {
+
+namespace {
+
+// Landings a shot can give: a putt's few mph to a low drive's; backspin positive.
+constexpr Plausible kLandingSpeedRange{0.5, 200, "mph"};
+constexpr Plausible kLandingAngleRange{0, 90, "deg"};
+constexpr Plausible kLandingSpinRange{-15000, 15000, "rpm"};
+
+struct BounceCommand {
+  double speedMph = 0.0, angleDeg = 0.0, spinRpm = 0.0;
+  ShotInput conditions;
+  CommandOptions options;
+};
+
+struct Workspace {
+  void operator()(void* p) const { std::free(p); }
+};
+
+// The surface the options name (fairway without --surface), as the core holds it; false with
+// the complaint written when the core refuses it.
+bool CoreSurface(CommandOptions& options, veldra_surface& surface) {
+  const std::string name = options.surface.empty() ? "fairway" : options.surface;
+  const bool reading = options.stimpOption != nullptr && options.stimpOption->count() > 0;
+  int status = veldra_surface_named(name.c_str(), reading ? options.stimpFeet : 0.0, &surface);
+  if (status == VELDRA_OK && !options.surfaceFile.empty()) {
+    // The file's values, read and range-checked by the surface file's reader, by key.
+    if (options.surface.empty()) options.surface = name;
+    const veldra::SurfaceParameters* fromFile = options.Surface();
+    for (int i = 0; status == VELDRA_OK && veldra_surface_parameter(i) != nullptr; ++i) {
+      status = veldra_surface_set(&surface, veldra_surface_parameter(i)->name,
+                                  veldra::SurfaceParameterValue(*fromFile, i));
+    }
+  }
+  if (status != VELDRA_OK) {
+    std::cerr << "veldra bounce: surface " << name << ": " << veldra_status_text(status) << "\n";
+    return false;
+  }
+  return true;
+}
+
+void PrintTable(const BounceCommand& c, const ShotResult& r, const std::vector<veldra_ground_point>& path) {
+  const Units units = c.options.units;
+  const UnitNames& u = NamesOf(units);
+  const ShotInput& in = c.conditions;
+  std::cout << "Landing     speed " << Fixed(Speed(c.speedMph, units), 2) << " " << u.speed << ", "
+            << Fixed(c.angleDeg, 2) << " deg below the horizontal, backspin " << Fixed(c.spinRpm, 2)
+            << " rpm\n";
+  std::cout << "Conditions  wind " << Fixed(Wind(in.windSpeedFeetPerSecond, units), 2) << " " << u.wind
+            << " at " << Fixed(in.windDirectionDeg, 2) << " deg (0 = headwind along the run), altitude "
+            << Fixed(Altitude(in.altitudeFeet, units), 2) << " " << u.altitude << ", temperature "
+            << Fixed(Temperature(in.temperatureF, units), 2) << " " << u.temperature << ", humidity "
+            << Fixed(in.humidityPercent, 2) << " %\n\n";
+  auto row = [&](const char* label, const std::string& number, const std::string& unit) {
+    char line[96];
+    std::snprintf(line, sizeof line, "%-17s%10s", label, number.c_str());
+    std::cout << line << (number != "not finite" && !unit.empty() ? " " + unit : "") << "\n";
+  };
+  std::cout << "Ground           " << r.surface << "\n";
+  const GroundText text = TableGroundText(r, units);
+  row("Roll", text.roll, u.length);
+  row("Rest lateral", Fixed(Length(r.restLateralYards, units), 2), u.length);
+  row("Bounces", std::to_string(r.bounces) + (r.spunBack ? " (spun back)" : ""), "");
+  row("Time to rest", Fixed(r.timeToRestSeconds, 2), "s");
+  char header[128];
+  std::snprintf(header, sizeof header, "\n  #   time s  %12s  %10s  %10s\n",
+                (std::string("downrange ") + u.length).c_str(), (std::string("height ") + u.length).c_str(),
+                (std::string("lateral ") + u.length).c_str());
+  std::cout << header;
+  for (size_t k = 0; k < path.size(); ++k) {
+    char line[96];
+    std::snprintf(line, sizeof line, "%3zu %8s %13s %11s %11s\n", k, Fixed(path[k].time_s, 2).c_str(),
+                  Fixed(Length(path[k].downrange_yd, units), 2).c_str(),
+                  Fixed(Length(path[k].height_yd, units), 2).c_str(),
+                  Fixed(Length(path[k].lateral_yd, units), 2).c_str());
+    std::cout << line;
+  }
+}
+
+nlohmann::json LandingJson(const BounceCommand& c) {
+  const Units units = c.options.units;
+  const UnitNames& u = NamesOf(units);
+  const ShotInput& in = c.conditions;
+  return {{std::string("speed_") + u.speedKey, JsonNumber(Speed(c.speedMph, units))},
+          {"angle_deg", JsonNumber(c.angleDeg)},
+          {"spin_rpm", JsonNumber(c.spinRpm)},
+          {std::string("wind_speed_") + u.windKey, JsonNumber(Wind(in.windSpeedFeetPerSecond, units))},
+          {"wind_direction_deg", JsonNumber(in.windDirectionDeg)},
+          {std::string("altitude_") + u.altitudeKey, JsonNumber(Altitude(in.altitudeFeet, units))},
+          {std::string("temperature_") + u.temperatureKey, JsonNumber(Temperature(in.temperatureF, units))},
+          {"humidity_pct", JsonNumber(in.humidityPercent)}};
+}
+
+int Run(BounceCommand& c) {
+  if (!InputsAccepted("bounce", c.options, c.conditions)) return 1;
+  veldra_surface surface;
+  if (!CoreSurface(c.options, surface)) return 1;
+  const std::unique_ptr<void, Workspace> workspace(std::malloc(veldra_workspace_size()));
+  if (!workspace) throw std::bad_alloc();
+  const veldra_landing landing = {c.speedMph, c.angleDeg, c.spinRpm};
+  const ShotInput& in = c.conditions;
+  const veldra_conditions conditions = {in.windSpeedFeetPerSecond, in.windDirectionDeg, in.altitudeFeet,
+                                        in.temperatureF, in.humidityPercent};
+  veldra_ground ground;
+  const int status = veldra_bounce(workspace.get(), &landing, &conditions, &surface, &ground);
+  if (status != VELDRA_OK && status != VELDRA_ERROR_NOT_FINITE) {
+    std::cerr << "veldra bounce: the landing is refused: " << veldra_status_text(status)
+              << " (speed above 0 mph, angle 0 to 90 deg)\n";
+    return 1;
+  }
+  size_t count = 0;
+  veldra_ground_path(workspace.get(), nullptr, 0, &count);
+  std::vector<veldra_ground_point> path(count);
+  if (count > 0 && veldra_ground_path(workspace.get(), path.data(), path.size(), &count) != VELDRA_OK) path.clear();
+
+  // The landing's ground phase as a shot's, from the pitch mark: no carry, so total = roll.
+  ShotResult r;
+  r.hasGround = true;
+  r.landed = true;
+  r.surface = surface.name;
+  r.totalYards = ground.total_yd;
+  r.rollYards = ground.roll_yd;
+  r.restDownrangeYards = ground.rest_downrange_yd;
+  r.restLateralYards = ground.rest_lateral_yd;
+  r.bounces = ground.bounces;
+  r.timeToRestSeconds = ground.time_to_rest_s;
+  r.spunBack = ground.spun_back != 0;
+  const Units units = c.options.units;
+  switch (c.options.format) {
+    case Format::Table:
+      PrintTable(c, r, path);
+      break;
+    case Format::Csv: {
+      // The landing and the ground object as key=value comments, then the path.
+      const UnitNames& u = NamesOf(units);
+      for (const nlohmann::json& part : {LandingJson(c), GroundJson(r, units)}) {
+        std::cout << "# ";
+        bool first = true;
+        for (const auto& [key, value] : part.items()) {
+          std::cout << (first ? "" : ",") << key << "="
+                    << (value.is_string()    ? value.get<std::string>()
+                        : value.is_boolean() ? std::string(value.get<bool>() ? "1" : "0")
+                        : value.is_number()  ? CsvNumber(value.get<double>())
+                                             : std::string());
+          first = false;
+        }
+        std::cout << "\n";
+      }
+      std::cout << "time_s,downrange_" << u.lengthKey << ",height_" << u.lengthKey << ",lateral_"
+                << u.lengthKey << "\n";
+      for (const veldra_ground_point& p : path) {
+        std::cout << CsvNumber(p.time_s) << "," << CsvNumber(Length(p.downrange_yd, units)) << ","
+                  << CsvNumber(Length(p.height_yd, units)) << "," << CsvNumber(Length(p.lateral_yd, units)) << "\n";
+      }
+      break;
+    }
+    case Format::Json: {
+      nlohmann::json points = nlohmann::json::array();
+      const UnitNames& u = NamesOf(units);
+      for (const veldra_ground_point& p : path) {
+        points.push_back({{"time_s", JsonNumber(p.time_s)},
+                          {std::string("downrange_") + u.lengthKey, JsonNumber(Length(p.downrange_yd, units))},
+                          {std::string("height_") + u.lengthKey, JsonNumber(Length(p.height_yd, units))},
+                          {std::string("lateral_") + u.lengthKey, JsonNumber(Length(p.lateral_yd, units))}});
+      }
+      const nlohmann::json doc = {{"landing", LandingJson(c)},
+                                  {"ground", GroundJson(r, units)},
+                                  {"units", UnitsName(units)},
+                                  {"path", points}};
+      std::cout << doc.dump(2) << "\n";
+      break;
+    }
+  }
+  if (status == VELDRA_ERROR_NOT_FINITE) {
+    std::cerr << "veldra bounce: the ground phase gives numbers that are not finite\n";
+    return 2;
+  }
+  return 0;
+}
+
+}  // namespace
+
+Command AddBounceCommand(CLI::App& app) {
+  const auto c = std::make_shared<BounceCommand>();
+  CLI::App* command = app.add_subcommand(
+      "bounce", "Bounce and roll to rest from a landing given directly (no flight)");
+  AddNumber(*command, c->options, "--landing-speed", c->speedMph, "Ball speed at the landing, mph",
+            kLandingSpeedRange, true);
+  AddNumber(*command, c->options, "--landing-angle", c->angleDeg,
+            "Landing angle below the horizontal, deg (a drive: about 40)", kLandingAngleRange, true);
+  // Beyond 0..90 deg the core has no landing: never lifted.
+  c->options.ranged.back().liftable = false;
+  AddNumber(*command, c->options, "--landing-spin", c->spinRpm,
+            "Spin at the landing, rpm: backspin positive, topspin negative", kLandingSpinRange, true);
+  AddConditions(*command, c->options, c->conditions);
+  AddSurface(*command, c->options);
+  AddFormat(*command, c->options);
+  command->add_flag("--allow-extreme", c->options.allowExtreme,
+                    "Compute landings outside the plausible ranges too");
+  return {command, [c] { return Run(*c); }};
+}
+
+}  // namespace veldra_cli
