@@ -1,5 +1,6 @@
 // The reentrant C interface (veldra/core.h): its blocks against the exports', its results
 // against the internal core, and its failure values on NULL, non-finite and unknown input.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -185,10 +186,22 @@ TEST(CoreShot, GroundPhaseGivesCarryPlusRollEqualToTotal) {
 }
 
 TEST(CoreShots, EqualEachShotComputedAlone) {
-  const veldra_launch launches[] = {kDriver, {120.0, 16.3, 0.0, 7097.0, 0.0},
-                                    {kNaN, 10.0, 0.0, 3000.0, 0.0}, {60.0, 40.0, 5.0, 8000.0, 0.0}};
+  // Nine shots: two groups of flights advanced together and one left over, different air,
+  // a NaN launch beside ordinary ones, and a group whose spin axes are all zero.
+  const veldra_launch launches[] = {kDriver,
+                                    {120.0, 16.3, 0.0, 7097.0, 0.0},
+                                    {kNaN, 10.0, 0.0, 3000.0, 0.0},
+                                    {60.0, 40.0, 5.0, 8000.0, 0.0},
+                                    {150.0, 12.0, -2.0, 3500.0, 6.0},
+                                    {90.0, 25.0, 3.0, 6000.0, -15.0},
+                                    {175.0, 9.0, 1.0, 2400.0, 2.0},
+                                    {40.0, 50.0, 0.0, 9500.0, 0.0},
+                                    {130.0, 14.0, 0.0, 5000.0, 30.0}};
   constexpr size_t n = sizeof launches / sizeof launches[0];
-  const veldra_conditions conditions[n] = {kStill, {10.0, 90.0, 2000.0, 60.0, 80.0}, kStill, kStill};
+  const veldra_conditions conditions[n] = {kStill, {10.0, 90.0, 2000.0, 60.0, 80.0}, kStill,
+                                           kStill, {5.0, 180.0, 0.0, 90.0, 40.0},
+                                           {15.0, 270.0, 5000.0, 45.0, 20.0}, kStill,
+                                           {3.0, 45.0, 100.0, 70.0, 60.0}, kStill};
   const veldra_surface fairway = Surface("fairway");
   RawWorkspace many, one;
   std::vector<float> blocks(n * VELDRA_CORE_BLOCK_FLOATS);
@@ -198,25 +211,70 @@ TEST(CoreShots, EqualEachShotComputedAlone) {
                          results.data(), statuses),
             VELDRA_ERROR_NOT_FINITE)
       << "the first failing shot's status";
+  // Bytes, so that the NaN shot's results compare equal to themselves; in the block a NaN
+  // matches any NaN (which operand's NaN an operation passes on, sign included, is the
+  // compiler's choice of operand order, not a value).
+  const auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  const auto sameFloat = [](float a, float b) {
+    return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof a) == 0;
+  };
   for (size_t i = 0; i < n; ++i) {
     std::vector<float> block(VELDRA_CORE_BLOCK_FLOATS);
     veldra_shot_result alone;
     const int status = veldra_shot(one.memory, &launches[i], &conditions[i], nullptr, &fairway,
                                    block.data(), &alone);
     EXPECT_EQ(statuses[i], status) << i;
-    EXPECT_EQ(std::memcmp(&blocks[i * VELDRA_CORE_BLOCK_FLOATS], block.data(),
-                          block.size() * sizeof(float)),
-              0)
-        << i;
-    // Bytes, so that the NaN shot's results compare equal to themselves.
-    const auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
-    EXPECT_TRUE(same(results[i].carry_yd, alone.carry_yd)) << i;
-    EXPECT_TRUE(same(results[i].hang_time_s, alone.hang_time_s)) << i;
-    EXPECT_TRUE(same(results[i].ground.total_yd, alone.ground.total_yd)) << i;
-    EXPECT_TRUE(same(results[i].ground.roll_yd, alone.ground.roll_yd)) << i;
-    EXPECT_EQ(results[i].ground.computed, alone.ground.computed) << i;
+    for (int v = 0; v < VELDRA_CORE_BLOCK_FLOATS; ++v) {
+      ASSERT_TRUE(sameFloat(blocks[i * VELDRA_CORE_BLOCK_FLOATS + v], block[v]))
+          << "shot " << i << ", float " << v << ": " << blocks[i * VELDRA_CORE_BLOCK_FLOATS + v]
+          << " vs " << block[v];
+    }
+    const veldra_shot_result& r = results[i];
+    EXPECT_EQ(r.landed, alone.landed) << i;
+    const double together[] = {r.carry_yd, r.landing_lateral_yd, r.apex_yd, r.late_spin_rpm,
+                               r.apex_time_s, r.greatest_height_yd, r.lateral_curve_yd,
+                               r.hang_time_s, r.descent_deg, r.landing_speed_mph,
+                               r.landing_spin_rpm, r.correction_factor, r.ground.roll_yd,
+                               r.ground.total_yd, r.ground.rest_downrange_yd,
+                               r.ground.rest_lateral_yd, r.ground.time_to_rest_s};
+    const double single[] = {alone.carry_yd, alone.landing_lateral_yd, alone.apex_yd,
+                             alone.late_spin_rpm, alone.apex_time_s, alone.greatest_height_yd,
+                             alone.lateral_curve_yd, alone.hang_time_s, alone.descent_deg,
+                             alone.landing_speed_mph, alone.landing_spin_rpm,
+                             alone.correction_factor, alone.ground.roll_yd,
+                             alone.ground.total_yd, alone.ground.rest_downrange_yd,
+                             alone.ground.rest_lateral_yd, alone.ground.time_to_rest_s};
+    for (size_t k = 0; k < sizeof single / sizeof single[0]; ++k) {
+      EXPECT_TRUE(same(together[k], single[k]) || (std::isnan(together[k]) && std::isnan(single[k])))
+          << "shot " << i << ", result " << k << ": " << together[k] << " vs " << single[k];
+    }
+    EXPECT_EQ(r.ground.computed, alone.ground.computed) << i;
+    EXPECT_EQ(r.ground.bounces, alone.ground.bounces) << i;
+    EXPECT_EQ(r.ground.spun_back, alone.ground.spun_back) << i;
   }
   EXPECT_EQ(statuses[2], VELDRA_ERROR_NOT_FINITE);
+
+  // The workspace keeps the last shot's ground path, as after that shot alone.
+  std::vector<veldra_ground_point> manyPath(512), onePath(512);
+  size_t manyCount = 0, oneCount = 0;
+  ASSERT_EQ(veldra_ground_path(many.memory, manyPath.data(), manyPath.size(), &manyCount),
+            VELDRA_OK);
+  ASSERT_EQ(veldra_ground_path(one.memory, onePath.data(), onePath.size(), &oneCount), VELDRA_OK);
+  ASSERT_GT(oneCount, 0u);
+  ASSERT_EQ(manyCount, oneCount);
+  EXPECT_EQ(std::memcmp(manyPath.data(), onePath.data(), oneCount * sizeof onePath[0]), 0);
+
+  // A surface veldra_shot refuses: every shot refused, nothing written.
+  veldra_surface garbage;
+  std::memset(&garbage, 0xFF, sizeof garbage);
+  std::fill(blocks.begin(), blocks.end(), 7.0f);
+  EXPECT_EQ(veldra_shots(many.memory, n, launches, conditions, nullptr, &garbage, blocks.data(),
+                         results.data(), statuses),
+            VELDRA_ERROR_OUT_OF_RANGE);
+  for (size_t i = 0; i < n; ++i) EXPECT_EQ(statuses[i], VELDRA_ERROR_OUT_OF_RANGE) << i;
+  EXPECT_EQ(std::count(blocks.begin(), blocks.end(), 7.0f),
+            static_cast<std::ptrdiff_t>(blocks.size()));
+
   EXPECT_EQ(veldra_shots(many.memory, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                          nullptr),
             VELDRA_OK)

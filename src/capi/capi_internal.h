@@ -28,6 +28,10 @@ struct Workspace {
   ResultBlock Block;
   GroundResult Ground;
   int32_t GroundPoints;  // points of Ground's path that belong to the last computation
+  // The other lanes of veldra_shots, whose flights advance together; lane 0 is Trajectory
+  // and Block.
+  TrajectoryWorkspace LaneTrajectory[kFlightLanes - 1];
+  ResultBlock LaneBlock[kFlightLanes - 1];
 };
 static_assert(std::is_trivially_copyable<Workspace>::value &&
                   std::is_standard_layout<Workspace>::value,
@@ -52,6 +56,17 @@ LaunchData MonitorLaunch(const veldra_launch& launch);
 // Reads the ground parameters out of a host's surface value; VELDRA_ERROR_OUT_OF_RANGE when one
 // lies outside its range (memory that no veldra_surface_* call filled).
 int SurfaceOf(const veldra_surface& surface, SurfaceParameters& parameters);
+
+// Makes a trajectory workspace in a host's raw memory ready for a flight: the point slots no
+// flight writes read zero in every block, as in the export's zero-initialised workspace.
+void PrepareTrajectory(TrajectoryWorkspace& trajectory);
+
+// The results of the flight of launch in air that trajectory and block hold (as veldra_shot
+// computes it), with the ground phase on ground (NULL: none) into work's ground path. block
+// (may be NULL) receives a copy of the block.
+int ShotResults(Workspace& work, TrajectoryWorkspace& trajectory, const ResultBlock& flightBlock,
+                const LaunchData& launch, const FlightConditions& air,
+                const SurfaceParameters* ground, float* block, veldra_shot_result& result);
 
 // Runs body and turns any exception into a status: no exception leaves the C interface.
 template <class Body>

@@ -21,17 +21,21 @@ LaunchData MonitorLaunch(const veldra_launch& launch) {
           LaunchMonitorSpin(launch.spin_rpm), launch.spin_axis_deg};
 }
 
-namespace {
-
 // The first point slot no flight writes: the table's tail must read zero in every block.
 constexpr int kFirstUnusedPoint = kSampleCount / kSamplesPerPoint + 1;
+
+void PrepareTrajectory(TrajectoryWorkspace& trajectory) {
+  // The export's workspace starts zero and its tail stays so; a host's raw memory is made so.
+  std::memset(&trajectory.Points.Points[kFirstUnusedPoint], 0,
+              sizeof(TrajectoryPoint) * (kPointSlots - kFirstUnusedPoint));
+}
+
+namespace {
 
 // Integrates launch into work and fills work.Block, as the launch-monitor export does.
 void Fly(Workspace& work, const LaunchData& launch, const FlightConditions& air,
          const CorrectionTable& table) {
-  // The export's workspace starts zero and its tail stays so; a host's raw memory is made so.
-  std::memset(&work.Trajectory.Points.Points[kFirstUnusedPoint], 0,
-              sizeof(TrajectoryPoint) * (kPointSlots - kFirstUnusedPoint));
+  PrepareTrajectory(work.Trajectory);
   ComputeTrajectory(launch, air, work.Trajectory, work.Block, table);
   work.GroundPoints = 0;
 }
@@ -84,11 +88,21 @@ int Shot(Workspace& work, const veldra_launch& in, const veldra_conditions* cond
   const LaunchData launch = MonitorLaunch(in);
   const FlightConditions air = ConditionsOf(conditions);
   Fly(work, launch, air, TableOf(table));
-  if (block != nullptr) std::memcpy(block, work.Block.Values, sizeof work.Block.Values);
+  return ShotResults(work, work.Trajectory, work.Block, launch, air,
+                     surface != nullptr ? &ground : nullptr, block, result);
+}
 
-  const float* values = work.Block.Values;
-  const FlightMetrics metrics = ComputeFlightMetrics(work.Trajectory, launch.HLA);
-  const FlightEvents& events = work.Trajectory.Events;
+}  // namespace
+
+int ShotResults(Workspace& work, TrajectoryWorkspace& trajectory, const ResultBlock& flightBlock,
+                const LaunchData& launch, const FlightConditions& air,
+                const SurfaceParameters* ground, float* block, veldra_shot_result& result) {
+  work.GroundPoints = 0;
+  if (block != nullptr) std::memcpy(block, flightBlock.Values, sizeof flightBlock.Values);
+
+  const float* values = flightBlock.Values;
+  const FlightMetrics metrics = ComputeFlightMetrics(trajectory, launch.HLA);
+  const FlightEvents& events = trajectory.Events;
   result.landed = metrics.Landed ? 1 : 0;
   result.carry_yd = values[VELDRA_SUMMARY_CARRY];
   result.landing_lateral_yd = values[VELDRA_SUMMARY_LANDING_LATERAL];
@@ -101,17 +115,17 @@ int Shot(Workspace& work, const veldra_launch& in, const veldra_conditions* cond
   result.descent_deg = metrics.DescentAngleDeg;
   result.landing_speed_mph = metrics.LandingSpeedMph;
   const int32_t landing = metrics.Landed ? events.LandingIndex : kSampleCount - 1;
-  result.landing_spin_rpm = SpinAtRecordRpm(launch.Spin, landing,
-                                            work.Trajectory.Samples.Records[landing].Time);
-  result.correction_factor = work.Trajectory.Summary.CorrectionFactor;
+  result.landing_spin_rpm =
+      SpinAtRecordRpm(launch.Spin, landing, trajectory.Samples.Records[landing].Time);
+  result.correction_factor = trajectory.Summary.CorrectionFactor;
   ClearGround(result.ground);
 
-  bool finite = BlockFinite(work.Block);
-  if (surface != nullptr && metrics.Landed) {
-    const Touchdown touchdown = FindTouchdown(work.Trajectory, launch);
+  bool finite = BlockFinite(flightBlock);
+  if (ground != nullptr && metrics.Landed) {
+    const Touchdown touchdown = FindTouchdown(trajectory, launch);
     if (TouchdownFinite(touchdown)) {
       GroundResult& out = work.Ground;
-      ComputeGroundPhase(touchdown, air, work.Trajectory.Summary.CorrectionFactor, ground, out);
+      ComputeGroundPhase(touchdown, air, trajectory.Summary.CorrectionFactor, *ground, out);
       work.GroundPoints = out.PointCount;
       veldra_ground& g = result.ground;
       g.computed = 1;
@@ -129,7 +143,6 @@ int Shot(Workspace& work, const veldra_launch& in, const veldra_conditions* cond
   return finite && ResultFinite(result) ? VELDRA_OK : VELDRA_ERROR_NOT_FINITE;
 }
 
-}  // namespace
 }  // namespace capi
 }  // namespace veldra
 
