@@ -254,12 +254,18 @@ ColumnTranslation::ColumnTranslation(const ColumnMap& map, const std::vector<std
     throw std::runtime_error(map.path + ": give spin_rpm and spin_axis_deg, or backspin_rpm and sidespin_rpm, not both");
   std::sort(sources_.begin(), sources_.end(),
             [](const Source& a, const Source& b) { return a.index < b.index; });
+  const Source* backspin = nullptr;
   for (const Source& s : sources_) {
-    if (s.column != "backspin_rpm" && s.column != "sidespin_rpm") header_.push_back(s.column);
+    if (s.column == "backspin_rpm") backspin = &s;
+    if (s.column == "backspin_rpm" || s.column == "sidespin_rpm") continue;
+    header_.push_back(s.column);
+    origins_.push_back({s.index, s.name});
   }
   if (spinComponents_) {
     header_.push_back("spin_rpm");
     header_.push_back("spin_axis_deg");
+    origins_.push_back({backspin->index, backspin->name});
+    origins_.push_back({backspin->index, backspin->name});
   }
 }
 

@@ -52,6 +52,14 @@ class ColumnTranslation {
   // Our header, in the order of the fields Translate writes.
   const std::vector<std::string>& Header() const { return header_; }
 
+  // Where our column i comes from in the export: its index there and its header, so messages
+  // name the column a tuner sees in the file.
+  struct Origin {
+    std::size_t index;
+    std::string name;
+  };
+  const Origin& OriginOf(std::size_t i) const { return origins_[i]; }
+
   // Translates one export row into out. Returns false when the row is to be skipped
   // (skip_when matched). A malformed value sets error ("column 4 (Carry): ...") and returns
   // true with out left incomplete; the caller reports the row.
@@ -69,6 +77,7 @@ class ColumnTranslation {
   std::vector<Source> sources_;
   std::vector<std::pair<std::size_t, std::vector<std::string>>> skips_;
   std::vector<std::string> header_;
+  std::vector<Origin> origins_;
   bool spinComponents_ = false;  // backspin_rpm and sidespin_rpm become spin_rpm, spin_axis_deg
 };
 

@@ -334,7 +334,7 @@ void ShotCsvReader::ToUtf8(Record& record) {
 }
 
 ShotCsvReader::ShotCsvReader(const std::string& path, bool requireCarry, bool allowExtreme,
-                             std::ostream* notes)
+                             std::ostream* notes, const ColumnMap* map)
     : name_(path == "-" ? std::string("standard input") : AsUtf8(path)),
       notes_(notes),
       requireCarry_(requireCarry),
@@ -347,6 +347,23 @@ ShotCsvReader::ShotCsvReader(const std::string& path, bool requireCarry, bool al
   const std::string where = name_ + ":" + std::to_string(header.line) + ": ";
   if (header.unclosedQuote || header.textAfterQuote) {
     throw std::runtime_error(where + "a quote in the header is not closed where its field ends");
+  }
+  if (map != nullptr) {
+    if (header.fieldCount > header.fields.size()) {
+      throw std::runtime_error(where + std::to_string(header.fieldCount) + " columns; at most " +
+                               std::to_string(header.fields.size()) + " are read");
+    }
+    exportFields_ = header.fieldCount;
+    translation_.emplace(*map, header.fields);
+    if (translation_->WantsUnitsRow()) {
+      Record units;
+      if (!ReadRecord(units, exportFields_)) {
+        throw std::runtime_error(name_ + ": the column map expects a units row under the header");
+      }
+      translation_->SetUnitsRow(units.fields);
+    }
+    header.fields = translation_->Header();
+    header.fieldCount = header.fields.size();
   }
   const std::vector<std::string>& known = KnownShotColumns();
   for (std::size_t i = 0; i < header.fieldCount; ++i) {
@@ -378,7 +395,7 @@ ShotCsvReader::ShotCsvReader(const std::string& path, bool requireCarry, bool al
   if (requireCarry && !columns_.count("carry_yd")) missing += " carry_yd";
   if (!missing.empty()) throw std::runtime_error(name_ + ": header lacks the column(s)" + missing);
   Record first;
-  if (!ReadRecord(first, columns_.size())) {
+  if (!ReadRecord(first, translation_ ? exportFields_ : columns_.size())) {
     throw std::runtime_error(name_ + ": no shots: nothing but the header (line " +
                              std::to_string(header.line) + ") and comments");
   }
@@ -394,22 +411,49 @@ std::optional<std::uint64_t> ShotCsvReader::TotalBytes() const { return source_-
 bool ShotCsvReader::Next(ShotRow& row, std::string& error) {
   error.clear();
   Record record;
-  if (pending_) {
-    record = std::move(*pending_);
-    pending_.reset();
-  } else if (!ReadRecord(record, columns_.size())) {
-    return false;
-  }
-  row = ShotRow();
-  row.line = record.line;
-  const std::string where = name_ + ":" + std::to_string(record.line) + ": ";
-  if (record.unclosedQuote) {
-    throw std::runtime_error(where + "a quote opened on line " + std::to_string(record.line) +
-                             " is not closed before the end of the file");
-  }
-  if (record.textAfterQuote) {
-    error = where + "text after a closing quote (write a quote inside a quoted field as \"\")";
-    return true;
+  std::string where;
+  for (;;) {
+    if (pending_) {
+      record = std::move(*pending_);
+      pending_.reset();
+    } else if (!ReadRecord(record, translation_ ? exportFields_ : columns_.size())) {
+      if (skippedByMap_ > 0 && notes_ != nullptr) {
+        *notes_ << name_ << ": " << skippedByMap_ << (skippedByMap_ == 1 ? " row" : " rows")
+                << " skipped as the column map's skip_when asks\n";
+        skippedByMap_ = 0;
+      }
+      return false;
+    }
+    row = ShotRow();
+    row.line = record.line;
+    where = name_ + ":" + std::to_string(record.line) + ": ";
+    if (record.unclosedQuote) {
+      throw std::runtime_error(where + "a quote opened on line " + std::to_string(record.line) +
+                               " is not closed before the end of the file");
+    }
+    if (record.textAfterQuote) {
+      error = where + "text after a closing quote (write a quote inside a quoted field as \"\")";
+      return true;
+    }
+    if (!translation_) break;
+    if (record.fieldCount > exportFields_) {
+      error = where + std::to_string(record.fieldCount) + " fields, the header names " +
+              std::to_string(exportFields_);
+      return true;
+    }
+    std::vector<std::string> translated;
+    std::string problem;
+    if (!translation_->Translate(record.fields, translated, problem)) {
+      ++skippedByMap_;
+      continue;
+    }
+    if (!problem.empty()) {
+      error = where + problem;
+      return true;
+    }
+    record.fields = std::move(translated);
+    record.fieldCount = record.fields.size();
+    break;
   }
   const std::vector<std::string>& fields = record.fields;
   if (record.fieldCount > columns_.size()) {
@@ -423,8 +467,13 @@ bool ShotCsvReader::Next(ShotRow& row, std::string& error) {
     return &fields[it->second];
   };
   auto columnError = [&](const char* name, const std::string& value, const std::string& problem) {
-    const std::size_t column = columns_.at(name) + 1;
-    error = where + "column " + std::to_string(column) + " (" + name + "): " + problem +
+    const std::size_t ours = columns_.at(name);
+    // Through a map, the column the tuner sees in the export.
+    const std::string column =
+        translation_ ? std::to_string(translation_->OriginOf(ours).index + 1) + " (" +
+                           translation_->OriginOf(ours).name + " as " + name + ")"
+                     : std::to_string(ours + 1) + " (" + name + ")";
+    error = where + "column " + column + ": " + problem +
             (value.empty() ? "" : " '" + Excerpt(value) + "'");
   };
   // A number of a column in its plausible range; false with error set otherwise.

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "column_map.h"
 #include "shot_result.h"
 
 namespace veldra_cli {
@@ -49,8 +50,11 @@ class ShotCsvReader {
   // Opens the file ("-": standard input) and reads its header; throws std::runtime_error if
   // either fails, the header names an unknown or repeated column, or no row follows it. Notes
   // (an encoding guessed) go to notes.
+  // With a column map the header is the export's own (and the line under it its units row
+  // when the map says so), and each row is translated into our columns before it is checked;
+  // rows the map skips are counted in one note at the end.
   ShotCsvReader(const std::string& path, bool requireCarry, bool allowExtreme = false,
-                std::ostream* notes = nullptr);
+                std::ostream* notes = nullptr, const ColumnMap* map = nullptr);
   ~ShotCsvReader();
 
   // The next shot. Returns false at the end of the file. A malformed row sets error (with its
@@ -83,6 +87,9 @@ class ShotCsvReader {
   bool noted_ = false;
   int line_ = 1;  // the line the next byte belongs to
   std::map<std::string, std::size_t> columns_;  // name to index
+  std::optional<ColumnTranslation> translation_;
+  std::size_t exportFields_ = 0;  // the export's own header width, with a map
+  int skippedByMap_ = 0;
   std::optional<Record> pending_;
   bool requireCarry_;
   bool allowExtreme_;

@@ -1,4 +1,6 @@
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -6,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "column_map.h"
+#include "shot_csv.h"
 
 namespace veldra_cli {
 namespace {
@@ -122,6 +125,64 @@ TEST(ColumnMap, BadValuesAndUnitsNameTheirColumn) {
     EXPECT_TRUE(t.Translate(c.row, out, error));
     EXPECT_NE(error.find(c.expected), std::string::npos) << error;
   }
+}
+
+}  // namespace
+}  // namespace veldra_cli
+
+namespace veldra_cli {
+namespace {
+
+std::string WriteTemp(const std::string& name, const std::string& text) {
+  const std::string path = ::testing::TempDir() + name;
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
+TEST(ColumnMapReader, ExportRowsReachTheShotsInOurUnitsAndSkippedRowsAreCounted) {
+  const std::string path = WriteTemp("radar-export.csv",
+      "Shot,Club,Ball Speed,Launch Angle,Launch Direction,Spin Rate,Spin Axis,Carry\n"
+      ",,[km/h],[deg],[deg],[rpm],[deg],[m]\n"
+      "1,Driver,268.8,10.9,1.2 R,2600,0.5 L,257.0\n"
+      "2,Driver,268.8,10.9,0.0,2600,0,fifty\n"
+      "Average,Driver,268.8,10.9,0.6,2600,0,257.0\n");
+  const ColumnMap map = ParseColumnMap(R"({"units_row": true,
+      "columns": {"Club": "label", "Ball Speed": "ball_speed_mph", "Launch Angle": "vla_deg",
+                  "Launch Direction": "hla_deg", "Spin Rate": "spin_rpm",
+                  "Spin Axis": "spin_axis_deg", "Carry": "carry_yd"},
+      "skip_when": {"Shot": ["Average"]}})", "radar.json");
+  std::ostringstream notes;
+  ShotCsvReader reader(path, true, false, &notes, &map);
+  ShotRow row;
+  std::string error;
+  ASSERT_TRUE(reader.Next(row, error));
+  ASSERT_EQ(error, "");
+  constexpr double kTight = 1e-9;
+  EXPECT_EQ(row.line, 3);
+  EXPECT_EQ(row.label, "Driver");
+  EXPECT_NEAR(row.input.ballSpeedMph, 268.8 / 3.6 / 0.44704, kTight) << row.input.ballSpeedMph;
+  EXPECT_EQ(row.input.hlaDeg, 1.2);
+  EXPECT_EQ(row.input.spinAxisDeg, -0.5);
+  EXPECT_NEAR(*row.measuredCarryYards, 257.0 / 0.9144, kTight) << *row.measuredCarryYards;
+  ASSERT_TRUE(reader.Next(row, error));
+  EXPECT_NE(error.find(":4: column 8 (Carry): expected a number"), std::string::npos) << error;
+  EXPECT_FALSE(reader.Next(row, error));
+  EXPECT_NE(notes.str().find("1 row skipped as the column map's skip_when asks"), std::string::npos)
+      << notes.str();
+}
+
+TEST(ColumnMapReader, RangeErrorsNameTheExportsColumn) {
+  const std::string path = WriteTemp("camera-export.csv",
+      "Club,Ball Speed,Launch Angle,Azimuth,Back Spin,Side Spin,Carry\n"
+      "7i,520,16,0,7000,0,165\n");
+  const ColumnMap map = ParseColumnMap(R"({"columns": {"Ball Speed": "ball_speed_mph",
+      "Launch Angle": "vla_deg", "Azimuth": "hla_deg", "Back Spin": "backspin_rpm",
+      "Side Spin": "sidespin_rpm", "Carry": "carry_yd"}})", "camera.json");
+  ShotCsvReader reader(path, true, false, nullptr, &map);
+  ShotRow row;
+  std::string error;
+  ASSERT_TRUE(reader.Next(row, error));
+  EXPECT_NE(error.find("column 2 (Ball Speed as ball_speed_mph)"), std::string::npos) << error;
 }
 
 }  // namespace
