@@ -23,8 +23,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -378,9 +380,83 @@ void ReportThroughput() {
   }
 }
 
+// A fixed set of random shots in plausible ranges, each value as its CSV text reads back, for
+// the comparison of `veldra batch` with the export's tight loop over the same flights.
+struct RandomShot {
+  double speed, vla, hla, spin, axis, wind, direction, altitude, temperature;
+};
+
+std::vector<RandomShot> RandomShots(int count) {
+  std::mt19937_64 random(20261224);
+  auto draw = [&](double low, double high) {
+    const double x = std::uniform_real_distribution<double>(low, high)(random);
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", x);
+    return std::strtod(text, nullptr);
+  };
+  std::vector<RandomShot> shots;
+  for (int i = 0; i < count; ++i) {
+    RandomShot s;
+    s.speed = draw(60.0, 190.0);
+    s.vla = draw(5.0, 35.0);
+    s.hla = draw(-8.0, 8.0);
+    s.spin = draw(1500.0, 9000.0);
+    s.axis = draw(-25.0, 25.0);
+    s.wind = draw(0.0, 20.0);
+    s.direction = draw(0.0, 360.0);
+    s.altitude = draw(0.0, 5000.0);
+    s.temperature = draw(40.0, 100.0);
+    shots.push_back(s);
+  }
+  return shots;
+}
+
+constexpr int kRandomShots = 3000;
+
+// The shots as `veldra batch` reads them (humidity left out: the exports' 40 %).
+int WriteRandomShots(const char* path) {
+  std::FILE* out = std::fopen(path, "w");
+  if (out == nullptr) {
+    std::fprintf(stderr, "cannot write %s\n", path);
+    return 1;
+  }
+  std::fprintf(out, "ball_speed_mph,vla_deg,hla_deg,spin_rpm,spin_axis_deg,wind_speed_ft_s,"
+                    "wind_direction_deg,altitude_ft,temperature_f\n");
+  for (const RandomShot& s : RandomShots(kRandomShots)) {
+    std::fprintf(out, "%.2f,%.2f,%.2f,%.2f,%.2f,%.2f,%.2f,%.2f,%.2f\n", s.speed, s.vla, s.hla,
+                 s.spin, s.axis, s.wind, s.direction, s.altitude, s.temperature);
+  }
+  return std::fclose(out) == 0 ? 0 : 1;
+}
+
+// Seconds of the export's tight loop over the random shots, best of rounds.
+int TimeExportLoop(int rounds) {
+  const std::vector<RandomShot> shots = RandomShots(kRandomShots);
+  double best = 1e30;
+  for (int r = 0; r < rounds; ++r) {
+    const auto start = std::chrono::steady_clock::now();
+    for (const RandomShot& s : shots) {
+      benchmark::DoNotOptimize(CalculateTrajectory(s.speed, s.vla, s.hla, s.spin, 0.0, s.wind,
+                                                   s.direction, 0.0, 0.0, s.altitude,
+                                                   s.temperature, 0.0, 0.0, s.axis));
+    }
+    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
+                              .count());
+  }
+  std::printf("%.6f\n", best);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // For bench/batch_vs_export.sh: the random shots as CSV, or the export's loop over them.
+  if (argc == 3 && std::strcmp(argv[1], "--write-random-shots") == 0) {
+    return WriteRandomShots(argv[2]);
+  }
+  if (argc == 3 && std::strcmp(argv[1], "--time-export-loop") == 0) {
+    return TimeExportLoop(std::atoi(argv[2]));
+  }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
