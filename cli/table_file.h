@@ -1,9 +1,6 @@
-// Correction tables as CSV files: read strictly, printed exactly, and identified by a hash.
-//
-// Format (the same the build reads for VELDRA_CORRECTION_TABLE, cmake/CorrectionTable.cmake):
-// a header row "speed_mph,0,1000,...,12000", then 23 rows for 0 to 220 mph in steps of 10,
-// each with 13 factors in (0, 2] written as plain decimals. Blank lines and # comments are
-// skipped; a UTF-8 byte-order mark is accepted.
+// Correction tables as CSV files, read and printed by the library (veldra/core.h's
+// veldra_table_* functions): the format and its rules are the library's, also for the table
+// the build compiles in.
 #pragma once
 
 #include <string>
@@ -12,7 +9,7 @@
 
 namespace veldra_cli {
 
-// A table with its identity: "sha256:" and 16 hex digits of its normalised text, and where it
+// A table with its identity: "sha256:" and 16 hex digits of its printed text, and where it
 // came from (the built-in table's label, or the file's path).
 struct LoadedTable {
   veldra::CorrectionTable table;
@@ -30,8 +27,8 @@ LoadedTable ReadCorrectionTable(const std::string& path);
 // so printing and reading a table changes no bit.
 std::string FormatCorrectionTable(const veldra::CorrectionTable& table);
 
-// The identity of a table's normalised CSV text.
-std::string TableHash(const std::string& normalisedText);
+// The table's identity: "sha256:" and 16 hex digits of its printed text.
+std::string TableHash(const veldra::CorrectionTable& table);
 
 // "built-in (sha256:...)" or "FILE (sha256:...)", for reports.
 std::string Describe(const LoadedTable& table);

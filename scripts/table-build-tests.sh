@@ -12,8 +12,8 @@ status=0
 veldra="$native/cli/veldra"
 builtin_hash=$("$veldra" --version | sed -n 's/.*(\(sha256:[0-9a-f]*\)).*/\1/p')
 
-# The built-in table with a byte-order mark and trailing zeros (the same numbers), and the
-# built-in table scaled by 1.01.
+# The built-in table with a byte-order mark and trailing zeros (the same numbers), under a file
+# name with a quote and a space, and the built-in table scaled by 1.01.
 "$veldra" table | python3 -c '
 import sys
 lines = sys.stdin.read().splitlines()
@@ -24,7 +24,7 @@ with open(sys.argv[1], "w", encoding="utf-8-sig") as equal, open(sys.argv[2], "w
         cells = line.split(",")
         print(",".join([cells[0]] + [x + ("00" if "." in x else ".000") for x in cells[1:]]), file=equal)
         print(",".join([cells[0]] + [repr(float(x) * 1.01) for x in cells[1:]]), file=scaled)
-' "$work/equal.csv" "$work/scaled.csv"
+' "$work/equal \"1\".csv" "$work/scaled.csv"
 
 build() {  # name, table, targets...
   local name=$1 table=$2; shift 2
@@ -52,15 +52,15 @@ check_version() {
 }
 
 echo "== a table file equal to the built-in one"
-if build equal "$work/equal.csv" veldra_tests veldra; then
+if build equal "$work/equal \"1\".csv" veldra_tests veldra; then
   if "$work/equal/tests/veldra_tests" --gtest_filter='Golden.*' --gtest_brief=1 >"$work/golden.txt" 2>&1; then
     echo "golden blocks: unchanged"
   else
     echo "FAIL: golden blocks differ with a table equal to the built-in one"; tail -n 20 "$work/golden.txt"; status=1
   fi
-  check_version equal equal.csv "$builtin_hash"
+  check_version equal 'equal "1".csv' "$builtin_hash"
 else
-  echo "FAIL: build with equal.csv:"; tail -n 20 "$work/equal.log"; status=1
+  echo "FAIL: build with 'equal \"1\".csv':"; tail -n 20 "$work/equal.log"; status=1
 fi
 
 echo "== a table scaled by 1.01"
@@ -82,7 +82,7 @@ echo "== a malformed table"
 "$veldra" table | sed '5s/,[^,]*$/,abc/' >"$work/bad.csv"
 if cmake -S "$root" -B "$work/bad" -DVELDRA_CORRECTION_TABLE="$work/bad.csv" >"$work/bad.log" 2>&1; then
   echo "FAIL: configure accepted a malformed table"; status=1
-elif grep -q "bad.csv:5: column 14 (12000 rpm): 'abc' is not a decimal number" <<<"$(tr -s ' \n' ' ' <"$work/bad.log")"; then
+elif grep -q "bad.csv:5: column 14: 'abc' is not a decimal number (the factor for 12000 rpm)" <<<"$(tr -s ' \n' ' ' <"$work/bad.log")"; then
   echo "configure: stopped at bad.csv:5 column 14"
 else
   echo "FAIL: configure's message:"; tail -n 10 "$work/bad.log"; status=1

@@ -314,21 +314,31 @@ class Tables(InTempDir):
         def with_line(n, text):
             return "\n".join(lines[:n] + [text] + lines[n + 1:]) + "\n"
         row9 = lines[10].split(",")
+        def with_cell(text):
+            return with_line(10, ",".join(row9[:4] + [text] + row9[5:]))
         cases = [
-            ("empty", "", "the file is empty"),
-            ("header", with_line(0, lines[0].replace("12000", "13000")), ":1: the header must be speed_mph,0,1000"),
+            ("empty", "", "the table is empty"),
+            ("header", with_line(0, lines[0].replace("12000", "13000")), ":1: column 14: the header must be speed_mph,0,1000"),
             ("missing row", "\n".join(lines[:-1]) + "\n", "22 rows, expected 23 (0 to 220 mph); the row for 220 mph is missing"),
             ("extra row", self.builtin + "230," + ",".join(["1"] * 13) + "\n", ":25: a row after the 23 rows"),
-            ("missing cell", with_line(10, ",".join(row9[:-1])), ":11: 13 cells, expected 14"),
-            ("extra cell", with_line(10, lines[10] + ",1.0"), ":11: 15 cells, expected 14"),
-            ("wrong speed", with_line(10, "95," + ",".join(row9[1:])), ":11: column 1 (speed_mph): '95', expected 90"),
-            ("not a number", with_line(10, ",".join(row9[:4] + ["abc"] + row9[5:])), ":11: column 5 (3000 rpm): 'abc' is not a decimal number"),
-            ("nan", with_line(10, ",".join(row9[:4] + ["nan"] + row9[5:])), ":11: column 5 (3000 rpm): 'nan' is not a decimal number"),
-            ("hex", with_line(10, ",".join(row9[:4] + ["0x1"] + row9[5:])), "'0x1' is not a decimal number"),
-            ("zero", with_line(10, ",".join(row9[:4] + ["0.000"] + row9[5:])), ":11: column 5 (3000 rpm): 0.000 is outside (0, 2]"),
-            ("negative", with_line(10, ",".join(row9[:4] + ["-1"] + row9[5:])), "-1 is outside (0, 2]"),
-            ("above two", with_line(10, ",".join(row9[:4] + ["2.0000001"] + row9[5:])), "2.0000001 is outside (0, 2]"),
-            ("semicolons", self.builtin.replace(",", ";"), "a ';' is not part of the table format"),
+            ("missing cell", with_line(10, ",".join(row9[:-1])), ":11: column 14: 13 cells, expected 14"),
+            ("extra cell", with_line(10, lines[10] + ",1.0"), ":11: column 15: 15 cells, expected 14"),
+            ("wrong speed", with_line(10, "95," + ",".join(row9[1:])), ":11: column 1: speed_mph '95', expected 90"),
+            ("not a number", with_cell("abc"), ":11: column 5: 'abc' is not a decimal number (the factor for 3000 rpm)"),
+            ("nan", with_cell("nan"), ":11: column 5: 'nan' is not a decimal number"),
+            ("hex", with_cell("0x1"), "'0x1' is not a decimal number"),
+            ("exponent", with_cell("1e-321"), "'1e-321' is not a decimal number"),
+            ("trailing backslash", with_cell("1.0\\"), "'1.0\\' is not a decimal number"),
+            ("zero", with_cell("0.000"), ":11: column 5: 0.000 is outside 0.001 to 2 (the factor for 3000 rpm)"),
+            ("negative", with_cell("-1"), "-1 is outside 0.001 to 2"),
+            ("above two", with_cell("2.0000001"), "2.0000001 is outside 0.001 to 2"),
+            # Far below the range, though rounding to a double and back would pass a naive check.
+            ("70 zeros", with_cell("0." + "0" * 70 + "1"), ":11: column 5: 0.0000000000000000000000... is outside 0.001 to 2"),
+            ("400 zeros", with_cell("0." + "0" * 400 + "1"), "is outside 0.001 to 2"),
+            ("implausible", with_cell("0.3"), "0.3 is outside the plausible 0.5 to 2"),
+            ("form feed", with_cell("\f1.0"), ":11: column 5: a control character (byte 0x0C)"),
+            ("inner carriage return", with_cell("1.\r0"), ":11: column 5: a control character (byte 0x0D)"),
+            ("semicolons", self.builtin.replace(",", ";"), ":1: column 1: a ';' is not part of the table format"),
         ]
         for name, text, message in cases:
             with self.subTest(name):
@@ -343,14 +353,16 @@ class Tables(InTempDir):
                                        capture_output=True, text=True)
                 self.assertNotEqual(build.returncode, 0, name)
                 self.assertIn(message, " ".join(build.stderr.split()), "the build reads tables by the same rules")
-        # Accepted alike: a byte-order mark, trailing zeros, "2" at the upper bound; the hash
-        # sees through the spelling.
-        spelled = "\ufeff" + with_line(10, ",".join(row9[:4] + ["2.000"] + row9[5:]))
-        plain = with_line(10, ",".join(row9[:4] + ["2"] + row9[5:]))
+        # Accepted alike: a byte-order mark, trailing zeros, "2" at the upper bound, CRLF line
+        # ends, comments holding brackets, quotes, ';' and a trailing backslash; the hash sees
+        # through the spelling.
+        spelled = "\ufeff" + "\r\n".join(["# [a] \"b\" ; c \\"] + with_cell("2.000").splitlines()[:5] +
+                                       ["  # ]\\"] + with_cell("2.000").splitlines()[5:]) + "\r\n"
+        plain = with_cell("2")
         hashes = []
         for name, text in (("spelled", spelled), ("plain", plain)):
             path = self.path(name + ".csv")
-            with open(path, "w", encoding="utf-8") as f:
+            with open(path, "w", encoding="utf-8", newline="") as f:
                 f.write(text)
             doc = json.loads(run("shot", "--speed", "90", "--vla", "20", "--spin", "3000", "--format", "json",
                                  "--table", path).stdout)

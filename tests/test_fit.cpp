@@ -160,8 +160,8 @@ TEST(TableFile, PrintedTableReadsBackBitForBit) {
   for (int cell = 0; cell < veldra::kCorrectionCells; ++cell) {
     ASSERT_EQ(loaded.table.Factors[cell], bumped.Factors[cell]) << "cell " << cell;
   }
-  EXPECT_EQ(loaded.hash, TableHash(FormatCorrectionTable(bumped)));
-  EXPECT_EQ(TableHash(FormatCorrectionTable(CarryCorrectionTable)), BuiltInTable().hash)
+  EXPECT_EQ(loaded.hash, TableHash(bumped));
+  EXPECT_EQ(TableHash(CarryCorrectionTable), BuiltInTable().hash)
       << "the build's hash of the built-in table is the command line's";
 }
 

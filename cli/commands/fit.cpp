@@ -143,7 +143,7 @@ int RunFit(const FitOptions& options) {
   }
 
   const std::string text = FormatCorrectionTable(fit.table);
-  const std::string fittedHash = TableHash(text);
+  const std::string fittedHash = TableHash(fit.table);
   if (!options.plotPath.empty()) {
     std::vector<TableMark> marks;
     for (const FitShot& s : shots) marks.push_back({s.label, s.speedMph, s.spinRpm});

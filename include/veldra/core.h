@@ -205,13 +205,20 @@ VELDRA_CORE_API int VELDRA_CORE_CALL veldra_table_copy(veldra_table *destination
 #define VELDRA_FACTOR_PLAUSIBLE_MIN 0.5
 #define VELDRA_PARSE_ALLOW_EXTREME 1u
 
+/* The longest text veldra_table_parse reads (a table is a few KB). */
+#define VELDRA_TABLE_TEXT_MAX_BYTES 1048576
+
 /* Parses a table from CSV text of length bytes (not NUL-terminated): a header
  * row "speed_mph,0,1000,...,12000", then the 23 rows 0 to 220, each with 13
- * factors written as plain decimals in range; blank lines and "#" comments are
- * skipped; a UTF-8 byte-order mark is accepted. flags: 0 or
- * VELDRA_PARSE_ALLOW_EXTREME. Returns VELDRA_OK, or VELDRA_ERROR_PARSE with
- * error (may be NULL) naming the line and column; table is written only on
- * success. */
+ * factors written as plain decimals ([+]digits[.digits]) in range. Lines end in
+ * "\n" or "\r\n"; spaces and tabs around a field are ignored; blank lines and
+ * lines whose first non-blank character is '#' are skipped whatever they hold;
+ * a UTF-8 byte-order mark may open the text; any other control character, a
+ * ';' or a text longer than VELDRA_TABLE_TEXT_MAX_BYTES is refused. flags: 0
+ * or VELDRA_PARSE_ALLOW_EXTREME (other bits: VELDRA_ERROR_OUT_OF_RANGE).
+ * Returns VELDRA_OK, or VELDRA_ERROR_PARSE with error (may be NULL) naming the
+ * line and the CSV column (1: the speed; 0 where neither applies); table is
+ * written only on success. Linear in the length. */
 VELDRA_CORE_API int VELDRA_CORE_CALL veldra_table_parse(const char *text, size_t length,
                                                         unsigned flags, veldra_table *table,
                                                         veldra_error *error);
@@ -225,7 +232,8 @@ VELDRA_CORE_API int VELDRA_CORE_CALL veldra_table_format(const veldra_table *tab
                                                          size_t capacity, size_t *length);
 
 /* The table's identity into hash[VELDRA_TABLE_HASH_CHARS]: "sha256:" and the
- * first 16 hex digits of the SHA-256 of its formatted text. */
+ * first 16 hex digits of the SHA-256 of its formatted text (veldra_table_format's
+ * text), so every spelling of the same factors hashes alike. */
 VELDRA_CORE_API int VELDRA_CORE_CALL veldra_table_hash(const veldra_table *table,
                                                        char hash[VELDRA_TABLE_HASH_CHARS]);
 
@@ -237,7 +245,8 @@ VELDRA_CORE_API int VELDRA_CORE_CALL veldra_table_set_factor(veldra_table *table
                                                              int column, double factor);
 
 /* The bilinear factor a shot of this speed and spin reads (single precision
- * as the flight uses it, widened); inputs outside the grid take its edge. */
+ * as the flight uses it, widened); inputs outside the grid (infinities
+ * included) take its edge; a NaN input gives VELDRA_ERROR_OUT_OF_RANGE. */
 VELDRA_CORE_API int VELDRA_CORE_CALL veldra_table_lookup(const veldra_table *table,
                                                          double ball_speed_mph, double spin_rpm,
                                                          double *factor);

@@ -16,7 +16,7 @@ struct CorrectionTable {
 // another file (VELDRA_CORRECTION_TABLE). The exports always compute with it.
 extern const CorrectionTable CarryCorrectionTable;
 
-// Its identity, "sha256:" and 16 hex digits of its normalised CSV text, and where it came from
+// Its identity, "sha256:" and 16 hex digits of its printed CSV text, and where it came from
 // ("built-in" or the file's name).
 extern const char CarryCorrectionTableHash[];
 extern const char CarryCorrectionTableSource[];

@@ -1,0 +1,14 @@
+// Filling a veldra_error: where (line and column from 1, 0 where neither applies) and why.
+#pragma once
+
+#include "veldra/core.h"
+
+namespace veldra {
+
+// printf-style message, cut to the message's 255 bytes. Returns false, for "return SetError(...)".
+#if defined(__GNUC__)
+__attribute__((format(printf, 4, 5)))
+#endif
+bool SetError(veldra_error& error, int line, int column, const char* format, ...);
+
+}  // namespace veldra
