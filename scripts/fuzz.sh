@@ -16,12 +16,13 @@ fi
 
 # name: program, seed corpus, dictionary, longest input
 declare -A program=([exports]=veldra_fuzz [shot-csv]=veldra_fuzz_shot_csv
-                    [surface-file]=veldra_fuzz_surface_file [ground]=veldra_fuzz_ground)
+                    [surface-file]=veldra_fuzz_surface_file [ground]=veldra_fuzz_ground
+                    [table]=veldra_fuzz_table)
 declare -A corpus=([exports]=corpus [shot-csv]=corpus-shot-csv
-                   [surface-file]=corpus-surface-file [ground]=corpus-ground)
-declare -A dictionary=([shot-csv]=shot_csv.dict [surface-file]=surface_file.dict)
-declare -A longest=([exports]=4096 [shot-csv]=16384 [surface-file]=8192 [ground]=64)
-targets=${VELDRA_FUZZ_TARGETS:-exports shot-csv surface-file ground}
+                   [surface-file]=corpus-surface-file [ground]=corpus-ground [table]=corpus-table)
+declare -A dictionary=([shot-csv]=shot_csv.dict [surface-file]=surface_file.dict [table]=table.dict)
+declare -A longest=([exports]=4096 [shot-csv]=16384 [surface-file]=8192 [ground]=64 [table]=16384)
+targets=${VELDRA_FUZZ_TARGETS:-exports shot-csv surface-file ground table}
 
 programs=()
 for t in $targets; do
