@@ -1,8 +1,9 @@
 /* A C99 host of the reentrant core (veldra/core.h): 8 threads compute different shots at once,
  * each in its own workspace from malloc (uninitialised), and every block must equal, byte for
  * byte, the block VeldraDLL's CalculateTrajectory returns for the same shot computed alone
- * beforehand. The shots also go through veldra_shot with a ground phase, whose block must be
- * the same and whose carry + roll must give its total.
+ * beforehand. The shots go through veldra_block, through veldra_shot with a ground phase (whose
+ * carry + roll must give its total) and through veldra_shots in runs of 7, whose flights
+ * advance together.
  *
  * Built for Linux (pthreads) and for Windows (Windows threads), linking both libraries.
  * Exit status 0 when every check passes. */
@@ -24,13 +25,11 @@
 #define SHOTS 48
 #define ROUNDS 3
 
-typedef struct shot {
-  veldra_launch launch;
-  veldra_conditions conditions;
-  float expected[VELDRA_CORE_BLOCK_FLOATS];
-} shot;
+#define RUN 7 /* shots of one veldra_shots call: one run of four lanes and a rest of three */
 
-static shot shots[SHOTS];
+static veldra_launch launches[SHOTS];
+static veldra_conditions conditions[SHOTS];
+static float expected[SHOTS][VELDRA_CORE_BLOCK_FLOATS];
 
 typedef struct worker {
   int index;
@@ -48,17 +47,16 @@ static void note(worker *w, const char *what, int shot_index, double actual) {
 static void make_shots(void) {
   int i;
   for (i = 0; i < SHOTS; ++i) {
-    shot *s = &shots[i];
-    s->launch.ball_speed_mph = 60.0 + (i * 37) % 120;
-    s->launch.vla_deg = 5.0 + (i * 7) % 40;
-    s->launch.hla_deg = -6.0 + i % 13;
-    s->launch.spin_rpm = i % 11 == 0 ? 400.0 : 1500.0 + (i * 613) % 9000;
-    s->launch.spin_axis_deg = -25.0 + (i * 11) % 51;
-    s->conditions.wind_speed_ft_s = (double)(i % 20);
-    s->conditions.wind_direction_deg = (double)((i * 47) % 360);
-    s->conditions.altitude_ft = (double)((i * 331) % 6000);
-    s->conditions.temperature_f = 40.0 + (i * 13) % 60;
-    s->conditions.humidity_pct = 40.0; /* the exports' humidity */
+    launches[i].ball_speed_mph = 60.0 + (i * 37) % 120;
+    launches[i].vla_deg = 5.0 + (i * 7) % 40;
+    launches[i].hla_deg = -6.0 + i % 13;
+    launches[i].spin_rpm = i % 11 == 0 ? 400.0 : 1500.0 + (i * 613) % 9000;
+    launches[i].spin_axis_deg = -25.0 + (i * 11) % 51;
+    conditions[i].wind_speed_ft_s = (double)(i % 20);
+    conditions[i].wind_direction_deg = (double)((i * 47) % 360);
+    conditions[i].altitude_ft = (double)((i * 331) % 6000);
+    conditions[i].temperature_f = 40.0 + (i * 13) % 60;
+    conditions[i].humidity_pct = 40.0; /* the exports' humidity */
   }
 }
 
@@ -66,26 +64,43 @@ static void make_shots(void) {
 static void compute_expected(void) {
   int i;
   for (i = 0; i < SHOTS; ++i) {
-    const veldra_launch *l = &shots[i].launch;
-    const veldra_conditions *c = &shots[i].conditions;
+    const veldra_launch *l = &launches[i];
+    const veldra_conditions *c = &conditions[i];
     const float *block = CalculateTrajectory(l->ball_speed_mph, l->vla_deg, l->hla_deg, l->spin_rpm,
                                              0.0, c->wind_speed_ft_s, c->wind_direction_deg, 0.0,
                                              0.0, c->altitude_ft, c->temperature_f, 0.0, 0.0,
                                              l->spin_axis_deg);
-    memcpy(shots[i].expected, block, sizeof shots[i].expected);
+    memcpy(expected[i], block, sizeof expected[i]);
+  }
+}
+
+static void check_shot(worker *w, int s, int status, const float *block,
+                       const veldra_shot_result *result) {
+  if (status != VELDRA_OK) note(w, "status", s, status);
+  if (memcmp(block, expected[s], sizeof expected[s]) != 0) {
+    note(w, "block differs from the export's", s, block[VELDRA_SUMMARY_CARRY]);
+  }
+  if (result == NULL || status != VELDRA_OK) return;
+  if (!result->ground.computed) note(w, "no ground phase", s, 0.0);
+  if (result->carry_yd + result->ground.roll_yd != result->ground.total_yd) {
+    note(w, "carry + roll != total", s, result->carry_yd + result->ground.roll_yd);
+  }
+  if (result->carry_yd != expected[s][VELDRA_SUMMARY_CARRY]) {
+    note(w, "result carry is not the block's", s, result->carry_yd);
   }
 }
 
 static void run(worker *w) {
   void *workspace = malloc(veldra_workspace_size());
-  float *block = (float *)malloc(sizeof(float) * VELDRA_CORE_BLOCK_FLOATS);
+  float *blocks = (float *)malloc(sizeof(float) * VELDRA_CORE_BLOCK_FLOATS * RUN);
   veldra_surface fairway;
-  veldra_shot_result result;
-  int round, i;
-  if (workspace == NULL || block == NULL) {
+  veldra_shot_result results[RUN];
+  int statuses[RUN];
+  int round, i, k;
+  if (workspace == NULL || blocks == NULL) {
     note(w, "malloc failed", -1, 0.0);
     free(workspace);
-    free(block);
+    free(blocks);
     return;
   }
   if (veldra_surface_named("fairway", 0.0, &fairway) != VELDRA_OK) note(w, "fairway", -1, 0.0);
@@ -94,29 +109,26 @@ static void run(worker *w) {
      * compute different shots. */
     for (i = 0; i < SHOTS; ++i) {
       const int s = (w->index * 5 + i) % SHOTS;
-      int status;
-      if (round % 2 == 0) {
-        status = veldra_block(workspace, &shots[s].launch, &shots[s].conditions, NULL, block);
-      } else {
-        status = veldra_shot(workspace, &shots[s].launch, &shots[s].conditions, NULL, &fairway,
-                             block, &result);
-        if (status == VELDRA_OK) {
-          if (!result.ground.computed) note(w, "no ground phase", s, 0.0);
-          if (result.carry_yd + result.ground.roll_yd != result.ground.total_yd) {
-            note(w, "carry + roll != total", s, result.carry_yd + result.ground.roll_yd);
-          }
-          if (result.carry_yd != shots[s].expected[VELDRA_SUMMARY_CARRY]) {
-            note(w, "result carry is not the block's", s, result.carry_yd);
-          }
+      if (round == 0) {
+        check_shot(w, s, veldra_block(workspace, &launches[s], &conditions[s], NULL, blocks),
+                   blocks, NULL);
+      } else if (round == 1) {
+        check_shot(w, s,
+                   veldra_shot(workspace, &launches[s], &conditions[s], NULL, &fairway, blocks,
+                               &results[0]),
+                   blocks, &results[0]);
+      } else if (s + RUN <= SHOTS) {
+        if (veldra_shots(workspace, RUN, &launches[s], &conditions[s], NULL, &fairway, blocks,
+                         results, statuses) != VELDRA_OK) {
+          note(w, "veldra_shots status", s, 0.0);
         }
-      }
-      if (status != VELDRA_OK) note(w, "status", s, status);
-      if (memcmp(block, shots[s].expected, sizeof(float) * VELDRA_CORE_BLOCK_FLOATS) != 0) {
-        note(w, "block differs from the export's", s, block[VELDRA_SUMMARY_CARRY]);
+        for (k = 0; k < RUN; ++k) {
+          check_shot(w, s + k, statuses[k], blocks + k * VELDRA_CORE_BLOCK_FLOATS, &results[k]);
+        }
       }
     }
   }
-  free(block);
+  free(blocks);
   free(workspace);
 }
 
@@ -142,8 +154,8 @@ int main(void) {
 #endif
   make_shots();
   compute_expected();
-  if (shots[0].expected[VELDRA_SUMMARY_POINT_COUNT] != 201.0f) {
-    printf("FAIL: the export's block has %g points\n", shots[0].expected[VELDRA_SUMMARY_POINT_COUNT]);
+  if (expected[0][VELDRA_SUMMARY_POINT_COUNT] != 201.0f) {
+    printf("FAIL: the export's block has %g points\n", expected[0][VELDRA_SUMMARY_POINT_COUNT]);
     return 1;
   }
   for (t = 0; t < THREADS; ++t) {
