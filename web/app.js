@@ -147,7 +147,7 @@ function compute(s, table) {
 
 // ---------------------------------------------------------------- results
 
-const finite = (r) => [r.summary.carry_yd, r.summary.apex_yd, r.summary.landing_lateral_yd].every(Number.isFinite);
+const finite = (r) => r.finite !== false && [r.summary.carry_yd, r.summary.apex_yd, r.summary.landing_lateral_yd].every(Number.isFinite);
 
 // The roll as the shown total less the shown carry, so the three agree digit for digit.
 function rollText(carry, total) {
@@ -414,8 +414,8 @@ async function loadTable(input) {
   if (!file) return;
   try {
     loadedTable = veldra.parseTable(await file.text());
-    loadedName = file.name;
-    say("tablestatus", "loaded " + file.name);
+    loadedName = `${file.name} (${loadedTable.hash})`;
+    say("tablestatus", `loaded ${file.name}, ${loadedTable.hash}`);
   } catch (error) {
     loadedTable = null;
     loadedName = "";
@@ -443,7 +443,7 @@ function wire() {
   $("presets").addEventListener("click", (e) => { if (e.target.dataset.row !== undefined) usePreset(Number(e.target.dataset.row)); });
   $("csv").addEventListener("click", () => {
     if (!pins.length) { say("linkstatus", "Nothing to export: pin a shot first.", true); return; }
-    download("pinned.csv", "text/csv", VeldraData.writeShots(pins, veldra.GREENS));
+    download("pinned.csv", "text/csv", VeldraData.writeShots(pins, veldra.GREENS, veldra.builtinHash));
   });
   $("json").addEventListener("click", () => {
     if (!pins.length) { say("linkstatus", "Nothing to export: pin a shot first.", true); return; }
@@ -477,7 +477,7 @@ createVeldra().then(async (module) => {
   relabel();
   wire();
   pinTable();
-  window.veldraExplorer = {pins, current: () => current, computations: () => computations, writeShots: () => VeldraData.writeShots(pins, veldra.GREENS)};
+  window.veldraExplorer = {pins, current: () => current, computations: () => computations, writeShots: () => VeldraData.writeShots(pins, veldra.GREENS, veldra.builtinHash)};
   await showTour();
   document.body.dataset.ready = "1";
 }).catch((error) => {

@@ -93,7 +93,7 @@
   // Pinned shots as CSV in the batch reader's columns. What a column cannot hold (the mode,
   // club, surface, roll and bounces, the table) goes into a comment line above the rows, which
   // the reader skips. The label comes last so a label starting with # cannot hide a row.
-  function writeShots(pins, greens) {
+  function writeShots(pins, greens, builtinHash) {
     const header = [...INPUT_COLUMNS.map((c) => c[0]), ...MEASURED_COLUMNS, "label"];
     const out = ["# Veldra flight explorer: pinned shots; the launch is the one computed (a mouse shot's synthesised one),",
                  "# carry_yd ... total_yd are the page's results. Read back: veldra batch FILE [--surface NAME] [--table FILE]"];
@@ -103,7 +103,7 @@
       if (p.input.mode === "mouse") parts.push(`club ${r.mouse.club}, power ${p.input.power}, draws ${r.mouse.spin_draw}/${r.mouse.speed_draw}`);
       parts.push(`surface ${p.input.surface || "none"}` + (greens.includes(p.input.surface) ? `, stimp ${p.input.stimp}` : ""));
       if (g) parts.push(`roll_yd ${number(g.roll_yd)}, bounces ${g.bounces}, rest_lateral_yd ${number(g.rest_lateral_yd)}`);
-      parts.push(`table ${p.tableName || "built-in"}`);
+      parts.push(`table ${p.tableName || "built-in (" + builtinHash + ")"}`);
       if (p.measured && Object.keys(p.measured).length) parts.push("imported: " + Object.entries(p.measured).map(([k, v]) => `measured ${k} ${v}`).join(", "));
       out.push(`# pin ${i + 1} ${JSON.stringify(p.name)}: ${parts.join("; ")}`.replace(/[\r\n]/g, " "));
     });
