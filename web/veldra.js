@@ -113,7 +113,7 @@
         }
         return {handle: table, hash: text(m._web_table_hash(table))};
       },
-      builtinHash: text(m._web_table_hash(0)),
+      get builtinHash() { return text(m._web_table_hash(0)); },
     };
   }
 
