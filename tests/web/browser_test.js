@@ -223,7 +223,9 @@ async function main() {
     await (await page.$("#tablefile")).uploadFile(broken);
     await page.waitForFunction(() => document.getElementById("tablestatus").className === "error", {timeout: 5000});
     const picker = await page.$eval("#tablefile", (e) => e.files.length);
-    check(picker === 0 && await text(page, "#carry") === spin3400, `a rejected table: picker holds ${picker} files, carry ${await text(page, "#carry")}`);
+    const refusal = await text(page, "#tablestatus");
+    check(picker === 0 && /line 1, column \d+/.test(refusal) && await text(page, "#carry") === spin3400,
+          `a rejected table: '${refusal}', the picker holds ${picker} files, carry ${await text(page, "#carry")}`);
 
     // ---- copy link: copied on this secure origin and said so
     await browser.defaultBrowserContext().overridePermissions(base, ["clipboard-read", "clipboard-write", "clipboard-sanitized-write"]);
