@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "inputs.h"
+#include "units.h"
 
 namespace veldra_cli {
 
@@ -71,20 +72,21 @@ struct Unit {
   double toBase;
 };
 
-// International definitions: the yard is 0.9144 m, the foot 0.3048 m, the mile 1609.344 m.
 const Unit kUnits[] = {
-    {"mph", Kind::Speed, 0.44704},     {"km/h", Kind::Speed, 1.0 / 3.6},
-    {"kmh", Kind::Speed, 1.0 / 3.6},   {"kph", Kind::Speed, 1.0 / 3.6},
-    {"m/s", Kind::Speed, 1.0},         {"mps", Kind::Speed, 1.0},
-    {"ft/s", Kind::Speed, 0.3048},     {"fps", Kind::Speed, 0.3048},
-    {"yd", Kind::Length, 0.9144},      {"yds", Kind::Length, 0.9144},
-    {"yards", Kind::Length, 0.9144},   {"m", Kind::Length, 1.0},
-    {"meters", Kind::Length, 1.0},     {"metres", Kind::Length, 1.0},
-    {"ft", Kind::Length, 0.3048},      {"feet", Kind::Length, 0.3048},
-    {"deg", Kind::Angle, 1.0},         {"degrees", Kind::Angle, 1.0},
-    {"rpm", Kind::Spin, 1.0},          {"s", Kind::Time, 1.0},
-    {"sec", Kind::Time, 1.0},          {"%", Kind::Percent, 1.0},
-    {"f", Kind::Temperature, 1.0},     {"c", Kind::Temperature, 1.0},
+    {"mph", Kind::Speed, kMetresPerSecondPerMph},
+    {"km/h", Kind::Speed, 1.0 / kKilometresPerHourPerMetrePerSecond},
+    {"kmh", Kind::Speed, 1.0 / kKilometresPerHourPerMetrePerSecond},
+    {"kph", Kind::Speed, 1.0 / kKilometresPerHourPerMetrePerSecond},
+    {"m/s", Kind::Speed, 1.0},              {"mps", Kind::Speed, 1.0},
+    {"ft/s", Kind::Speed, kMetresPerFoot},  {"fps", Kind::Speed, kMetresPerFoot},
+    {"yd", Kind::Length, kMetresPerYard},   {"yds", Kind::Length, kMetresPerYard},
+    {"yards", Kind::Length, kMetresPerYard}, {"m", Kind::Length, 1.0},
+    {"meters", Kind::Length, 1.0},          {"metres", Kind::Length, 1.0},
+    {"ft", Kind::Length, kMetresPerFoot},   {"feet", Kind::Length, kMetresPerFoot},
+    {"deg", Kind::Angle, 1.0},              {"degrees", Kind::Angle, 1.0},
+    {"rpm", Kind::Spin, 1.0},               {"s", Kind::Time, 1.0},
+    {"sec", Kind::Time, 1.0},               {"%", Kind::Percent, 1.0},
+    {"f", Kind::Temperature, 1.0},          {"c", Kind::Temperature, 1.0},
 };
 
 // "[deg C]" -> "c", "[°]" -> "deg", "Km/h" -> "km/h": brackets, spaces and case dropped.
@@ -113,7 +115,7 @@ const Unit* FindUnit(const std::string& normalised) {
 double Convert(double value, const Unit& from, const Unit& to) {
   if (from.kind == Kind::Temperature) {
     if (from.spelling == to.spelling) return value;
-    return std::string(from.spelling) == "c" ? value * 9.0 / 5.0 + 32.0 : (value - 32.0) * 5.0 / 9.0;
+    return std::string(from.spelling) == "c" ? FahrenheitFromCelsius(value) : CelsiusFromFahrenheit(value);
   }
   if (from.toBase == to.toBase) return value;
   return value * from.toBase / to.toBase;
@@ -323,7 +325,6 @@ bool ColumnTranslation::Translate(const std::vector<std::string>& fields,
   }
   if (spinComponents_) {
     // The spin axis tilts toward the side spin: positive side spin curves right.
-    constexpr double kDegreesPerRadian = 180.0 / 3.14159265358979323846;
     out.push_back(Shortest(std::hypot(backspin, sidespin)));
     out.push_back(Shortest(std::atan2(sidespin, backspin) * kDegreesPerRadian));
   }

@@ -14,11 +14,23 @@ std::string Shortest(double value) {
   return std::string(text, result.ptr);
 }
 
+// The bounds and unit of a range.
+Plausible Resolved(const Plausible& range) {
+  if (range.input < 0) return range;
+  const veldra_range& library = *veldra_input_range(range.input);
+  const bool converted = range.perLibraryUnit != 1.0;
+  return {-1, library.low * range.perLibraryUnit, library.high * range.perLibraryUnit,
+          converted ? range.unit : library.unit};
+}
+
 }  // namespace
 
 std::string Describe(const Plausible& range) {
-  std::string text = Shortest(range.low) + " to " + Shortest(range.high);
-  if (*range.unit != '\0') text += std::string(" ") + range.unit;
+  const Plausible r = Resolved(range);
+  // A bound converted from the library's unit is shown to 0.01: "0 to 68.18 mph".
+  auto bound = [](double value) { return Shortest(std::round(value * 100.0) / 100.0); };
+  std::string text = bound(r.low) + " to " + bound(r.high);
+  if (*r.unit != '\0') text += std::string(" ") + r.unit;
   return text;
 }
 
@@ -59,7 +71,8 @@ std::optional<double> ParseDecimal(const std::string& text) {
 }
 
 std::string CheckRange(double value, const Plausible& range) {
-  if (value >= range.low && value <= range.high) return "";
+  const Plausible r = Resolved(range);
+  if (value >= r.low && value <= r.high) return "";
   return Shortest(value) + " is outside the plausible range " + Describe(range);
 }
 

@@ -5,38 +5,45 @@
 #include <optional>
 #include <string>
 
+#include "units.h"
+#include "veldra/core.h"
+
 namespace veldra_cli {
 
-// A plausible range of one input, with its unit, as the help and the errors name it.
+// A plausible range of one input, as the help and the errors name it: the library's range of
+// an input (VELDRA_INPUT_*), read in another unit when perLibraryUnit is not 1 (wind in mph),
+// or a range of the command line's own (input -1: measured values of a shot file).
 struct Plausible {
-  double low, high;
-  const char* unit;
+  int input = -1;
+  double low = 0.0, high = 0.0;  // for input -1
+  const char* unit = "";         // for input -1, or the other unit
+  double perLibraryUnit = 1.0;   // this unit's value of one of the library's
 };
 
-// The ranges of the inputs (--allow-extreme lifts them).
-constexpr Plausible kBallSpeedRange{0, 250, "mph"};
-constexpr Plausible kVlaRange{-20, 80, "deg"};
-constexpr Plausible kHlaRange{-45, 45, "deg"};
-constexpr Plausible kSpinRange{0, 15000, "rpm"};
-constexpr Plausible kSpinAxisRange{-90, 90, "deg"};
-constexpr Plausible kWindFeetRange{0, 100, "ft/s"};
-constexpr Plausible kWindMphRange{0, 68, "mph"};
-constexpr Plausible kWindDirectionRange{-360, 360, "deg"};
-constexpr Plausible kAltitudeRange{-1500, 15000, "ft"};
-constexpr Plausible kTemperatureRange{-40, 130, "F"};
-constexpr Plausible kHumidityRange{0, 100, "%"};
-constexpr Plausible kPowerRange{0, 1.5, ""};
-constexpr Plausible kLaunchFactorRange{0, 2, ""};
-constexpr Plausible kLaunchOffsetRange{-30, 30, "deg"};
-constexpr Plausible kStimpRange{4, 16, "ft"};
+// The library's ranges of the inputs (--allow-extreme lifts them).
+constexpr Plausible kBallSpeedRange{VELDRA_INPUT_BALL_SPEED};
+constexpr Plausible kVlaRange{VELDRA_INPUT_VLA};
+constexpr Plausible kHlaRange{VELDRA_INPUT_HLA};
+constexpr Plausible kSpinRange{VELDRA_INPUT_SPIN};
+constexpr Plausible kSpinAxisRange{VELDRA_INPUT_SPIN_AXIS};
+constexpr Plausible kWindFeetRange{VELDRA_INPUT_WIND_SPEED};
+constexpr Plausible kWindMphRange{VELDRA_INPUT_WIND_SPEED, 0.0, 0.0, "mph", 1.0 / kFeetPerSecondPerMph};
+constexpr Plausible kWindDirectionRange{VELDRA_INPUT_WIND_DIRECTION};
+constexpr Plausible kAltitudeRange{VELDRA_INPUT_ALTITUDE};
+constexpr Plausible kTemperatureRange{VELDRA_INPUT_TEMPERATURE};
+constexpr Plausible kHumidityRange{VELDRA_INPUT_HUMIDITY};
+constexpr Plausible kPowerRange{VELDRA_INPUT_POWER};
+constexpr Plausible kLaunchFactorRange{VELDRA_INPUT_LAUNCH_FACTOR};
+constexpr Plausible kLaunchOffsetRange{VELDRA_INPUT_LAUNCH_OFFSET};
+constexpr Plausible kStimpRange{VELDRA_INPUT_STIMP};
 // Measured values of a shot file: a longer drive or a higher apex is a typing or unit mistake
 // (metres in a yards column, a missing decimal point), not a shot to fit.
-constexpr Plausible kMeasuredCarryRange{0, 450, "yd"};
-constexpr Plausible kMeasuredApexRange{0, 120, "yd"};
-constexpr Plausible kMeasuredLateralRange{-200, 200, "yd"};
-constexpr Plausible kMeasuredDescentRange{0, 90, "deg"};
-constexpr Plausible kMeasuredHangTimeRange{0, 20, "s"};
-constexpr Plausible kMeasuredTotalRange{0, 500, "yd"};
+constexpr Plausible kMeasuredCarryRange{-1, 0, 450, "yd"};
+constexpr Plausible kMeasuredApexRange{-1, 0, 120, "yd"};
+constexpr Plausible kMeasuredLateralRange{-1, -200, 200, "yd"};
+constexpr Plausible kMeasuredDescentRange{-1, 0, 90, "deg"};
+constexpr Plausible kMeasuredHangTimeRange{-1, 0, 20, "s"};
+constexpr Plausible kMeasuredTotalRange{-1, 0, 500, "yd"};
 
 // "0 to 250 mph".
 std::string Describe(const Plausible& range);
@@ -52,7 +59,6 @@ std::optional<double> ParseDecimal(const std::string& text);
 // 250 mph".
 std::string CheckRange(double value, const Plausible& range);
 
-// ft/s = mph * 88 / 60.
-constexpr double FeetPerSecondFromMph(double mph) { return mph * 88.0 / 60.0; }
+constexpr double FeetPerSecondFromMph(double mph) { return mph * kFeetPerSecondPerMph; }
 
 }  // namespace veldra_cli

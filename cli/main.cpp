@@ -8,7 +8,7 @@
 #include "commands/commands.h"
 #include "output_file.h"
 #include "table_file.h"
-#include "veldra/veldra.h"
+#include "veldra/core.h"
 
 namespace {
 

@@ -2,9 +2,7 @@
 
 #include <iostream>
 
-#include "ground/surfaces.h"
 #include "surface_file.h"
-#include "veldra/veldra.h"
 
 namespace veldra_cli {
 
@@ -63,7 +61,7 @@ std::string CheckRanges(const CommandOptions& options) {
     }
   }
   if (options.stimpOption != nullptr && options.stimpOption->count() > 0 &&
-      options.surfaceFile.empty() && !veldra::IsGreenName(options.surface.c_str())) {
+      options.surfaceFile.empty() && !IsGreen(options.surface)) {
     return "--stimp is a green's reading: give it with --surface green, green-firm or green-soft" +
            (options.surface.empty() ? std::string() : " (not " + options.surface + ")");
   }
@@ -72,18 +70,14 @@ std::string CheckRanges(const CommandOptions& options) {
 
 }  // namespace
 
-const veldra::SurfaceParameters* CommandOptions::Surface() {
+const veldra_surface* CommandOptions::Surface() {
   if (!surfaceFile.empty()) {
-    surfaceParameters = ReadSurfaceFile(surfaceFile, surface, stimpFeet);
-    return &surfaceParameters;
+    surfaceValue = ReadSurfaceFile(surfaceFile, surface, stimpFeet);
+    return &surfaceValue;
   }
   if (surface.empty()) return nullptr;
-  if (surface.rfind("green", 0) == 0) {
-    surfaceParameters = veldra::GreenSurface(stimpFeet, surface != "green-soft");
-  } else {
-    surfaceParameters = *veldra::FindSurface(surface.c_str());
-  }
-  return &surfaceParameters;
+  surfaceValue = NamedSurface(surface, stimpFeet);
+  return &surfaceValue;
 }
 
 void AddNumber(CLI::App& command, CommandOptions& options, const std::string& name, double& value,
@@ -131,11 +125,16 @@ void AddConditions(CLI::App& command, CommandOptions& options, ShotInput& in) {
 }
 
 void AddSurface(CLI::App& command, CommandOptions& options) {
+  std::vector<std::string> names;
+  std::string list;
+  for (int i = 0; const char* name = veldra_surface_name(i); ++i) {
+    names.emplace_back(name);
+    list += (list.empty() ? "" : "|") + names.back();
+  }
   command.add_option("--surface", options.surface,
                      "Follow the landing with bounce and roll to rest on this surface")
-      ->check(CLI::IsMember({"fairway", "fairway-firm", "fairway-medium", "fairway-soft", "rough",
-                             "green", "green-firm", "green-soft"}))
-      ->option_text("fairway|fairway-firm|fairway-medium|fairway-soft|rough|green|green-firm|green-soft");
+      ->check(CLI::IsMember(names))
+      ->option_text(list);
   command.add_option("--surface-file", options.surfaceFile,
                      "JSON of surface values overriding --surface's (see README)")
       ->check(CLI::ExistingFile);
@@ -163,8 +162,8 @@ void AddFormat(CLI::App& command, CommandOptions& options, bool units) {
 
 void AddCommon(CLI::App& command, CommandOptions& options) {
   command.add_flag("--debug", options.debug,
-                   "Switch the library's debug output on (it goes to standard error)");
-  command.add_option("--folder", options.folder, "Base folder handed to the library with --debug");
+                   "Write every launch and its conditions to standard error as they are handed "
+                   "to the library");
   command.add_option("--table", options.table,
                      "Correct distances with this correction-table CSV instead of the built-in "
                      "table (veldra table prints the format)")
@@ -195,12 +194,10 @@ bool InputsAccepted(const char* command, CommandOptions& options, ShotInput& in)
   return problem.empty();
 }
 
-void ApplyDebug(const CommandOptions& options) {
-  if (options.debug) SetFolderD(options.folder.c_str(), VELDRA_DEBUG_CODE);
-}
+void ApplyDebug(const CommandOptions& options) { TraceLaunches(options.debug); }
 
-LoadedTable LoadTable(const std::string& path) {
-  return path.empty() ? BuiltInTable() : ReadCorrectionTable(path);
+LoadedTable LoadTable(const std::string& path, bool allowExtreme) {
+  return path.empty() ? BuiltInTable() : ReadCorrectionTable(path, allowExtreme);
 }
 
 int ExitForResult(const ShotResult& result) {

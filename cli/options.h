@@ -11,7 +11,6 @@
 #include <CLI/CLI.hpp>
 
 #include "fields.h"
-#include "ground/ground.h"
 #include "inputs.h"
 #include "shot_result.h"
 #include "table_file.h"
@@ -47,7 +46,6 @@ struct CommandOptions {
   Units units = Units::Imperial;
   bool debug = false;
   bool allowExtreme = false;
-  std::string folder;
   std::string plot;
   std::string table;  // a correction-table CSV; empty: the built-in table
   std::vector<RangedOption> ranged;
@@ -57,9 +55,9 @@ struct CommandOptions {
   std::string surfaceFile;  // overrides of the surface's values
   double stimpFeet = 10.0;
   CLI::Option* stimpOption = nullptr;
-  veldra::SurfaceParameters surfaceParameters{};
+  veldra_surface surfaceValue{};
   // The ground phase's surface, or nullptr without --surface.
-  const veldra::SurfaceParameters* Surface();
+  const veldra_surface* Surface();
 };
 
 // A decimal option checked against range; required, or with its default shown.
@@ -78,7 +76,7 @@ void AddSurface(CLI::App& command, CommandOptions& options);
 // --format table|csv|json, and --units unless the command prints in yards only.
 void AddFormat(CLI::App& command, CommandOptions& options, bool units = true);
 
-// --debug, --folder, --table and --allow-extreme.
+// --debug, --table and --allow-extreme.
 void AddCommon(CLI::App& command, CommandOptions& options);
 
 // --plot, which must name an SVG file.
@@ -93,11 +91,12 @@ void AddShotOptions(CLI::App& command, CommandOptions& options, ShotInput& in,
 // command's inputs are refused.
 bool InputsAccepted(const char* command, CommandOptions& options, ShotInput& in);
 
-// Switches the library's debug output on with --debug.
+// With --debug, every launch handed to the library is written to standard error.
 void ApplyDebug(const CommandOptions& options);
 
-// The table of a --table path, or the built-in one for "".
-LoadedTable LoadTable(const std::string& path);
+// The table of a --table path (its factors plausible unless allowExtreme), or the built-in
+// one for "".
+LoadedTable LoadTable(const std::string& path, bool allowExtreme = false);
 
 // 0, or 2 with a complaint when a shot's numbers are not finite.
 int ExitForResult(const ShotResult& result);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "output/correction_table.h"
+#include "veldra/core.h"
 #include "shot_result.h"
 
 namespace veldra_cli {
@@ -58,8 +58,8 @@ struct TableMark {
 
 // Writes a heat map of after - before over the table's grid (spin across, speed up), with the
 // shots' (speed, spin) marked. Every cell carries its change (data-change).
-void WriteTableChangePlot(const std::string& path, const veldra::CorrectionTable& before,
-                          const veldra::CorrectionTable& after, const std::vector<TableMark>& marks,
+void WriteTableChangePlot(const std::string& path, const veldra_table* before,
+                          const veldra_table* after, const std::vector<TableMark>& marks,
                           const std::string& title);
 
 }  // namespace veldra_cli

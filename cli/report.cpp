@@ -71,15 +71,15 @@ nlohmann::json SummaryJson(const ShotResult& r, Units units) {
 
 nlohmann::json MetricsJson(const ShotResult& r, Units units) {
   if (!r.hasMetrics) return nullptr;
-  const veldra::FlightMetrics& m = r.metrics;
+  const Metrics& m = r.metrics;
   const UnitNames& u = NamesOf(units);
-  return {{"landed", m.Landed},
-          {"hang_time_s", JsonTime(m.HangTimeSeconds)},
-          {"descent_angle_deg", JsonNumber(m.DescentAngleDeg)},
-          {Key("landing_speed", u.speedKey), JsonNumber(Speed(m.LandingSpeedMph, units))},
-          {"apex_time_s", JsonTime(m.ApexTimeSeconds)},
-          {Key("greatest_height", u.lengthKey), JsonNumber(Length(m.GreatestHeightYards, units))},
-          {Key("lateral_curve", u.lengthKey), JsonNumber(Length(m.LateralCurveYards, units))}};
+  return {{"landed", m.landed},
+          {"hang_time_s", JsonTime(m.hangTimeSeconds)},
+          {"descent_angle_deg", JsonNumber(m.descentAngleDeg)},
+          {Key("landing_speed", u.speedKey), JsonNumber(Speed(m.landingSpeedMph, units))},
+          {"apex_time_s", JsonTime(m.apexTimeSeconds)},
+          {Key("greatest_height", u.lengthKey), JsonNumber(Length(m.greatestHeightYards, units))},
+          {Key("lateral_curve", u.lengthKey), JsonNumber(Length(m.lateralCurveYards, units))}};
 }
 
 nlohmann::json GroundJson(const ShotResult& r, Units units) {
@@ -142,14 +142,14 @@ void PrintTable(std::ostream& out, const ShotInput& in, const ShotResult& r,
   out << "Points           " << std::string(10 - std::to_string(r.pointCount).size(), ' ')
       << r.pointCount << "\n";
   if (r.hasMetrics) {
-    const veldra::FlightMetrics& m = r.metrics;
-    row("Hang time", std::round(m.HangTimeSeconds * 100.0) / 100.0,
-        std::string("s") + (m.Landed ? "" : " (still in the air at the last record)"));
-    row("Descent angle", m.DescentAngleDeg, "deg");
-    row("Landing speed", Speed(m.LandingSpeedMph, units), u.speed);
-    row("Apex time", m.ApexTimeSeconds, "s");
-    row("Greatest height", Length(m.GreatestHeightYards, units), u.length);
-    row("Lateral curve", Length(m.LateralCurveYards, units), u.length);
+    const Metrics& m = r.metrics;
+    row("Hang time", std::round(m.hangTimeSeconds * 100.0) / 100.0,
+        std::string("s") + (m.landed ? "" : " (still in the air at the last record)"));
+    row("Descent angle", m.descentAngleDeg, "deg");
+    row("Landing speed", Speed(m.landingSpeedMph, units), u.speed);
+    row("Apex time", m.apexTimeSeconds, "s");
+    row("Greatest height", Length(m.greatestHeightYards, units), u.length);
+    row("Lateral curve", Length(m.lateralCurveYards, units), u.length);
   }
   if (r.hasGround) {
     out << "Ground           " << r.surface << (r.landed ? "" : " (the ball never came down)") << "\n";

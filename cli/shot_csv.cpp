@@ -168,7 +168,7 @@ const NumberColumn kInputColumns[] = {
     {"spin_rpm", &ShotInput::spinRpm, true, kSpinRange, 1.0},
     {"spin_axis_deg", &ShotInput::spinAxisDeg, true, kSpinAxisRange, 1.0},
     {"wind_speed_ft_s", &ShotInput::windSpeedFeetPerSecond, false, kWindFeetRange, 1.0},
-    {"wind_speed_mph", &ShotInput::windSpeedFeetPerSecond, false, kWindMphRange, 88.0 / 60.0},
+    {"wind_speed_mph", &ShotInput::windSpeedFeetPerSecond, false, kWindMphRange, kFeetPerSecondPerMph},
     {"wind_direction_deg", &ShotInput::windDirectionDeg, false, kWindDirectionRange, 1.0},
     {"altitude_ft", &ShotInput::altitudeFeet, false, kAltitudeRange, 1.0},
     {"temperature_f", &ShotInput::temperatureF, false, kTemperatureRange, 1.0},

@@ -1,30 +1,79 @@
 #include "shot_result.h"
 
 #include <cmath>
-#include <memory>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <new>
+#include <stdexcept>
 
-#include "constants.h"
+#include "fields.h"
 
 namespace veldra_cli {
 
 namespace {
+
 constexpr double kPointIntervalSeconds = 0.1;
 constexpr double kLastRecordSeconds = 19.99;
+
+bool trace = false;
+std::mutex traceLock;
+
+void Trace(const veldra_launch& launch, const veldra_conditions& air) {
+  if (!trace) return;
+  const double values[] = {launch.ball_speed_mph, launch.vla_deg,        launch.hla_deg,
+                           launch.spin_rpm,       launch.spin_axis_deg,  air.wind_speed_ft_s,
+                           air.wind_direction_deg, air.altitude_ft,      air.temperature_f,
+                           air.humidity_pct};
+  std::string line = "veldra: launch";
+  for (int i = 0; i <= VELDRA_INPUT_HUMIDITY; ++i) {
+    line += std::string(i == VELDRA_INPUT_WIND_SPEED ? "; conditions " : " ") +
+            veldra_input_range(i)->name + "=" + Shortest(values[i]);
+  }
+  const std::lock_guard<std::mutex> hold(traceLock);
+  std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+// Computed, or computed with numbers that are not finite; anything else is refused.
+void Check(int status) {
+  if (status == VELDRA_OK || status == VELDRA_ERROR_NOT_FINITE) return;
+  throw std::runtime_error(std::string("the library refused the shot: ") +
+                           veldra_status_text(status));
+}
+
 }  // namespace
+
+veldra_launch LaunchOf(const ShotInput& in) {
+  return {in.ballSpeedMph, in.vlaDeg, in.hlaDeg, in.spinRpm, in.spinAxisDeg};
+}
+
+veldra_conditions ConditionsOf(const ShotInput& in) {
+  return {in.windSpeedFeetPerSecond, in.windDirectionDeg, in.altitudeFeet, in.temperatureF,
+          in.humidityPercent};
+}
+
+Workspace::Workspace() : memory_(std::malloc(veldra_workspace_size())) {
+  if (memory_ == nullptr) throw std::bad_alloc();
+}
+
+void Workspace::Free::operator()(void* memory) const { std::free(memory); }
+
+void TraceLaunches(bool on) { trace = on; }
 
 bool Finite(const ShotResult& r) {
   bool finite = std::isfinite(r.carryYards) && std::isfinite(r.landingLateralYards) &&
                 std::isfinite(r.finalSpinRpm) && std::isfinite(r.apexYards);
   if (r.hasMetrics) {
-    const veldra::FlightMetrics& m = r.metrics;
-    finite = finite && std::isfinite(m.HangTimeSeconds) && std::isfinite(m.DescentAngleDeg) &&
-             std::isfinite(m.LandingSpeedMph) && std::isfinite(m.ApexTimeSeconds) &&
-             std::isfinite(m.GreatestHeightYards) && std::isfinite(m.LateralCurveYards);
+    const Metrics& m = r.metrics;
+    finite = finite && std::isfinite(m.hangTimeSeconds) && std::isfinite(m.descentAngleDeg) &&
+             std::isfinite(m.landingSpeedMph) && std::isfinite(m.apexTimeSeconds) &&
+             std::isfinite(m.greatestHeightYards) && std::isfinite(m.lateralCurveYards);
   }
   return finite;
 }
 
-ShotResult ReadBlock(const float* block) {
+ShotResult ReadShot(const float* block, const veldra_shot_result& shot,
+                    const veldra_surface* surface, const void* workspace) {
   ShotResult result;
   result.pointCount = static_cast<int>(block[VELDRA_SUMMARY_POINT_COUNT]);
   result.carryYards = block[VELDRA_SUMMARY_CARRY];
@@ -41,53 +90,85 @@ ShotResult ReadBlock(const float* block) {
     point.speedMph = p[VELDRA_FIELD_SPEED];
     point.spinRpm = p[VELDRA_FIELD_SPIN];
   }
-  return result;
-}
-
-ShotResult ComputeLaunch(const veldra::LaunchData& launch, const ShotInput& conditions,
-                         veldra::TrajectoryWorkspace& work, const veldra::CorrectionTable& table,
-                         const veldra::SurfaceParameters* surface) {
-  veldra::ResultBlock block;
-  const veldra::FlightConditions air = {conditions.windSpeedFeetPerSecond,
-                                        conditions.windDirectionDeg, conditions.altitudeFeet,
-                                        conditions.temperatureF, conditions.humidityPercent};
-  veldra::ComputeTrajectory(launch, air, work, block, table);
-  ShotResult result = ReadBlock(block.Values);
   result.hasMetrics = result.pointCount > 0;
-  if (result.hasMetrics) result.metrics = veldra::ComputeFlightMetrics(work, launch.HLA);
-  if (surface != nullptr && result.hasMetrics) {
-    const auto ground = std::make_unique<veldra::GroundResult>();
-    veldra::ComputeGroundPhase(work, launch, air, *surface, *ground);
-    result.hasGround = true;
-    result.surface = surface->Name;
-    result.landed = ground->Landed;
-    result.rollYards = ground->RollYards;
-    result.totalYards = ground->TotalYards;
-    result.restDownrangeYards = ground->RestDownrangeYards;
-    result.restLateralYards = ground->RestLateralYards;
-    result.bounces = ground->Bounces;
-    result.timeToRestSeconds = ground->TimeToRestSeconds;
-    result.spunBack = ground->SpunBack;
-    result.groundPath.assign(ground->Points, ground->Points + ground->PointCount);
+  if (!result.hasMetrics) return result;
+  result.metrics = {shot.landed != 0,     shot.hang_time_s, shot.descent_deg,
+                    shot.landing_speed_mph, shot.apex_time_s, shot.greatest_height_yd,
+                    shot.lateral_curve_yd};
+  if (surface == nullptr) return result;
+  const veldra_ground& g = shot.ground;
+  result.hasGround = true;
+  result.surface = surface->name;
+  result.landed = g.computed != 0;
+  if (result.landed) {
+    result.rollYards = g.roll_yd;
+    result.totalYards = g.total_yd;
+    result.restDownrangeYards = g.rest_downrange_yd;
+    result.restLateralYards = g.rest_lateral_yd;
+    result.timeToRestSeconds = g.time_to_rest_s;
+  } else {
+    result.rollYards = result.totalYards = result.restDownrangeYards = result.restLateralYards =
+        result.timeToRestSeconds = NAN;
+  }
+  result.bounces = g.bounces;
+  result.spunBack = g.spun_back != 0;
+  if (workspace != nullptr && result.landed) {
+    std::size_t count = 0;
+    veldra_ground_path(workspace, nullptr, 0, &count);
+    result.groundPath.resize(count);
+    if (count > 0 && veldra_ground_path(workspace, result.groundPath.data(), count, &count) != VELDRA_OK) {
+      result.groundPath.clear();
+    }
   }
   return result;
 }
 
-veldra::LaunchData MeasuredLaunch(const ShotInput& in) {
-  return {in.ballSpeedMph, in.vlaDeg, in.hlaDeg, veldra::LaunchMonitorSpin(in.spinRpm),
-          in.spinAxisDeg};
+ShotResult ComputeLaunch(const veldra_launch& launch, const ShotInput& conditions,
+                         Workspace& work, const veldra_table* table,
+                         const veldra_surface* surface) {
+  const veldra_conditions air = ConditionsOf(conditions);
+  Trace(launch, air);
+  std::vector<float> block(VELDRA_CORE_BLOCK_FLOATS);
+  veldra_shot_result shot{};
+  Check(veldra_shot(work.get(), &launch, &air, table, surface, block.data(), &shot));
+  return ReadShot(block.data(), shot, surface, work.get());
 }
 
-ShotResult ComputeShot(const ShotInput& in, veldra::TrajectoryWorkspace& work,
-                       const veldra::CorrectionTable& table,
-                       const veldra::SurfaceParameters* surface) {
-  return ComputeLaunch(MeasuredLaunch(in), in, work, table, surface);
+ShotResult ComputeShot(const ShotInput& in, Workspace& work, const veldra_table* table,
+                       const veldra_surface* surface) {
+  return ComputeLaunch(LaunchOf(in), in, work, table, surface);
 }
 
-ShotResult ComputeShot(const ShotInput& in, const veldra::CorrectionTable& table,
-                       const veldra::SurfaceParameters* surface) {
-  const auto work = std::make_unique<veldra::TrajectoryWorkspace>();
-  return ComputeShot(in, *work, table, surface);
+ShotResult ComputeShot(const ShotInput& in, const veldra_table* table,
+                       const veldra_surface* surface) {
+  Workspace work;
+  return ComputeShot(in, work, table, surface);
+}
+
+std::vector<ShotResult> ComputeShots(const std::vector<ShotInput>& inputs, Workspace& work,
+                                     const veldra_table* table, const veldra_surface* surface) {
+  const std::size_t n = inputs.size();
+  std::vector<veldra_launch> launches(n);
+  std::vector<veldra_conditions> conditions(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    launches[i] = LaunchOf(inputs[i]);
+    conditions[i] = ConditionsOf(inputs[i]);
+    Trace(launches[i], conditions[i]);
+  }
+  std::vector<float> blocks(n * VELDRA_CORE_BLOCK_FLOATS);
+  std::vector<veldra_shot_result> shots(n);
+  std::vector<int> statuses(n);
+  veldra_shots(work.get(), n, launches.data(), conditions.data(), table, surface, blocks.data(),
+               shots.data(), statuses.data());
+  std::vector<ShotResult> results;
+  results.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    Check(statuses[i]);
+    // The workspace holds only the last shot's ground path; a batch reports none.
+    results.push_back(ReadShot(blocks.data() + i * VELDRA_CORE_BLOCK_FLOATS, shots[i], surface,
+                               nullptr));
+  }
+  return results;
 }
 
 }  // namespace veldra_cli

@@ -1,15 +1,14 @@
-// What the command line reads back from the library: the block copied into named fields.
+// The command line's road to the library: shots computed through the core's C interface and
+// read back into named fields.
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "ground/ground.h"
-#include "launch_data.h"
-#include "output/flight_metrics.h"
-#include "output/trajectory.h"
-#include "veldra/veldra.h"
+#include "veldra/core.h"
+#include "veldra/veldra.h"  // the result block's layout, which core.h shares
 
 namespace veldra_cli {
 
@@ -27,57 +26,84 @@ struct ShotInput {
   double humidityPercent = 40.0;  // the exports' fixed value
 };
 
+veldra_launch LaunchOf(const ShotInput& input);
+veldra_conditions ConditionsOf(const ShotInput& input);
+
+// One workspace of the library: one computation at a time, so one per thread.
+class Workspace {
+ public:
+  Workspace();
+  void* get() const { return memory_.get(); }
+
+ private:
+  struct Free {
+    void operator()(void* memory) const;
+  };
+  std::unique_ptr<void, Free> memory_;
+};
+
 struct Point {
   double timeSeconds;
   float downrangeYards, heightYards, lateralYards, speedMph, spinRpm;
 };
 
-// A copy of one result block.
+// What the flight did beyond the block's summary.
+struct Metrics {
+  bool landed = false;
+  double hangTimeSeconds = 0, descentAngleDeg = 0, landingSpeedMph = 0, apexTimeSeconds = 0,
+         greatestHeightYards = 0, lateralCurveYards = 0;
+};
+
+// A copy of one shot: its block, its metrics and its ground phase.
 struct ShotResult {
   int pointCount = 0;
   float carryYards = 0, landingLateralYards = 0, finalSpinRpm = 0, apexYards = 0;
   std::array<Point, VELDRA_POINT_SLOTS> points{};
   bool hasMetrics = false;  // false when no flight was computed
-  veldra::FlightMetrics metrics{};
-  // The ground phase, when a surface was given.
+  Metrics metrics;
+  // The ground phase, when a surface was given; its distances are NaN when the ball never
+  // came down (landed false).
   bool hasGround = false;
   std::string surface;
   double rollYards = 0, totalYards = 0, restDownrangeYards = 0, restLateralYards = 0;
   int bounces = 0;
   double timeToRestSeconds = 0;
   bool spunBack = false, landed = false;
-  std::vector<veldra::GroundPoint> groundPath;  // touchdown to rest
+  std::vector<veldra_ground_point> groundPath;  // touchdown to rest
 };
 
 // Every number of the summary and metrics is finite.
 bool Finite(const ShotResult& result);
 
-// Copies a result block. Points are 0.1 s apart; the last valid one holds the last record of
-// the flight, 19.99 s after the launch.
-ShotResult ReadBlock(const float* block);
+// What the library computed for a shot: its block (every point), its result and, with a
+// surface, the ground path the workspace holds (workspace may be null: no path).
+ShotResult ReadShot(const float* block, const veldra_shot_result& shot,
+                    const veldra_surface* surface, const void* workspace);
 
-// Computes a launch (its spin used as given) in the conditions of `conditions` through the
-// library's core into work, and reads the block and the metrics: the numbers a trajectory
-// export gives for that launch. work is the calling thread's own.
-// table corrects the distances (the exports use the built-in one).
-// With a surface, the ground phase follows the landing.
-ShotResult ComputeLaunch(const veldra::LaunchData& launch, const ShotInput& conditions,
-                         veldra::TrajectoryWorkspace& work,
-                         const veldra::CorrectionTable& table = veldra::CarryCorrectionTable,
-                         const veldra::SurfaceParameters* surface = nullptr);
+// A launch as CalculateTrajectory computes it (a spin below 900 rpm as 900) in the conditions
+// of `conditions`, corrected by table (null: the built-in one), with the ground phase on
+// surface (null: none). Throws std::runtime_error when the library refuses the inputs.
+ShotResult ComputeLaunch(const veldra_launch& launch, const ShotInput& conditions,
+                         Workspace& work, const veldra_table* table = nullptr,
+                         const veldra_surface* surface = nullptr);
 
-// The launch of a measured shot as CalculateTrajectory takes it (a spin below 900 rpm counts
-// as 900).
-veldra::LaunchData MeasuredLaunch(const ShotInput& input);
-
-// A measured shot as CalculateTrajectory computes it.
-ShotResult ComputeShot(const ShotInput& input, veldra::TrajectoryWorkspace& work,
-                       const veldra::CorrectionTable& table = veldra::CarryCorrectionTable,
-                       const veldra::SurfaceParameters* surface = nullptr);
+// A measured shot.
+ShotResult ComputeShot(const ShotInput& input, Workspace& work,
+                       const veldra_table* table = nullptr,
+                       const veldra_surface* surface = nullptr);
 
 // The same with a workspace of its own, for a single shot.
-ShotResult ComputeShot(const ShotInput& input,
-                       const veldra::CorrectionTable& table = veldra::CarryCorrectionTable,
-                       const veldra::SurfaceParameters* surface = nullptr);
+ShotResult ComputeShot(const ShotInput& input, const veldra_table* table = nullptr,
+                       const veldra_surface* surface = nullptr);
+
+// Many measured shots at once (the library advances several flights together); the results
+// equal ComputeShot's one by one.
+std::vector<ShotResult> ComputeShots(const std::vector<ShotInput>& inputs, Workspace& work,
+                                     const veldra_table* table = nullptr,
+                                     const veldra_surface* surface = nullptr);
+
+// With --debug: every launch and its conditions are written to standard error as they are
+// handed to the library.
+void TraceLaunches(bool on);
 
 }  // namespace veldra_cli

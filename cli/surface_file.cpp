@@ -20,9 +20,24 @@ namespace {
 
 std::string KeyList() {
   std::string keys = "base";
-  for (int i = 0; const veldra_range* p = veldra::SurfaceParameterRange(i); ++i) keys += std::string(", ") + p->name;
+  for (int i = 0; const veldra_range* p = veldra_surface_parameter(i); ++i) keys += std::string(", ") + p->name;
   return keys + ", stimp_ft";
 }
+
+bool IsSurfaceParameter(const std::string& key) {
+  for (int i = 0; const veldra_range* p = veldra_surface_parameter(i); ++i) {
+    if (key == p->name) return true;
+  }
+  return false;
+}
+
+// A name the library knows; a green also takes a Stimp reading.
+bool IsSurface(const std::string& name) {
+  veldra_surface probe;
+  return veldra_surface_named(name.c_str(), 0.0, &probe) == VELDRA_OK;
+}
+
+
 
 // A surface file is a handful of keys: a megabyte is far more than any needs.
 constexpr std::size_t kMostBytes = std::size_t{1} << 20;
@@ -124,8 +139,24 @@ double Number(const std::map<std::string, Value>& values, const std::string& pat
 
 }  // namespace
 
-veldra::SurfaceParameters ReadSurfaceFile(const std::string& path, const std::string& base,
-                                          double stimpFeet) {
+bool IsGreen(const std::string& name) {
+  veldra_surface probe;
+  return veldra_surface_named(name.c_str(), veldra_input_range(VELDRA_INPUT_STIMP)->low, &probe) ==
+         VELDRA_OK;
+}
+
+veldra_surface NamedSurface(const std::string& name, double stimpFeet) {
+  veldra_surface surface;
+  const int status = veldra_surface_named(name.c_str(), IsGreen(name) ? stimpFeet : 0.0, &surface);
+  if (status != VELDRA_OK) {
+    throw std::runtime_error("surface \"" + Excerpt(name) + "\" with --stimp " + Shortest(stimpFeet) +
+                             ": " + veldra_status_text(status));
+  }
+  return surface;
+}
+
+veldra_surface ReadSurfaceFile(const std::string& path, const std::string& base,
+                               double stimpFeet) {
   const std::string file = AsUtf8(path);
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error(file + ": cannot read the file");
@@ -146,7 +177,7 @@ veldra::SurfaceParameters ReadSurfaceFile(const std::string& path, const std::st
   const std::map<std::string, Value>& values = object.values;
   for (const auto& item : values) {
     const bool known = item.first == "base" || item.first == "stimp_ft" ||
-                       veldra::SurfaceParameterIndex(item.first.c_str()) >= 0;
+                       IsSurfaceParameter(item.first);
     if (!known) {
       throw std::runtime_error(file + ": unknown key \"" + Excerpt(item.first) + "\"; the keys are " + KeyList());
     }
@@ -157,25 +188,26 @@ veldra::SurfaceParameters ReadSurfaceFile(const std::string& path, const std::st
     if (given == nullptr) throw std::runtime_error(file + ": \"base\" must name a surface, not " + Text(values.at("base")));
     name = *given;
   }
-  const bool green = veldra::IsGreenName(name.c_str());
+  const bool green = IsGreen(name);
   if (values.count("stimp_ft")) {
-    if (!green && veldra::FindSurface(name.c_str()) != nullptr) {
+    if (!green && IsSurface(name)) {
       throw std::runtime_error(file + ": \"stimp_ft\" is a green's reading; the base \"" + name +
                                "\" is not a green");
     }
-    stimpFeet = Number(values, file, "stimp_ft", veldra::kStimpMinFeet, veldra::kStimpMaxFeet);
+    const veldra_range& stimp = *veldra_input_range(VELDRA_INPUT_STIMP);
+    stimpFeet = Number(values, file, "stimp_ft", stimp.low, stimp.high);
   }
-  veldra::SurfaceParameters surface;
-  if (veldra::ResolveSurface(name.c_str(), green ? stimpFeet : 0.0, surface) != veldra::SurfaceStatus::Ok) {
+  veldra_surface surface;
+  if (veldra_surface_named(name.c_str(), green ? stimpFeet : 0.0, &surface) != VELDRA_OK) {
     throw std::runtime_error(file + ": \"base\" names no surface: \"" + Excerpt(name) + "\"");
   }
-  for (int i = 0; const veldra_range* p = veldra::SurfaceParameterRange(i); ++i) {
+  for (int i = 0; const veldra_range* p = veldra_surface_parameter(i); ++i) {
     if (values.count(p->name)) {
-      veldra::SetSurfaceParameter(surface, i, Number(values, file, p->name, p->low, p->high));
+      veldra_surface_set(&surface, p->name, Number(values, file, p->name, p->low, p->high));
     }
   }
-  std::memset(surface.Name, 0, sizeof surface.Name);
-  std::strncpy(surface.Name, "from-file", sizeof surface.Name - 1);
+  std::memset(surface.name, 0, sizeof surface.name);
+  std::strncpy(surface.name, "from-file", sizeof surface.name - 1);
   return surface;
 }
 

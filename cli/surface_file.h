@@ -6,12 +6,18 @@
 
 #include <string>
 
-#include "ground/ground.h"
+#include "veldra/core.h"
 
 namespace veldra_cli {
 
+// A surface the library knows that takes a Stimp reading.
+bool IsGreen(const std::string& name);
+
+// The surface of a name the library knows; greens take the Stimp reading, the others ignore
+// it. Throws std::runtime_error with what the library refused.
+veldra_surface NamedSurface(const std::string& name, double stimpFeet);
+
 // Reads the file; throws std::runtime_error naming the key and the range it must lie in.
-veldra::SurfaceParameters ReadSurfaceFile(const std::string& path, const std::string& base,
-                                          double stimpFeet);
+veldra_surface ReadSurfaceFile(const std::string& path, const std::string& base, double stimpFeet);
 
 }  // namespace veldra_cli

@@ -4,107 +4,83 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <new>
 #include <fstream>
 #include <stdexcept>
+#include <vector>
 
-#include "veldra/core.h"
+#include "text.h"
+
+#ifndef VELDRA_BUILTIN_TABLE_LABEL
+#define VELDRA_BUILTIN_TABLE_LABEL "built-in"
+#endif
 
 namespace veldra_cli {
 
 namespace {
 
-// "path:line: column c: " as far as the error names them.
-std::string Where(const std::string& path, const veldra_error& error) {
-  std::string where = path + ":";
+std::string HashOf(const veldra_table* table) {
+  char hash[VELDRA_TABLE_HASH_CHARS];
+  if (veldra_table_hash(table, hash) != VELDRA_OK) throw std::runtime_error("the table's hash failed");
+  return hash;
+}
+
+// "path:line: column c: " as far as the parser's error names them.
+std::string Where(const std::string& file, const veldra_error& error) {
+  std::string where = file + ":";
   if (error.line > 0) where += std::to_string(error.line) + ":";
   if (error.column > 0) where += " column " + std::to_string(error.column) + ":";
   return where + " ";
 }
 
-constexpr const char* kOutOfRange = "the correction table holds a factor outside its range";
-
-// A table of the library's (opaque, veldra_table_size() bytes), filled from or read into the
-// tools' copy of its factors.
-class CoreTable {
- public:
-  CoreTable() : memory_(std::malloc(veldra_table_size())) {
-    if (memory_ == nullptr) throw std::bad_alloc();
-  }
-  explicit CoreTable(const veldra::CorrectionTable& table) : CoreTable() {
-    for (int r = 0; r < VELDRA_TABLE_ROWS; ++r) {
-      for (int c = 0; c < VELDRA_TABLE_COLUMNS; ++c) {
-        if (veldra_table_set_factor(get(), r, c, table.Factors[r * VELDRA_TABLE_COLUMNS + c]) !=
-            VELDRA_OK) {
-          throw std::runtime_error(kOutOfRange);
-        }
-      }
-    }
-  }
-  CoreTable(const CoreTable&) = delete;
-  CoreTable& operator=(const CoreTable&) = delete;
-  ~CoreTable() { std::free(memory_); }
-
-  veldra_table* get() { return static_cast<veldra_table*>(memory_); }
-
-  void CopyTo(veldra::CorrectionTable& table) {
-    for (int r = 0; r < VELDRA_TABLE_ROWS; ++r) {
-      for (int c = 0; c < VELDRA_TABLE_COLUMNS; ++c) {
-        veldra_table_factor(get(), r, c, &table.Factors[r * VELDRA_TABLE_COLUMNS + c]);
-      }
-    }
-  }
-
- private:
-  void* memory_;
-};
-
 }  // namespace
 
 LoadedTable BuiltInTable() {
-  return {veldra::CarryCorrectionTable, veldra::CarryCorrectionTableHash,
-          veldra::CarryCorrectionTableSource};
+  return {nullptr, nullptr, HashOf(veldra_table_builtin()), VELDRA_BUILTIN_TABLE_LABEL};
 }
 
-std::string TableHash(const veldra::CorrectionTable& table) {
-  CoreTable core(table);
-  char hash[VELDRA_TABLE_HASH_CHARS];
-  if (veldra_table_hash(core.get(), hash) != VELDRA_OK) throw std::runtime_error(kOutOfRange);
-  return hash;
+std::shared_ptr<veldra_table> NewTable() {
+  void* memory = std::malloc(veldra_table_size());
+  if (memory == nullptr) throw std::bad_alloc();
+  return std::shared_ptr<veldra_table>(static_cast<veldra_table*>(memory), std::free);
 }
 
-LoadedTable ReadCorrectionTable(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error(path + ": cannot read the file");
-  // One byte past the parser's bound is enough for it to refuse an oversized file.
-  std::string text(VELDRA_TABLE_TEXT_MAX_BYTES + 1, '\0');
-  in.read(&text[0], static_cast<std::streamsize>(text.size()));
-  if (in.bad()) throw std::runtime_error(path + ": cannot read the file");
-  text.resize(static_cast<std::size_t>(in.gcount()));
-  LoadedTable loaded{};
-  loaded.source = path;
-  CoreTable core;
-  veldra_error error{};
-  if (veldra_table_parse(text.data(), text.size(), 0, core.get(), &error) != VELDRA_OK) {
-    throw std::runtime_error(Where(path, error) + error.message);
-  }
-  core.CopyTo(loaded.table);
-  char hash[VELDRA_TABLE_HASH_CHARS];
-  veldra_table_hash(core.get(), hash);
-  loaded.hash = hash;
+LoadedTable OwnTable(std::shared_ptr<const veldra_table> table, const std::string& source) {
+  LoadedTable loaded{table, table.get(), HashOf(table.get()), source};
   return loaded;
 }
 
-std::string FormatCorrectionTable(const veldra::CorrectionTable& table) {
-  CoreTable core(table);
-  std::size_t length = 0;
-  veldra_table_format(core.get(), nullptr, 0, &length);
-  std::string text(length + 1, '\0');
-  if (veldra_table_format(core.get(), &text[0], text.size(), &length) != VELDRA_OK) {
-    throw std::runtime_error(kOutOfRange);
+LoadedTable ReadCorrectionTable(const std::string& path, bool allowExtreme) {
+  const std::string file = AsUtf8(path);
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error(file + ": cannot read the file");
+  // One byte past the parser's bound is enough for it to refuse an oversized file.
+  std::string text(VELDRA_TABLE_TEXT_MAX_BYTES + 1, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  if (in.bad()) throw std::runtime_error(file + ": cannot read the file");
+  const std::shared_ptr<veldra_table> table = NewTable();
+  veldra_error error{};
+  if (veldra_table_parse(text.data(), text.size(), allowExtreme ? VELDRA_PARSE_ALLOW_EXTREME : 0u,
+                         table.get(), &error) != VELDRA_OK) {
+    throw std::runtime_error(Where(file, error) + error.message);
   }
-  text.resize(length);
-  return text;
+  return OwnTable(table, path);
+}
+
+double Factor(const veldra_table* table, int row, int column) {
+  double factor = 0.0;
+  veldra_table_factor(table, row, column, &factor);
+  return factor;
+}
+
+std::string FormatCorrectionTable(const veldra_table* table) {
+  std::size_t length = 0;
+  veldra_table_format(table, nullptr, 0, &length);
+  std::vector<char> text(length + 1);
+  if (veldra_table_format(table, text.data(), text.size(), &length) != VELDRA_OK) {
+    throw std::runtime_error("the table could not be written as text");
+  }
+  return std::string(text.data(), length);
 }
 
 std::string Describe(const LoadedTable& table) { return table.source + " (" + table.hash + ")"; }

@@ -1,18 +1,26 @@
-// Correction tables as CSV files, read and printed by the library (veldra/core.h's
-// veldra_table_* functions): the format and its rules are the library's, also for the table
-// the build compiles in.
+// Correction tables as CSV files: read and checked by the library's parser, printed by its
+// formatter and identified by its hash; the command line reads the files and writes them
+// atomically.
 #pragma once
 
+#include <memory>
 #include <string>
 
-#include "output/correction_table.h"
+#include "veldra/core.h"
 
 namespace veldra_cli {
 
-// A table with its identity: "sha256:" and 16 hex digits of its printed text, and where it
-// came from (the built-in table's label, or the file's path).
+// The grid the factors stand on: rows of ball speed, columns of spin.
+constexpr double kTableSpeedStepMph = 10.0;
+constexpr double kTableSpinStepRpm = 1000.0;
+constexpr double kTableTopSpeedMph = (VELDRA_TABLE_ROWS - 1) * kTableSpeedStepMph;
+constexpr double kTableTopSpinRpm = (VELDRA_TABLE_COLUMNS - 1) * kTableSpinStepRpm;
+
+// A table with its identity ("sha256:" and 16 hex digits) and where it came from (the built-in
+// table's label, or the file's path).
 struct LoadedTable {
-  veldra::CorrectionTable table;
+  std::shared_ptr<const veldra_table> storage;  // empty for the built-in table
+  const veldra_table* table = nullptr;          // what the library takes; null: the built-in one
   std::string hash;
   std::string source;
 };
@@ -21,14 +29,20 @@ struct LoadedTable {
 LoadedTable BuiltInTable();
 
 // Reads a table file; throws std::runtime_error naming the line and column of a fault.
-LoadedTable ReadCorrectionTable(const std::string& path);
+// allowExtreme also takes factors outside the plausible ones (but inside the library's bounds).
+LoadedTable ReadCorrectionTable(const std::string& path, bool allowExtreme = false);
 
-// The table as CSV: every factor as its shortest decimal that reads back to the same double,
-// so printing and reading a table changes no bit.
-std::string FormatCorrectionTable(const veldra::CorrectionTable& table);
+// A table of the caller's own (a fitted one), with its hash; source names it.
+LoadedTable OwnTable(std::shared_ptr<const veldra_table> table, const std::string& source);
 
-// The table's identity: "sha256:" and 16 hex digits of its printed text.
-std::string TableHash(const veldra::CorrectionTable& table);
+// A table of factors the library allocates nothing for: veldra_table_size() bytes.
+std::shared_ptr<veldra_table> NewTable();
+
+// The factor of row (speed) and column (spin).
+double Factor(const veldra_table* table, int row, int column);
+
+// The table as CSV (the format it is read in; printing and reading it changes no bit).
+std::string FormatCorrectionTable(const veldra_table* table);
 
 // "built-in (sha256:...)" or "FILE (sha256:...)", for reports.
 std::string Describe(const LoadedTable& table);

@@ -2,21 +2,42 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include <Eigen/Dense>
 
-#include "output/trajectory.h"
+#include "shot_result.h"
+#include "table_file.h"
 
 namespace veldra_cli {
 
 namespace {
 
-constexpr int kCells = veldra::kCorrectionCells;
-constexpr int kColumns = veldra::kCorrectionColumns;
-constexpr int kRows = veldra::kCorrectionRows;
-// Factors stay within (0, 2]; a cell the data would push below this is held there.
-constexpr double kLowestFactor = 1e-3;
-constexpr double kHighestFactor = 2.0;
+// One measured shot prepared for the fit: where it reads the table and its uncorrected values.
+struct FitShot {
+  double speedMph = 0.0, spinRpm = 0.0;  // as the correction lookup takes them
+  float rawCarryYards = 0.0f;            // before the factor
+  double rawApexYards = 0.0;
+  double measuredCarryYards = 0.0;
+  double measuredApexYards = NAN;  // NaN: not measured
+};
+
+// The factors of a table, row by row.
+struct FactorGrid {
+  double Factors[VELDRA_TABLE_ROWS * VELDRA_TABLE_COLUMNS];
+};
+
+std::vector<std::pair<int, double>> CellWeights(double speedMph, double spinRpm);
+
+constexpr int kRows = VELDRA_TABLE_ROWS;
+constexpr int kColumns = VELDRA_TABLE_COLUMNS;
+constexpr int kCells = kRows * kColumns;
+// Factors stay within the library's bounds; a cell the data would push beyond is held there.
+constexpr double kLowestFactor = VELDRA_FACTOR_MIN;
+constexpr double kHighestFactor = VELDRA_FACTOR_MAX;
 // The pull toward the starting table on the cells the shots touch, relative to the smoothness
 // weight: weak enough that the data decide those cells. It grows tenfold per cell of distance
 // from them, so cells far from every shot stay where they were.
@@ -54,8 +75,8 @@ void AddRow(Eigen::MatrixXd& normal, Eigen::VectorXd& rhs,
 }
 
 // The least-squares change of every cell from start, over the shots whose `use` is true.
-veldra::CorrectionTable Solve(const std::vector<FitShot>& shots, const std::vector<bool>& use,
-                              const veldra::CorrectionTable& start, double apexWeight,
+FactorGrid Solve(const std::vector<FitShot>& shots, const std::vector<bool>& use,
+                              const FactorGrid& start, double apexWeight,
                               double smoothness, int* pinnedCount) {
   Eigen::MatrixXd normal = Eigen::MatrixXd::Zero(kCells, kCells);
   Eigen::VectorXd rhs = Eigen::VectorXd::Zero(kCells);
@@ -72,8 +93,8 @@ veldra::CorrectionTable Solve(const std::vector<FitShot>& shots, const std::vect
     }
     AddRow(normal, rhs, carryRow,
            s.measuredCarryYards - static_cast<double>(s.rawCarryYards) * startFactor, 1.0);
-    if (apexWeight > 0.0 && s.measuredApexYards) {
-      AddRow(normal, rhs, apexRow, *s.measuredApexYards - s.rawApexYards * startFactor,
+    if (apexWeight > 0.0 && std::isfinite(s.measuredApexYards)) {
+      AddRow(normal, rhs, apexRow, s.measuredApexYards - s.rawApexYards * startFactor,
              apexWeight);
     }
   }
@@ -112,7 +133,7 @@ veldra::CorrectionTable Solve(const std::vector<FitShot>& shots, const std::vect
   // Cells pushed out of (0, 2] are held at the bound and the rest solved again.
   std::vector<double> pinnedAt(kCells, 0.0);
   std::vector<bool> pinned(kCells, false);
-  veldra::CorrectionTable fitted = start;
+  FactorGrid fitted = start;
   for (int round = 0; round < 20; ++round) {
     Eigen::MatrixXd system = normal;
     Eigen::VectorXd right = rhs;
@@ -141,38 +162,52 @@ veldra::CorrectionTable Solve(const std::vector<FitShot>& shots, const std::vect
   return fitted;
 }
 
-}  // namespace
-
-float PredictedCarry(const FitShot& s, const veldra::CorrectionTable& table) {
-  return veldra::ScaleByFactor(s.rawCarryYards,
-                               veldra::LookupCorrectionFactor(table, s.speedMph, s.spinRpm));
+FactorGrid GridOf(const veldra_table* table) {
+  FactorGrid grid{};
+  for (int i = 0; i < kCells; ++i) grid.Factors[i] = Factor(table, i / kColumns, i % kColumns);
+  return grid;
 }
 
-float PredictedApex(const FitShot& s, const veldra::CorrectionTable& table) {
-  return static_cast<float>(s.rawApexYards * static_cast<double>(veldra::LookupCorrectionFactor(
-                                                 table, s.speedMph, s.spinRpm)));
+std::shared_ptr<veldra_table> TableOf(const FactorGrid& grid) {
+  std::shared_ptr<veldra_table> table = NewTable();
+  veldra_table_copy(table.get(), nullptr);
+  for (int i = 0; i < kCells; ++i) veldra_table_set_factor(table.get(), i / kColumns, i % kColumns, grid.Factors[i]);
+  return table;
 }
 
-void FitErrors::Add(const FitShot& s, const veldra::CorrectionTable& table) {
-  const double carry = PredictedCarry(s, table) - s.measuredCarryYards;
-  carrySquares += carry * carry;
-  ++carryCount;
-  if (s.measuredApexYards) {
-    const double apex = PredictedApex(s, table) - *s.measuredApexYards;
-    apexSquares += apex * apex;
-    ++apexCount;
+// A shot's carry and apex as the table corrects them: the raw values times the factor the
+// lookup reads, stored in single precision as the summary stores them.
+double LookedUp(const FitShot& s, const veldra_table* table) {
+  double factor = 1.0;
+  veldra_table_lookup(table, s.speedMph, s.spinRpm, &factor);
+  return factor;
+}
+
+float PredictedCarry(const FitShot& s, const veldra_table* table) {
+  return static_cast<float>(static_cast<double>(s.rawCarryYards) * LookedUp(s, table));
+}
+
+float PredictedApex(const FitShot& s, const veldra_table* table) {
+  return static_cast<float>(s.rawApexYards * LookedUp(s, table));
+}
+
+// Squared errors of shots against a table.
+struct FitErrors {
+  double carrySquares = 0.0, apexSquares = 0.0;
+  int carryCount = 0, apexCount = 0;
+  void Add(const FitShot& s, const veldra_table* table) {
+    const double carry = PredictedCarry(s, table) - s.measuredCarryYards;
+    carrySquares += carry * carry;
+    ++carryCount;
+    if (std::isfinite(s.measuredApexYards)) {
+      const double apex = PredictedApex(s, table) - s.measuredApexYards;
+      apexSquares += apex * apex;
+      ++apexCount;
+    }
   }
-}
-
-std::optional<double> FitErrors::CarryRmse() const {
-  if (carryCount == 0) return std::nullopt;
-  return std::sqrt(carrySquares / carryCount);
-}
-
-std::optional<double> FitErrors::ApexRmse() const {
-  if (apexCount == 0) return std::nullopt;
-  return std::sqrt(apexSquares / apexCount);
-}
+  double CarryRmse() const { return carryCount > 0 ? std::sqrt(carrySquares / carryCount) : NAN; }
+  double ApexRmse() const { return apexCount > 0 ? std::sqrt(apexSquares / apexCount) : NAN; }
+};
 
 std::vector<std::pair<int, double>> CellWeights(double speedMph, double spinRpm) {
   const double rowPosition = speedMph / 10, columnPosition = spinRpm / 1000;
@@ -198,36 +233,71 @@ std::vector<std::pair<int, double>> CellWeights(double speedMph, double spinRpm)
   return weights;
 }
 
-FitResult FitTable(const std::vector<FitShot>& shots, const veldra::CorrectionTable& start,
-                   double apexWeight, std::optional<double> smoothness, int folds) {
-  FitResult result;
+}  // namespace
+
+int FitTable(const veldra_fit_shot* measured, std::size_t count, const veldra_table* startTable,
+             const veldra_fit_options& options, veldra_table* fittedTable,
+             veldra_fit_report& report, veldra_error& error) {
+  std::memset(&report, 0, sizeof report);
+  std::memset(&error, 0, sizeof error);
+  if (count == 0) return VELDRA_ERROR_NO_DATA;
+  // The uncorrected flight of every shot: its carry and apex with every factor 1.
+  FactorGrid unit{};
+  for (double& factor : unit.Factors) factor = 1.0;
+  const std::shared_ptr<veldra_table> unitTable = TableOf(unit);
+  Workspace work;
+  std::vector<float> block(VELDRA_CORE_BLOCK_FLOATS);
+  std::vector<FitShot> shots;
+  for (std::size_t i = 0; i < count; ++i) {
+    const veldra_fit_shot& m = measured[i];
+    veldra_shot_result flight{};
+    const int status = veldra_shot(work.get(), &m.launch, &m.conditions, unitTable.get(), nullptr,
+                                   block.data(), &flight);
+    if (status != VELDRA_OK || !std::isfinite(m.measured_carry_yd)) {
+      error.line = static_cast<int>(i) + 1;
+      std::snprintf(error.message, sizeof error.message, "the flight gives no finite carry or apex");
+      return VELDRA_ERROR_OUT_OF_RANGE;
+    }
+    FitShot s;
+    s.speedMph = m.launch.ball_speed_mph;
+    s.spinRpm = block[VELDRA_FIELD_SPIN];  // the spin the flight started with
+    s.rawCarryYards = static_cast<float>(flight.carry_yd);
+    s.rawApexYards = flight.apex_yd;
+    s.measuredCarryYards = m.measured_carry_yd;
+    s.measuredApexYards = m.measured_apex_yd;
+    shots.push_back(s);
+  }
+  const FactorGrid start = GridOf(startTable);
+  const double apexWeight = options.apex_weight;
+
   std::vector<bool> touched(kCells, false);
   for (const FitShot& s : shots) {
     for (const auto& entry : CellWeights(s.speedMph, s.spinRpm)) touched[entry.first] = true;
   }
-  result.touchedCells = static_cast<int>(std::count(touched.begin(), touched.end(), true));
+  report.touched_cells = static_cast<int>(std::count(touched.begin(), touched.end(), true));
+  report.shots = static_cast<int>(count);
 
   const int n = static_cast<int>(shots.size());
-  const int k = std::min(folds, n);
+  const int k = std::min(options.folds, n);
   // Cross-validated errors of one smoothness weight: each fold predicted by the others' fit.
   auto crossValidate = [&](double weight) {
     FitErrors errors;
     for (int fold = 0; fold < k; ++fold) {
       std::vector<bool> use(shots.size());
       for (int i = 0; i < n; ++i) use[i] = i % k != fold;
-      const veldra::CorrectionTable table = Solve(shots, use, start, apexWeight, weight, nullptr);
+      const std::shared_ptr<veldra_table> table = TableOf(Solve(shots, use, start, apexWeight, weight, nullptr));
       for (int i = 0; i < n; ++i) {
-        if (!use[i]) errors.Add(shots[i], table);
+        if (!use[i]) errors.Add(shots[i], table.get());
       }
     }
     return errors;
   };
   auto objective = [&](const FitErrors& e) { return e.carrySquares + apexWeight * e.apexSquares; };
 
-  if (smoothness) {
-    result.smoothness = *smoothness;
+  if (options.smoothness > 0.0) {
+    report.smoothness = options.smoothness;
   } else {
-    result.smoothness = 1.0;  // what a single shot gets: nothing to validate against
+    report.smoothness = 1.0;  // what a single shot gets: nothing to validate against
     if (k >= 2) {
       double best = INFINITY;
       for (int step = 0; step < kSmoothnessSteps; ++step) {
@@ -235,19 +305,31 @@ FitResult FitTable(const std::vector<FitShot>& shots, const veldra::CorrectionTa
         const double value = objective(crossValidate(weight));
         if (value < best) {
           best = value;
-          result.smoothness = weight;
+          report.smoothness = weight;
         }
       }
     }
   }
+  report.carry_rmse_cv_yd = report.apex_rmse_cv_yd = NAN;
   if (k >= 2) {
-    const FitErrors cv = crossValidate(result.smoothness);
-    result.carryRmseCv = cv.CarryRmse();
-    result.apexRmseCv = cv.ApexRmse();
+    const FitErrors cv = crossValidate(report.smoothness);
+    report.carry_rmse_cv_yd = cv.CarryRmse();
+    report.apex_rmse_cv_yd = cv.ApexRmse();
   }
-  result.table = Solve(shots, std::vector<bool>(shots.size(), true), start, apexWeight,
-                       result.smoothness, &result.pinnedCells);
-  return result;
+  const FactorGrid fitted = Solve(shots, std::vector<bool>(shots.size(), true), start, apexWeight,
+                                  report.smoothness, &report.pinned_cells);
+  const std::shared_ptr<veldra_table> result = TableOf(fitted);
+  FitErrors before, after;
+  for (const FitShot& s : shots) {
+    before.Add(s, startTable);
+    after.Add(s, result.get());
+  }
+  report.carry_rmse_before_yd = before.CarryRmse();
+  report.carry_rmse_after_yd = after.CarryRmse();
+  report.apex_rmse_before_yd = before.ApexRmse();
+  report.apex_rmse_after_yd = after.ApexRmse();
+  veldra_table_copy(fittedTable, result.get());
+  return VELDRA_OK;
 }
 
 }  // namespace veldra_cli

@@ -4,10 +4,6 @@ namespace veldra_cli {
 
 namespace {
 
-constexpr double kMetresPerYard = 0.9144;
-constexpr double kKilometresPerMile = 1.609344;
-constexpr double kMetresPerFoot = 0.3048;
-
 const UnitNames kImperial = {"yd", "mph", "ft/s", "ft", "F", "yd", "mph", "ft_s", "ft", "f"};
 const UnitNames kMetric = {"m", "km/h", "m/s", "m", "C", "m", "kmh", "m_s", "m", "c"};
 
@@ -36,7 +32,7 @@ double Altitude(double feet, Units units) {
   return units == Units::Metric ? feet * kMetresPerFoot : feet;
 }
 double Temperature(double fahrenheit, Units units) {
-  return units == Units::Metric ? (fahrenheit - 32.0) * 5.0 / 9.0 : fahrenheit;
+  return units == Units::Metric ? CelsiusFromFahrenheit(fahrenheit) : fahrenheit;
 }
 
 }  // namespace veldra_cli

@@ -4,6 +4,23 @@
 
 namespace veldra_cli {
 
+// The international definitions of the units, and the conversions made of them.
+constexpr double kMetresPerYard = 0.9144;
+constexpr double kMetresPerFoot = 0.3048;
+constexpr double kMetresPerMile = 1609.344;
+constexpr double kFeetPerMile = 5280.0;
+constexpr double kSecondsPerHour = 3600.0;
+constexpr double kFeetPerSecondPerMph = kFeetPerMile / kSecondsPerHour;  // 88/60
+constexpr double kMetresPerSecondPerMph = kMetresPerMile / kSecondsPerHour;
+constexpr double kKilometresPerMile = kMetresPerMile / 1000.0;
+constexpr double kKilometresPerHourPerMetrePerSecond = kSecondsPerHour / 1000.0;
+constexpr double CelsiusFromFahrenheit(double f) { return (f - 32.0) * 5.0 / 9.0; }
+constexpr double FahrenheitFromCelsius(double c) { return c * 9.0 / 5.0 + 32.0; }
+
+// A half turn in radians, and angles in degrees.
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kDegreesPerRadian = 180.0 / kPi;
+
 enum class Units { Imperial, Metric };
 
 struct UnitNames {

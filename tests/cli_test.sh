@@ -28,11 +28,11 @@ if command -v python3 >/dev/null; then
   expect "json parses" '^281\.057 201$' bash -c "'$veldra' shot --speed 167 --vla 10.9 --spin 2600 --format json | python3 -c 'import json,sys; d=json.load(sys.stdin); print(round(d[\"summary\"][\"carry_yd\"],3), len(d[\"points\"]))'"
 fi
 expect "wind options" '^Carry' "$veldra" shot --speed 150 --vla 12 --spin 4000 --wind-speed 10 --wind-dir 180 --altitude 5000 --temp 40
-expect "mouse launch record" 'VeldraDLL -Spin .*' "$veldra" mouse --club DR --power 1 --launch-factor 1 --launch-offset 0 --debug --time 0
+expect "mouse launch traced" '^veldra: launch ball_speed_mph=[0-9.]+ vla_deg=[0-9.]+ .*spin_rpm=[0-9.]+' "$veldra" mouse --club DR --power 1 --launch-factor 1 --launch-offset 0 --debug --time 0
 expect "mouse flight" '^Carry +[0-9]+\.[0-9]+ yd' "$veldra" mouse --club dr --time 0
 expect "mouse by index" 'club LW \(index 25\)' "$veldra" mouse --club 25 --time 5
 expect "clubs lists 27" '^ +26 PT ' "$veldra" clubs
-expect "debug folder line" 'VeldraDLL - : Set base folder = /tmp/x' "$veldra" shot --speed 100 --vla 20 --spin 5000 --debug --folder /tmp/x
+expect "conditions traced" '; conditions wind_speed_ft_s=14\.6[0-9]* .*humidity_pct=80$' "$veldra" shot --speed 100 --vla 20 --spin 5000 --wind-mph 10 --humidity 80 --debug
 
 expect_exit_nonzero "missing speed" "$veldra" shot --vla 10 --spin 2000
 expect_exit_nonzero "speed not a number" "$veldra" shot --speed fast --vla 10 --spin 2000

@@ -406,6 +406,25 @@ class Fit(InTempDir):
         marks = [m for m in root.iter(SVG + "circle") if m.get("data-speed") is not None]
         self.assertEqual(len(marks), 35)
 
+    def test_fit_flies_the_shots_as_compare_does(self):
+        """Humidity included: the fit starts from the very carries compare computes."""
+        shots = self.path("humid.csv")
+        with open(shots, "w") as f:
+            f.write("label,ball_speed_mph,vla_deg,hla_deg,spin_rpm,spin_axis_deg,humidity_pct,carry_yd\n"
+                    "dry,167,10.9,0,2600,0,0,275\nhumid,167,10.9,0,2600,0,100,276\niron,120,16.3,0,7097,0,80,160\n")
+        fit = json.loads(run("fit", shots, "-o", self.path("fitted.csv"), "--format", "json").stdout)
+        compare = json.loads(run("compare", shots, "--format", "json").stdout)
+        for fitted, compared in zip(fit["shots"], compare["shots"]):
+            self.assertEqual(fitted["carry_before_yd"], compared["carry_yd"], fitted["label"])
+        # And both fly what shot flies at that humidity, not the exports' fixed 40 %.
+        def carry(humidity):
+            return json.loads(run("shot", *DRIVER, "--humidity", humidity, "--format", "json").stdout)["summary"]["carry_yd"]
+        self.assertEqual(fit["shots"][1]["carry_before_yd"], carry("100"))
+        self.assertNotEqual(fit["shots"][1]["carry_before_yd"], carry("40"))
+        after = json.loads(run("compare", shots, "--table", self.path("fitted.csv"), "--format", "json").stdout)
+        for fitted, compared in zip(fit["shots"], after["shots"]):
+            self.assertEqual(fitted["carry_after_yd"], compared["carry_yd"], fitted["label"])
+
     def test_bad_input_writes_nothing(self):
         good = read(TOUR_FILES[0]).splitlines()
         header = [l for l in good if not l.startswith("#")][0]

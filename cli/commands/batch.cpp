@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <algorithm>
 #include <atomic>
+#include <exception>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -78,32 +80,56 @@ struct BatchShot {
 void WriteBatchShot(std::ostream& out, const ShotRow& row, const ShotResult& r, bool jsonLines,
                     const LoadedTable& table, Units units, bool ground);
 
+// Shots a thread takes at a time: the library advances several flights of one call together.
+constexpr std::size_t kShotsPerCall = 8;
+
 // Computes and formats the shots of a window on one thread per workspace; every shot is a
 // function of its row alone, so the order of work does not show in the text.
 void ComputeWindow(std::vector<BatchShot>& window, std::size_t count, bool jsonLines,
-                   const LoadedTable& table, Units units, const veldra::SurfaceParameters* surface,
-                   std::vector<std::unique_ptr<veldra::TrajectoryWorkspace>>& workspaces) {
+                   const LoadedTable& table, Units units, const veldra_surface* surface,
+                   std::vector<std::unique_ptr<Workspace>>& workspaces) {
   std::atomic<std::size_t> next{0};
-  auto work = [&](veldra::TrajectoryWorkspace& workspace) {
-    std::ostringstream text;
-    for (std::size_t i = next++; i < count; i = next++) {
-      BatchShot& shot = window[i];
-      if (!shot.error.empty()) continue;
-      text.str("");
-      const ShotResult result = ComputeShot(shot.row.input, workspace, table.table, surface);
-      shot.finite = Finite(result);
-      WriteBatchShot(text, shot.row, result, jsonLines, table, units, surface != nullptr);
-      shot.text = text.str();
+  std::vector<std::exception_ptr> failures(workspaces.size());
+  auto work = [&](Workspace& workspace, std::exception_ptr& failure) {
+    try {
+      std::ostringstream text;
+      std::vector<std::size_t> picked;
+      std::vector<ShotInput> inputs;
+      for (std::size_t first = next.fetch_add(kShotsPerCall); first < count;
+           first = next.fetch_add(kShotsPerCall)) {
+        picked.clear();
+        inputs.clear();
+        for (std::size_t i = first; i < std::min(first + kShotsPerCall, count); ++i) {
+          if (!window[i].error.empty()) continue;
+          picked.push_back(i);
+          inputs.push_back(window[i].row.input);
+        }
+        const std::vector<ShotResult> results = ComputeShots(inputs, workspace, table.table, surface);
+        for (std::size_t k = 0; k < picked.size(); ++k) {
+          BatchShot& shot = window[picked[k]];
+          text.str("");
+          shot.finite = Finite(results[k]);
+          WriteBatchShot(text, shot.row, results[k], jsonLines, table, units, surface != nullptr);
+          shot.text = text.str();
+        }
+      }
+    } catch (...) {
+      failure = std::current_exception();
     }
   };
   if (workspaces.size() == 1) {
-    work(*workspaces[0]);
-    return;
+    work(*workspaces[0], failures[0]);
+  } else {
+    std::vector<std::thread> threads;
+    threads.reserve(workspaces.size());
+    for (std::size_t j = 0; j < workspaces.size(); ++j) {
+      threads.emplace_back(work, std::ref(*workspaces[j]), std::ref(failures[j]));
+    }
+    for (std::thread& thread : threads) thread.join();
   }
-  std::vector<std::thread> threads;
-  threads.reserve(workspaces.size());
-  for (auto& workspace : workspaces) threads.emplace_back(work, std::ref(*workspace));
-  for (std::thread& thread : threads) thread.join();
+  for (const std::exception_ptr& failure : failures) {
+    if (failure) std::rethrow_exception(failure);
+  }
 }
 
 void WriteBatchShot(std::ostream& out, const ShotRow& row, const ShotResult& r, bool jsonLines,
@@ -120,7 +146,7 @@ void WriteBatchShot(std::ostream& out, const ShotRow& row, const ShotResult& r, 
     out << line.dump() << '\n';
     return;
   }
-  const veldra::FlightMetrics& m = r.metrics;
+  const Metrics& m = r.metrics;
   const bool finite = Finite(r);
   auto result = [&](float value) { return finite ? CsvFloat(value) : std::string(); };
   auto metric = [&](double value) { return finite ? CsvNumber(value) : std::string(); };
@@ -132,11 +158,11 @@ void WriteBatchShot(std::ostream& out, const ShotRow& row, const ShotResult& r, 
       << ',' << Shortest(Temperature(in.temperatureF, units)) << ',' << Shortest(in.humidityPercent)
       << ',' << (finite ? 1 : 0) << ',' << result(Length(r.carryYards, units)) << ','
       << result(Length(r.landingLateralYards, units)) << ',' << result(Length(r.apexYards, units))
-      << ',' << result(r.finalSpinRpm) << ',' << (m.Landed ? 1 : 0) << ','
-      << time(m.HangTimeSeconds) << ',' << metric(m.DescentAngleDeg) << ','
-      << metric(Speed(m.LandingSpeedMph, units)) << ',' << time(m.ApexTimeSeconds) << ','
-      << metric(Length(m.GreatestHeightYards, units)) << ','
-      << metric(Length(m.LateralCurveYards, units)) << ',' << table.hash;
+      << ',' << result(r.finalSpinRpm) << ',' << (m.landed ? 1 : 0) << ','
+      << time(m.hangTimeSeconds) << ',' << metric(m.descentAngleDeg) << ','
+      << metric(Speed(m.landingSpeedMph, units)) << ',' << time(m.apexTimeSeconds) << ','
+      << metric(Length(m.greatestHeightYards, units)) << ','
+      << metric(Length(m.lateralCurveYards, units)) << ',' << table.hash;
   if (ground) {
     out << ',' << r.surface << ',' << metric(MachineRoll(r, units)) << ','
         << metric(MachineTotal(r, units)) << ',' << metric(Length(r.restLateralYards, units))
@@ -149,7 +175,7 @@ void WriteBatchShot(std::ostream& out, const ShotRow& row, const ShotResult& r, 
 // job.
 int RunBatch(const std::string& csvPath, const std::string& outputPath, bool jsonLines,
              Progress progress, int jobs, const LoadedTable& table, Units units,
-             bool allowExtreme, const veldra::SurfaceParameters* surface) {
+             bool allowExtreme, const veldra_surface* surface) {
   ShotCsvReader reader(csvPath, false, allowExtreme, &std::cerr);
   std::unique_ptr<AtomicOutput> file;
   if (outputPath != "-") file = std::make_unique<AtomicOutput>(outputPath);
@@ -184,9 +210,9 @@ int RunBatch(const std::string& csvPath, const std::string& outputPath, bool jso
   // input order before the next is read. 64 shots a job keep the threads' ends close together.
   const std::size_t jobCount = static_cast<std::size_t>(jobs < 1 ? 1 : jobs);
   const std::size_t windowSize = 64 * jobCount;
-  std::vector<std::unique_ptr<veldra::TrajectoryWorkspace>> workspaces;
+  std::vector<std::unique_ptr<Workspace>> workspaces;
   for (std::size_t j = 0; j < jobCount; ++j) {
-    workspaces.push_back(std::make_unique<veldra::TrajectoryWorkspace>());
+    workspaces.push_back(std::make_unique<Workspace>());
   }
   std::vector<BatchShot> window(windowSize);
   long done = 0;
@@ -249,7 +275,7 @@ int Run(BatchCommand& c) {
   const Progress progress = c.progress == "always" ? Progress::Always
                             : c.progress == "never" ? Progress::Never
                                                     : Progress::Auto;
-  const LoadedTable table = LoadTable(c.options.table);
+  const LoadedTable table = LoadTable(c.options.table, c.options.allowExtreme);
   return RunBatch(c.file, c.output, c.format == "jsonl", progress, c.jobs, table, c.options.units,
                   c.options.allowExtreme, c.options.Surface());
 }

@@ -17,9 +17,9 @@ namespace veldra_cli {
 namespace {
 
 // Landings a shot can give: a putt's few mph to a low drive's; backspin positive.
-constexpr Plausible kLandingSpeedRange{0.5, 200, "mph"};
-constexpr Plausible kLandingAngleRange{0, 90, "deg"};
-constexpr Plausible kLandingSpinRange{-15000, 15000, "rpm"};
+constexpr Plausible kLandingSpeedRange{-1, 0.5, 200, "mph"};
+constexpr Plausible kLandingAngleRange{-1, 0, 90, "deg"};
+constexpr Plausible kLandingSpinRange{-1, -15000, 15000, "rpm"};
 
 struct BounceCommand {
   double speedMph = 0.0, angleDeg = 0.0, spinRpm = 0.0;
@@ -27,27 +27,14 @@ struct BounceCommand {
   CommandOptions options;
 };
 
-struct Workspace {
-  void operator()(void* p) const { std::free(p); }
-};
-
 // The surface the options name (fairway without --surface), as the core holds it; false with
 // the complaint written when the core refuses it.
 bool CoreSurface(CommandOptions& options, veldra_surface& surface) {
-  const std::string name = options.surface.empty() ? "fairway" : options.surface;
-  const bool reading = options.stimpOption != nullptr && options.stimpOption->count() > 0;
-  int status = veldra_surface_named(name.c_str(), reading ? options.stimpFeet : 0.0, &surface);
-  if (status == VELDRA_OK && !options.surfaceFile.empty()) {
-    // The file's values, read and range-checked by the surface file's reader, by key.
-    if (options.surface.empty()) options.surface = name;
-    const veldra::SurfaceParameters* fromFile = options.Surface();
-    for (int i = 0; status == VELDRA_OK && veldra_surface_parameter(i) != nullptr; ++i) {
-      status = veldra_surface_set(&surface, veldra_surface_parameter(i)->name,
-                                  veldra::SurfaceParameterValue(*fromFile, i));
-    }
-  }
-  if (status != VELDRA_OK) {
-    std::cerr << "veldra bounce: surface " << name << ": " << veldra_status_text(status) << "\n";
+  if (options.surface.empty()) options.surface = "fairway";
+  try {
+    surface = *options.Surface();
+  } catch (const std::runtime_error& error) {
+    std::cerr << "veldra bounce: " << error.what() << "\n";
     return false;
   }
   return true;
@@ -109,12 +96,9 @@ int Run(BounceCommand& c) {
   if (!InputsAccepted("bounce", c.options, c.conditions)) return 1;
   veldra_surface surface;
   if (!CoreSurface(c.options, surface)) return 1;
-  const std::unique_ptr<void, Workspace> workspace(std::malloc(veldra_workspace_size()));
-  if (!workspace) throw std::bad_alloc();
+  const Workspace workspace;
   const veldra_landing landing = {c.speedMph, c.angleDeg, c.spinRpm};
-  const ShotInput& in = c.conditions;
-  const veldra_conditions conditions = {in.windSpeedFeetPerSecond, in.windDirectionDeg, in.altitudeFeet,
-                                        in.temperatureF, in.humidityPercent};
+  const veldra_conditions conditions = ConditionsOf(c.conditions);
   veldra_ground ground;
   const int status = veldra_bounce(workspace.get(), &landing, &conditions, &surface, &ground);
   if (status != VELDRA_OK && status != VELDRA_ERROR_NOT_FINITE) {

@@ -9,8 +9,6 @@
 #include <nlohmann/json.hpp>
 
 #include "commands/commands.h"
-#include "mouse/club_table.h"
-#include "mouse/mouse_shot.h"
 #include "options.h"
 #include "plot.h"
 #include "report.h"
@@ -26,15 +24,15 @@ struct ClubsCommand {
 
 int Run(ClubsCommand& c) {
   if (!InputsAccepted("clubs", c.options, c.conditions)) return 1;
-  const LoadedTable table = LoadTable(c.options.table);
+  const LoadedTable table = LoadTable(c.options.table, c.options.allowExtreme);
   ApplyDebug(c.options);
   const ShotInput& conditions = c.conditions;
   const Format format = c.options.format;
   const Units units = c.options.units;
   const std::string& plotPath = c.options.plot;
-  const veldra::SurfaceParameters* surface = c.options.Surface();
+  const veldra_surface* surface = c.options.Surface();
   const UnitNames& u = NamesOf(units);
-  const auto work = std::make_unique<veldra::TrajectoryWorkspace>();
+  Workspace work;
   nlohmann::json rows = nlohmann::json::array();
   std::vector<ClubBar> bars;
   int notFinite = 0;
@@ -48,7 +46,7 @@ int Run(ClubsCommand& c) {
                 Fixed(Temperature(conditions.temperatureF, units), 2).c_str(), u.temperature,
                 Fixed(conditions.humidityPercent, 2).c_str());
     std::printf("Correction  table %s\n\n", Describe(table).c_str());
-    if (surface != nullptr) std::printf("Ground      %s\n\n", surface->Name);
+    if (surface != nullptr) std::printf("Ground      %s\n\n", surface->name);
     std::printf("index code  launch deg   spin rpm  %9s  %9s  %9s%s\n",
                 (std::string("speed ") + u.speed).c_str(), (std::string("carry ") + u.length).c_str(),
                 (std::string("apex ") + u.length).c_str(),
@@ -56,37 +54,39 @@ int Run(ClubsCommand& c) {
   } else if (format == Format::Csv) {
     std::printf("# conditions %s\n", stated.dump().c_str());
     std::printf("# correction_table=%s,source=%s\n", table.hash.c_str(), table.source.c_str());
-    if (surface != nullptr) std::printf("# surface=%s\n", surface->Name);
+    if (surface != nullptr) std::printf("# surface=%s\n", surface->name);
     std::printf("index,code,launch_deg,spin_rpm,ball_speed_%s,carry_%s,apex_%s%s\n", u.speedKey,
                 u.lengthKey, u.lengthKey, surface ? (std::string(",total_") + u.lengthKey).c_str() : "");
   }
-  for (int i = 0; i < veldra::kClubCount; ++i) {
+  for (int i = 0; i < VELDRA_CORE_CLUB_COUNT; ++i) {
     // The club's mouse launch at full power without scatter.
-    const veldra::LaunchData launch = veldra::ScaleClubLaunch(i, 1.0, 1.0, 0.0, 0.0, 0.0, 0.0f, 0.0f);
-    const ShotResult r = ComputeLaunch(launch, conditions, *work, table.table, surface);
+    const veldra_swing swing = {i, 1.0, 1.0, 0.0, 0.0, 0.0};
+    veldra_launch launch{};
+    veldra_mouse_launch(&swing, nullptr, &launch);
+    const ShotResult r = ComputeLaunch(launch, conditions, work, table.table, surface);
     const bool finite = Finite(r);
     if (!finite) ++notFinite;
-    const veldra::ClubEntry& entry = veldra::ClubTable[i];
+    const char* code = veldra_club_code(i);
     const float carry = Length(r.carryYards, units), apex = Length(r.apexYards, units);
     const double total = r.hasGround ? MachineTotal(r, units) : NAN;
-    bars.push_back({entry.Code, carry, apex, total});
+    bars.push_back({code, carry, apex, total});
     if (format == Format::Table) {
-      std::printf("%5d %-4s %11s %10s %10s %10s %10s", i, entry.Code, Fixed(launch.VLA, 1).c_str(),
-                  Fixed(launch.Spin, 0).c_str(), Fixed(Speed(launch.BallSpeed, units), 1).c_str(),
+      std::printf("%5d %-4s %11s %10s %10s %10s %10s", i, code, Fixed(launch.vla_deg, 1).c_str(),
+                  Fixed(launch.spin_rpm, 0).c_str(), Fixed(Speed(launch.ball_speed_mph, units), 1).c_str(),
                   Fixed(carry, 2).c_str(), Fixed(apex, 2).c_str());
       if (surface != nullptr) std::printf(" %10s", TableGroundText(r, units).total.c_str());
       std::printf("\n");
     } else if (format == Format::Csv) {
-      std::printf("%d,%s,%s,%s,%s,%s,%s%s\n", i, entry.Code, Shortest(launch.VLA).c_str(),
-                  Shortest(launch.Spin).c_str(), Shortest(Speed(launch.BallSpeed, units)).c_str(),
+      std::printf("%d,%s,%s,%s,%s,%s,%s%s\n", i, code, Shortest(launch.vla_deg).c_str(),
+                  Shortest(launch.spin_rpm).c_str(), Shortest(Speed(launch.ball_speed_mph, units)).c_str(),
                   CsvFloat(carry).c_str(), CsvFloat(apex).c_str(),
                   surface ? ("," + CsvNumber(total)).c_str() : "");
     } else {
       rows.push_back({{"index", i},
-                      {"code", entry.Code},
-                      {"launch_deg", launch.VLA},
-                      {"spin_rpm", launch.Spin},
-                      {std::string("ball_speed_") + u.speedKey, JsonNumber(Speed(launch.BallSpeed, units))},
+                      {"code", code},
+                      {"launch_deg", launch.vla_deg},
+                      {"spin_rpm", launch.spin_rpm},
+                      {std::string("ball_speed_") + u.speedKey, JsonNumber(Speed(launch.ball_speed_mph, units))},
                       {std::string("carry_") + u.lengthKey, JsonFloat(carry)},
                       {std::string("apex_") + u.lengthKey, JsonFloat(apex)},
                       {"finite", finite},

@@ -56,7 +56,7 @@ struct Compared {
 // a shot's flight is not finite.
 int RunCompare(const std::string& csvPath, const std::string& plotPath, Format format,
                const LoadedTable& table, bool allowExtreme,
-               const veldra::SurfaceParameters* surface) {
+               const veldra_surface* surface) {
   ShotCsvReader reader(csvPath, true, allowExtreme, &std::cerr);
   ShotRow row;
   std::string error;
@@ -66,7 +66,7 @@ int RunCompare(const std::string& csvPath, const std::string& plotPath, Format f
   std::vector<PlotShot> plotted;
   nlohmann::json rows = nlohmann::json::array();
   int malformed = 0, notFinite = 0;
-  const auto work = std::make_unique<veldra::TrajectoryWorkspace>();
+  Workspace work;
   if (format == Format::Table) {
     std::printf("correction table %s\n\n", Describe(table).c_str());
     std::printf("%-16s %7s %6s %6s %6s | %9s %9s %7s | %9s %9s %7s\n", "shot", "mph", "vla",
@@ -86,16 +86,16 @@ int RunCompare(const std::string& csvPath, const std::string& plotPath, Format f
       ++malformed;
       continue;
     }
-    const ShotResult result = ComputeShot(row.input, *work, table.table, surface);
+    const ShotResult result = ComputeShot(row.input, work, table.table, surface);
     const bool finite = Finite(result);
     if (!finite) {
       ++notFinite;
       std::fprintf(stderr, "veldra compare: %s:%d: the flight gives numbers that are not finite\n",
                    reader.Name().c_str(), row.line);
     }
-    const veldra::FlightMetrics& m = result.metrics;
+    const Metrics& m = result.metrics;
     const double model[] = {result.carryYards, result.apexYards, result.landingLateralYards,
-                            m.DescentAngleDeg, std::round(m.HangTimeSeconds * 100.0) / 100.0,
+                            m.descentAngleDeg, std::round(m.hangTimeSeconds * 100.0) / 100.0,
                             result.hasGround ? MachineTotal(result, Units::Imperial) : NAN};
     // The total is compared only with a surface to roll on.
     const std::optional<double> measured[] = {
@@ -196,7 +196,7 @@ int Run(CompareCommand& c) {
   if (!InputsAccepted("compare", c.options, unused)) return 1;
   RefuseInputAsOutput(c.plot, {c.file, c.options.table, c.options.surfaceFile});
   ApplyDebug(c.options);
-  const LoadedTable table = LoadTable(c.options.table);
+  const LoadedTable table = LoadTable(c.options.table, c.options.allowExtreme);
   return RunCompare(c.file, c.plot, c.options.format, table, c.options.allowExtreme,
                     c.options.Surface());
 }

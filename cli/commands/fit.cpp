@@ -1,22 +1,17 @@
-// veldra fit: the correction table fitted to measured shots, written atomically, with a
-// report of the errors before and after and the cells that moved most.
-#include <algorithm>
+// veldra fit: the correction table fitted to measured shots by the library, written
+// atomically, with a report of the errors before and after and the cells that moved most.
 #include <cmath>
-#include <cstdio>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "commands/commands.h"
+#include "commands/fit_report.h"
 #include "options.h"
 #include "output_file.h"
-#include "output/trajectory.h"
 #include "plot.h"
-#include "report.h"
 #include "shot_csv.h"
 #include "table_fit.h"
 
@@ -24,34 +19,9 @@ namespace veldra_cli {
 
 namespace {
 
-constexpr int kCells = veldra::kCorrectionCells;
-constexpr int kColumns = veldra::kCorrectionColumns;
-
-struct FitOptions {
-  std::string shotsPath;
-  std::string outputPath;          // the fitted table, written atomically
-  std::string plotPath;            // heat map of the change; empty: none
-  LoadedTable start;               // the starting table
-  double apexWeight = 0.0;         // weight of squared apex errors against carry errors
-  std::optional<double> smoothness;  // yd^2 per squared second difference; none: by CV
-  int folds = 5;                   // folds of the cross-validation
-  Format format = Format::Table;
-};
-
-nlohmann::json Optional(const std::optional<double>& value) {
-  return value ? nlohmann::json(*value) : nlohmann::json(nullptr);
-}
-
-std::string Yards(const std::optional<double>& value) {
-  if (!value) return "-";
-  char text[32];
-  std::snprintf(text, sizeof text, "%.2f yd", *value);
-  return text;
-}
-
-// Reads, fits, writes the table and reports; exit 1 on bad input, with nothing written.
-int RunFit(const FitOptions& options) {
-  // Every row must be good: a fit that quietly dropped a measurement would mislead.
+// The rows of the file; every one must be good: a fit that quietly dropped a measurement
+// would mislead. Returns false, with the problems written, when one is not.
+bool ReadShots(const FitOptions& options, std::vector<FittedShot>& shots) {
   std::unique_ptr<ShotCsvReader> opened;
   try {
     opened = std::make_unique<ShotCsvReader>(options.shotsPath, true, false, &std::cerr);
@@ -59,178 +29,150 @@ int RunFit(const FitOptions& options) {
     throw std::runtime_error(std::string(error.what()) + "; nothing written");
   }
   ShotCsvReader& reader = *opened;
-  std::vector<FitShot> shots;
   std::vector<std::string> problems;
   ShotRow row;
   std::string error;
-  const auto work = std::make_unique<veldra::TrajectoryWorkspace>();
-  veldra::ResultBlock block;
   while (reader.Next(row, error)) {
     if (!error.empty()) {
       problems.push_back(error);
       continue;
     }
-    const veldra::LaunchData launch = MeasuredLaunch(row.input);
     const std::string where = options.shotsPath + ":" + std::to_string(row.line) + ": ";
-    if (!(launch.BallSpeed >= 0.0 && launch.BallSpeed <= 220.0)) {
-      problems.push_back(where + "ball speed " + std::to_string(launch.BallSpeed) +
-                         " mph is outside the table's grid (0 to 220 mph)");
+    const ShotInput& in = row.input;
+    // The library would read a shot off the grid at its edge; a fit should not learn from it.
+    if (!(in.ballSpeedMph >= 0.0 && in.ballSpeedMph <= kTableTopSpeedMph)) {
+      problems.push_back(where + "ball speed " + std::to_string(in.ballSpeedMph) +
+                         " mph is outside the table's grid (0 to " + Shortest(kTableTopSpeedMph) + " mph)");
       continue;
     }
-    if (!(launch.Spin <= 12000.0)) {
-      problems.push_back(where + "spin " + std::to_string(launch.Spin) +
-                         " rpm is outside the table's grid (0 to 12000 rpm)");
+    if (!(in.spinRpm <= kTableTopSpinRpm)) {
+      problems.push_back(where + "spin " + std::to_string(in.spinRpm) +
+                         " rpm is outside the table's grid (0 to " + Shortest(kTableTopSpinRpm) + " rpm)");
       continue;
     }
-    veldra::ComputeTrajectory(launch, row.input.windSpeedFeetPerSecond, row.input.windDirectionDeg,
-                              row.input.altitudeFeet, row.input.temperatureF, *work, block,
-                              options.start.table);
-    FitShot shot;
+    FittedShot shot;
     shot.label = row.label.empty() ? "line " + std::to_string(row.line) : row.label;
     shot.line = row.line;
-    shot.speedMph = launch.BallSpeed;
-    shot.spinRpm = launch.Spin;
-    shot.rawCarryYards = work->Events.Carry;
-    shot.rawApexYards = work->Events.Apex;
+    shot.input = in;
     shot.measuredCarryYards = *row.measuredCarryYards;
     shot.measuredApexYards = row.measuredApexYards;
-    if (!std::isfinite(shot.rawCarryYards) || !std::isfinite(shot.rawApexYards)) {
-      problems.push_back(where + "the flight gives no finite carry or apex");
-      continue;
-    }
     shots.push_back(shot);
   }
-  if (!problems.empty() || shots.empty()) {
-    for (const std::string& p : problems) std::cerr << "veldra fit: " << p << "\n";
-    std::cerr << "veldra fit: " << (shots.empty() && problems.empty() ? "no shots in " + options.shotsPath
-                                                                      : std::to_string(problems.size()) + " bad row(s)")
+  if (problems.empty() && !shots.empty()) return true;
+  for (const std::string& p : problems) std::cerr << "veldra fit: " << p << "\n";
+  std::cerr << "veldra fit: "
+            << (shots.empty() && problems.empty() ? "no shots in " + options.shotsPath
+                                                  : std::to_string(problems.size()) + " bad row(s)")
+            << "; nothing written\n";
+  return false;
+}
+
+// Every shot flown with the starting and the fitted table, as compare flies it.
+bool FlyBoth(const std::string& path, std::vector<FittedShot>& shots, const veldra_table* start,
+             const veldra_table* fitted) {
+  Workspace work;
+  bool finite = true;
+  for (FittedShot& s : shots) {
+    const ShotResult before = ComputeShot(s.input, work, start);
+    const ShotResult after = ComputeShot(s.input, work, fitted);
+    s.carryBefore = before.carryYards;
+    s.apexBefore = before.apexYards;
+    s.carryAfter = after.carryYards;
+    s.apexAfter = after.apexYards;
+    if (!Finite(before)) {
+      std::cerr << "veldra fit: " << path << ":" << s.line << ": the flight gives no finite carry or apex\n";
+      finite = false;
+    }
+  }
+  return finite;
+}
+
+// Root mean square of the differences; NaN without any.
+double Rmse(double squares, int count) { return count > 0 ? std::sqrt(squares / count) : NAN; }
+
+void FlownErrors(const std::vector<FittedShot>& shots, veldra_fit_report& fit) {
+  double carry[2] = {0, 0}, apex[2] = {0, 0};
+  int apexCount = 0;
+  for (const FittedShot& s : shots) {
+    const double carryBefore = s.carryBefore - s.measuredCarryYards, carryAfter = s.carryAfter - s.measuredCarryYards;
+    carry[0] += carryBefore * carryBefore;
+    carry[1] += carryAfter * carryAfter;
+    if (!s.measuredApexYards) continue;
+    const double apexBefore = s.apexBefore - *s.measuredApexYards, apexAfter = s.apexAfter - *s.measuredApexYards;
+    apex[0] += apexBefore * apexBefore;
+    apex[1] += apexAfter * apexAfter;
+    ++apexCount;
+  }
+  const int n = static_cast<int>(shots.size());
+  fit.carry_rmse_before_yd = Rmse(carry[0], n);
+  fit.carry_rmse_after_yd = Rmse(carry[1], n);
+  fit.apex_rmse_before_yd = Rmse(apex[0], apexCount);
+  fit.apex_rmse_after_yd = Rmse(apex[1], apexCount);
+}
+
+// Reads, fits, writes the table and reports; exit 1 on bad input, with nothing written.
+int RunFit(const FitOptions& options) {
+  std::vector<FittedShot> shots;
+  if (!ReadShots(options, shots)) return 1;
+  std::vector<veldra_fit_shot> measured;
+  for (std::size_t i = 0; i < shots.size(); ++i) {
+    const FittedShot& s = shots[i];
+    measured.push_back({LaunchOf(s.input), ConditionsOf(s.input), s.measuredCarryYards,
+                        s.measuredApexYards.value_or(NAN), static_cast<int>(i)});
+  }
+  veldra_fit_options fitOptions = VELDRA_FIT_OPTIONS_DEFAULT;
+  fitOptions.apex_weight = options.apexWeight;
+  fitOptions.smoothness = options.smoothness.value_or(0.0);
+  fitOptions.folds = options.folds;
+  const std::shared_ptr<veldra_table> fitted = NewTable();
+  veldra_fit_report fit{};
+  veldra_error error{};
+  const int status = FitTable(measured.data(), measured.size(), options.start.table, fitOptions,
+                              fitted.get(), fit, error);
+  if (status != VELDRA_OK) {
+    const std::string which =
+        error.line > 0 && static_cast<std::size_t>(error.line) <= shots.size()
+            ? options.shotsPath + ":" + std::to_string(shots[error.line - 1].line) + ": "
+            : "";
+    std::cerr << "veldra fit: " << which << veldra_status_text(status)
+              << (error.message[0] != '\0' ? std::string(": ") + error.message : "")
               << "; nothing written\n";
     return 1;
   }
-
-  const FitResult fit = FitTable(shots, options.start.table, options.apexWeight,
-                                 options.smoothness, options.folds);
-  FitErrors before, after;
-  for (const FitShot& s : shots) {
-    before.Add(s, options.start.table);
-    after.Add(s, fit.table);
+  if (!FlyBoth(options.shotsPath, shots, options.start.table, fitted.get())) {
+    std::cerr << "veldra fit: nothing written\n";
+    return 1;
   }
+  const LoadedTable result = OwnTable(fitted, options.outputPath);
+  // The errors before and after as compare reports them: of the flights themselves.
+  FlownErrors(shots, fit);
+
   std::vector<std::string> warnings;
-  if (static_cast<int>(shots.size()) < fit.touchedCells) {
+  if (static_cast<int>(shots.size()) < fit.touched_cells) {
     warnings.push_back(std::to_string(shots.size()) + " shots for " +
-                       std::to_string(fit.touchedCells) +
+                       std::to_string(fit.touched_cells) +
                        " cells: the data alone do not determine the cells; the smoothness and "
                        "the pull toward the starting table decide the rest");
   }
-  if (!fit.carryRmseCv) {
+  if (!std::isfinite(fit.carry_rmse_cv_yd)) {
     warnings.push_back("fewer than 2 shots: no cross-validation; smoothness " +
                        std::to_string(fit.smoothness) + (options.smoothness ? "" : " by default"));
   }
-  if (fit.pinnedCells > 0) {
-    warnings.push_back(std::to_string(fit.pinnedCells) + " cell(s) held at a bound of (0, 2]");
+  if (fit.pinned_cells > 0) {
+    warnings.push_back(std::to_string(fit.pinned_cells) + " cell(s) held at a bound of the factors");
   }
 
-  // The cells that moved most.
-  std::vector<int> order(kCells);
-  for (int i = 0; i < kCells; ++i) order[i] = i;
-  auto change = [&](int i) { return fit.table.Factors[i] - options.start.table.Factors[i]; };
-  std::stable_sort(order.begin(), order.end(),
-                   [&](int a, int b) { return std::fabs(change(a)) > std::fabs(change(b)); });
-  std::vector<int> moved;
-  for (int i : order) {
-    if (moved.size() == 10 || change(i) == 0.0) break;
-    moved.push_back(i);
-  }
-
-  const std::string text = FormatCorrectionTable(fit.table);
-  const std::string fittedHash = TableHash(fit.table);
+  const std::string text = FormatCorrectionTable(fitted.get());
   if (!options.plotPath.empty()) {
     std::vector<TableMark> marks;
-    for (const FitShot& s : shots) marks.push_back({s.label, s.speedMph, s.spinRpm});
-    WriteTableChangePlot(options.plotPath, options.start.table, fit.table, marks,
+    for (const FittedShot& s : shots) marks.push_back({s.label, s.input.ballSpeedMph, s.input.spinRpm});
+    WriteTableChangePlot(options.plotPath, options.start.table, fitted.get(), marks,
                          "Fitted change of the correction factors (" + std::to_string(shots.size()) +
                              " shots)");
   }
   WriteFileAtomically(options.outputPath, text);
 
-  if (options.format == Format::Json) {
-    nlohmann::json rows = nlohmann::json::array();
-    for (const FitShot& s : shots) {
-      rows.push_back({{"label", s.label},
-                      {"line", s.line},
-                      {"ball_speed_mph", s.speedMph},
-                      {"spin_rpm", s.spinRpm},
-                      {"measured_carry_yd", s.measuredCarryYards},
-                      {"carry_before_yd", JsonFloat(PredictedCarry(s, options.start.table))},
-                      {"carry_after_yd", JsonFloat(PredictedCarry(s, fit.table))},
-                      {"measured_apex_yd", Optional(s.measuredApexYards)},
-                      {"apex_before_yd", JsonFloat(PredictedApex(s, options.start.table))},
-                      {"apex_after_yd", JsonFloat(PredictedApex(s, fit.table))}});
-    }
-    nlohmann::json cells = nlohmann::json::array();
-    for (int i : moved) {
-      cells.push_back({{"speed_mph", (i / kColumns) * 10},
-                       {"spin_rpm", (i % kColumns) * 1000},
-                       {"before", options.start.table.Factors[i]},
-                       {"after", fit.table.Factors[i]},
-                       {"change", change(i)}});
-    }
-    const nlohmann::json report = {
-        {"shots", rows},
-        {"carry_rmse_before_yd", Optional(before.CarryRmse())},
-        {"carry_rmse_after_yd", Optional(after.CarryRmse())},
-        {"carry_rmse_cv_yd", Optional(fit.carryRmseCv)},
-        {"apex_rmse_before_yd", Optional(before.ApexRmse())},
-        {"apex_rmse_after_yd", Optional(after.ApexRmse())},
-        {"apex_rmse_cv_yd", Optional(fit.apexRmseCv)},
-        {"apex_weight", options.apexWeight},
-        {"smoothness", fit.smoothness},
-        {"smoothness_from", options.smoothness ? "option" : "cross-validation"},
-        {"folds", std::min<int>(options.folds, static_cast<int>(shots.size()))},
-        {"touched_cells", fit.touchedCells},
-        {"pinned_cells", fit.pinnedCells},
-        {"moved_cells", cells},
-        {"start_table", {{"source", options.start.source}, {"hash", options.start.hash}}},
-        {"fitted_table", {{"path", options.outputPath}, {"hash", fittedHash}}},
-        {"warnings", warnings}};
-    std::cout << report.dump(2) << "\n";
-  } else {
-    std::printf("Fit of %s to %zu shots from %s\n", Describe(options.start).c_str(), shots.size(),
-                options.shotsPath.c_str());
-    std::printf("%-16s %7s %6s | %9s %9s %9s | %9s %9s %9s\n", "shot", "mph", "spin", "measured",
-                "before", "after", "apex", "before", "after");
-    for (const FitShot& s : shots) {
-      std::printf("%-16.16s %7.1f %6.0f | %9.2f %9.2f %9.2f |", s.label.c_str(), s.speedMph,
-                  s.spinRpm, s.measuredCarryYards,
-                  static_cast<double>(PredictedCarry(s, options.start.table)),
-                  static_cast<double>(PredictedCarry(s, fit.table)));
-      if (s.measuredApexYards) {
-        std::printf(" %9.2f", *s.measuredApexYards);
-      } else {
-        std::printf(" %9s", "-");
-      }
-      std::printf(" %9.2f %9.2f\n", static_cast<double>(PredictedApex(s, options.start.table)),
-                  static_cast<double>(PredictedApex(s, fit.table)));
-    }
-    std::printf("\ncarry RMSE: before %s, after %s, cross-validated %s\n",
-                Yards(before.CarryRmse()).c_str(), Yards(after.CarryRmse()).c_str(),
-                Yards(fit.carryRmseCv).c_str());
-    std::printf("apex RMSE : before %s, after %s, cross-validated %s (apex weight %g)\n",
-                Yards(before.ApexRmse()).c_str(), Yards(after.ApexRmse()).c_str(),
-                Yards(fit.apexRmseCv).c_str(), options.apexWeight);
-    std::printf("smoothness %g (%s), %d cells touched by the shots\n", fit.smoothness,
-                options.smoothness ? "given" : "by cross-validation", fit.touchedCells);
-    if (!moved.empty()) {
-      std::printf("\ncells that moved most:\n  %7s %7s %9s %9s %9s\n", "mph", "rpm", "before",
-                  "after", "change");
-      for (int i : moved) {
-        std::printf("  %7d %7d %9.5f %9.5f %+9.5f\n", (i / kColumns) * 10, (i % kColumns) * 1000,
-                    options.start.table.Factors[i], fit.table.Factors[i], change(i));
-      }
-    }
-    std::printf("\nfitted table written to %s (%s)\n", options.outputPath.c_str(),
-                fittedHash.c_str());
-  }
+  PrintFitReport(options, shots, fit, fitted.get(), result.hash, warnings);
   for (const std::string& w : warnings) std::cerr << "veldra fit: warning: " << w << "\n";
   return 0;
 }
@@ -258,7 +200,7 @@ Command AddFitCommand(CLI::App& app) {
   command->add_option("--smoothness", fit.smoothness,
                       "Weight of the smoothness penalty, yd^2 per squared second difference "
                       "(default: chosen by cross-validation)")
-      ->check(kDecimal)->check(CLI::NonNegativeNumber);
+      ->check(kDecimal)->check(CLI::PositiveNumber);
   command->add_option("--folds", fit.folds, "Folds of the cross-validation")
       ->check(CLI::Range(2, 100))->capture_default_str();
   AddPlot(*command, fit.plotPath, "Also draw the change as a heat map into this SVG file");

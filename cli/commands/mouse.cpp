@@ -4,11 +4,9 @@
 #include <memory>
 #include <string>
 
+#include <ctime>
+
 #include "commands/commands.h"
-#include "dll/launch_log.h"
-#include "mouse/club_table.h"
-#include "mouse/mouse_shot.h"
-#include "mouse/random_source.h"
 #include "options.h"
 #include "plot.h"
 #include "report.h"
@@ -28,9 +26,8 @@ struct MouseCommand {
 
 // A club by its code ("DR", "7i" is not a code: "I7") or its index 0..26.
 int ParseClub(const std::string& text) {
-  for (int i = 0; i < veldra::kClubCount; ++i) {
-    if (CLI::detail::to_lower(text) == CLI::detail::to_lower(veldra::ClubTable[i].Code)) return i;
-  }
+  const int byCode = veldra_club_index(text.c_str());
+  if (byCode >= 0) return byCode;
   std::size_t used = 0;
   int index = -1;
   try {
@@ -38,10 +35,12 @@ int ParseClub(const std::string& text) {
   } catch (const std::exception&) {
     used = 0;
   }
-  if (used != text.size() || index < 0 || index >= veldra::kClubCount) {
+  if (used != text.size() || veldra_club_code(index) == nullptr) {
     std::string codes;
-    for (const veldra::ClubEntry& club : veldra::ClubTable) codes += std::string(" ") + club.Code;
-    throw CLI::ValidationError("--club", "'" + text + "' is not a club; use an index 0 to 26 or a code:" + codes);
+    for (int i = 0; const char* code = veldra_club_code(i); ++i) codes += std::string(" ") + code;
+    throw CLI::ValidationError("--club", "'" + text + "' is not a club; use an index 0 to " +
+                                             std::to_string(VELDRA_CORE_CLUB_COUNT - 1) +
+                                             " or a code:" + codes);
   }
   return index;
 }
@@ -50,26 +49,30 @@ int Run(MouseCommand& c) {
   ShotInput& mouse = c.mouse;
   if (!InputsAccepted("mouse", c.options, mouse)) return 1;
   const int clubIndex = ParseClub(c.club);
-  const LoadedTable table = LoadTable(c.options.table);
+  const LoadedTable table = LoadTable(c.options.table, c.options.allowExtreme);
   ApplyDebug(c.options);
-  // The export's own road with the chosen second: its draws, its launch and launch record,
-  // then the flight of that launch.
-  const int64_t seedSecond = c.timeOption->count() > 0 ? c.second : veldra::CalendarSeconds();
-  const veldra::ScatterDraws draws = veldra::DrawScatter(seedSecond);
-  const veldra::LaunchData launch = veldra::SynthesizeMouseLaunch(
-      clubIndex, c.power, c.launchFactor, c.launchOffset, mouse.hlaDeg, mouse.spinAxisDeg, draws);
-  veldra::LogLaunchData(launch);
-  const auto work = std::make_unique<veldra::TrajectoryWorkspace>();
-  const ShotResult result = ComputeLaunch(launch, mouse, *work, table.table, c.options.Surface());
-  mouse.ballSpeedMph = launch.BallSpeed;
-  mouse.vlaDeg = launch.VLA;
-  mouse.spinRpm = launch.Spin;
-  const MouseInfo info = {veldra::ClubTable[clubIndex].Code, clubIndex, c.power, c.launchFactor,
-                          c.launchOffset, seedSecond, draws.Spin, draws.BallSpeed};
+  // The mouse export's road with the chosen second: its draws, its launch, then the flight of
+  // that launch.
+  const int64_t seedSecond =
+      c.timeOption->count() > 0 ? c.second : static_cast<int64_t>(std::time(nullptr));
+  veldra_draws draws{};
+  veldra_scatter_draws(seedSecond, &draws);
+  const veldra_swing swing = {clubIndex,      c.power,      c.launchFactor,
+                              c.launchOffset, mouse.hlaDeg, mouse.spinAxisDeg};
+  veldra_launch launch{};
+  // A launch that is not finite (extreme swings) flies as a flight that is not finite.
+  veldra_mouse_launch(&swing, &draws, &launch);
+  Workspace work;
+  const ShotResult result = ComputeLaunch(launch, mouse, work, table.table, c.options.Surface());
+  mouse.ballSpeedMph = launch.ball_speed_mph;
+  mouse.vlaDeg = launch.vla_deg;
+  mouse.spinRpm = launch.spin_rpm;
+  const char* code = veldra_club_code(clubIndex);
+  const MouseInfo info = {code, clubIndex, c.power, c.launchFactor, c.launchOffset, seedSecond,
+                          draws.spin, draws.ball_speed};
   PrintShot(std::cout, mouse, result, c.options.format, table, c.options.units, &info);
   if (!c.options.plot.empty()) {
-    WriteFlightPlot(c.options.plot, {{std::string("mouse ") + veldra::ClubTable[clubIndex].Code,
-                                      result, mouse, {}, {}, {}}});
+    WriteFlightPlot(c.options.plot, {{std::string("mouse ") + code, result, mouse, {}, {}, {}}});
   }
   return ExitForResult(result);
 }

@@ -18,7 +18,7 @@ struct ShotCommand {
 
 int Run(ShotCommand& c) {
   if (!InputsAccepted("shot", c.options, c.shot)) return 1;
-  const LoadedTable table = LoadTable(c.options.table);
+  const LoadedTable table = LoadTable(c.options.table, c.options.allowExtreme);
   ApplyDebug(c.options);
   const ShotResult result = ComputeShot(c.shot, table.table, c.options.Surface());
   PrintShot(std::cout, c.shot, result, c.options.format, table, c.options.units);

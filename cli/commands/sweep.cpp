@@ -24,7 +24,7 @@ struct SweepOptions {
   Units units = Units::Imperial;
   std::string plotPath;
   bool allowExtreme = false;
-  const veldra::SurfaceParameters* surface = nullptr;  // a ground phase after the landing
+  const veldra_surface* surface = nullptr;  // a ground phase after the landing
 };
 
 struct Parameter {
@@ -114,7 +114,7 @@ int RunSweep(const SweepOptions& o) {
   }
 
   const UnitNames& u = NamesOf(o.units);
-  const auto work = std::make_unique<veldra::TrajectoryWorkspace>();
+  Workspace work;
   std::vector<SweepPoint> plotted;
   nlohmann::json rows = nlohmann::json::array();
   int notFinite = 0;
@@ -137,18 +137,18 @@ int RunSweep(const SweepOptions& o) {
   for (double value : values) {
     ShotInput in = o.base;
     in.*(parameter->field) = value;
-    const ShotResult r = ComputeShot(in, *work, o.table.table, o.surface);
+    const ShotResult r = ComputeShot(in, work, o.table.table, o.surface);
     const bool finite = Finite(r);
     if (!finite) ++notFinite;
-    const veldra::FlightMetrics& m = r.metrics;
+    const Metrics& m = r.metrics;
     const float carry = Length(r.carryYards, o.units), apex = Length(r.apexYards, o.units),
                 lateral = Length(r.landingLateralYards, o.units);
-    const double landing = Speed(m.LandingSpeedMph, o.units);
+    const double landing = Speed(m.landingSpeedMph, o.units);
     if (o.format == Format::Table) {
       std::printf("%18s %10s %10s %10s %8s %9s %10s", Shortest(value).c_str(),
                   Fixed(finite ? carry : NAN, 2).c_str(), Fixed(finite ? apex : NAN, 2).c_str(),
-                  Fixed(finite ? lateral : NAN, 2).c_str(), Fixed(finite ? m.HangTimeSeconds : NAN, 2).c_str(),
-                  Fixed(finite ? m.DescentAngleDeg : NAN, 2).c_str(), Fixed(finite ? landing : NAN, 2).c_str());
+                  Fixed(finite ? lateral : NAN, 2).c_str(), Fixed(finite ? m.hangTimeSeconds : NAN, 2).c_str(),
+                  Fixed(finite ? m.descentAngleDeg : NAN, 2).c_str(), Fixed(finite ? landing : NAN, 2).c_str());
       if (r.hasGround) {
         const GroundText text = TableGroundText(r, o.units);
         std::printf(" %9s %11s", finite ? text.roll.c_str() : "not finite",
@@ -158,8 +158,8 @@ int RunSweep(const SweepOptions& o) {
     } else if (o.format == Format::Csv) {
       std::printf("%s,%d,%s,%s,%s,%s,%s,%s", Shortest(value).c_str(), finite ? 1 : 0,
                   finite ? CsvFloat(carry).c_str() : "", finite ? CsvFloat(apex).c_str() : "",
-                  finite ? CsvFloat(lateral).c_str() : "", finite ? TimeText(m.HangTimeSeconds).c_str() : "",
-                  finite ? CsvNumber(m.DescentAngleDeg).c_str() : "", finite ? CsvNumber(landing).c_str() : "");
+                  finite ? CsvFloat(lateral).c_str() : "", finite ? TimeText(m.hangTimeSeconds).c_str() : "",
+                  finite ? CsvNumber(m.descentAngleDeg).c_str() : "", finite ? CsvNumber(landing).c_str() : "");
       if (r.hasGround) {
         std::printf(",%s,%s", finite ? CsvNumber(MachineRoll(r, o.units)).c_str() : "",
                     finite ? CsvNumber(MachineTotal(r, o.units)).c_str() : "");
@@ -171,8 +171,8 @@ int RunSweep(const SweepOptions& o) {
                       {std::string("carry_") + u.lengthKey, finite ? JsonFloat(carry) : nullptr},
                       {std::string("apex_") + u.lengthKey, finite ? JsonFloat(apex) : nullptr},
                       {std::string("lateral_") + u.lengthKey, finite ? JsonFloat(lateral) : nullptr},
-                      {"hang_time_s", finite ? JsonTime(m.HangTimeSeconds) : nullptr},
-                      {"descent_angle_deg", finite ? JsonNumber(m.DescentAngleDeg) : nullptr},
+                      {"hang_time_s", finite ? JsonTime(m.hangTimeSeconds) : nullptr},
+                      {"descent_angle_deg", finite ? JsonNumber(m.descentAngleDeg) : nullptr},
                       {std::string("landing_speed_") + u.speedKey, finite ? JsonNumber(landing) : nullptr},
                       {"ground", GroundJson(r, o.units)}});
     }
@@ -205,7 +205,7 @@ struct SweepCommand {
 int Run(SweepCommand& c) {
   SweepOptions& sweep = c.sweep;
   if (!InputsAccepted("sweep", c.options, sweep.base)) return 1;
-  sweep.table = LoadTable(c.options.table);
+  sweep.table = LoadTable(c.options.table, c.options.allowExtreme);
   sweep.format = c.options.format;
   sweep.units = c.options.units;
   sweep.plotPath = c.options.plot;

@@ -55,10 +55,10 @@ void WriteFlightPlot(const std::string& path, const std::vector<PlotShot>& shots
       maxLateral = std::max(maxLateral, std::fabs(static_cast<double>(p.lateralYards)));
     }
     maxDownrange = std::max({maxDownrange, static_cast<double>(r.carryYards), shot.measuredCarryYards.value_or(0.0)});
-    for (const veldra::GroundPoint& g : r.groundPath) {
-      maxDownrange = std::max(maxDownrange, g.Downrange);
-      maxHeight = std::max(maxHeight, g.Height);
-      maxLateral = std::max(maxLateral, std::fabs(g.Lateral));
+    for (const veldra_ground_point& g : r.groundPath) {
+      maxDownrange = std::max(maxDownrange, g.downrange_yd);
+      maxHeight = std::max(maxHeight, g.height_yd);
+      maxLateral = std::max(maxLateral, std::fabs(g.lateral_yd));
     }
     maxHeight = std::max(maxHeight, shot.measuredApexYards.value_or(0.0));
     maxLateral = std::max({maxLateral, std::fabs(static_cast<double>(r.landingLateralYards)),
@@ -156,9 +156,9 @@ void WriteFlightPlot(const std::string& path, const std::vector<PlotShot>& shots
     // Bounce and roll on the ground, to the rest point.
     if (r.hasGround && !r.groundPath.empty()) {
       std::ostringstream groundSideView, groundTopView;
-      for (const veldra::GroundPoint& g : r.groundPath) {
-        groundSideView << sideView.X(g.Downrange) << ',' << sideView.Y(g.Height) << ' ';
-        groundTopView << topView.X(g.Downrange) << ',' << topView.Y(g.Lateral) << ' ';
+      for (const veldra_ground_point& g : r.groundPath) {
+        groundSideView << sideView.X(g.downrange_yd) << ',' << sideView.Y(g.height_yd) << ' ';
+        groundTopView << topView.X(g.downrange_yd) << ',' << topView.Y(g.lateral_yd) << ' ';
       }
       for (const auto& [panel, points] : {std::make_pair(&sideView, groundSideView.str()),
                                           std::make_pair(static_cast<const Panel*>(&topView), groundTopView.str())}) {
@@ -232,10 +232,10 @@ void WriteFlightPlot(const std::string& path, const std::vector<PlotShot>& shots
         << Number(r.finalSpinRpm) << " rpm</text>\n";
     if (r.hasMetrics) {
       svg << "<text class=\"caption\" x=\"82\" y=\"" << captionY + 16
-          << "\" font-size=\"12\" fill=\"#444\">hang " << Number(r.metrics.HangTimeSeconds)
-          << " s, descent " << Number(r.metrics.DescentAngleDeg) << " deg, landing "
-          << Number(r.metrics.LandingSpeedMph) << " mph, apex at " << Number(r.metrics.ApexTimeSeconds)
-          << " s, curve " << Number(r.metrics.LateralCurveYards) << " yd</text>\n";
+          << "\" font-size=\"12\" fill=\"#444\">hang " << Number(r.metrics.hangTimeSeconds)
+          << " s, descent " << Number(r.metrics.descentAngleDeg) << " deg, landing "
+          << Number(r.metrics.landingSpeedMph) << " mph, apex at " << Number(r.metrics.apexTimeSeconds)
+          << " s, curve " << Number(r.metrics.lateralCurveYards) << " yd</text>\n";
     }
     if (r.hasGround) {
       const GroundText text = TableGroundText(r, Units::Imperial);

@@ -7,6 +7,7 @@
 
 #include "fields.h"
 #include "svg.h"
+#include "table_file.h"
 
 namespace veldra_cli {
 
@@ -30,37 +31,37 @@ std::string ChangeColour(double change, double largest) {
 }
 }  // namespace
 
-void WriteTableChangePlot(const std::string& path, const veldra::CorrectionTable& before,
-                          const veldra::CorrectionTable& after, const std::vector<TableMark>& marks,
+void WriteTableChangePlot(const std::string& path, const veldra_table* before,
+                          const veldra_table* after, const std::vector<TableMark>& marks,
                           const std::string& title) {
-  constexpr int kRows = veldra::kCorrectionRows, kColumns = veldra::kCorrectionColumns;
+  constexpr int kRows = VELDRA_TABLE_ROWS, kColumns = VELDRA_TABLE_COLUMNS;
+  auto changeOf = [&](int r, int c) { return Factor(after, r, c) - Factor(before, r, c); };
   constexpr double kCellWidth = 56.0, kCellHeight = 26.0, kLeft = 90.0, kTop = 50.0;
   const double width = kColumns * kCellWidth, height = kRows * kCellHeight;
   double largest = 0.0;
-  for (int i = 0; i < veldra::kCorrectionCells; ++i) {
-    largest = std::max(largest, std::fabs(after.Factors[i] - before.Factors[i]));
+  for (int r = 0; r < kRows; ++r) {
+    for (int c = 0; c < kColumns; ++c) largest = std::max(largest, std::fabs(changeOf(r, c)));
   }
   std::ostringstream svg;
   OpenDocument(svg, kLeft + width + 150, kTop + height + 70, title);
-  // Cell (r, c) is centred on its grid point: c * 1000 rpm across, r * 10 mph up.
-  auto x = [&](double spin) { return kLeft + (spin / 1000.0 + 0.5) * kCellWidth; };
-  auto y = [&](double speed) { return kTop + height - (speed / 10.0 + 0.5) * kCellHeight; };
+  // Cell (r, c) is centred on its grid point: spin across, ball speed up.
+  auto x = [&](double spin) { return kLeft + (spin / kTableSpinStepRpm + 0.5) * kCellWidth; };
+  auto y = [&](double speed) { return kTop + height - (speed / kTableSpeedStepMph + 0.5) * kCellHeight; };
   svg << "<g id=\"cells\" data-x0=\"" << kLeft + 0.5 * kCellWidth << "\" data-x-scale=\""
-      << kCellWidth / 1000.0 << "\" data-y0=\"" << kTop + height - 0.5 * kCellHeight
-      << "\" data-y-scale=\"" << kCellHeight / 10.0 << "\">\n";
+      << kCellWidth / kTableSpinStepRpm << "\" data-y0=\"" << kTop + height - 0.5 * kCellHeight
+      << "\" data-y-scale=\"" << kCellHeight / kTableSpeedStepMph << "\">\n";
   for (int r = 0; r < kRows; ++r) {
     for (int c = 0; c < kColumns; ++c) {
-      const int i = r * kColumns + c;
-      const double change = after.Factors[i] - before.Factors[i];
-      svg << "<rect x=\"" << x(c * 1000.0) - kCellWidth / 2 << "\" y=\""
-          << y(r * 10.0) - kCellHeight / 2 << "\" width=\"" << kCellWidth << "\" height=\""
+      const double change = changeOf(r, c);
+      svg << "<rect x=\"" << x(c * kTableSpinStepRpm) - kCellWidth / 2 << "\" y=\""
+          << y(r * kTableSpeedStepMph) - kCellHeight / 2 << "\" width=\"" << kCellWidth << "\" height=\""
           << kCellHeight << "\" fill=\"" << ChangeColour(change, largest)
-          << "\" stroke=\"#dddddd\" data-speed=\"" << r * 10 << "\" data-spin=\"" << c * 1000
+          << "\" stroke=\"#dddddd\" data-speed=\"" << r * kTableSpeedStepMph << "\" data-spin=\"" << c * kTableSpinStepRpm
           << "\" data-change=\"" << change << "\"/>\n";
       if (std::fabs(change) >= 0.0005) {
         char text[16];
         std::snprintf(text, sizeof text, "%+.3f", change);
-        svg << "<text x=\"" << x(c * 1000.0) << "\" y=\"" << y(r * 10.0) + 4
+        svg << "<text x=\"" << x(c * kTableSpinStepRpm) << "\" y=\"" << y(r * kTableSpeedStepMph) + 4
             << "\" font-size=\"10\" text-anchor=\"middle\">" << text << "</text>\n";
       }
     }
@@ -68,12 +69,12 @@ void WriteTableChangePlot(const std::string& path, const veldra::CorrectionTable
   svg << "</g>\n";
   // Axes: spin across the bottom, speed up the left.
   for (int c = 0; c < kColumns; c += 2) {
-    svg << "<text x=\"" << x(c * 1000.0) << "\" y=\"" << kTop + height + 18
-        << "\" font-size=\"12\" text-anchor=\"middle\">" << c * 1000 << "</text>\n";
+    svg << "<text x=\"" << x(c * kTableSpinStepRpm) << "\" y=\"" << kTop + height + 18
+        << "\" font-size=\"12\" text-anchor=\"middle\">" << c * kTableSpinStepRpm << "</text>\n";
   }
   for (int r = 0; r < kRows; r += 2) {
-    svg << "<text x=\"" << kLeft - 8 << "\" y=\"" << y(r * 10.0) + 4
-        << "\" font-size=\"12\" text-anchor=\"end\">" << r * 10 << "</text>\n";
+    svg << "<text x=\"" << kLeft - 8 << "\" y=\"" << y(r * kTableSpeedStepMph) + 4
+        << "\" font-size=\"12\" text-anchor=\"end\">" << r * kTableSpeedStepMph << "</text>\n";
   }
   svg << "<text x=\"" << kLeft + width / 2 << "\" y=\"" << kTop + height + 40
       << "\" font-size=\"13\" text-anchor=\"middle\">spin rate, rpm</text>\n"

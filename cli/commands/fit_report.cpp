@@ -1,0 +1,133 @@
+#include "commands/fit_report.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+
+#include <nlohmann/json.hpp>
+
+namespace veldra_cli {
+
+namespace {
+
+constexpr int kColumns = VELDRA_TABLE_COLUMNS;
+constexpr int kCells = VELDRA_TABLE_ROWS * VELDRA_TABLE_COLUMNS;
+constexpr std::size_t kMostMovedCells = 10;
+
+nlohmann::json Optional(double value) {
+  return std::isfinite(value) ? nlohmann::json(value) : nlohmann::json(nullptr);
+}
+
+nlohmann::json Optional(const std::optional<double>& value) {
+  return value ? nlohmann::json(*value) : nlohmann::json(nullptr);
+}
+
+std::string Yards(double value) {
+  if (!std::isfinite(value)) return "-";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f yd", value);
+  return text;
+}
+
+}  // namespace
+
+void PrintFitReport(const FitOptions& options, const std::vector<FittedShot>& shots,
+                    const veldra_fit_report& fit, const veldra_table* fitted,
+                    const std::string& fittedHash, const std::vector<std::string>& warnings) {
+  // The cells that moved most.
+  auto change = [&](int i) {
+    return Factor(fitted, i / kColumns, i % kColumns) -
+           Factor(options.start.table, i / kColumns, i % kColumns);
+  };
+  std::vector<int> order(kCells);
+  for (int i = 0; i < kCells; ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](int a, int b) { return std::fabs(change(a)) > std::fabs(change(b)); });
+  std::vector<int> moved;
+  for (int i : order) {
+    if (moved.size() == kMostMovedCells || change(i) == 0.0) break;
+    moved.push_back(i);
+  }
+  auto speedOf = [](int i) { return static_cast<int>((i / kColumns) * kTableSpeedStepMph); };
+  auto spinOf = [](int i) { return static_cast<int>((i % kColumns) * kTableSpinStepRpm); };
+
+  if (options.format == Format::Json) {
+    nlohmann::json rows = nlohmann::json::array();
+    for (const FittedShot& s : shots) {
+      rows.push_back({{"label", s.label},
+                      {"line", s.line},
+                      {"ball_speed_mph", s.input.ballSpeedMph},
+                      {"spin_rpm", s.input.spinRpm},
+                      {"measured_carry_yd", s.measuredCarryYards},
+                      {"carry_before_yd", JsonFloat(s.carryBefore)},
+                      {"carry_after_yd", JsonFloat(s.carryAfter)},
+                      {"measured_apex_yd", Optional(s.measuredApexYards)},
+                      {"apex_before_yd", JsonFloat(s.apexBefore)},
+                      {"apex_after_yd", JsonFloat(s.apexAfter)}});
+    }
+    nlohmann::json cells = nlohmann::json::array();
+    for (int i : moved) {
+      cells.push_back({{"speed_mph", speedOf(i)},
+                       {"spin_rpm", spinOf(i)},
+                       {"before", Factor(options.start.table, i / kColumns, i % kColumns)},
+                       {"after", Factor(fitted, i / kColumns, i % kColumns)},
+                       {"change", change(i)}});
+    }
+    const nlohmann::json report = {
+        {"shots", rows},
+        {"carry_rmse_before_yd", Optional(fit.carry_rmse_before_yd)},
+        {"carry_rmse_after_yd", Optional(fit.carry_rmse_after_yd)},
+        {"carry_rmse_cv_yd", Optional(fit.carry_rmse_cv_yd)},
+        {"apex_rmse_before_yd", Optional(fit.apex_rmse_before_yd)},
+        {"apex_rmse_after_yd", Optional(fit.apex_rmse_after_yd)},
+        {"apex_rmse_cv_yd", Optional(fit.apex_rmse_cv_yd)},
+        {"apex_weight", options.apexWeight},
+        {"smoothness", fit.smoothness},
+        {"smoothness_from", options.smoothness ? "option" : "cross-validation"},
+        {"folds", std::min<int>(options.folds, static_cast<int>(shots.size()))},
+        {"touched_cells", fit.touched_cells},
+        {"pinned_cells", fit.pinned_cells},
+        {"moved_cells", cells},
+        {"start_table", {{"source", options.start.source}, {"hash", options.start.hash}}},
+        {"fitted_table", {{"path", options.outputPath}, {"hash", fittedHash}}},
+        {"warnings", warnings}};
+    std::cout << report.dump(2) << "\n";
+  } else {
+    std::printf("Fit of %s to %zu shots from %s\n", Describe(options.start).c_str(), shots.size(),
+                options.shotsPath.c_str());
+    std::printf("%-16s %7s %6s | %9s %9s %9s | %9s %9s %9s\n", "shot", "mph", "spin", "measured",
+                "before", "after", "apex", "before", "after");
+    for (const FittedShot& s : shots) {
+      std::printf("%-16.16s %7.1f %6.0f | %9.2f %9.2f %9.2f |", s.label.c_str(), s.input.ballSpeedMph,
+                  s.input.spinRpm, s.measuredCarryYards, static_cast<double>(s.carryBefore),
+                  static_cast<double>(s.carryAfter));
+      if (s.measuredApexYards) {
+        std::printf(" %9.2f", *s.measuredApexYards);
+      } else {
+        std::printf(" %9s", "-");
+      }
+      std::printf(" %9.2f %9.2f\n", static_cast<double>(s.apexBefore), static_cast<double>(s.apexAfter));
+    }
+    std::printf("\ncarry RMSE: before %s, after %s, cross-validated %s\n",
+                Yards(fit.carry_rmse_before_yd).c_str(), Yards(fit.carry_rmse_after_yd).c_str(),
+                Yards(fit.carry_rmse_cv_yd).c_str());
+    std::printf("apex RMSE : before %s, after %s, cross-validated %s (apex weight %g)\n",
+                Yards(fit.apex_rmse_before_yd).c_str(), Yards(fit.apex_rmse_after_yd).c_str(),
+                Yards(fit.apex_rmse_cv_yd).c_str(), options.apexWeight);
+    std::printf("smoothness %g (%s), %d cells touched by the shots\n", fit.smoothness,
+                options.smoothness ? "given" : "by cross-validation", fit.touched_cells);
+    if (!moved.empty()) {
+      std::printf("\ncells that moved most:\n  %7s %7s %9s %9s %9s\n", "mph", "rpm", "before",
+                  "after", "change");
+      for (int i : moved) {
+        std::printf("  %7d %7d %9.5f %9.5f %+9.5f\n", speedOf(i), spinOf(i),
+                    Factor(options.start.table, i / kColumns, i % kColumns),
+                    Factor(fitted, i / kColumns, i % kColumns), change(i));
+      }
+    }
+    std::printf("\nfitted table written to %s (%s)\n", options.outputPath.c_str(), fittedHash.c_str());
+  }
+}
+
+}  // namespace veldra_cli

@@ -1,0 +1,41 @@
+// The report of veldra fit: every shot's carry and apex before and after, the errors, the
+// weights used and the cells that moved most, as a table or JSON.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fields.h"
+#include "shot_result.h"
+#include "table_file.h"
+
+namespace veldra_cli {
+
+struct FitOptions {
+  std::string shotsPath;
+  std::string outputPath;            // the fitted table, written atomically
+  std::string plotPath;              // heat map of the change; empty: none
+  LoadedTable start;                 // the starting table
+  double apexWeight = 0.0;           // weight of squared apex errors against carry errors
+  std::optional<double> smoothness;  // yd^2 per squared second difference; none: by CV
+  int folds = 5;                     // folds of the cross-validation
+  Format format = Format::Table;
+};
+
+// One measured shot of the file, and the model's carry and apex before and after the fit.
+struct FittedShot {
+  std::string label;
+  int line = 0;
+  ShotInput input;
+  double measuredCarryYards = 0.0;
+  std::optional<double> measuredApexYards;
+  float carryBefore = 0, carryAfter = 0, apexBefore = 0, apexAfter = 0;
+};
+
+// Prints the report to standard output in options.format.
+void PrintFitReport(const FitOptions& options, const std::vector<FittedShot>& shots,
+                    const veldra_fit_report& fit, const veldra_table* fitted,
+                    const std::string& fittedHash, const std::vector<std::string>& warnings);
+
+}  // namespace veldra_cli
