@@ -1,16 +1,17 @@
 // The flight explorer: checked inputs, the shot and its views, pins, clubs, units and the URL.
 "use strict";
 
-// Each input: its page id, the core's range index, the kind of unit, the slider step in the
-// shown unit, and its default in the core's units.
+// Each input: its page id, the name of the core's range for it, the kind of unit, the slider
+// step in the shown unit, and its default in the core's units.
 const FIELDS = {
-  launch: [["speed", 0, "speed", 0.5, 167], ["vla", 1, "angle", 0.1, 10.9], ["hla", 2, "angle", 0.1, 0],
-           ["spin", 3, "spin", 10, 2600], ["axis", 4, "angle", 0.5, 0]],
-  mouse: [["power", 10, "factor", 0.01, 1], ["launchFactor", 11, "factor", 0.01, 1],
-          ["launchOffset", 12, "angle", 0.1, 0], ["second", -1, "second", 1, 1767225600]],
-  conditions: [["windSpeed", 5, "wind", 0.5, 0], ["windDir", 6, "angle", 1, 0], ["altitude", 7, "altitude", 10, 0],
-               ["temp", 8, "temperature", 1, 75], ["humidity", 9, "percent", 1, 40]],
-  ground: [["stimp", 13, "stimp", 0.5, 10]],
+  launch: [["speed", "ball_speed_mph", "speed", 0.5, 167], ["vla", "vla_deg", "angle", 0.1, 10.9], ["hla", "hla_deg", "angle", 0.1, 0],
+           ["spin", "spin_rpm", "spin", 10, 2600], ["axis", "spin_axis_deg", "angle", 0.5, 0]],
+  mouse: [["power", "power", "factor", 0.01, 1], ["launchFactor", "launch_factor", "factor", 0.01, 1],
+          ["launchOffset", "launch_offset_deg", "angle", 0.1, 0], ["second", "", "second", 1, 1767225600]],
+  conditions: [["windSpeed", "wind_speed_ft_s", "wind", 0.5, 0], ["windDir", "wind_direction_deg", "angle", 1, 0],
+               ["altitude", "altitude_ft", "altitude", 10, 0], ["temp", "temperature_f", "temperature", 1, 75],
+               ["humidity", "humidity_pct", "percent", 1, 40]],
+  ground: [["stimp", "stimp_ft", "stimp", 0.5, 10]],
 };
 const ALL_FIELDS = Object.values(FIELDS).flat();
 const SECOND_RANGE = {name: "second", label: "second (seed)", unit: "s", low: 0, high: 2147483647};
@@ -34,7 +35,8 @@ let loadedTable = null, loadedName = "", current = null, presetLabel = "", compu
 const tourRows = {};
 
 const windDefault = (system) => (system === "metric" ? "km/h" : "mph");
-const rangeOf = (index) => (index < 0 ? SECOND_RANGE : veldra.RANGES[index]);
+// The core's range of an input by its name; the mouse shot's seed second is the page's own.
+const rangeOf = (name) => (name ? veldra.RANGES.find((r) => r.name === name) : SECOND_RANGE);
 const labelOf = (id) => { const f = ALL_FIELDS.find((x) => x[0] === id); return capital(rangeOf(f[1]).label); };
 
 // ---------------------------------------------------------------- inputs
@@ -47,8 +49,8 @@ function rangeText(range, kind) {
 
 // Checks a shown value of input id; sets values[id] or problems[id].
 function accept(id, text) {
-  const [, index, kind] = ALL_FIELDS.find((f) => f[0] === id);
-  const range = rangeOf(index), t = String(text).trim();
+  const [, rangeName, kind] = ALL_FIELDS.find((f) => f[0] === id);
+  const range = rangeOf(rangeName), t = String(text).trim();
   delete problems[id];
   if (!DECIMAL.test(t)) { problems[id] = `${labelOf(id)}: '${t}' is not a number; expected ${rangeText(range, kind)}`; return; }
   const shown = Number(t);
@@ -63,23 +65,23 @@ function accept(id, text) {
 
 // Checks a value given in the core's units (a link's); kept exactly as given.
 function acceptCore(id, text) {
-  const [, index] = ALL_FIELDS.find((f) => f[0] === id);
-  const range = rangeOf(index), t = String(text).trim();
+  const [, rangeName] = ALL_FIELDS.find((f) => f[0] === id);
+  const range = rangeOf(rangeName), t = String(text).trim();
   const where = `${labelOf(id)} in the link`, expected = `${range.low} to ${range.high}${range.unit ? " " + range.unit : ""}`;
   delete problems[id];
   if (!DECIMAL.test(t)) problems[id] = `${where}: '${t}' is not a number; expected ${expected}`;
-  else if (!(Number(t) >= range.low && Number(t) <= range.high) || (index < 0 && !Number.isInteger(Number(t)))) problems[id] = `${where}: ${t} is outside ${expected}`;
+  else if (!(Number(t) >= range.low && Number(t) <= range.high) || (!rangeName && !Number.isInteger(Number(t)))) problems[id] = `${where}: ${t} is outside ${expected}`;
   else values[id] = Number(t);
 }
 
 function showValue(id) {
-  const [, index, kind] = ALL_FIELDS.find((f) => f[0] === id);
+  const [, rangeName, kind] = ALL_FIELDS.find((f) => f[0] === id);
   const field = $(id), slider = $(id + "-range");
   if (problems[id]) return;
   const shown = units.show(kind, values[id]);
   field.value = kind === "second" ? String(values[id]) : String(+shown.toFixed(Math.max(units.digits(kind), 2)));
   if (slider) {
-    const range = rangeOf(index);
+    const range = rangeOf(rangeName);
     slider.min = units.show(kind, range.low);
     slider.max = units.show(kind, range.high);
     slider.value = shown;
@@ -95,7 +97,7 @@ function labelText(id) {
 function buildInputs() {
   for (const [group, list] of Object.entries(FIELDS)) {
     const box = $(group);
-    for (const [id, index, kind, step, value] of list) {
+    for (const [id, , kind, step, value] of list) {
       values[id] = value;
       const row = document.createElement("div");
       row.className = "row";
@@ -147,7 +149,7 @@ function compute(s, table) {
 
 // ---------------------------------------------------------------- results
 
-const finite = (r) => [r.summary.carry_yd, r.summary.apex_yd, r.summary.landing_lateral_yd].every(Number.isFinite);
+const finite = (r) => r.finite !== false && [r.summary.carry_yd, r.summary.apex_yd, r.summary.landing_lateral_yd].every(Number.isFinite);
 
 // The roll as the shown total less the shown carry, so the three agree digit for digit.
 function rollText(carry, total) {
@@ -224,6 +226,7 @@ function update() {
   const notes = NOTES.filter((id) => problems[id]).map((id) => problems[id]);
   $("alert").innerHTML = messages.concat(notes).map((m) => `<p>${esc(m)}</p>`).join("");
   summarise(current, !current);
+  $("pin").disabled = !current;
   drawShots();
   writeUrl(s);
 }
@@ -339,9 +342,9 @@ function checkPin(p) {
   if (p.mode !== "shot" && p.mode !== "mouse") return false;
   if (p.mode === "mouse" && !(Number.isInteger(p.club) && p.club >= 0 && p.club < veldra.CLUBS.length)) return false;
   if (p.surface && !veldra.SURFACES.includes(p.surface)) return false;
-  for (const [id, index] of ALL_FIELDS) {
+  for (const [id, rangeName] of ALL_FIELDS) {
     if (p.mode !== "mouse" && FIELDS.mouse.some((f) => f[0] === id)) continue;
-    const r = rangeOf(index);
+    const r = rangeOf(rangeName);
     if (typeof p[id] !== "number" || !(p[id] >= r.low && p[id] <= r.high)) return false;
   }
   return true;
@@ -414,8 +417,8 @@ async function loadTable(input) {
   if (!file) return;
   try {
     loadedTable = veldra.parseTable(await file.text());
-    loadedName = file.name;
-    say("tablestatus", "loaded " + file.name);
+    loadedName = `${file.name} (${loadedTable.hash})`;
+    say("tablestatus", `loaded ${file.name}, ${loadedTable.hash}`);
   } catch (error) {
     loadedTable = null;
     loadedName = "";
@@ -443,7 +446,7 @@ function wire() {
   $("presets").addEventListener("click", (e) => { if (e.target.dataset.row !== undefined) usePreset(Number(e.target.dataset.row)); });
   $("csv").addEventListener("click", () => {
     if (!pins.length) { say("linkstatus", "Nothing to export: pin a shot first.", true); return; }
-    download("pinned.csv", "text/csv", VeldraData.writeShots(pins, veldra.GREENS));
+    download("pinned.csv", "text/csv", VeldraData.writeShots(pins, veldra.GREENS, veldra.builtinHash));
   });
   $("json").addEventListener("click", () => {
     if (!pins.length) { say("linkstatus", "Nothing to export: pin a shot first.", true); return; }
@@ -477,7 +480,7 @@ createVeldra().then(async (module) => {
   relabel();
   wire();
   pinTable();
-  window.veldraExplorer = {pins, current: () => current, computations: () => computations, writeShots: () => VeldraData.writeShots(pins, veldra.GREENS)};
+  window.veldraExplorer = {pins, current: () => current, computations: () => computations, writeShots: () => VeldraData.writeShots(pins, veldra.GREENS, veldra.builtinHash)};
   await showTour();
   document.body.dataset.ready = "1";
 }).catch((error) => {

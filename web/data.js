@@ -3,12 +3,12 @@
 (function (root) {
   "use strict";
 
-  // The columns a shot CSV may have: the page's input key, the input's range index, required.
+  // The input columns of a shot CSV (each also the name of the core's range for it), the
+  // page's key for the value, and whether the column is required.
   const INPUT_COLUMNS = [
-    ["ball_speed_mph", "speed", 0, true], ["vla_deg", "vla", 1, true], ["hla_deg", "hla", 2, true],
-    ["spin_rpm", "spin", 3, true], ["spin_axis_deg", "axis", 4, true], ["wind_speed_ft_s", "windSpeed", 5, false],
-    ["wind_direction_deg", "windDir", 6, false], ["altitude_ft", "altitude", 7, false],
-    ["temperature_f", "temp", 8, false], ["humidity_pct", "humidity", 9, false],
+    ["ball_speed_mph", "speed", true], ["vla_deg", "vla", true], ["hla_deg", "hla", true], ["spin_rpm", "spin", true],
+    ["spin_axis_deg", "axis", true], ["wind_speed_ft_s", "windSpeed", false], ["wind_direction_deg", "windDir", false],
+    ["altitude_ft", "altitude", false], ["temperature_f", "temp", false], ["humidity_pct", "humidity", false],
   ];
   const MPH_COLUMN = "wind_speed_mph";
   const FEET_PER_SECOND_PER_MPH = 5280 / 3600;
@@ -51,7 +51,7 @@
           if (name in columns) throw new Error(`${where}: column ${i + 1}: '${name}' repeats column ${columns[name] + 1}`);
           columns[name] = i;
         });
-        const missing = INPUT_COLUMNS.filter((c) => c[3] && !(c[0] in columns)).map((c) => c[0]);
+        const missing = INPUT_COLUMNS.filter((c) => c[2] && !(c[0] in columns)).map((c) => c[0]);
         if (missing.length) throw new Error(`${where}: the header lacks ${missing.join(", ")}`);
         if ("wind_speed_ft_s" in columns && MPH_COLUMN in columns) throw new Error(`${where}: wind_speed_ft_s and wind_speed_mph both give the wind speed`);
         return;
@@ -59,21 +59,21 @@
       const value = (name) => (name in columns ? fields[columns[name]] ?? "" : "");
       const row = {line: n + 1, label: value("label"), input: {mode: "shot"}, measured: {}};
       const problems = [];
-      const read = (name, rangeIndex, required, scale) => {
+      const read = (name, rangeName, required, scale) => {
         const v = value(name);
         if (v === "") { if (required) problems.push(`${name}: missing value`); return undefined; }
         if (!DECIMAL.test(v)) { problems.push(`${name}: '${v}' is not a decimal number`); return undefined; }
         const x = Number(v) * (scale || 1);
-        const range = rangeIndex === undefined ? null : ranges[rangeIndex];
+        const range = rangeName ? ranges.find((r) => r.name === rangeName) : null;
         if (range && !(x >= range.low && x <= range.high)) problems.push(`${name}: ${v} is outside ${range.low} to ${range.high}${range.unit ? " " + range.unit : ""}`);
         return x;
       };
-      for (const [name, key, index, required] of INPUT_COLUMNS) {
-        const x = read(name, index, required);
+      for (const [name, key, required] of INPUT_COLUMNS) {
+        const x = read(name, name, required);
         if (x !== undefined) row.input[key] = x;
       }
       if (MPH_COLUMN in columns) {
-        const x = read(MPH_COLUMN, 5, false, FEET_PER_SECOND_PER_MPH);
+        const x = read(MPH_COLUMN, "wind_speed_ft_s", false, FEET_PER_SECOND_PER_MPH);
         if (x !== undefined) row.input.windSpeed = x;
       }
       for (const name of MEASURED_COLUMNS) {
@@ -93,7 +93,7 @@
   // Pinned shots as CSV in the batch reader's columns. What a column cannot hold (the mode,
   // club, surface, roll and bounces, the table) goes into a comment line above the rows, which
   // the reader skips. The label comes last so a label starting with # cannot hide a row.
-  function writeShots(pins, greens) {
+  function writeShots(pins, greens, builtinHash) {
     const header = [...INPUT_COLUMNS.map((c) => c[0]), ...MEASURED_COLUMNS, "label"];
     const out = ["# Veldra flight explorer: pinned shots; the launch is the one computed (a mouse shot's synthesised one),",
                  "# carry_yd ... total_yd are the page's results. Read back: veldra batch FILE [--surface NAME] [--table FILE]"];
@@ -103,7 +103,7 @@
       if (p.input.mode === "mouse") parts.push(`club ${r.mouse.club}, power ${p.input.power}, draws ${r.mouse.spin_draw}/${r.mouse.speed_draw}`);
       parts.push(`surface ${p.input.surface || "none"}` + (greens.includes(p.input.surface) ? `, stimp ${p.input.stimp}` : ""));
       if (g) parts.push(`roll_yd ${number(g.roll_yd)}, bounces ${g.bounces}, rest_lateral_yd ${number(g.rest_lateral_yd)}`);
-      parts.push(`table ${p.tableName || "built-in"}`);
+      parts.push(`table ${p.tableName || "built-in (" + builtinHash + ")"}`);
       if (p.measured && Object.keys(p.measured).length) parts.push("imported: " + Object.entries(p.measured).map(([k, v]) => `measured ${k} ${v}`).join(", "));
       out.push(`# pin ${i + 1} ${JSON.stringify(p.name)}: ${parts.join("; ")}`.replace(/[\r\n]/g, " "));
     });

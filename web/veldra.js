@@ -1,144 +1,123 @@
-// The flight core in WebAssembly, wrapped for the page and for Node: shots, mouse shots with
-// an explicit second, the metrics, the ground phase and the correction table.
+// The library's core in WebAssembly, wrapped for the page and for Node: shots, mouse shots from
+// a calendar second or two draws given, their metrics and ground phase, correction tables, and
+// the core's own names and input ranges (the page defines none of its own).
 (function (root) {
   "use strict";
-  const POINT_FIELDS = 5, POINT_SLOTS = 255, BLOCK_FLOATS = 1280;
-  const SUMMARY = 1275;  // point count, carry, landing lateral, final spin, apex
-  // The command line's surface names; the module numbers them 1 to 6 (0: flight only).
-  const SURFACES = ["fairway", "fairway-firm", "fairway-medium", "fairway-soft", "rough", "green", "green-firm", "green-soft"];
-  const SURFACE_INDEX = {"fairway": 2, "fairway-firm": 1, "fairway-medium": 2, "fairway-soft": 3, "rough": 4,
-                         "green": 5, "green-firm": 5, "green-soft": 6};
-  // The plausible range of every input, in the command line's units and order.
-  const RANGES = [
-    ["ball_speed_mph", "ball speed", "mph", 0, 250], ["vla_deg", "vertical launch", "deg", -20, 80],
-    ["hla_deg", "horizontal launch", "deg", -45, 45], ["spin_rpm", "spin", "rpm", 0, 15000],
-    ["spin_axis_deg", "spin axis", "deg", -90, 90], ["wind_speed_ft_s", "wind speed", "ft/s", 0, 100],
-    ["wind_direction_deg", "wind direction", "deg", -360, 360], ["altitude_ft", "altitude", "ft", -1500, 15000],
-    ["temperature_f", "temperature", "F", -40, 130], ["humidity_pct", "humidity", "%", 0, 100],
-    ["power", "power", "", 0, 1.5], ["launch_factor", "launch factor", "", 0, 2],
-    ["launch_offset_deg", "launch offset", "deg", -30, 30], ["stimp_ft", "Stimp reading", "ft", 4, 16],
-  ].map(([name, label, unit, low, high]) => ({name, label, unit, low, high}));
-  const CLUBS = ["DR", "W2", "W3", "W4", "W5", "W6", "W7", "I1", "I2", "I3", "I4", "I5", "I6", "I7",
-                 "I8", "I9", "H2", "H3", "H4", "H5", "H6", "H7", "PW", "GW", "SW", "LW", "PT"];
-
-  // The spin of the flight's points at time t, between the two points around it.
-  function spinAt(points, t) {
-    for (let k = 1; k < points.length; ++k) {
-      const a = points[k - 1], b = points[k];
-      if (b.time_s >= t) return a.spin_rpm + (b.spin_rpm - a.spin_rpm) * (t - a.time_s) / (b.time_s - a.time_s);
-    }
-    return points.length ? points[points.length - 1].spin_rpm : NaN;
-  }
+  const POINT_FIELDS = 5, BLOCK_FLOATS = 1280;
+  const SUMMARY = 1275;  // point count, carry, landing lateral, late spin, apex
+  const OK = 0, NOT_FINITE = 3;
+  // The order of web_results in veldra_web.cpp.
+  const RESULT_FIELDS = ["landed", "carry_yd", "landing_lateral_yd", "apex_yd", "late_spin_rpm", "apex_time_s",
+    "greatest_height_yd", "lateral_curve_yd", "hang_time_s", "descent_deg", "landing_speed_mph", "landing_spin_rpm",
+    "correction_factor", "ground_computed", "roll_yd", "total_yd", "rest_downrange_yd", "rest_lateral_yd",
+    "time_to_rest_s", "bounces", "spun_back"];
 
   function wrapVeldra(m) {
     const f32 = (ptr, n) => Array.from(m.HEAPF32.subarray(ptr >> 2, (ptr >> 2) + n));
     const f64 = (ptr, n) => Array.from(m.HEAPF64.subarray(ptr >> 3, (ptr >> 3) + n));
+    const text = (ptr) => (ptr ? m.UTF8ToString(ptr) : null);
+    const list = (get) => { const out = []; for (let i = 0; text(get(i)) !== null; ++i) out.push(text(get(i))); return out; };
+
+    const RANGES = [];
+    for (let i = 0; i < m._web_input_count(); ++i) {
+      RANGES.push({name: text(m._web_input_name(i)), label: text(m._web_input_label(i)), unit: text(m._web_input_unit(i)),
+                   low: m._web_input_low(i), high: m._web_input_high(i)});
+    }
+    const SURFACES = list((i) => m._web_surface_name(i));
+    const GREENS = SURFACES.filter((_, i) => m._web_surface_takes_stimp(i) === 1);
+    const CLUBS = list((i) => m._web_club_code(i));
+    if (RESULT_FIELDS.length !== m._web_result_count()) throw new Error("the module's results do not match this wrapper");
+
+    function fail(status) {
+      throw new Error(text(m._web_status_text(status)));
+    }
 
     // What the last computation left, copied out of the module's memory.
-    function read() {
-      const block = f32(m._veldra_block(), BLOCK_FLOATS);
+    function read(status) {
+      const block = f32(m._web_block(), BLOCK_FLOATS);
       const count = block[SUMMARY];
       const points = [];
       for (let k = 0; k < count; ++k) {
         const p = block.slice(k * POINT_FIELDS, (k + 1) * POINT_FIELDS);
-        points.push({time_s: k + 1 === count ? 19.99 : Math.round(k * 10) / 100,
-                     downrange_yd: p[0], height_yd: p[1], lateral_yd: p[2], speed_mph: p[3], spin_rpm: p[4]});
+        points.push({time_s: k + 1 === count ? 19.99 : k / 10, downrange_yd: p[0], height_yd: p[1], lateral_yd: p[2],
+                     speed_mph: p[3], spin_rpm: p[4]});
       }
-      const mt = f64(m._veldra_metrics(), 7);
-      const g = f64(m._veldra_ground(), 9);
-      const path = f64(m._veldra_ground_path(), 4 * m._veldra_ground_points());
+      const values = f64(m._web_results(), RESULT_FIELDS.length);
+      const r = Object.fromEntries(RESULT_FIELDS.map((name, i) => [name, values[i]]));
+      const path = f64(m._web_ground_path(), 4 * m._web_ground_points());
       const groundPath = [];
       for (let i = 0; i < path.length; i += 4) {
         groundPath.push({time_s: path[i], downrange_yd: path[i + 1], height_yd: path[i + 2], lateral_yd: path[i + 3]});
       }
-      const launch = f64(m._veldra_launch(), 5);
-      const hang = Math.round(mt[1] * 100) / 100;
+      const launch = f64(m._web_launch(), 5);
       return {
-        block, points,
+        block, points, finite: status === OK,
         launch: {ball_speed_mph: launch[0], vla_deg: launch[1], hla_deg: launch[2], spin_rpm: launch[3], spin_axis_deg: launch[4]},
-        summary: {carry_yd: block[SUMMARY + 1], landing_lateral_yd: block[SUMMARY + 2],
-                  late_spin_rpm: block[SUMMARY + 3], apex_yd: block[SUMMARY + 4], point_count: count},
-        metrics: {landed: mt[0] === 1, hang_time_s: Math.round(mt[1] * 100) / 100, descent_angle_deg: mt[2],
-                  landing_speed_mph: mt[3], apex_time_s: Math.round(mt[4] * 100) / 100,
-                  greatest_height_yd: mt[5], lateral_curve_yd: mt[6], landing_spin_rpm: spinAt(points, hang)},
-        // The roll is the total less the block's carry, so carry + roll = total to every digit.
-        ground: g[0] === 1 ? {roll_yd: g[2] - block[SUMMARY + 1], total_yd: g[2], rest_downrange_yd: g[3], rest_lateral_yd: g[4],
-                              bounces: g[5], time_to_rest_s: g[6], spun_back: g[7] === 1, landed: g[8] === 1} : null,
+        summary: {carry_yd: block[SUMMARY + 1], landing_lateral_yd: block[SUMMARY + 2], late_spin_rpm: block[SUMMARY + 3],
+                  apex_yd: block[SUMMARY + 4], point_count: count},
+        metrics: {landed: r.landed === 1, hang_time_s: r.hang_time_s, descent_angle_deg: r.descent_deg,
+                  landing_speed_mph: r.landing_speed_mph, apex_time_s: r.apex_time_s, greatest_height_yd: r.greatest_height_yd,
+                  lateral_curve_yd: r.lateral_curve_yd, landing_spin_rpm: r.landing_spin_rpm, correction_factor: r.correction_factor},
+        ground: r.ground_computed === 1 ? {roll_yd: r.roll_yd, total_yd: r.total_yd, rest_downrange_yd: r.rest_downrange_yd,
+                  rest_lateral_yd: r.rest_lateral_yd, bounces: r.bounces, time_to_rest_s: r.time_to_rest_s, spun_back: r.spun_back === 1} : null,
         groundPath,
       };
     }
 
-    const surfaceIndex = (name) => SURFACE_INDEX[name] || 0;
-    // A table (299 factors, row after row) into the module for one computation; null: built-in.
-    function withTable(table) {
-      if (table) m.HEAPF64.set(table, m._veldra_table() >> 3); else m._veldra_reset_table();
+    // A surface name to the core's index (-1: flight only); the Stimp reading only for greens.
+    function surfaceIndex(name) {
+      if (!name || name === "none") return -1;
+      const i = SURFACES.indexOf(name);
+      if (i < 0) throw new Error("unknown surface " + name);
+      return i;
     }
+    const stimp = (s) => (GREENS.includes(s.surface) ? s.stimp ?? 10 : 0);
+    const handle = (table) => (table ? table.handle : 0);
+
     return {
-      SURFACES, CLUBS, POINT_SLOTS, RANGES, GREENS: ["green", "green-firm", "green-soft"],
+      SURFACES, GREENS, CLUBS, RANGES, version: text(m._web_version()),
       // A launch-monitor shot: ball speed mph, angles deg, spin rpm, wind ft/s and deg, altitude
-      // ft, temperature F, humidity %.
+      // ft, temperature F, humidity %; table from parseTable or null for the built-in one.
       shot(s, table) {
-        withTable(table);
-        m._veldra_shot(s.speed, s.vla, s.hla ?? 0, s.spin, s.axis ?? 0, s.windSpeed ?? 0, s.windDir ?? 0,
-                       s.altitude ?? 0, s.temp ?? 75, s.humidity ?? 40, surfaceIndex(s.surface), s.stimp ?? 10);
-        withTable(null);
-        return read();
+        const status = m._web_shot(s.speed, s.vla, s.hla ?? 0, s.spin, s.axis ?? 0, s.windSpeed ?? 0, s.windDir ?? 0,
+                                   s.altitude ?? 0, s.temp ?? 75, s.humidity ?? 40, surfaceIndex(s.surface), stimp(s), handle(table));
+        if (status !== OK && status !== NOT_FINITE) fail(status);
+        return read(status);
       },
       // A mouse shot: club code or index, swing factors, and the calendar second of its draws
       // (or the two draws themselves, spinDraw and speedDraw, 0 to 32767).
       mouse(s, table) {
         const club = typeof s.club === "number" ? s.club : CLUBS.indexOf(String(s.club).toUpperCase());
-        withTable(table);
-        const computed = m._veldra_mouse(club, s.power ?? 1, s.launchFactor ?? 1, s.launchOffset ?? 0, s.hla ?? 0, s.axis ?? 0,
-                             s.second ?? 0, s.spinDraw ?? -1, s.speedDraw ?? -1, s.windSpeed ?? 0, s.windDir ?? 0,
-                             s.altitude ?? 0, s.temp ?? 75, s.humidity ?? 40, surfaceIndex(s.surface), s.stimp ?? 10);
-        withTable(null);
-        if (!computed) throw new Error("no club " + s.club);
-        const r = read();
-        const d = m.HEAP32.subarray(m._veldra_draws() >> 2, (m._veldra_draws() >> 2) + 2);
+        const status = m._web_mouse(club, s.power ?? 1, s.launchFactor ?? 1, s.launchOffset ?? 0, s.hla ?? 0, s.axis ?? 0,
+                                    s.second ?? 0, s.spinDraw ?? -1, s.speedDraw ?? -1, s.windSpeed ?? 0, s.windDir ?? 0,
+                                    s.altitude ?? 0, s.temp ?? 75, s.humidity ?? 40, surfaceIndex(s.surface), stimp(s), handle(table));
+        if (status !== OK && status !== NOT_FINITE) fail(status);
+        const r = read(status);
+        const d = m.HEAP32.subarray(m._web_draws() >> 2, (m._web_draws() >> 2) + 2);
         r.mouse = {club: CLUBS[club], club_index: club, second: s.second ?? 0, spin_draw: d[0], speed_draw: d[1]};
         return r;
       },
-      // A correction table from its CSV text; throws with the line and column of a fault.
-      parseTable,
+      // A correction table from CSV text by the core's parser: {handle, hash}; throws with the
+      // line and column of the first fault.
+      parseTable(csv) {
+        const bytes = m.lengthBytesUTF8(csv);
+        const buffer = m._web_text_buffer(bytes + 1);
+        if (!buffer) throw new Error("out of memory");
+        m.stringToUTF8(csv, buffer, bytes + 1);
+        const table = m._web_table_new();
+        const status = m._web_table_parse(table, bytes);
+        if (status !== OK) {
+          m._web_table_free(table);
+          const line = m._web_error_line(), column = m._web_error_column();
+          throw new Error((line ? `line ${line}${column ? ", column " + column : ""}: ` : "") + text(m._web_error_message()));
+        }
+        return {handle: table, hash: text(m._web_table_hash(table))};
+      },
+      get builtinHash() { return text(m._web_table_hash(0)); },
     };
   }
 
-  // Strict reading of a correction-table CSV, by the command line's rules.
-  function parseTable(text) {
-    text = text.replace(/^\ufeff/, "");
-    const header = "speed_mph," + Array.from({length: 13}, (_, c) => c * 1000).join(",");
-    const lines = text.split(/\r?\n/);
-    const factors = [];
-    let row = -1;
-    for (let n = 0; n < lines.length; ++n) {
-      const line = lines[n].trim();
-      if (line === "" || line.startsWith("#")) continue;
-      const fields = line.split(",").map((x) => x.trim());
-      const where = "line " + (n + 1) + ": ";
-      if (row === -1) {
-        if (fields.join(",") !== header) throw new Error(where + "the header must be " + header);
-        row = 0;
-        continue;
-      }
-      if (row > 22) throw new Error(where + "a row after the 23 rows of 0 to 220 mph");
-      if (fields.length !== 14) throw new Error(where + fields.length + " cells, expected 14");
-      if (fields[0] !== String(row * 10)) throw new Error(where + "column 1 (speed_mph): expected " + row * 10);
-      for (let c = 1; c <= 13; ++c) {
-        const cell = fields[c];
-        const column = "column " + (c + 1) + " (" + (c - 1) * 1000 + " rpm): ";
-        if (!/^[+-]?[0-9]+(\.[0-9]+)?$/.test(cell)) throw new Error(where + column + "'" + cell + "' is not a decimal number");
-        const value = Number(cell);
-        if (!(value > 0 && value <= 2)) throw new Error(where + column + cell + " is outside (0, 2]");
-        factors.push(value);
-      }
-      ++row;
-    }
-    if (row < 23) throw new Error(row < 0 ? "the file is empty" : row + " rows, expected 23");
-    return factors;
-  }
-
-  const api = {wrapVeldra, parseTable, SURFACES, CLUBS, RANGES};
+  const api = {wrapVeldra};
   if (typeof module !== "undefined" && module.exports) module.exports = api;
   else root.VeldraApi = api;
 })(typeof self !== "undefined" ? self : this);

@@ -1,107 +1,181 @@
-// The flight core for the browser: a small C API over caller-owned storage that the page's
-// JavaScript calls through WebAssembly. The page is one thread; this module keeps one
-// workspace of its own and never touches the exports' block.
+// The flight core for the browser: the page's JavaScript calls these through WebAssembly. A
+// thin layer over the library's C interface: one workspace, the last shot's block, results and
+// ground path kept where the page reads them, and tables by handle. The page is one thread.
 #include <emscripten/emscripten.h>
 
-#include <cmath>
+#include <cstdlib>
 #include <cstring>
-#include <memory>
 
-#include "ground/ground.h"
-#include "mouse/club_table.h"
-#include "mouse/mouse_shot.h"
-#include "mouse/random_source.h"
-#include "output/flight_metrics.h"
-#include "output/trajectory.h"
+#include "veldra/core.h"
 
 namespace {
 
-using namespace veldra;
+// What the page reads after a shot, in this order (web_results).
+enum Result {
+  kLanded, kCarry, kLandingLateral, kApex, kLateSpin, kApexTime, kGreatestHeight, kCurve, kHangTime,
+  kDescent, kLandingSpeed, kLandingSpin, kCorrectionFactor, kGroundComputed, kRoll, kTotal,
+  kRestDownrange, kRestLateral, kTimeToRest, kBounces, kSpunBack, kResultCount
+};
 
 struct WebState {
-  TrajectoryWorkspace work;
-  ResultBlock block;
-  CorrectionTable table = CarryCorrectionTable;
-  GroundResult ground;
-  double metrics[7];   // landed, hang s, descent deg, landing mph, apex time s, greatest yd, curve yd
-  double groundSummary[9];  // has, roll, total, rest downrange, rest lateral, bounces, time, spun back, landed
-  double launch[5];    // the launch computed: speed, VLA, HLA, spin, axis
-  int32_t draws[2];    // the mouse shot's spin and speed draws
+  void* workspace;
+  float block[VELDRA_CORE_BLOCK_FLOATS];
+  double results[kResultCount];
+  double launch[5];
+  int draws[2];
+  veldra_ground_point path[512];
+  int pathCount;
+  veldra_error error;
+  char hash[VELDRA_TABLE_HASH_CHARS];
+  char* text;
+  size_t textCapacity;
 };
 
 WebState& State() {
-  static WebState* state = new WebState();
+  static WebState* state = [] {
+    WebState* s = static_cast<WebState*>(std::calloc(1, sizeof(WebState)));
+    s->workspace = std::malloc(veldra_workspace_size());
+    return s;
+  }();
   return *state;
 }
 
-void Compute(const LaunchData& launch, const FlightConditions& air, int surfaceIndex, double stimp) {
+// Resolves surface index (into veldra_surface_name; -1: flight only) with the Stimp reading,
+// given to greens only, and computes the shot. The status is the core's.
+int Compute(const veldra_launch& launch, const veldra_conditions& conditions, int surfaceIndex,
+            double stimpFeet, const veldra_table* table) {
   WebState& s = State();
-  ComputeTrajectory(launch, air, s.work, s.block, s.table);
-  const FlightMetrics m = ComputeFlightMetrics(s.work, launch.HLA);
-  const double metrics[7] = {m.Landed ? 1.0 : 0.0, m.HangTimeSeconds, m.DescentAngleDeg, m.LandingSpeedMph,
-                             m.ApexTimeSeconds, m.GreatestHeightYards, m.LateralCurveYards};
-  std::memcpy(s.metrics, metrics, sizeof metrics);
-  const double l[5] = {launch.BallSpeed, launch.VLA, launch.HLA, launch.Spin, launch.SpinAxis};
-  std::memcpy(s.launch, l, sizeof l);
-  std::memset(s.groundSummary, 0, sizeof s.groundSummary);
-  s.ground.PointCount = 0;
-  // Surfaces: 0 none, 1..4 the named ones, 5 firm green, 6 soft green.
-  if (surfaceIndex >= 1 && surfaceIndex <= 6) {
-    const SurfaceParameters surface = surfaceIndex <= 4 ? NamedSurfaces[surfaceIndex - 1]
-                                                        : GreenSurface(stimp, surfaceIndex == 5);
-    ComputeGroundPhase(s.work, launch, air, surface, s.ground);
-    const GroundResult& g = s.ground;
-    const double summary[9] = {1.0, g.RollYards, g.TotalYards, g.RestDownrangeYards, g.RestLateralYards,
-                               static_cast<double>(g.Bounces), g.TimeToRestSeconds, g.SpunBack ? 1.0 : 0.0,
-                               g.Landed ? 1.0 : 0.0};
-    std::memcpy(s.groundSummary, summary, sizeof summary);
+  veldra_surface surface;
+  const veldra_surface* ground = nullptr;
+  if (surfaceIndex >= 0) {
+    const char* name = veldra_surface_name(surfaceIndex);
+    if (name == nullptr) return VELDRA_ERROR_UNKNOWN_NAME;
+    const int status = veldra_surface_named(name, stimpFeet, &surface);
+    if (status != VELDRA_OK) return status;
+    ground = &surface;
   }
+  veldra_shot_result r;
+  const int status = veldra_shot(s.workspace, &launch, &conditions, table, ground, s.block, &r);
+  if (status != VELDRA_OK && status != VELDRA_ERROR_NOT_FINITE) return status;
+  const double results[kResultCount] = {
+      static_cast<double>(r.landed), r.carry_yd, r.landing_lateral_yd, r.apex_yd, r.late_spin_rpm,
+      r.apex_time_s, r.greatest_height_yd, r.lateral_curve_yd, r.hang_time_s, r.descent_deg,
+      r.landing_speed_mph, r.landing_spin_rpm, r.correction_factor,
+      static_cast<double>(r.ground.computed), r.ground.roll_yd, r.ground.total_yd,
+      r.ground.rest_downrange_yd, r.ground.rest_lateral_yd, r.ground.time_to_rest_s,
+      static_cast<double>(r.ground.bounces), static_cast<double>(r.ground.spun_back)};
+  std::memcpy(s.results, results, sizeof results);
+  const double l[5] = {launch.ball_speed_mph, launch.vla_deg, launch.hla_deg, launch.spin_rpm,
+                       launch.spin_axis_deg};
+  std::memcpy(s.launch, l, sizeof l);
+  size_t count = 0;
+  if (r.ground.computed && veldra_ground_path(s.workspace, s.path, 512, &count) != VELDRA_OK) count = 0;
+  s.pathCount = static_cast<int>(count);
+  return status;
 }
 
 }  // namespace
 
 extern "C" {
 
-// A measured shot as CalculateTrajectory computes it (spin below 900 rpm counts as 900), with
-// the humidity the exports fix at 40 % free, and an optional ground phase.
-EMSCRIPTEN_KEEPALIVE void veldra_shot(double speed, double vla, double hla, double spin, double axis,
-                                      double windSpeed, double windDirection, double altitude,
-                                      double temperature, double humidity, int surface, double stimp) {
-  Compute({speed, vla, hla, LaunchMonitorSpin(spin), axis}, {windSpeed, windDirection, altitude, temperature, humidity},
-          surface, stimp);
+// A measured shot as the launch monitor gives it (spin below 900 rpm computed as 900), with
+// the humidity free, on a surface (index, -1 none) and with a table (NULL: the built-in one).
+EMSCRIPTEN_KEEPALIVE int web_shot(double speed, double vla, double hla, double spin, double axis,
+                                  double windSpeed, double windDirection, double altitude,
+                                  double temperature, double humidity, int surface, double stimp,
+                                  const veldra_table* table) {
+  const veldra_launch launch = {speed, vla, hla, spin, axis};
+  const veldra_conditions conditions = {windSpeed, windDirection, altitude, temperature, humidity};
+  return Compute(launch, conditions, surface, stimp, table);
 }
 
-// A mouse shot with the draws of a calendar second, as the mouse export makes it, or with two
-// draws given (0 to 32767 each; -1 takes them from the second).
-EMSCRIPTEN_KEEPALIVE int veldra_mouse(int club, double power, double launchFactor, double launchOffset,
-                                      double hla, double axis, double second, int spinDraw,
-                                      int speedDraw, double windSpeed, double windDirection,
-                                      double altitude, double temperature, double humidity,
-                                      int surface, double stimp) {
-  if (club < 0 || club >= kClubCount) return 0;
-  ScatterDraws draws = DrawScatter(static_cast<int64_t>(second));
-  if (spinDraw >= 0 && spinDraw <= kRandMax && speedDraw >= 0 && speedDraw <= kRandMax) {
-    draws = {spinDraw, speedDraw};
+// A mouse shot with the draws of a calendar second, or with the two draws given (0 to 32767
+// each; -1 takes them from the second).
+EMSCRIPTEN_KEEPALIVE int web_mouse(int club, double power, double launchFactor, double launchOffset,
+                                   double hla, double axis, double second, int spinDraw, int speedDraw,
+                                   double windSpeed, double windDirection, double altitude,
+                                   double temperature, double humidity, int surface, double stimp,
+                                   const veldra_table* table) {
+  WebState& s = State();
+  veldra_draws draws;
+  if (spinDraw >= 0 && speedDraw >= 0) {
+    draws.spin = spinDraw;
+    draws.ball_speed = speedDraw;
+  } else if (veldra_scatter_draws(static_cast<int64_t>(second), &draws) != VELDRA_OK) {
+    return VELDRA_ERROR_OUT_OF_RANGE;
   }
-  State().draws[0] = draws.Spin;
-  State().draws[1] = draws.BallSpeed;
-  const LaunchData launch = SynthesizeMouseLaunch(club, power, launchFactor, launchOffset, hla, axis, draws);
-  Compute(launch, {windSpeed, windDirection, altitude, temperature, humidity}, surface, stimp);
-  return 1;
+  const veldra_swing swing = {club, power, launchFactor, launchOffset, hla, axis};
+  veldra_launch launch;
+  const int status = veldra_mouse_launch(&swing, &draws, &launch);
+  if (status != VELDRA_OK) return status;
+  s.draws[0] = draws.spin;
+  s.draws[1] = draws.ball_speed;
+  const veldra_conditions conditions = {windSpeed, windDirection, altitude, temperature, humidity};
+  return Compute(launch, conditions, surface, stimp, table);
 }
 
-// The correction table: 299 doubles row after row; reset returns to the built-in one.
-EMSCRIPTEN_KEEPALIVE double* veldra_table() { return State().table.Factors; }
-EMSCRIPTEN_KEEPALIVE void veldra_reset_table() { State().table = CarryCorrectionTable; }
-EMSCRIPTEN_KEEPALIVE const double* veldra_builtin_table() { return CarryCorrectionTable.Factors; }
+// The last shot's results.
+EMSCRIPTEN_KEEPALIVE const float* web_block() { return State().block; }
+EMSCRIPTEN_KEEPALIVE const double* web_results() { return State().results; }
+EMSCRIPTEN_KEEPALIVE int web_result_count() { return kResultCount; }
+EMSCRIPTEN_KEEPALIVE const double* web_launch() { return State().launch; }
+EMSCRIPTEN_KEEPALIVE const int* web_draws() { return State().draws; }
+EMSCRIPTEN_KEEPALIVE const veldra_ground_point* web_ground_path() { return State().path; }
+EMSCRIPTEN_KEEPALIVE int web_ground_points() { return State().pathCount; }
 
-// The results of the last shot.
-EMSCRIPTEN_KEEPALIVE const float* veldra_block() { return State().block.Values; }
-EMSCRIPTEN_KEEPALIVE const double* veldra_metrics() { return State().metrics; }
-EMSCRIPTEN_KEEPALIVE const double* veldra_ground() { return State().groundSummary; }
-EMSCRIPTEN_KEEPALIVE int veldra_ground_points() { return State().ground.PointCount; }
-EMSCRIPTEN_KEEPALIVE const double* veldra_ground_path() { return &State().ground.Points[0].Time; }
-EMSCRIPTEN_KEEPALIVE const double* veldra_launch() { return State().launch; }
-EMSCRIPTEN_KEEPALIVE const int32_t* veldra_draws() { return State().draws; }
+// The core's names and ranges, so the page defines none of its own.
+EMSCRIPTEN_KEEPALIVE int web_input_count() { return VELDRA_INPUT_COUNT; }
+EMSCRIPTEN_KEEPALIVE const char* web_input_name(int i) { const veldra_range* r = veldra_input_range(i); return r ? r->name : nullptr; }
+EMSCRIPTEN_KEEPALIVE const char* web_input_label(int i) { const veldra_range* r = veldra_input_range(i); return r ? r->label : nullptr; }
+EMSCRIPTEN_KEEPALIVE const char* web_input_unit(int i) { const veldra_range* r = veldra_input_range(i); return r ? r->unit : nullptr; }
+EMSCRIPTEN_KEEPALIVE double web_input_low(int i) { const veldra_range* r = veldra_input_range(i); return r ? r->low : 0.0; }
+EMSCRIPTEN_KEEPALIVE double web_input_high(int i) { const veldra_range* r = veldra_input_range(i); return r ? r->high : 0.0; }
+EMSCRIPTEN_KEEPALIVE const char* web_surface_name(int i) { return veldra_surface_name(i); }
+// 1 when the surface of index i takes a Stimp reading (a green), as the core decides.
+EMSCRIPTEN_KEEPALIVE int web_surface_takes_stimp(int i) {
+  const char* name = veldra_surface_name(i);
+  veldra_surface surface;
+  return name != nullptr && veldra_surface_named(name, veldra_input_range(VELDRA_INPUT_STIMP)->low, &surface) == VELDRA_OK;
+}
+EMSCRIPTEN_KEEPALIVE const char* web_club_code(int i) { return veldra_club_code(i); }
+EMSCRIPTEN_KEEPALIVE const char* web_status_text(int status) { return veldra_status_text(status); }
+EMSCRIPTEN_KEEPALIVE const char* web_version() { return veldra_version(); }
+
+// Correction tables by handle: a new one starts as a copy of the built-in table; 0 (NULL) is
+// the built-in one wherever a table is taken.
+EMSCRIPTEN_KEEPALIVE veldra_table* web_table_new() {
+  veldra_table* table = static_cast<veldra_table*>(std::malloc(veldra_table_size()));
+  if (table != nullptr) veldra_table_copy(table, nullptr);
+  return table;
+}
+EMSCRIPTEN_KEEPALIVE void web_table_free(veldra_table* table) { std::free(table); }
+
+// A buffer of at least size bytes for text handed in (a table file), owned by the module.
+EMSCRIPTEN_KEEPALIVE char* web_text_buffer(size_t size) {
+  WebState& s = State();
+  if (size > s.textCapacity) {
+    char* grown = static_cast<char*>(std::realloc(s.text, size));
+    if (grown == nullptr) return nullptr;
+    s.text = grown;
+    s.textCapacity = size;
+  }
+  return s.text;
+}
+
+// Parses length bytes of the text buffer into table by the command line's rules; the error's
+// line, column and message after a failure.
+EMSCRIPTEN_KEEPALIVE int web_table_parse(veldra_table* table, size_t length) {
+  WebState& s = State();
+  std::memset(&s.error, 0, sizeof s.error);
+  return veldra_table_parse(s.text, length, 0u, table, &s.error);
+}
+EMSCRIPTEN_KEEPALIVE int web_error_line() { return State().error.line; }
+EMSCRIPTEN_KEEPALIVE int web_error_column() { return State().error.column; }
+EMSCRIPTEN_KEEPALIVE const char* web_error_message() { return State().error.message; }
+EMSCRIPTEN_KEEPALIVE const char* web_table_hash(const veldra_table* table) {
+  WebState& s = State();
+  if (veldra_table_hash(table, s.hash) != VELDRA_OK) s.hash[0] = '\0';
+  return s.hash;
+}
 
 }  // extern "C"

@@ -12,6 +12,10 @@ if [[ ${#missing[@]} -gt 0 ]]; then
   exit 0
 fi
 status=0
+# The page reaches the library through its C interface alone.
+if grep -nE '#include *"(flight|output|ground|mouse|calibration|dll|capi|diag|api)/' "$root"/web/*.cpp "$root"/web/*.h 2>/dev/null; then
+  echo "FAIL: web/ includes the library's internal headers (only veldra/core.h)"; status=1
+fi
 echo "== WebAssembly build"
 site="$root/build-web/site"
 "$root/scripts/web.sh" build "$site" || exit 1

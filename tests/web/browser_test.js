@@ -223,7 +223,9 @@ async function main() {
     await (await page.$("#tablefile")).uploadFile(broken);
     await page.waitForFunction(() => document.getElementById("tablestatus").className === "error", {timeout: 5000});
     const picker = await page.$eval("#tablefile", (e) => e.files.length);
-    check(picker === 0 && await text(page, "#carry") === spin3400, `a rejected table: picker holds ${picker} files, carry ${await text(page, "#carry")}`);
+    const refusal = await text(page, "#tablestatus");
+    check(picker === 0 && /line 1, column \d+/.test(refusal) && await text(page, "#carry") === spin3400,
+          `a rejected table: '${refusal}', the picker holds ${picker} files, carry ${await text(page, "#carry")}`);
 
     // ---- copy link: copied on this secure origin and said so
     await browser.defaultBrowserContext().overridePermissions(base, ["clipboard-read", "clipboard-write", "clipboard-sanitized-write"]);
@@ -231,6 +233,27 @@ async function main() {
     await page.waitForFunction(() => document.getElementById("linkstatus").textContent !== "", {timeout: 5000});
     const clip = await page.evaluate(() => navigator.clipboard.readText());
     check(/copied/i.test(await text(page, "#linkstatus")) && clip === page.url(), `copy link: '${await text(page, "#linkstatus")}'`);
+
+    // On plain http from another address the browser gives no clipboard: the page says why and
+    // offers the link to copy by hand.
+    const lan = Object.values(require("os").networkInterfaces()).flat().find((a) => a.family === "IPv4" && !a.internal);
+    if (lan) {
+      const insecurePort = await freePort();
+      const insecure = spawn("python3", ["-m", "http.server", String(insecurePort), "--bind", lan.address, "--directory", site], {stdio: "ignore"});
+      await new Promise((r) => setTimeout(r, 700));
+      try {
+        const plain = await browser.newPage();
+        await plain.goto(`http://${lan.address}:${insecurePort}/?spin=3000`);
+        await plain.waitForSelector("body[data-ready='1']", {timeout: 20000});
+        await plain.click("#link");
+        const said = await text(plain, "#linkstatus");
+        const offered = await plain.$eval("#linktext", (e) => e.value).catch(() => "");
+        check(/Not copied: .*plain http/.test(said) && offered === plain.url(), `copy link on plain http: '${said.slice(0, 70)}...'`);
+        await plain.close();
+      } finally { insecure.kill(); }
+    } else {
+      console.log("skipped: copy link on plain http (no address other than loopback)");
+    }
 
     // ---- the phone: the link reproduces the pins; carry above the fold; 44 px targets; nothing wider than the screen
     const phone = await open(link.slice(base.length), 390, 844);
