@@ -127,7 +127,7 @@
       }
       if (big) {
         const anchor = (rest && rest.x > carry) || sf.X(carry) > sw * 0.75 ? "end" : "middle";
-        s += `<text class="marker-label" x="${num(sf.X(carry) - (anchor === "end" ? 6 : 0))}" y="${num(sf.Y(0) - 9)}" text-anchor="${anchor}">carry ${units.text("distance", carry)}</text>`;
+        s += `<text class="marker-label" x="${num(sf.X(carry) - (anchor === "end" ? 9 : 0))}" y="${num(sf.Y(0) - 12)}" text-anchor="${anchor}">carry ${units.text("distance", carry)}</text>`;
         if (rest) s += `<text class="marker-label" x="${num(Math.min(sf.X(rest.x), sw - 12))}" y="${num(sf.Y(0) + 30)}" text-anchor="${sf.X(rest.x) > sw * 0.75 ? "end" : "middle"}">total ${units.text("distance", r.ground.total_yd)}</text>`;
       } else if (shot.label && shot.bag && Math.abs(sf.X(carry) - lastBagLabel) > 44) {
         lastBagLabel = sf.X(carry);

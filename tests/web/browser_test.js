@@ -192,6 +192,10 @@ async function main() {
     check(carriesAgree && totalsAgree && batch[1].label === "more spin, \"quoted\"",
           `veldra batch reads the export back: carries ${batch.map((b) => b.summary.carry_yd)} against ${pinsOnPage.map((p) => p.carry)}, ` +
           `totals ${batch.map((b) => b.ground.total_yd)} against ${pinsOnPage.map((p) => p.total)}`);
+    // compare takes the page's results as the measured values: nothing between them.
+    const compared = JSON.parse(native("compare", [exported, "--format", "json", "--surface", "fairway-medium"]));
+    check(compared.carry_rmse_yd <= READ_BACK_TOLERANCE_YD && compared.total_rmse_yd <= TOTAL_PRINT_TOLERANCE_YD && compared.total_compared === 2,
+          `veldra compare of the export: carry RMSE ${compared.carry_rmse_yd} yd, total RMSE ${compared.total_rmse_yd} yd over ${compared.total_compared}`);
     await page.screenshot({path: path.join(out, "surface-pins-1280.png"), fullPage: true});
     const link = page.url();
 
