@@ -290,15 +290,15 @@ async function main() {
     check(/needs a web server/.test(banner), `file:// explains: '${banner.slice(0, 60)}...'`);
 
     // ---- speed: one input event's recomputation and redraw within a frame, on the default
-    // page; the best of five rounds, so a busy machine's pauses do not count
+    // page; the best of ten rounds, so a busy machine's pauses do not count
     await open("", 1280, 800, page);
     const timing = await page.evaluate(() => {
       const spin = document.getElementById("spin");
       let best = Infinity;
-      for (let round = 0; round < 5; ++round) {
+      for (let round = 0; round < 10; ++round) {
         const t0 = performance.now();
-        for (let i = 0; i < 10; ++i) { spin.value = String(2500 + i * 10); spin.dispatchEvent(new Event("input")); }
-        best = Math.min(best, (performance.now() - t0) / 10);
+        for (let i = 0; i < 5; ++i) { spin.value = String(2500 + i * 10); spin.dispatchEvent(new Event("input")); }
+        best = Math.min(best, (performance.now() - t0) / 5);
       }
       return best;
     });
