@@ -64,7 +64,8 @@ AtomicOutput::~AtomicOutput() {
 }
 
 void AtomicOutput::Commit() {
-  errno = 0;
+  // A write that failed before (a large one goes straight to the file) left errno set.
+  if (stream_) errno = 0;
   stream_.flush();
   const bool written = static_cast<bool>(stream_);
   const std::string reason = Reason();

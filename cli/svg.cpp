@@ -5,6 +5,7 @@
 
 #include "fields.h"
 #include "table_file.h"
+#include "output_file.h"
 #include "text.h"
 
 namespace veldra_cli::svg {
@@ -74,7 +75,7 @@ void OpenDocument(std::ostream& svg, double width, double height, const std::str
 void CloseDocument(std::ostream& svg) { svg << "</svg>\n"; }
 
 void WriteDocument(const std::string& path, const std::string& document) {
-  WriteFileAtomically(path, document);
+  WriteWholeFile(path, document);
 }
 
 }  // namespace veldra_cli::svg

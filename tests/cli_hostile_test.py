@@ -114,6 +114,21 @@ class NothingLost(InTempDir):
                 self.assertEqual(result.returncode, 1, result.stderr)
                 self.assertIn(b"No space left on device", result.stderr)
 
+    def test_file_write_errors_name_the_reason(self):
+        path = self.write("shots.csv", shots(5))
+        missing = os.path.join(self.dir, "no-such-folder")
+        for args, message in ((("batch", path, "-o", "/dev/full"), "/dev/full failed: No space left on device"),
+                              (("fit", path, "-o", "/dev/full", "--smoothness", "1"), "No space left on device"),
+                              (("batch", path, "-o", os.path.join(missing, "out.csv")), "No such file or directory"),
+                              (("fit", path, "-o", os.path.join(missing, "t.csv")), "No such file or directory"),
+                              (("shot", *DRIVER, "--plot", os.path.join(missing, "p.svg")), "No such file or directory"),
+                              (("compare", path, "--plot", os.path.join(missing, "p.svg")), "No such file or directory")):
+            with self.subTest(args):
+                result = run(*args, check=False)
+                self.assertEqual(result.returncode, 1, result.stderr)
+                self.assertIn(message.encode(), result.stderr)
+        self.assertEqual(sorted(os.listdir(self.dir)), ["shots.csv"])
+
     def test_a_failed_batch_leaves_the_old_output(self):
         # 300 good rows, then a line over the bound: the run stops and the output stays as it was.
         path = self.write("shots.csv", shots(300) + "1" * (1 << 20) + "\n")

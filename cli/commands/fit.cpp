@@ -170,7 +170,7 @@ int RunFit(const FitOptions& options) {
                          "Fitted change of the correction factors (" + std::to_string(shots.size()) +
                              " shots)");
   }
-  WriteFileAtomically(options.outputPath, text);
+  WriteWholeFile(options.outputPath, text);
 
   PrintFitReport(options, shots, fit, fitted.get(), result.hash, warnings);
   for (const std::string& w : warnings) std::cerr << "veldra fit: warning: " << w << "\n";

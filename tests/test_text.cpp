@@ -1,0 +1,48 @@
+// Text from files people wrote: the UTF-8 check, the Windows-1252 reading and XML escaping.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "text.h"
+
+namespace {
+
+TEST(Text, Utf8IsCheckedStrictly) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool utf8;
+  };
+  const Case cases[] = {
+      {"ascii and NUL", std::string("a\0b", 3), true},
+      {"two, three and four bytes", "\xC3\xA9\xE2\x80\x99\xF0\x9F\x8F\x8C", true},
+      {"highest code point", "\xF4\x8F\xBF\xBF", true},
+      {"Latin-1 e acute", "caf\xE9", false},
+      {"stray continuation", "\x80", false},
+      {"overlong slash", "\xC0\xAF", false},
+      {"overlong three bytes", "\xE0\x80\xAF", false},
+      {"surrogate", "\xED\xA0\x80", false},
+      {"above U+10FFFF", "\xF4\x90\x80\x80", false},
+      {"truncated at the end", "ok\xE2\x80", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(veldra_cli::IsUtf8(c.bytes), c.utf8) << c.name;
+}
+
+TEST(Text, Windows1252BecomesUtf8) {
+  // 0x80 euro, 0x92 right quote, 0xE9 e acute, 0x81 undefined.
+  EXPECT_EQ(veldra_cli::Utf8FromWindows1252("\x80\x92\xE9\x81"), "\u20AC\u2019\u00E9\uFFFD");
+  EXPECT_EQ(veldra_cli::AsUtf8("\xC3\xA9"), "\xC3\xA9");  // already UTF-8: kept
+  for (int b = 0; b < 256; ++b) {
+    const std::string one(1, static_cast<char>(b));
+    EXPECT_TRUE(veldra_cli::IsUtf8(veldra_cli::Utf8FromWindows1252(one))) << b;
+  }
+}
+
+TEST(Text, XmlTextIsAlwaysWellFormed) {
+  EXPECT_EQ(veldra_cli::XmlText("a<b>&\"c'"), "a&lt;b&gt;&amp;&quot;c&apos;");
+  EXPECT_EQ(veldra_cli::XmlText(std::string("x\0\x07\x1b\ty", 6)), "x\uFFFD\uFFFD\uFFFD\uFFFDy");
+  EXPECT_EQ(veldra_cli::XmlText("\xE9\xEF\xBF\xBE"), "\uFFFD\uFFFD");  // a stray byte, U+FFFE
+  EXPECT_EQ(veldra_cli::XmlText("\xE2\x80\x99"), "\u2019");
+}
+
+}  // namespace
