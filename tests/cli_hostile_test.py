@@ -116,9 +116,13 @@ class NothingLost(InTempDir):
 
     def test_file_write_errors_name_the_reason(self):
         path = self.write("shots.csv", shots(5))
+        # Through a link: a tool that renamed its output over the device would replace the link,
+        # not the machine's /dev/full.
+        full = os.path.join(self.dir, "full.csv")
+        os.symlink("/dev/full", full)
         missing = os.path.join(self.dir, "no-such-folder")
-        for args, message in ((("batch", path, "-o", "/dev/full"), "/dev/full failed: No space left on device"),
-                              (("fit", path, "-o", "/dev/full", "--smoothness", "1"), "No space left on device"),
+        for args, message in ((("batch", path, "-o", full), "full.csv failed: No space left on device"),
+                              (("fit", path, "-o", full, "--smoothness", "1"), "No space left on device"),
                               (("batch", path, "-o", os.path.join(missing, "out.csv")), "No such file or directory"),
                               (("fit", path, "-o", os.path.join(missing, "t.csv")), "No such file or directory"),
                               (("shot", *DRIVER, "--plot", os.path.join(missing, "p.svg")), "No such file or directory"),
@@ -127,7 +131,8 @@ class NothingLost(InTempDir):
                 result = run(*args, check=False)
                 self.assertEqual(result.returncode, 1, result.stderr)
                 self.assertIn(message.encode(), result.stderr)
-        self.assertEqual(sorted(os.listdir(self.dir)), ["shots.csv"])
+        self.assertEqual(sorted(os.listdir(self.dir)), ["full.csv", "shots.csv"])
+        self.assertTrue(os.path.islink(full))
 
     def test_a_failed_batch_leaves_the_old_output(self):
         # 300 good rows, then a line over the bound: the run stops and the output stays as it was.
