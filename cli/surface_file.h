@@ -1,7 +1,7 @@
 // A surface file: a JSON object that starts from a named surface and overrides its values.
-//   {"base": "fairway-medium", "tilt_scale": 1.3, "restitution_scale": 0.75,
-//    "friction": 0.6, "rolling_resistance": 0.17, "stimp_ft": 11}
-// "base" defaults to the --surface given (or fairway-medium); greens take stimp_ft.
+//   {"base": "green-firm", "restitution_scale": 0.9, "friction": 0.3, "stimp_ft": 11}
+// "base" defaults to the --surface given (or fairway-medium); only greens take stimp_ft. The
+// other keys and their ranges are the ground module's surface parameters.
 #pragma once
 
 #include <string>

@@ -52,7 +52,7 @@ TEST(Ground, NoBounceGainsEnergy) {
   std::uniform_real_distribution<double> speed(0.5, 45.0), angle(1.0, 89.0), spin(-1500.0, 1500.0);
   const SurfaceParameters surfaces[] = {NamedSurfaces[0], NamedSurfaces[1], NamedSurfaces[2],
                                         NamedSurfaces[3], GreenSurface(12, true), GreenSurface(9, false),
-                                        {"bounciest", 1.5, 2.0, 0.1, 0.0, 0.0}};
+                                        {"bounciest", 1.5, 2.0, 0.1, 0.0, 0.0, 0.0}};
   constexpr double kRoundOff = 1e-9;
   for (int i = 0; i < 20000; ++i) {
     const double v = speed(random), a = angle(random) * kDegrees;
@@ -69,7 +69,7 @@ TEST(Ground, NoBounceGainsEnergy) {
 TEST(Ground, AVerticalDropBouncesByRestitutionAlone) {
   // Straight down without spin the turf does not tilt and friction has nothing to act on.
   constexpr double kRoundOff = 1e-12;
-  const SurfaceParameters frictionless = {"frictionless", 1.0, 0.0, 0.1, 0.0, 0.0};
+  const SurfaceParameters frictionless = {"frictionless", 1.0, 0.0, 0.1, 0.0, 0.0, 0.0};
   for (double w : {-2.0, -8.0, -15.0, -25.0}) {
     const BounceState out = Bounce({0.0, w, 0.0}, frictionless);
     const double vn = -w;
@@ -219,7 +219,7 @@ TEST(GroundFaults, FastFlatLandingsStop) {
     }
   }
   // The loss that grows with speed: a flat ball rolling (not hopping) at 40 m/s on a fairway
-  // stops within kLongestRollYards; with its constant loss alone it would run 520 yd.
+  // stops within kLongestRollYards; with its constant loss alone it would run hundreds of yards.
   constexpr double kLongestRollYards = 120.0;
   const SurfaceParameters fairway = *FindSurface("fairway");
   Touchdown rolling{};
@@ -296,7 +296,7 @@ TEST(Surfaces, OneResolverForNamesAndReadings) {
       {nullptr, 0.0, SurfaceStatus::UnknownName, nullptr},
   };
   for (const auto& c : cases) {
-    SurfaceParameters s = {"untouched", 9, 9, 9, 9, 9};
+    SurfaceParameters s = {"untouched", 9, 9, 9, 9, 9, 9};
     const char* label = c.name ? c.name : "(null)";
     ASSERT_EQ(ResolveSurface(c.name, c.stimpFeet, s), c.status) << label << " " << c.stimpFeet;
     if (c.resolvedName) {

@@ -134,7 +134,7 @@ TEST(GroundValidation, PennersNineIronSpinsBack) {
   // ours follows the same bounce and its own hops and roll: each within kPennerToleranceMetres,
   // in his order.
   constexpr double kPennerToleranceMetres = 2.5;
-  const SurfaceParameters green = {"penner", 1.0, 0.25, 0.131, 0.0, 0.0};
+  const SurfaceParameters green = {"penner", 1.0, 0.25, 0.131, 0.0, 0.0, 0.0};
   const struct {
     double radPerSecond, backMetres;
   } cases[] = {{809.0, 0.0}, {1000.0, 1.1}, {1200.0, 4.7}};

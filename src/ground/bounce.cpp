@@ -69,7 +69,11 @@ BounceState Bounce(const BounceState& in, const SurfaceParameters& surface) {
   }
   const double vnOut = e * vn;
   // A ball leaving backwards along a steep tilt would point into the ground: it leaves level.
-  return {vtOut * c - vnOut * s, std::fmax(0.0, vtOut * s + vnOut * c), spinOut};
+  // Turf that gives way under the falling ball takes some of its run and spin with it, the
+  // more the faster the ball comes down (a light hop hardly, a steep landing much), and never
+  // turns it round: (1 + k w^2)^(-1/4) keeps the run growing with the landing speed.
+  const double keep = 1.0 / std::sqrt(std::sqrt(1.0 + surface.TurfGive * in.w * in.w));
+  return {keep * (vtOut * c - vnOut * s), std::fmax(0.0, vtOut * s + vnOut * c), keep * spinOut};
 }
 
 }  // namespace veldra

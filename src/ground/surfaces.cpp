@@ -9,7 +9,9 @@
 namespace veldra {
 
 // Surfaces. Penner's bounce (its tilt, restitution and friction) holds on every surface; each
-// surface scales the restitution, sets the friction and the resistance on the ground.
+// surface scales the restitution, sets the friction, how much the turf gives under a falling
+// ball (soft turf takes a steep landing's run, where firm turf gives nothing) and the
+// resistance on the ground.
 // Sources: the green's friction is Penner's (0.25 firm) and Daish's (0.40 soft); its rolling
 // resistance follows from the Stimpmeter reading. No measured rolling resistance or grass drag
 // of a fairway was found: the fairways' values are chosen so that the model reproduces the
@@ -20,11 +22,11 @@ namespace veldra {
 // Rough: no published figure; longer grass that takes energy on every contact and drags the
 // ball harder, chosen.
 const SurfaceParameters NamedSurfaces[kNamedSurfaces] = {
-    //  name              restitution  mu    rho    c /m   grass m
-    {"fairway-firm",     0.90,        0.60, 0.130, 0.030, 0.012},
-    {"fairway-medium",   0.75,        0.60, 0.180, 0.035, 0.015},
-    {"fairway-soft",     0.45,        0.60, 0.150, 0.050, 0.018},
-    {"rough",            0.40,        0.70, 0.300, 0.150, 0.060},
+    //  name              restitution  mu    rho    c /m   grass m  give s^2/m^2
+    {"fairway-firm",     0.90,        0.60, 0.130, 0.030, 0.012,   0.0},
+    {"fairway-medium",   0.75,        0.60, 0.13, 0.03, 0.015,   0.005},
+    {"fairway-soft",     0.45,        0.60, 0.10, 0.03, 0.018,   0.01},
+    {"rough",            0.40,        0.70, 0.300, 0.150, 0.060,   0.010},
 };
 
 namespace {
@@ -32,7 +34,7 @@ namespace {
 double SurfaceParameters::*const kFields[kSurfaceParameterCount] = {
     &SurfaceParameters::RestitutionScale, &SurfaceParameters::Friction,
     &SurfaceParameters::RollingResistance, &SurfaceParameters::GrassDragPerMetre,
-    &SurfaceParameters::GrassHeightMetres};
+    &SurfaceParameters::GrassHeightMetres, &SurfaceParameters::TurfGive};
 
 }  // namespace
 
@@ -43,8 +45,8 @@ constexpr double kStimpmeterAngleDeg = 20.0;
 
 // Penner's green, bouncier and sliding when firm (mu 0.25), giving way and gripping when soft
 // (mu 0.40, Daish); the restitution scales and the grass are ours.
-constexpr SurfaceParameters kFirmGreen = {"green-firm", 1.00, 0.25, 0.0, 0.005, 0.004};
-constexpr SurfaceParameters kSoftGreen = {"green-soft", 0.85, 0.40, 0.0, 0.006, 0.005};
+constexpr SurfaceParameters kFirmGreen = {"green-firm", 1.00, 0.25, 0.0, 0.005, 0.004, 0.0};
+constexpr SurfaceParameters kSoftGreen = {"green-soft", 0.85, 0.40, 0.0, 0.006, 0.005, 0.0};
 
 // The rolling resistance rho that stops a ball rolling at v0 after d, given the grass drag c:
 // with a = (5/7)(rho g + c v^2) the run is ln(1 + c v0^2 / (rho g)) / (2 (5/7) c).
@@ -121,6 +123,7 @@ const veldra_range* SurfaceParameterRange(int index) {
       {"rolling_resistance", "rolling resistance coefficient", "", 0.001, 2.0},
       {"grass_drag_per_m", "grass drag coefficient", "1/m", 0.0, 1.0},
       {"grass_height_m", "grass height", "m", 0.0, 0.2},
+      {"turf_give_s2_per_m2", "give of the turf under a falling ball", "s^2/m^2", 0.0, 1.0},
   };
   return index >= 0 && index < kSurfaceParameterCount ? &kParameters[index] : nullptr;
 }

@@ -21,12 +21,14 @@ struct SurfaceParameters {
   double GrassDragPerMetre;  // c: grass resistance growing with speed, c v^2 per unit mass
   double GrassHeightMetres;  // a hop lower than this runs through grass (its drag c v^2), and
                              // the wind over it falls off logarithmically to nothing
+  double TurfGive;           // k, s^2/m^2: turf that gives way keeps (1 + k w^2)^(-1/4) of the
+                             // ball's run and spin through a bounce coming down at w
 };
 // A ball on the ground meets rho g + c v^2 per unit mass at its centre: rolling, it decelerates
 // at (5/7)(rho g + c v^2), so a fast ball loses speed faster than a slow one.
 
 // The parameters by key, in this order; a host's copy of a surface holds at most 16 values.
-constexpr int kSurfaceParameterCount = 5;
+constexpr int kSurfaceParameterCount = 6;
 static_assert(kSurfaceParameterCount <= 16, "a surface is carried as 16 doubles");
 
 // Green speeds a reading may give, feet.
