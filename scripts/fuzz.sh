@@ -4,7 +4,7 @@
 # time; any finding fails the run and leaves its input in the build folder.
 #   scripts/fuzz.sh [seconds]      default 60: every target runs 60 s, the whole run takes 60 s
 #   VELDRA_FUZZ_JOBS=N             processes in all (default: the cores, at most 8)
-#   VELDRA_FUZZ_TARGETS="a b"      a subset of: exports shot-csv surface-file ground
+#   VELDRA_FUZZ_TARGETS="a b"      a subset of: exports shot-csv surface-file ground table
 # A long campaign: VELDRA_FUZZ_JOBS=8 scripts/fuzz.sh 3600
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -57,7 +57,8 @@ for t in $targets; do
     echo "fuzz.sh: $t: FINDING (log: $work/fuzz.log, input: $work/crash-* or leak-*/timeout-*)"
     tail -n 30 "$work/fuzz.log"
   fi
-  executions=$(grep -oE '^#[0-9]+' "$work/fuzz.log" | tail -n 1 | tr -d '#')
+  # Fork mode's progress lines ("#123: cov: ...") count every process's executions.
+  executions=$(grep -oE '^#[0-9]+:' "$work/fuzz.log" | tail -n 1 | tr -d '#:')
   echo "fuzz.sh: $t: ${executions:-?} executions in ${seconds} s on $share process(es)"
   total=$(( total + ${executions:-0} ))
   i=$(( i + 1 ))

@@ -143,7 +143,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const double hops = (ground.bounces + 1) * 2.0 * energy / kG;
     const double run = energy / kG * (1.0 / mu + 1.0 / rho);
     const double travelled = std::hypot(ground.rest_downrange_yd, ground.rest_lateral_yd) * kMetresPerYard;
-    if (travelled > (hops + run) * (1 + kRelativeSlack) + kMetresSlack) Fail("a run beyond the landing's energy", travelled);
+    if (travelled > (hops + run) * (1 + kRelativeSlack) + kMetresSlack) {
+      std::fprintf(stderr, "landing %.9g mph %.9g deg %.9g rpm on %s: mu %.9g rho %.9g, %d bounces, bound %.9g m\n",
+                   landing.speed_mph, landing.angle_deg, landing.spin_rpm, name, mu, rho, ground.bounces,
+                   hops + run);
+      for (int i = 0; const veldra_range* p = veldra_surface_parameter(i); ++i) {
+        double value = 0.0;
+        veldra_surface_get(&surface, p->name, &value);
+        std::fprintf(stderr, "  %s %.9g\n", p->name, value);
+      }
+      Fail("a run beyond the landing's energy", travelled);
+    }
   }
   return 0;
 }
