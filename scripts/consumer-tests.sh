@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The library as a C or C++ host gets it: `cmake --install` into a temporary prefix, then the
-# Linux packages (cpack: .tar.gz and .deb, the .deb unpacked with dpkg-deb -x). Against each,
+# The library as a C or C++ host gets it: `cmake --install` into a temporary prefix, Veldra
+# added with add_subdirectory, and the .tar.gz (cpack). Against each,
 # a separate CMake project that uses find_package(Veldra) and a C program built with
 # pkg-config's flags compute the driver shot; the installed veldra command runs too.
 set -u
@@ -8,7 +8,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VELDRA_BUILD_DIR:-$root/build}
 status=0
 missing=()
-for tool in pkg-config cpack dpkg-deb cc; do
+for tool in pkg-config cpack cc; do
   command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
 done
 if [[ ${#missing[@]} -gt 0 ]]; then
@@ -92,15 +92,12 @@ else
   echo "FAIL: the subproject consumer: $out"; status=1
 fi
 
-echo "== cpack: .tar.gz and .deb"
-(cd "$build" && cpack -G "TGZ;DEB" >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log"; exit 1; }
-deb=$(ls "$build"/packages/*.deb | head -n 1)
+echo "== cpack: .tar.gz"
+# The Debian packages are built and installed by scripts/package-tests.sh.
+(cd "$build" && cpack -G TGZ >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log"; exit 1; }
 tgz=$(ls "$build"/packages/*.tar.gz | head -n 1)
-echo "packages: $(basename "$deb"), $(basename "$tgz")"
-mkdir -p "$work/deb" "$work/tgz"
-dpkg-deb -x "$deb" "$work/deb"
-echo "deb depends: $(dpkg-deb -f "$deb" Depends)"
-consume "$work/deb/usr" "the unpacked .deb"
+echo "package: $(basename "$tgz")"
+mkdir -p "$work/tgz"
 tar -xzf "$tgz" -C "$work/tgz"
 consume "$(ls -d "$work"/tgz/*/)" "the unpacked .tar.gz"
 

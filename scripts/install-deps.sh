@@ -6,6 +6,9 @@
 #                             MSVC-style import libraries and their host) and Wine (64 and 32 bit)
 #   install-deps.sh web       emscripten, acorn for its Node, Chromium, and the npm packages of
 #                             the browser tests (web/package-lock.json)
+#   install-deps.sh package   what scripts/package.sh and its tests use: lintian, help2man,
+#                             dpkg-dev, Python's venv, pip, setuptools, wheel and numpy, Mono's
+#                             compiler and nuget
 #   install-deps.sh all       everything above
 # Without root (and without sudo) it installs nothing, lists what is missing and
 # exits 0, so callers can skip what depends on those tools and say so.
@@ -15,6 +18,8 @@ core=(g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
       libcli11-dev nlohmann-json3-dev libeigen3-dev libssl-dev)
 test=(valgrind clang libclang-rt-14-dev mono-mcs mono-runtime librsvg2-bin
       python3 libxml2-utils)
+package=(lintian help2man dpkg-dev python3-venv python3-pip python3-setuptools python3-wheel
+         python3-numpy mono-devel nuget)
 web=(emscripten node-acorn chromium)  # Node.js and npm come with the machine
 windows=(g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64 llvm lld wine wine64
          wine32:i386)
@@ -37,8 +42,9 @@ for group in "${@:-core}"; do
     test) want+=("${core[@]}" "${test[@]}") ;;
     windows) want+=("${windows[@]}") ;;
     web) want+=("${web[@]}"); npm_wanted=1 ;;
-    all) want+=("${core[@]}" "${test[@]}" "${windows[@]}" "${web[@]}"); npm_wanted=1 ;;
-    *) echo "install-deps: unknown group '$group' (core, test, windows, web, all)" >&2; exit 2 ;;
+    package) want+=("${package[@]}") ;;
+    all) want+=("${core[@]}" "${test[@]}" "${windows[@]}" "${web[@]}" "${package[@]}"); npm_wanted=1 ;;
+    *) echo "install-deps: unknown group '$group' (core, test, windows, web, package, all)" >&2; exit 2 ;;
   esac
 done
 

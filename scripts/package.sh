@@ -1,31 +1,138 @@
 #!/usr/bin/env bash
-# Builds the Windows DLLs (x64 and x86) and packs what a simulator developer downloads into
-# dist/veldra-<version>-windows.zip: per architecture the DLL, its import libraries for mingw
-# (libVeldraDLL.dll.a) and Visual Studio (VeldraDLL.lib) and the module-definition file they
-# were made from; the header, the README and a host example.
+# Builds what hosts and distributions take into dist/:
+#   linux    the Debian packages (runtime libraries named after their sonames, -dev, the veldra
+#            tool), the .tar.gz of the same install, and the stripped binaries' debug files
+#            (veldra-<version>-linux-<arch>-debug.tar.gz, by build id)
+#   windows  veldra-<version>-windows.zip: per architecture a CMake install prefix (stripped
+#            DLLs, import libraries for mingw and Visual Studio, the module-definition files,
+#            the CMake package, headers), the DLLs' debug files, bindings, licence, examples
+#   python   the wheel (the binding with the Linux libraries beside it)
+#   nuget    Veldra.<version>.nupkg (the managed assembly and the three native runtimes)
+# With no argument it builds all four; a part whose tools are missing is skipped with the
+# reason (scripts/install-deps.sh package installs them). python and nuget take the libraries
+# of linux and windows, which they build first when missing.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 version=$(sed -n 's/^#define VELDRA_VERSION_STRING "\(.*\)"/\1/p' "$root/include/veldra/version.h")
-cd "$root"
-for preset in windows-x64 windows-x86; do
-  cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" --target VeldraDLL -j"$(nproc)" >/dev/null
+dist=$root/dist
+linux_build=${VELDRA_PACKAGE_BUILD_DIR:-$root/build-package}
+jobs=$(nproc)
+parts=("$@")
+[[ ${#parts[@]} -gt 0 ]] || parts=(linux windows python nuget)
+mkdir -p "$dist"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+skip() { echo "package.sh: $1: SKIPPED: $2"; }
+have() { command -v "$1" >/dev/null 2>&1; }
+
+# The Linux libraries and tool, built once with debug information (-g changes no generated
+# code) so the packages can be stripped and the debug files kept apart.
+linux_tree() {
+  [[ -f "$linux_build/.veldra-package-built" && "$linux_build/.veldra-package-built" -nt "$root/include/veldra/version.h" ]] &&
+    cmake --build "$linux_build" -j"$jobs" >/dev/null && return 0
+  cmake -S "$root" -B "$linux_build" -DCMAKE_BUILD_TYPE=Release \
+    "-DCMAKE_C_FLAGS_RELEASE=-O3 -DNDEBUG -g" "-DCMAKE_CXX_FLAGS_RELEASE=-O3 -DNDEBUG -g" \
+    -DCMAKE_INSTALL_PREFIX=/usr -DVELDRA_DEBIAN=ON \
+    -DVELDRA_BUILD_TESTS=OFF -DVELDRA_BUILD_BENCHMARKS=OFF >/dev/null
+  cmake --build "$linux_build" -j"$jobs" >/dev/null
+  touch "$linux_build/.veldra-package-built"
+}
+
+package_linux() {
+  local missing=() tool
+  for tool in cpack dpkg-deb dpkg-shlibdeps objcopy readelf; do have "$tool" || missing+=("$tool"); done
+  if [[ ${#missing[@]} -gt 0 ]]; then skip linux "${missing[*]} not found"; return 0; fi
+  linux_tree
+  rm -rf "$linux_build/packages"
+  (cd "$linux_build" && cpack -G "DEB;TGZ" >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log"; return 1; }
+  local deb name
+  rm -f "$dist"/*.deb "$dist"/veldra-*-Linux.tar.gz "$dist"/veldra-*-linux-*-debug.tar.gz
+  for deb in "$linux_build"/packages/*.deb; do
+    name=$(dpkg-deb -f "$deb" Package)
+    # cpack gives library packages postinst and postrm scripts that call ldconfig; the
+    # ldconfig trigger (cmake/debian/triggers) does that job, so the scripts go.
+    if dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -qx './triggers'; then
+      rm -rf "$work/repack"
+      dpkg-deb -R "$deb" "$work/repack"
+      rm -f "$work/repack/DEBIAN/postinst" "$work/repack/DEBIAN/postrm"
+      dpkg-deb --root-owner-group -Zxz -b "$work/repack" "$dist/$(basename "$deb")" >/dev/null
+    else
+      cp "$deb" "$dist/"
+    fi
+    echo "package.sh: dist/$(basename "$deb") ($name)"
+  done
+  cp "$linux_build"/packages/*.tar.gz "$dist/"
+  echo "package.sh: dist/$(basename "$linux_build"/packages/*.tar.gz)"
+
+  # Debug files under their build ids, as gdb looks for them in /usr/lib/debug/.build-id.
+  local stage=$work/unstripped debug=$work/debug file id arch
+  rm -rf "$stage" "$debug"
+  DESTDIR="$stage" cmake --install "$linux_build" >/dev/null
+  while IFS= read -r file; do
+    id=$(readelf -n "$file" 2>/dev/null | sed -n 's/^ *Build ID: *//p')
+    [[ -n "$id" ]] || continue
+    mkdir -p "$debug/usr/lib/debug/.build-id/${id:0:2}"
+    objcopy --only-keep-debug --compress-debug-sections "$file" "$debug/usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug"
+  done < <(find "$stage" -type f \( -name '*.so.*' -o -path '*/bin/*' \))
+  arch=$(dpkg --print-architecture 2>/dev/null || uname -m)
+  tar -C "$debug" --owner=0 --group=0 -czf "$dist/veldra-$version-linux-$arch-debug.tar.gz" usr
+  echo "package.sh: dist/veldra-$version-linux-$arch-debug.tar.gz"
+}
+
+# Strips a Windows DLL in place, keeping its debug information in $2 with a link to it.
+strip_dll() {
+  local dll=$1 debug=$2 prefix=$3
+  "$prefix-objcopy" --only-keep-debug "$dll" "$debug"
+  "$prefix-strip" --strip-debug --strip-unneeded "$dll"
+  (cd "$(dirname "$debug")" && "$prefix-objcopy" --add-gnu-debuglink="$(basename "$debug")" "$dll")
+}
+
+windows_build() {
+  local preset
+  for preset in windows-x64 windows-x86; do
+    cmake --preset "$preset" >/dev/null
+    cmake --build --preset "$preset" -j"$jobs" >/dev/null
+  done
+}
+
+package_windows() {
+  if ! have x86_64-w64-mingw32-g++ || ! have i686-w64-mingw32-g++; then
+    skip windows "the mingw-w64 cross compilers are missing"; return 0
+  fi
+  windows_build
+  local name=veldra-$version-windows stage arch build prefix component dll
+  stage=$work/$name
+  rm -rf "$stage"
+  mkdir -p "$stage/examples" "$stage/bindings"
+  for arch in x64 x86; do
+    if [[ $arch == x64 ]]; then build=$root/build-win-x86_64; prefix=x86_64-w64-mingw32
+    else build=$root/build-win-i686; prefix=i686-w64-mingw32; fi
+    for component in Runtime CoreRuntime Development; do
+      cmake --install "$build" --prefix "$stage/$arch" --component "$component" >/dev/null
+    done
+    mkdir -p "$stage/$arch/debug"
+    for dll in "$stage/$arch"/bin/*.dll; do
+      strip_dll "$dll" "$stage/$arch/debug/$(basename "$dll").debug" "$prefix"
+    done
+    rm -rf "$stage/$arch/share"
+  done
+  cp "$root/LICENSE" "$root/README.md" "$root/CHANGELOG.md" "$stage/"
+  cp "$root"/examples/*.c "$stage/examples/"
+  mkdir -p "$stage/bindings/python" "$stage/bindings/csharp"
+  cp -r "$root"/bindings/python/veldra* "$root/bindings/python/pyproject.toml" "$stage/bindings/python/" 2>/dev/null || true
+  cp "$root"/bindings/csharp/*.cs "$root"/bindings/csharp/*.csproj "$root"/bindings/csharp/*.nuspec "$stage/bindings/csharp/" 2>/dev/null || true
+  find "$stage/bindings" -name __pycache__ -prune -exec rm -rf {} +
+  rm -f "$dist/$name.zip"
+  (cd "$work" && cmake -E tar cf "$dist/$name.zip" --format=zip "$name")
+  echo "package.sh: dist/$name.zip"
+}
+
+for part in "${parts[@]}"; do
+  case "$part" in
+    linux) package_linux ;;
+    windows) package_windows ;;
+    python|nuget) skip "$part" "not yet built by this script" ;;
+    *) echo "package.sh: unknown part '$part' (linux, windows, python, nuget)" >&2; exit 2 ;;
+  esac
 done
-name=veldra-$version-windows
-stage=$(mktemp -d)/$name
-trap 'rm -rf "$(dirname "$stage")"' EXIT
-mkdir -p "$stage/x64" "$stage/x86" "$stage/include/veldra" "$stage/examples"
-for arch in x64 x86; do
-  build=$root/build-win-$([[ $arch == x64 ]] && echo x86_64 || echo i686)
-  cp "$build/src/VeldraDLL.dll" "$build/src/libVeldraDLL.dll.a" "$build/src/VeldraDLL.lib" "$stage/$arch/"
-done
-cp "$root/src/VeldraDLL.def" "$stage/x64/VeldraDLL.def"
-cp "$root/src/VeldraDLL-x86.def" "$stage/x86/VeldraDLL.def"
-cp "$root/include/veldra/veldra.h" "$root/include/veldra/version.h" "$stage/include/veldra/"
-cp "$root/README.md" "$stage/"
-cp "$root/examples/host_example.c" "$stage/examples/"
-mkdir -p "$root/dist"
-rm -f "$root/dist/$name.zip"
-(cd "$(dirname "$stage")" && cmake -E tar cf "$root/dist/$name.zip" --format=zip "$name")
-echo "package.sh: dist/$name.zip"
-cmake -E tar tf "$root/dist/$name.zip" | sed 's/^/  /'

@@ -164,7 +164,5 @@ for arch in x86_64 i686; do
   fi
   wineserver -k >/dev/null 2>&1 || true
 done
-echo "== package"
-"$root/scripts/package.sh" | head -n 1 || status=1
 [[ $status -eq 0 ]] && echo "windows-tests: all passed"
 exit $status

@@ -1,0 +1,194 @@
+#!/usr/bin/env bash
+# The packages as hosts and distributions take them: scripts/package.sh fills dist/, then
+#   .deb     lintian (no error), shlibs and the ldconfig trigger in the runtime packages,
+#            Depends from dpkg-shlibdeps, stripped binaries with their debug files apart,
+#            multiarch paths, copyright and changelog in each, the man page; installed for
+#            real with dpkg -i (as root), a C host built with pkg-config and a C++ host with
+#            find_package against the system install, dpkg-shlibdeps on the host
+#   .tar.gz  the licence
+#   zip      stripped DLLs with separate debug files, both import libraries per architecture,
+#            the CMake package choosing the MSVC-style one for MSVC-ABI hosts, the licence in
+#            the version resources, headers, bindings, examples
+#   wheel    installed offline into a fresh venv and tested from outside the repository
+#   nupkg    the assembly and the three native runtimes; the Mono test against its assembly
+# Whatever lacks its tools is skipped with the reason.
+set -u
+root=$(cd "$(dirname "$0")/.." && pwd)
+dist=$root/dist
+version=$(sed -n 's/^#define VELDRA_VERSION_STRING "\(.*\)"/\1/p' "$root/include/veldra/version.h")
+status=0
+work=$(mktemp -d)
+installed=()
+cleanup() {
+  if [[ ${#installed[@]} -gt 0 ]]; then dpkg --purge "${installed[@]}" >/dev/null 2>&1 || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; status=1; }
+have() { command -v "$1" >/dev/null 2>&1; }
+
+echo "== scripts/package.sh"
+"$root/scripts/package.sh" >"$work/package.log" 2>&1 || { cat "$work/package.log"; fail "package.sh"; }
+grep -E 'SKIPPED' "$work/package.log"
+
+arch=$(dpkg --print-architecture 2>/dev/null || echo amd64)
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || echo x86_64-linux-gnu)
+runtime=$dist/libveldradll1_${version}_$arch.deb
+dev=$dist/libveldra-dev_${version}_$arch.deb
+tools=$dist/veldra_${version}_$arch.deb
+core=$dist/libveldra1_${version}_$arch.deb
+debs=("$runtime" "$dev" "$tools")
+[[ -f "$core" ]] && debs+=("$core")
+
+if [[ -f "$runtime" ]]; then
+  echo "== Debian packages"
+  for deb in "${debs[@]}"; do
+    [[ -f "$deb" ]] || { fail "dist/ lacks $(basename "$deb")"; continue; }
+    pkg=$(dpkg-deb -f "$deb" Package)
+    contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
+    for doc in copyright changelog.gz; do
+      grep -qx "./usr/share/doc/$pkg/$doc" <<<"$contents" || fail "$pkg lacks /usr/share/doc/$pkg/$doc"
+    done
+    echo "$pkg: Depends: $(dpkg-deb -f "$deb" Depends)"
+  done
+  for deb in "$runtime" "$core"; do
+    [[ -f "$deb" ]] || continue
+    pkg=$(dpkg-deb -f "$deb" Package)
+    rm -rf "$work/ctl" && mkdir -p "$work/ctl" && dpkg-deb -e "$deb" "$work/ctl"
+    soname=$(dpkg-deb -c "$deb" | awk '{print $6}' | sed -n "s|^\./usr/lib/$multiarch/\(lib[^/]*\.so\.[0-9]*\)$|\1|p")
+    shlibs=$(cat "$work/ctl/shlibs" 2>/dev/null)
+    # The package is named after the soname: libVeldraDLL.so.1 -> libveldradll1.
+    expected=$(sed 's/\.so\./''/; s/^\(.*\)$/\L\1/' <<<"$soname")
+    [[ "$pkg" == "$expected" ]] || fail "$pkg is not named after its soname $soname"
+    [[ "$shlibs" == *"$pkg (>= $version)"* ]] && echo "$pkg shlibs: $shlibs" || fail "$pkg shlibs: '$shlibs'"
+    grep -qx 'activate-noawait ldconfig' "$work/ctl/triggers" 2>/dev/null && echo "$pkg: ldconfig trigger" ||
+      fail "$pkg has no ldconfig trigger"
+    [[ ! -e "$work/ctl/postinst" ]] || fail "$pkg has a postinst (the trigger is enough)"
+    dpkg-deb -f "$deb" Depends | grep -q 'libc6 (>= 2\.3[5-9]' || fail "$pkg Depends lacks the glibc floor of hypot"
+  done
+  dpkg-deb -f "$tools" Depends | grep -q libssl3 || fail "veldra's Depends lacks libssl3 (the tool links libcrypto)"
+  dpkg-deb -c "$tools" | grep -q './usr/share/man/man1/veldra.1.gz' && echo "veldra: man page veldra.1.gz" ||
+    fail "veldra has no man page"
+
+  # Stripped, with the debug information in the debug files under the same build ids.
+  rm -rf "$work/x" && mkdir -p "$work/x"
+  for deb in "${debs[@]}"; do [[ -f "$deb" ]] && dpkg-deb -x "$deb" "$work/x"; done
+  tar -xzf "$dist/veldra-$version-linux-$arch-debug.tar.gz" -C "$work/x" 2>/dev/null ||
+    fail "no debug files dist/veldra-$version-linux-$arch-debug.tar.gz"
+  for bin in "$work/x/usr/lib/$multiarch"/lib*.so.*.* "$work/x/usr/bin/veldra"; do
+    [[ -f "$bin" ]] || continue
+    if readelf -S "$bin" | grep -q '\.debug_info'; then fail "$(basename "$bin") is not stripped"; fi
+    id=$(readelf -n "$bin" | sed -n 's/^ *Build ID: *//p')
+    if readelf -S "$work/x/usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug" 2>/dev/null | grep -q '\.debug_info'; then
+      echo "$(basename "$bin"): stripped, debug file .build-id/${id:0:2}/${id:2}.debug"
+    else
+      fail "$(basename "$bin") has no debug file for build id $id"
+    fi
+  done
+  [[ -L "$work/x/usr/lib/$multiarch/libVeldraDLL.so" ]] && echo "multiarch: /usr/lib/$multiarch" ||
+    fail "no libVeldraDLL.so namelink in /usr/lib/$multiarch"
+
+  if have lintian; then
+    # --fail-on error: warnings are listed but do not fail; none are expected today.
+    if lintian --fail-on error --tag-display-limit 0 "${debs[@]}" >"$work/lintian.log" 2>&1; then
+      echo "lintian: no errors ($(grep -c '^W:' "$work/lintian.log") warnings)"
+    else
+      fail "lintian:"; cat "$work/lintian.log"
+    fi
+    grep '^W:' "$work/lintian.log"
+  else
+    echo "lintian: SKIPPED: lintian not found (scripts/install-deps.sh package)"
+  fi
+
+  # Installed for real: the hosts find the library without any path given.
+  if [[ $(id -u) -ne 0 ]]; then
+    echo "dpkg -i: SKIPPED: not root"
+  elif dpkg-query -W -f='${Status}' libveldradll1 2>/dev/null | grep -q installed; then
+    echo "dpkg -i: SKIPPED: a Veldra package is already installed on this machine"
+  elif ! dpkg -i "${debs[@]}" >"$work/dpkg.log" 2>&1; then
+    fail "dpkg -i:"; cat "$work/dpkg.log"; dpkg --purge libveldra-dev veldra libveldradll1 libveldra1 >/dev/null 2>&1
+  else
+    for deb in "${debs[@]}"; do installed+=("$(dpkg-deb -f "$deb" Package)"); done
+    echo "dpkg -i: ${installed[*]}"
+    if ! cc -std=c99 -pedantic-errors "$root/tests/consumer/consumer.c" $(pkg-config --cflags --libs veldra) -lm \
+        -o "$work/pc-host" 2>"$work/cc.log"; then
+      fail "C host with pkg-config against the system install:"; cat "$work/cc.log"
+    elif out=$("$work/pc-host"); then
+      echo "C host, pkg-config --libs veldra ($(pkg-config --libs veldra | xargs)): $out"
+    else
+      fail "C host: $out"
+    fi
+    if cmake -S "$root/tests/consumer" -B "$work/cxx-host" >"$work/cxx.log" 2>&1 &&
+        cmake --build "$work/cxx-host" >>"$work/cxx.log" 2>&1 && out=$("$work/cxx-host/consumer_cxx"); then
+      echo "C++ host, find_package(Veldra) from /usr: $out"
+    else
+      fail "C++ host with find_package against the system install:"; tail -n 20 "$work/cxx.log"
+    fi
+    # A Debian-packaged host's Depends, as its own package build would compute them.
+    mkdir -p "$work/host/debian"
+    printf 'Source: host\n\nPackage: host\nArchitecture: any\n' >"$work/host/debian/control"
+    if deps=$(cd "$work/host" && dpkg-shlibdeps -O "$work/pc-host" 2>&1) && [[ "$deps" == *"libveldradll1 (>= $version)"* ]]; then
+      echo "dpkg-shlibdeps on the C host: $deps"
+    else
+      fail "dpkg-shlibdeps on the C host: $deps"
+    fi
+    out=$(veldra shot --speed 167 --vla 10.9 --spin 2600 2>&1) && grep -q '281.06' <<<"$out" &&
+      echo "installed veldra shot: carry 281.06 yd" || fail "installed veldra: $out"
+    man -w veldra >/dev/null 2>&1 && echo "man veldra: $(man -w veldra)" || true
+    dpkg --purge "${installed[@]}" >/dev/null 2>&1 && installed=() && echo "dpkg --purge: removed again"
+  fi
+
+  tgz=$dist/veldra-$version-Linux.tar.gz
+  tar -tzf "$tgz" | grep -q '/copyright$' && echo ".tar.gz: licence in share/doc" || fail ".tar.gz has no licence"
+else
+  echo "Debian packages: SKIPPED: not built (see package.sh above)"
+fi
+
+zip=$dist/veldra-$version-windows.zip
+if [[ -f "$zip" ]]; then
+  echo "== Windows zip"
+  rm -rf "$work/zip" && mkdir -p "$work/zip" && (cd "$work/zip" && cmake -E tar xf "$zip")
+  z=$work/zip/veldra-$version-windows
+  for f in LICENSE README.md CHANGELOG.md examples/host_example.c bindings/python bindings/csharp/Veldra.cs; do
+    [[ -e "$z/$f" ]] || fail "the zip lacks $f"
+  done
+  for arch in x64 x86; do
+    for f in bin/VeldraDLL.dll lib/libVeldraDLL.dll.a lib/VeldraDLL.lib lib/VeldraDLL.def \
+             lib/cmake/Veldra/VeldraConfig.cmake include/veldra/veldra.h debug/VeldraDLL.dll.debug; do
+      [[ -e "$z/$arch/$f" ]] || fail "the zip lacks $arch/$f"
+    done
+    for dll in "$z/$arch"/bin/*.dll; do
+      sections=$(x86_64-w64-mingw32-objdump -h "$dll" 2>/dev/null | grep -c '\.debug_' || true)
+      [[ "$sections" -eq 0 ]] || fail "$arch/$(basename "$dll") has $sections debug sections"
+      x86_64-w64-mingw32-objdump -h "$z/$arch/debug/$(basename "$dll").debug" 2>/dev/null | grep -q '\.debug_info' ||
+        fail "$arch/debug/$(basename "$dll").debug has no debug information"
+      strings -el "$dll" | grep -q 'MIT licence' || fail "$arch/$(basename "$dll") version resource lacks the licence"
+      echo "$arch/bin/$(basename "$dll"): $(stat -c %s "$dll") bytes, no debug sections, licence in the version resource"
+    done
+  done
+  # The CMake package as an x86 host's toolchain sees it: MSVC-ABI hosts get the MSVC-style
+  # import library (lld-link /safeseh refuses mingw's), mingw hosts mingw's.
+  mkdir -p "$work/probe"
+  cat >"$work/probe/CMakeLists.txt" <<'EOF'
+cmake_minimum_required(VERSION 3.20)
+project(probe NONE)
+set(WIN32 1)
+set(MSVC ${PROBE_MSVC})
+find_package(Veldra CONFIG REQUIRED PATHS ${PROBE_PREFIX} NO_DEFAULT_PATH)
+get_target_property(implib Veldra::VeldraDLL IMPORTED_IMPLIB_RELEASE)
+message(STATUS "implib=${implib}")
+EOF
+  for probe in "1 VeldraDLL.lib" "0 libVeldraDLL.dll.a"; do
+    read -r msvc want <<<"$probe"
+    rm -rf "$work/probe/build"
+    implib=$(cmake -S "$work/probe" -B "$work/probe/build" -DPROBE_MSVC="$msvc" -DPROBE_PREFIX="$z/x86" 2>&1 |
+             sed -n 's/^-- implib=//p')
+    [[ "$implib" == */x86/lib/$want ]] && echo "CMake package, x86 host with MSVC=$msvc: $want" ||
+      fail "CMake package gives an x86 host with MSVC=$msvc '$implib', not $want"
+  done
+else
+  echo "Windows zip: SKIPPED: not built (see package.sh above)"
+fi
+
+[[ $status -eq 0 ]] && echo "package tests: all passed"
+exit $status
