@@ -7,6 +7,7 @@ code...) must appear in both bindings with the same value: in Python as the name
 prefix (SUMMARY_CARRY), in C# as its camel-case form (SummaryCarry). The header's values are
 evaluated from its own definitions, so a derived offset is checked as the header computes it.
 """
+import os
 import re
 import sys
 
@@ -51,6 +52,12 @@ def main(header, python_path, csharp_path):
                 problems.append(f"{binding}: {key} missing (header {name} = {value})")
             elif int(table[key]) != value:
                 problems.append(f"{binding}: {key} = {table[key]}, header {name} = {value}")
+    # The bindings' versions are the library's (include/veldra/version.h beside the header).
+    version_h = open(os.path.join(os.path.dirname(header), "version.h"), encoding="utf-8").read()
+    version = re.search(r'#define VELDRA_VERSION_STRING "([^"]+)"', version_h).group(1)
+    python_version = re.search(r'^__version__ = "([^"]+)"', open(python_path).read(), re.M)
+    if not python_version or python_version.group(1) != version:
+        problems.append(f"python: __version__ {python_version and python_version.group(1)!r}, library {version}")
     if problems:
         print("binding constants differ from the header:\n  " + "\n  ".join(problems))
         return 1

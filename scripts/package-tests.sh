@@ -149,7 +149,7 @@ if [[ -f "$zip" ]]; then
   echo "== Windows zip"
   rm -rf "$work/zip" && mkdir -p "$work/zip" && (cd "$work/zip" && cmake -E tar xf "$zip")
   z=$work/zip/veldra-$version-windows
-  for f in LICENSE README.md CHANGELOG.md examples/host_example.c bindings/python bindings/csharp/Veldra.cs; do
+  for f in LICENSE README.md CHANGELOG.md examples/host_example.c bindings/python/veldra/__init__.py bindings/csharp/Veldra.cs; do
     [[ -e "$z/$f" ]] || fail "the zip lacks $f"
   done
   for arch in x64 x86; do
@@ -188,6 +188,35 @@ EOF
   done
 else
   echo "Windows zip: SKIPPED: not built (see package.sh above)"
+fi
+
+wheel=$(ls "$dist"/veldra-"$version"-py3-none-*.whl 2>/dev/null | head -n 1)
+python=${VELDRA_PYTHON:-/usr/bin/python3}
+if [[ -z "$wheel" ]]; then
+  echo "wheel: SKIPPED: not built (see package.sh above)"
+elif ! "$python" -m venv "$work/venv" >/dev/null 2>&1; then
+  echo "wheel: SKIPPED: $python cannot make a venv (python3-venv)"
+else
+  echo "== wheel $(basename "$wheel")"
+  unzip -l "$wheel" | grep -q 'veldra/libVeldraDLL.so.1$' || fail "the wheel lacks libVeldraDLL.so.1"
+  unzip -l "$wheel" | grep -q 'veldra/py.typed$' || fail "the wheel lacks py.typed"
+  unzip -l "$wheel" | grep -q 'dist-info/LICENSE$' || fail "the wheel lacks the licence"
+  if ! "$work/venv/bin/pip" install --quiet --no-index "$wheel" >"$work/pip.log" 2>&1; then
+    fail "pip install --no-index:"; cat "$work/pip.log"
+  else
+    # From the root folder, with no library path given: the module finds its own library.
+    out=$(cd / && env -u VELDRA_LIBRARY -u LD_LIBRARY_PATH -u PYTHONPATH "$work/venv/bin/python" -c \
+      'import veldra; s = veldra.calculate_trajectory(ball_speed_mph=167, vla_deg=10.9, spin_rpm=2600); print(veldra.__version__, f"{s.carry_yd:.2f}")' 2>&1)
+    [[ "$out" == "$version 281.06" ]] && echo "wheel from /: veldra $version, driver carry 281.06 yd" ||
+      fail "wheel from /: '$out'"
+    # The binding's own tests, from a folder outside the repository.
+    mkdir -p "$work/pytests" && cp "$root"/bindings/python/tests/*.py "$work/pytests/"
+    if (cd "$work/pytests" && env -u VELDRA_LIBRARY -u PYTHONPATH "$work/venv/bin/python" -m unittest -q 2>"$work/pytest.log"); then
+      echo "wheel: the binding's tests pass from $(basename "$work")/pytests ($(grep -o 'Ran [0-9]* tests' "$work/pytest.log"))"
+    else
+      fail "the binding's tests against the wheel:"; cat "$work/pytest.log"
+    fi
+  fi
 fi
 
 [[ $status -eq 0 ]] && echo "package tests: all passed"

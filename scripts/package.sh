@@ -120,7 +120,7 @@ package_windows() {
   cp "$root/LICENSE" "$root/README.md" "$root/CHANGELOG.md" "$stage/"
   cp "$root"/examples/*.c "$stage/examples/"
   mkdir -p "$stage/bindings/python" "$stage/bindings/csharp"
-  cp -r "$root"/bindings/python/veldra* "$root/bindings/python/pyproject.toml" "$stage/bindings/python/" 2>/dev/null || true
+  cp -r "$root"/bindings/python/{veldra,tests,pyproject.toml,setup.py,README.md} "$stage/bindings/python/"
   cp "$root"/bindings/csharp/*.cs "$root"/bindings/csharp/*.csproj "$root"/bindings/csharp/*.nuspec "$stage/bindings/csharp/" 2>/dev/null || true
   find "$stage/bindings" -name __pycache__ -prune -exec rm -rf {} +
   rm -f "$dist/$name.zip"
@@ -128,11 +128,34 @@ package_windows() {
   echo "package.sh: dist/$name.zip"
 }
 
+# Debian's Python with its setuptools and wheel builds the wheel, offline.
+python=${VELDRA_PYTHON:-/usr/bin/python3}
+package_python() {
+  if ! "$python" -c 'import setuptools, wheel' 2>/dev/null || ! "$python" -m pip --version >/dev/null 2>&1; then
+    skip python "$python lacks setuptools, wheel or pip (python3-setuptools, python3-wheel, python3-pip)"; return 0
+  fi
+  linux_tree
+  local stage=$work/python lib
+  rm -rf "$stage" && mkdir -p "$stage"
+  cp -r "$root"/bindings/python/{pyproject.toml,setup.py,README.md,veldra} "$root/LICENSE" "$stage/"
+  find "$stage" -name __pycache__ -prune -exec rm -rf {} +
+  for lib in libVeldraDLL.so.1 libveldra.so.1; do
+    [[ -e "$linux_build/src/$lib" ]] || continue
+    cp -L "$linux_build/src/$lib" "$stage/veldra/$lib"
+    strip --strip-unneeded "$stage/veldra/$lib"
+  done
+  rm -f "$dist"/veldra-*.whl
+  (cd "$stage" && "$python" -m pip wheel --quiet --no-deps --no-build-isolation --no-index -w "$dist" .) ||
+    return 1
+  echo "package.sh: dist/$(cd "$dist" && ls veldra-*.whl)"
+}
+
 for part in "${parts[@]}"; do
   case "$part" in
     linux) package_linux ;;
     windows) package_windows ;;
-    python|nuget) skip "$part" "not yet built by this script" ;;
+    python) package_python ;;
+    nuget) skip "$part" "not yet built by this script" ;;
     *) echo "package.sh: unknown part '$part' (linux, windows, python, nuget)" >&2; exit 2 ;;
   esac
 done

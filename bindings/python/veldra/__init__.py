@@ -4,11 +4,11 @@
     shot = veldra.calculate_trajectory(ball_speed_mph=167, vla_deg=10.9, spin_rpm=2600)
     print(shot.carry_yd, shot.apex_yd, len(shot.points))
 
-The library is found, in this order, from the ``library`` argument of :func:`load`, the
-environment variable ``VELDRA_LIBRARY`` (a file path), the build tree of this repository
-(``build/src``), then the system's library search path. Results are copies: the library's
-own block is overwritten by its next shot, a :class:`Trajectory` is not. Calls must not
-overlap (one thread at a time).
+The library is found, in this order, from the ``library`` argument of :func:`load`, beside
+this module (the wheel carries it there), the environment variable ``VELDRA_LIBRARY`` (a file
+path), then the system's library search path by its versioned name (``libVeldraDLL.so.1``, as
+a runtime package installs it). Results are copies: the library's own block is overwritten by
+its next shot, a :class:`Trajectory` is not. Calls must not overlap (one thread at a time).
 """
 from __future__ import annotations
 
@@ -41,7 +41,15 @@ TEST_BLOCK_FLOATS = 16
 CLUB_CODES = ("DR", "W2", "W3", "W4", "W5", "W6", "W7", "I1", "I2", "I3", "I4", "I5", "I6", "I7",
               "I8", "I9", "H2", "H3", "H4", "H5", "H6", "H7", "PW", "GW", "SW", "LW", "PT")
 
-_LIBRARY_NAME = "VeldraDLL.dll" if sys.platform == "win32" else "libVeldraDLL.so"
+__version__ = "1.1.0"  # bindings/check_layout.py holds it to include/veldra/version.h
+
+# The versioned name: a runtime-only install has no development symlink libVeldraDLL.so.
+if sys.platform == "win32":
+    _LIBRARY_NAME = "VeldraDLL.dll"
+elif sys.platform == "darwin":
+    _LIBRARY_NAME = "libVeldraDLL.1.dylib"
+else:
+    _LIBRARY_NAME = "libVeldraDLL.so.1"
 
 
 @dataclass(frozen=True)
@@ -75,12 +83,11 @@ def _candidates(library: Optional[Union[str, os.PathLike]]):
     if library is not None:
         yield str(library)
         return
+    beside = Path(__file__).resolve().parent / _LIBRARY_NAME
+    if beside.exists():
+        yield str(beside)
     if os.environ.get("VELDRA_LIBRARY"):
         yield os.environ["VELDRA_LIBRARY"]
-        return
-    build = Path(__file__).resolve().parents[2] / "build" / "src" / _LIBRARY_NAME
-    if build.exists():
-        yield str(build)
     yield _LIBRARY_NAME
 
 
@@ -99,7 +106,9 @@ def load(library: Optional[Union[str, os.PathLike]] = None) -> ctypes.CDLL:
         except OSError as error:
             errors.append(f"{candidate}: {error}")
     else:
-        raise OSError("cannot load the Veldra library; tried " + "; ".join(errors))
+        raise OSError("cannot load the Veldra library; tried " + "; ".join(errors) +
+                      f" (install the wheel that carries it, set VELDRA_LIBRARY to its path, or"
+                      f" install the runtime package that provides {_LIBRARY_NAME})")
 
     block = ctypes.POINTER(ctypes.c_float)
     lib.CalculateTrajectory.restype = block
@@ -160,11 +169,27 @@ def calculate_trajectory_mouse(*, club: Union[int, str], power: float = 1.0,
     angle; launch_offset_deg is added to it. An index outside 0..26 gives no points. The
     scatter is seeded from the calendar second: two calls in one second give the same shot.
     """
-    index = CLUB_CODES.index(club.upper()) if isinstance(club, str) else int(club)
+    index = club_index(club)
     lib = load()
     return _read(lib.CalculateTrajectoryMouse(index, power, launch_factor, launch_offset_deg,
                                               hla_deg, wind_speed_ft_s, wind_direction_deg,
                                               altitude_ft, temperature_f, spin_axis_deg))
+
+
+def club_index(club: Union[int, str]) -> int:
+    """The club table index of a code ("DR", "i7", "PW"...) or of an index, unchanged.
+
+    Raises ValueError for an unknown code and TypeError for anything but a str or an int; an
+    int outside 0..26 is passed on (the library answers it with an empty block).
+    """
+    if isinstance(club, str):
+        code = club.strip().upper()
+        if code not in CLUB_CODES:
+            raise ValueError(f"unknown club code {club!r}: expected one of {', '.join(CLUB_CODES)}")
+        return CLUB_CODES.index(code)
+    if isinstance(club, bool) or not isinstance(club, int):
+        raise TypeError(f"club must be a club code (str) or an index (int), not {type(club).__name__}")
+    return club
 
 
 def _folder_bytes(folder: Optional[Union[bytes, str]]) -> Optional[bytes]:
