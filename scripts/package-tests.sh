@@ -54,7 +54,8 @@ if [[ -f "$runtime" ]]; then
   for deb in "$runtime" "$core"; do
     [[ -f "$deb" ]] || continue
     pkg=$(dpkg-deb -f "$deb" Package)
-    rm -rf "$work/ctl" && mkdir -p "$work/ctl" && dpkg-deb -e "$deb" "$work/ctl"
+    rm -rf "$work/ctl" "$work/x-$pkg" && mkdir -p "$work/ctl" && dpkg-deb -e "$deb" "$work/ctl"
+    dpkg-deb -x "$deb" "$work/x-$pkg"
     soname=$(dpkg-deb -c "$deb" | awk '{print $6}' | sed -n "s|^\./usr/lib/$multiarch/\(lib[^/]*\.so\.[0-9]*\)$|\1|p")
     shlibs=$(cat "$work/ctl/shlibs" 2>/dev/null)
     # The package is named after the soname: libVeldraDLL.so.1 -> libveldradll1.
@@ -64,7 +65,11 @@ if [[ -f "$runtime" ]]; then
     grep -qx 'activate-noawait ldconfig' "$work/ctl/triggers" 2>/dev/null && echo "$pkg: ldconfig trigger" ||
       fail "$pkg has no ldconfig trigger"
     [[ ! -e "$work/ctl/postinst" ]] || fail "$pkg has a postinst (the trigger is enough)"
-    dpkg-deb -f "$deb" Depends | grep -q 'libc6 (>= 2\.3[5-9]' || fail "$pkg Depends lacks the glibc floor of hypot"
+    # dpkg-shlibdeps' floor: the newest glibc symbol version the library refers to.
+    floor=$(objdump -T "$work/ctl/../x-$pkg/usr/lib/$multiarch/$soname" 2>/dev/null | grep -o 'GLIBC_[0-9.]*' |
+            sed 's/GLIBC_//' | sort -V | tail -n 1)
+    dpkg-deb -f "$deb" Depends | grep -qF "libc6 (>= $floor)" && echo "$pkg: libc6 (>= $floor), its newest glibc symbol" ||
+      fail "$pkg Depends '$(dpkg-deb -f "$deb" Depends)' lacks libc6 (>= $floor), its newest glibc symbol"
   done
   dpkg-deb -f "$tools" Depends | grep -q libssl3 || fail "veldra's Depends lacks libssl3 (the tool links libcrypto)"
   dpkg-deb -c "$tools" | grep -q './usr/share/man/man1/veldra.1.gz' && echo "veldra: man page veldra.1.gz" ||
@@ -154,7 +159,8 @@ if [[ -f "$zip" ]]; then
   done
   for arch in x64 x86; do
     for f in bin/VeldraDLL.dll lib/libVeldraDLL.dll.a lib/VeldraDLL.lib lib/VeldraDLL.def \
-             lib/cmake/Veldra/VeldraConfig.cmake include/veldra/veldra.h debug/VeldraDLL.dll.debug; do
+             lib/cmake/Veldra/VeldraConfig.cmake include/veldra/veldra.h debug/VeldraDLL.dll.debug \
+             bin/veldra.dll lib/libveldra.dll.a lib/veldra.lib lib/veldra.def include/veldra/core.h; do
       [[ -e "$z/$arch/$f" ]] || fail "the zip lacks $arch/$f"
     done
     for dll in "$z/$arch"/bin/*.dll; do
@@ -175,16 +181,16 @@ project(probe NONE)
 set(WIN32 1)
 set(MSVC ${PROBE_MSVC})
 find_package(Veldra CONFIG REQUIRED PATHS ${PROBE_PREFIX} NO_DEFAULT_PATH)
-get_target_property(implib Veldra::VeldraDLL IMPORTED_IMPLIB_RELEASE)
+get_target_property(implib Veldra::${PROBE_TARGET} IMPORTED_IMPLIB_RELEASE)
 message(STATUS "implib=${implib}")
 EOF
-  for probe in "1 VeldraDLL.lib" "0 libVeldraDLL.dll.a"; do
-    read -r msvc want <<<"$probe"
+  for probe in "1 VeldraDLL VeldraDLL.lib" "0 VeldraDLL libVeldraDLL.dll.a" "1 Core veldra.lib" "0 Core libveldra.dll.a"; do
+    read -r msvc target want <<<"$probe"
     rm -rf "$work/probe/build"
-    implib=$(cmake -S "$work/probe" -B "$work/probe/build" -DPROBE_MSVC="$msvc" -DPROBE_PREFIX="$z/x86" 2>&1 |
+    implib=$(cmake -S "$work/probe" -B "$work/probe/build" -DPROBE_MSVC="$msvc" -DPROBE_TARGET="$target" -DPROBE_PREFIX="$z/x86" 2>&1 |
              sed -n 's/^-- implib=//p')
-    [[ "$implib" == */x86/lib/$want ]] && echo "CMake package, x86 host with MSVC=$msvc: $want" ||
-      fail "CMake package gives an x86 host with MSVC=$msvc '$implib', not $want"
+    [[ "$implib" == */x86/lib/$want ]] && echo "CMake package, x86 host with MSVC=$msvc: Veldra::$target -> $want" ||
+      fail "CMake package gives an x86 host with MSVC=$msvc for Veldra::$target '$implib', not $want"
   done
 else
   echo "Windows zip: SKIPPED: not built (see package.sh above)"
