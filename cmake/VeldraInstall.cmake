@@ -40,6 +40,12 @@ foreach(_static IN ITEMS VeldraDLL_static VeldraCore_static)
 endforeach()
 install(FILES ${_veldra_headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/veldra COMPONENT Development)
 if(TARGET veldra)
+  # The tool runs on the core library. Installed anywhere, it finds the one installed beside it;
+  # a distribution's package needs (and lintian allows) no search path of its own.
+  if(NOT VELDRA_DEBIAN AND NOT WIN32 AND NOT APPLE)
+    file(RELATIVE_PATH _veldra_bin_to_lib ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR})
+    set_target_properties(veldra PROPERTIES INSTALL_RPATH "$ORIGIN/${_veldra_bin_to_lib}")
+  endif()
   install(TARGETS veldra RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Tools)
   list(APPEND _veldra_components Tools)
   # The man page is the command's own --help, so it cannot drift from the options.
@@ -166,7 +172,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
 set(CPACK_STRIP_FILES ON)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_INSTALL_FULL_LIBDIR})
+# The tool needs libveldra.so.1 of the core's package: dpkg-shlibdeps finds it in that package's
+# staging folder, and its dependency is the one the core package's shlibs states.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS
+  ${PROJECT_BINARY_DIR}/packages/_CPack_Packages/Linux/DEB/veldra-${PROJECT_VERSION}-Linux/CoreRuntime/usr/${CMAKE_INSTALL_LIBDIR})
 
 # The loader cache is refreshed by dpkg's ldconfig trigger. cpack adds maintainer scripts that
 # call ldconfig as well and has no switch to leave them out; scripts/package.sh takes them out
@@ -195,6 +204,9 @@ set(CPACK_COMPONENT_DEVELOPMENT_DESCRIPTION
   "Golf ball flight library for simulators: development files\nC headers, the CMake package (find_package(Veldra)), pkg-config files and\nthe static libraries.")
 set(CPACK_DEBIAN_TOOLS_PACKAGE_NAME ${VELDRA_DEB_TOOLS})
 set(CPACK_DEBIAN_TOOLS_PACKAGE_SECTION science)
+if(TARGET VeldraCore)
+  set(CPACK_DEBIAN_TOOLS_PACKAGE_DEPENDS "${VELDRA_DEB_CORE_RUNTIME} (>= ${PROJECT_VERSION})")
+endif()
 set(CPACK_COMPONENT_TOOLS_DESCRIPTION
   "Golf ball flight from a launch: the veldra command line\nShots, mouse shots, club gapping, sweeps, plots, comparison with measured\nshots and the fit of the correction table.")
 include(CPack)

@@ -71,7 +71,18 @@ if [[ -f "$runtime" ]]; then
     dpkg-deb -f "$deb" Depends | grep -qF "libc6 (>= $floor)" && echo "$pkg: libc6 (>= $floor), its newest glibc symbol" ||
       fail "$pkg Depends '$(dpkg-deb -f "$deb" Depends)' lacks libc6 (>= $floor), its newest glibc symbol"
   done
-  dpkg-deb -f "$tools" Depends | grep -q libssl3 || fail "veldra's Depends lacks libssl3 (the tool links libcrypto)"
+  # Every library the tool needs is in its Depends: the core's own package, libssl3 for libcrypto.
+  rm -rf "$work/tool" && dpkg-deb -x "$tools" "$work/tool"
+  for needed in $(readelf -d "$work/tool/usr/bin/veldra" | sed -n 's/.*Shared library: \[\(.*\)\]/\1/p'); do
+    case "$needed" in
+      libveldra.so.*) want="libveldra1 (>= $version)" ;;
+      libcrypto.so.3) want="libssl3" ;;
+      libstdc++.so.*) want="libstdc++6" ;;
+      libc.so.*|libm.so.*) want="libc6" ;;
+      *) continue ;;
+    esac
+    dpkg-deb -f "$tools" Depends | grep -qF "$want" || fail "veldra needs $needed but its Depends lack $want"
+  done
   dpkg-deb -c "$tools" | grep -q './usr/share/man/man1/veldra.1.gz' && echo "veldra: man page veldra.1.gz" ||
     fail "veldra has no man page"
 
