@@ -58,12 +58,26 @@ int Run(ClubsCommand& c) {
     std::printf("index,code,launch_deg,spin_rpm,ball_speed_%s,carry_%s,apex_%s%s\n", u.speedKey,
                 u.lengthKey, u.lengthKey, surface ? (std::string(",total_") + u.lengthKey).c_str() : "");
   }
+  // Every club's mouse launch at full power without scatter, computed together (the library
+  // advances several flights at once).
+  veldra_launch launches[VELDRA_CORE_CLUB_COUNT];
+  std::vector<ShotInput> inputs;
   for (int i = 0; i < VELDRA_CORE_CLUB_COUNT; ++i) {
-    // The club's mouse launch at full power without scatter.
     const veldra_swing swing = {i, 1.0, 1.0, 0.0, 0.0, 0.0};
-    veldra_launch launch{};
-    veldra_mouse_launch(&swing, nullptr, &launch);
-    const ShotResult r = ComputeLaunch(launch, conditions, work, table.table, surface);
+    launches[i] = veldra_launch{};
+    veldra_mouse_launch(&swing, nullptr, &launches[i]);
+    ShotInput in = conditions;
+    in.ballSpeedMph = launches[i].ball_speed_mph;
+    in.vlaDeg = launches[i].vla_deg;
+    in.hlaDeg = launches[i].hla_deg;
+    in.spinRpm = launches[i].spin_rpm;
+    in.spinAxisDeg = launches[i].spin_axis_deg;
+    inputs.push_back(in);
+  }
+  const std::vector<ShotResult> results = ComputeShots(inputs, work, table.table, surface);
+  for (int i = 0; i < VELDRA_CORE_CLUB_COUNT; ++i) {
+    const veldra_launch& launch = launches[i];
+    const ShotResult& r = results[i];
     const bool finite = Finite(r);
     if (!finite) ++notFinite;
     const char* code = veldra_club_code(i);

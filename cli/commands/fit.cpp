@@ -72,9 +72,15 @@ bool FlyBoth(const std::string& path, std::vector<FittedShot>& shots, const veld
              const veldra_table* fitted) {
   Workspace work;
   bool finite = true;
-  for (FittedShot& s : shots) {
-    const ShotResult before = ComputeShot(s.input, work, start);
-    const ShotResult after = ComputeShot(s.input, work, fitted);
+  std::vector<ShotInput> inputs;
+  for (const FittedShot& s : shots) inputs.push_back(s.input);
+  // Each table's flights computed together (the library advances several at once).
+  const std::vector<ShotResult> flownBefore = ComputeShots(inputs, work, start);
+  const std::vector<ShotResult> flownAfter = ComputeShots(inputs, work, fitted);
+  for (std::size_t i = 0; i < shots.size(); ++i) {
+    FittedShot& s = shots[i];
+    const ShotResult& before = flownBefore[i];
+    const ShotResult& after = flownAfter[i];
     s.carryBefore = before.carryYards;
     s.apexBefore = before.apexYards;
     s.carryAfter = after.carryYards;

@@ -134,10 +134,21 @@ int RunSweep(const SweepOptions& o) {
                 parameter->name, u.lengthKey, u.lengthKey, u.lengthKey, u.speedKey,
                 o.surface ? (std::string(",roll_") + u.lengthKey + ",total_" + u.lengthKey).c_str() : "");
   }
-  for (double value : values) {
-    ShotInput in = o.base;
-    in.*(parameter->field) = value;
-    const ShotResult r = ComputeShot(in, work, o.table.table, o.surface);
+  // Computed together (the library advances several flights at once), in windows that keep
+  // the results' memory small.
+  constexpr std::size_t kWindow = 64;
+  std::vector<ShotResult> window;
+  for (std::size_t v = 0; v < values.size(); ++v) {
+    const double value = values[v];
+    if (v % kWindow == 0) {
+      std::vector<ShotInput> inputs;
+      for (std::size_t w = v; w < values.size() && w < v + kWindow; ++w) {
+        inputs.push_back(o.base);
+        inputs.back().*(parameter->field) = values[w];
+      }
+      window = ComputeShots(inputs, work, o.table.table, o.surface);
+    }
+    const ShotResult& r = window[v % kWindow];
     const bool finite = Finite(r);
     if (!finite) ++notFinite;
     const Metrics& m = r.metrics;
