@@ -172,6 +172,18 @@ void AddCommon(CLI::App& command, CommandOptions& options) {
                    "Compute inputs outside their plausible ranges too (to probe the model)");
 }
 
+void AddColumnMap(CLI::App& command, std::string& path) {
+  command.add_option("--columns", path,
+                     "Read a launch-monitor export through this JSON column map: which of its "
+                     "columns are ours, their units, rows to skip (see README)")
+      ->check(CLI::ExistingFile);
+}
+
+std::optional<ColumnMap> LoadColumnMap(const std::string& path) {
+  if (path.empty()) return std::nullopt;
+  return ReadColumnMap(path);
+}
+
 void AddPlot(CLI::App& command, std::string& path, const char* what) {
   command.add_option("--plot", path, what)->check(kSvgName);
 }

@@ -5,11 +5,13 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <CLI/CLI.hpp>
 
+#include "column_map.h"
 #include "fields.h"
 #include "inputs.h"
 #include "shot_result.h"
@@ -48,6 +50,7 @@ struct CommandOptions {
   bool allowExtreme = false;
   std::string plot;
   std::string table;  // a correction-table CSV; empty: the built-in table
+  std::string columns;  // a column map for the shot file; empty: our own columns
   std::vector<RangedOption> ranged;
   double windMph = 0.0;
   CLI::Option* windMphOption = nullptr;
@@ -78,6 +81,12 @@ void AddFormat(CLI::App& command, CommandOptions& options, bool units = true);
 
 // --debug, --table and --allow-extreme.
 void AddCommon(CLI::App& command, CommandOptions& options);
+
+// --columns, a column map for a launch-monitor export (see column_map.h).
+void AddColumnMap(CLI::App& command, std::string& path);
+
+// The map of a --columns path, or none for "". Throws std::runtime_error naming its fault.
+std::optional<ColumnMap> LoadColumnMap(const std::string& path);
 
 // --plot, which must name an SVG file.
 void AddPlot(CLI::App& command, std::string& path, const char* what);

@@ -175,8 +175,8 @@ void WriteBatchShot(std::ostream& out, const ShotRow& row, const ShotResult& r, 
 // job.
 int RunBatch(const std::string& csvPath, const std::string& outputPath, bool jsonLines,
              Progress progress, int jobs, const LoadedTable& table, Units units,
-             bool allowExtreme, const veldra_surface* surface) {
-  ShotCsvReader reader(csvPath, false, allowExtreme, &std::cerr);
+             bool allowExtreme, const veldra_surface* surface, const ColumnMap* map) {
+  ShotCsvReader reader(csvPath, false, allowExtreme, &std::cerr, map);
   std::unique_ptr<AtomicOutput> file;
   if (outputPath != "-") file = std::make_unique<AtomicOutput>(outputPath);
   std::ostream& out = file ? file->Stream() : std::cout;
@@ -270,14 +270,15 @@ struct BatchCommand {
 int Run(BatchCommand& c) {
   ShotInput unused;
   if (!InputsAccepted("batch", c.options, unused)) return 1;
-  RefuseInputAsOutput(c.output, {c.file, c.options.table, c.options.surfaceFile});
+  RefuseInputAsOutput(c.output, {c.file, c.options.table, c.options.surfaceFile, c.options.columns});
   ApplyDebug(c.options);
   const Progress progress = c.progress == "always" ? Progress::Always
                             : c.progress == "never" ? Progress::Never
                                                     : Progress::Auto;
   const LoadedTable table = LoadTable(c.options.table, c.options.allowExtreme);
+  const std::optional<ColumnMap> map = LoadColumnMap(c.options.columns);
   return RunBatch(c.file, c.output, c.format == "jsonl", progress, c.jobs, table, c.options.units,
-                  c.options.allowExtreme, c.options.Surface());
+                  c.options.allowExtreme, c.options.Surface(), map ? &*map : nullptr);
 }
 
 }  // namespace
@@ -309,6 +310,7 @@ Command AddBatchCommand(CLI::App& app) {
       ->check(CLI::Range(1, 1024))->capture_default_str();
   AddCommon(*command, c->options);
   AddSurface(*command, c->options);
+  AddColumnMap(*command, c->options.columns);
   return {command, [c] { return Run(*c); }};
 }
 

@@ -56,8 +56,8 @@ struct Compared {
 // a shot's flight is not finite.
 int RunCompare(const std::string& csvPath, const std::string& plotPath, Format format,
                const LoadedTable& table, bool allowExtreme,
-               const veldra_surface* surface) {
-  ShotCsvReader reader(csvPath, true, allowExtreme, &std::cerr);
+               const veldra_surface* surface, const ColumnMap* map) {
+  ShotCsvReader reader(csvPath, true, allowExtreme, &std::cerr, map);
   ShotRow row;
   std::string error;
   Compared compared[] = {{"carry", "yd", {}},   {"apex", "yd", {}},      {"lateral", "yd", {}},
@@ -194,11 +194,12 @@ struct CompareCommand {
 int Run(CompareCommand& c) {
   ShotInput unused;
   if (!InputsAccepted("compare", c.options, unused)) return 1;
-  RefuseInputAsOutput(c.plot, {c.file, c.options.table, c.options.surfaceFile});
+  RefuseInputAsOutput(c.plot, {c.file, c.options.table, c.options.surfaceFile, c.options.columns});
   ApplyDebug(c.options);
   const LoadedTable table = LoadTable(c.options.table, c.options.allowExtreme);
+  const std::optional<ColumnMap> map = LoadColumnMap(c.options.columns);
   return RunCompare(c.file, c.plot, c.options.format, table, c.options.allowExtreme,
-                    c.options.Surface());
+                    c.options.Surface(), map ? &*map : nullptr);
 }
 
 }  // namespace
@@ -215,6 +216,7 @@ Command AddCompareCommand(CLI::App& app) {
   AddFormat(*command, c->options, false);
   AddCommon(*command, c->options);
   AddSurface(*command, c->options);
+  AddColumnMap(*command, c->options.columns);
   return {command, [c] { return Run(*c); }};
 }
 

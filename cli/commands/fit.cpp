@@ -24,7 +24,9 @@ namespace {
 bool ReadShots(const FitOptions& options, std::vector<FittedShot>& shots) {
   std::unique_ptr<ShotCsvReader> opened;
   try {
-    opened = std::make_unique<ShotCsvReader>(options.shotsPath, true, false, &std::cerr);
+    const std::optional<ColumnMap> map = LoadColumnMap(options.columnsPath);
+    opened = std::make_unique<ShotCsvReader>(options.shotsPath, true, false, &std::cerr,
+                                             map ? &*map : nullptr);
   } catch (const std::runtime_error& error) {
     throw std::runtime_error(std::string(error.what()) + "; nothing written");
   }
@@ -210,6 +212,7 @@ Command AddFitCommand(CLI::App& app) {
   command->add_option("--folds", fit.folds, "Folds of the cross-validation")
       ->check(CLI::Range(2, 100))->capture_default_str();
   AddPlot(*command, fit.plotPath, "Also draw the change as a heat map into this SVG file");
+  AddColumnMap(*command, fit.columnsPath);
   command->add_option("--format", fit.format, "Report format: table|json")
       ->transform(CLI::CheckedTransformer(std::map<std::string, Format>{{"table", Format::Table},
                                                                         {"json", Format::Json}},
@@ -217,8 +220,8 @@ Command AddFitCommand(CLI::App& app) {
       ->option_text("table|json")
       ->default_str("table");
   return {command, [c] {
-            RefuseInputAsOutput(c->fit.outputPath, {c->fit.shotsPath, c->start});
-            RefuseInputAsOutput(c->fit.plotPath, {c->fit.shotsPath, c->start});
+            RefuseInputAsOutput(c->fit.outputPath, {c->fit.shotsPath, c->start, c->fit.columnsPath});
+            RefuseInputAsOutput(c->fit.plotPath, {c->fit.shotsPath, c->start, c->fit.columnsPath});
             c->fit.start = LoadTable(c->start);
             return RunFit(c->fit);
           }};

@@ -16,6 +16,7 @@ struct FitOptions {
   std::string shotsPath;
   std::string outputPath;            // the fitted table, written atomically
   std::string plotPath;              // heat map of the change; empty: none
+  std::string columnsPath;           // a column map for the shot file; empty: our columns
   LoadedTable start;                 // the starting table
   double apexWeight = 0.0;           // weight of squared apex errors against carry errors
   std::optional<double> smoothness;  // yd^2 per squared second difference; none: by CV
