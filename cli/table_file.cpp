@@ -8,11 +8,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "builtin_table_label.h"
 #include "text.h"
-
-#ifndef VELDRA_BUILTIN_TABLE_LABEL
-#define VELDRA_BUILTIN_TABLE_LABEL "built-in"
-#endif
 
 namespace veldra_cli {
 
