@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a build or test needs, only those missing.
-#   install-deps.sh core      compiler, CMake, GoogleTest, Benchmark, CLI11, JSON, Eigen, OpenSSL
+#   install-deps.sh core      compiler, CMake, GoogleTest, Benchmark, CLI11, JSON, Eigen
 #   install-deps.sh test      core + fuzzing, valgrind, Mono, SVG renderer
 #   install-deps.sh windows   mingw-w64 cross compilers, llvm-dlltool and lld-link (the
 #                             MSVC-style import libraries and their host) and Wine (64 and 32 bit)
@@ -15,7 +15,7 @@
 set -u
 
 core=(g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-      libcli11-dev nlohmann-json3-dev libeigen3-dev libssl-dev)
+      libcli11-dev nlohmann-json3-dev libeigen3-dev)
 test=(valgrind clang libclang-rt-14-dev mono-mcs mono-runtime librsvg2-bin
       python3 libxml2-utils)
 package=(lintian help2man dpkg-dev python3-venv python3-pip python3-setuptools python3-wheel
