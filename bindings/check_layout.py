@@ -58,6 +58,14 @@ def main(header, python_path, csharp_path):
     python_version = re.search(r'^__version__ = "([^"]+)"', open(python_path).read(), re.M)
     if not python_version or python_version.group(1) != version:
         problems.append(f"python: __version__ {python_version and python_version.group(1)!r}, library {version}")
+    assembly = os.path.join(os.path.dirname(csharp_path), "AssemblyInfo.cs")
+    informational = re.search(r'AssemblyInformationalVersion\("([^"]+)"\)', open(assembly).read())
+    if not informational or informational.group(1) != version:
+        problems.append(f"c#: AssemblyInformationalVersion {informational and informational.group(1)!r}, library {version}")
+    for attribute in ("AssemblyVersion", "AssemblyFileVersion"):
+        found = re.search(attribute + r'\("([^"]+)"\)', open(assembly).read())
+        if not found or found.group(1) != version + ".0":
+            problems.append(f"c#: {attribute} {found and found.group(1)!r}, library {version}.0")
     if problems:
         print("binding constants differ from the header:\n  " + "\n  ".join(problems))
         return 1

@@ -236,5 +236,31 @@ else
   fi
 fi
 
+nupkg=$dist/Veldra.$version.nupkg
+if [[ ! -f "$nupkg" ]]; then
+  echo "nupkg: SKIPPED: not built (see package.sh above)"
+else
+  echo "== $(basename "$nupkg")"
+  listing=$(unzip -Z1 "$nupkg")
+  for f in lib/net472/Veldra.dll LICENSE runtimes/linux-x64/native/libVeldraDLL.so runtimes/linux-x64/native/libveldra.so \
+           runtimes/win-x64/native/VeldraDLL.dll runtimes/win-x64/native/veldra.dll \
+           runtimes/win-x86/native/VeldraDLL.dll runtimes/win-x86/native/veldra.dll; do
+    grep -qx "$f" <<<"$listing" || fail "the nupkg lacks $f"
+  done
+  rm -rf "$work/nupkg" && mkdir -p "$work/nupkg" && (cd "$work/nupkg" && unzip -q "$nupkg")
+  for rid in win-x64 win-x86; do
+    for dll in "$work/nupkg/runtimes/$rid/native"/*.dll; do
+      x86_64-w64-mingw32-objdump -h "$dll" 2>/dev/null | grep -q '\.debug_' && fail "$rid/$(basename "$dll") carries debug sections"
+    done
+  done
+  echo "nupkg: $(grep -c . <<<"$listing") entries, the assembly under lib/net472, natives for win-x64, win-x86, linux-x64"
+  # The Mono test, built against the package's own assembly and run on its Linux natives.
+  if out=$("$root/bindings/csharp/run-tests.sh" "$work/nupkg/runtimes/linux-x64/native" "$work/nupkg/lib/net472/Veldra.dll" 2>&1); then
+    echo "nupkg: the C# tests against its assembly and natives: $(head -n 1 <<<"$out")"
+  else
+    fail "the C# tests against the nupkg:"; echo "$out"
+  fi
+fi
+
 [[ $status -eq 0 ]] && echo "package tests: all passed"
 exit $status

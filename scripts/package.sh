@@ -150,12 +150,46 @@ package_python() {
   echo "package.sh: dist/$(cd "$dist" && ls veldra-*.whl)"
 }
 
+# The managed assembly (mcs) and the three native runtimes, packed by Debian's nuget under Mono.
+package_nuget() {
+  local tool missing=()
+  for tool in mcs mono nuget x86_64-w64-mingw32-strip i686-w64-mingw32-strip; do have "$tool" || missing+=("$tool"); done
+  if [[ ${#missing[@]} -gt 0 ]]; then skip nuget "${missing[*]} not found"; return 0; fi
+  linux_tree
+  windows_build
+  local stage=$work/nuget rid build lib prefix
+  rm -rf "$stage" && mkdir -p "$stage/lib/net472"
+  "$root/bindings/csharp/build.sh" "$stage/lib/net472"
+  for rid in win-x64 win-x86; do
+    mkdir -p "$stage/runtimes/$rid/native"
+    if [[ $rid == win-x64 ]]; then build=$root/build-win-x86_64; prefix=x86_64-w64-mingw32
+    else build=$root/build-win-i686; prefix=i686-w64-mingw32; fi
+    for lib in VeldraDLL.dll veldra.dll; do
+      [[ -f "$build/src/$lib" ]] || continue
+      cp "$build/src/$lib" "$stage/runtimes/$rid/native/"
+      "$prefix-strip" --strip-debug --strip-unneeded "$stage/runtimes/$rid/native/$lib"
+    done
+  done
+  # .NET and Mono look for lib<name>.so: the runtime folder holds the libraries under that name.
+  mkdir -p "$stage/runtimes/linux-x64/native"
+  for lib in VeldraDLL veldra; do
+    [[ -e "$linux_build/src/lib$lib.so.1" ]] || continue
+    cp -L "$linux_build/src/lib$lib.so.1" "$stage/runtimes/linux-x64/native/lib$lib.so"
+    strip --strip-unneeded "$stage/runtimes/linux-x64/native/lib$lib.so"
+  done
+  cp "$root/LICENSE" "$root/bindings/csharp/Veldra.nuspec" "$stage/"
+  rm -f "$dist"/Veldra.*.nupkg
+  (cd "$stage" && HOME=$work nuget pack Veldra.nuspec -Version "$version" -OutputDirectory "$dist" \
+     -NoPackageAnalysis -NonInteractive >"$work/nuget.log" 2>&1) || { cat "$work/nuget.log"; return 1; }
+  echo "package.sh: dist/Veldra.$version.nupkg"
+}
+
 for part in "${parts[@]}"; do
   case "$part" in
     linux) package_linux ;;
     windows) package_windows ;;
     python) package_python ;;
-    nuget) skip "$part" "not yet built by this script" ;;
+    nuget) package_nuget ;;
     *) echo "package.sh: unknown part '$part' (linux, windows, python, nuget)" >&2; exit 2 ;;
   esac
 done

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // C# binding of the Veldra ball-flight library (VeldraDLL.dll on Windows, libVeldraDLL.so on
 // Linux), for Unity and other .NET hosts.
 //
@@ -109,6 +110,20 @@ namespace Veldra
         }
 
         /// <summary>A mouse-played shot of club 0..26 (see ClubCodes); an index outside gives no points.</summary>
+        // The same shot copied into the caller's block (VeldraLibrary.BlockFloats floats), with
+        // no allocation: a host that computes many shots keeps one array.
+        public static void CalculateTrajectory(float[] block,
+            double ballSpeedMph, double vlaDeg, double hlaDeg, double spinRpm, double spinAxisDeg,
+            double windSpeedFtPerS = 0, double windDirectionDeg = 0, double altitudeFt = 0,
+            double temperatureF = 75)
+        {
+            if (block == null || block.Length < BlockFloats)
+                throw new ArgumentException("block must hold " + BlockFloats + " floats", "block");
+            Marshal.Copy(Native.CalculateTrajectory(ballSpeedMph, vlaDeg, hlaDeg, spinRpm, 0,
+                windSpeedFtPerS, windDirectionDeg, 0, 0, altitudeFt, temperatureF, 0, 0, spinAxisDeg),
+                block, 0, BlockFloats);
+        }
+
         public static TrajectoryResult CalculateTrajectoryMouse(
             int clubIndex, double power = 1, double launchFactor = 1, double launchOffsetDeg = 0,
             double hlaDeg = 0, double windSpeedFtPerS = 0, double windDirectionDeg = 0,

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Compiles the C# binding and its tests with mcs and runs them with mono against the library
-# in $1 (a folder holding libVeldraDLL.so).
+# Compiles the C# binding into Veldra.dll (build.sh), its tests and the example against that
+# assembly with mcs, and runs them with mono against the libraries in $1 (a folder holding
+# libVeldraDLL.so and libveldra.so). With $2, the tests use that Veldra.dll instead (the one a
+# NuGet package carries).
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 libdir=$1
@@ -11,8 +13,14 @@ if ! command -v mcs >/dev/null 2>&1 || ! command -v mono >/dev/null 2>&1; then
 fi
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-mcs -nologo -warnaserror -out:"$out/VeldraTests.exe" "$here/Veldra.cs" "$here/tests/VeldraTests.cs" || exit 1
-mcs -nologo -warnaserror -out:"$out/Example.exe" "$here/Veldra.cs" "$here/Example.cs" || exit 1
+if [[ -n "${2:-}" ]]; then
+  cp "$2" "$out/Veldra.dll"
+else
+  "$here/build.sh" "$out" || exit 1
+fi
+mcs -nologo -warnaserror -r:"$out/Veldra.dll" -out:"$out/VeldraTests.exe" "$here/tests/VeldraTests.cs" \
+  "$here/tests/VeldraCoreTests.cs" || exit 1
+mcs -nologo -warnaserror -r:"$out/Veldra.dll" -out:"$out/Example.exe" "$here/Example.cs" || exit 1
 LD_LIBRARY_PATH="$libdir" mono "$out/VeldraTests.exe" 2>"$out/stderr.bin"
 status=$?
 printf 'VeldraDLL - : Set base folder = C:\\Sim\xe9/\xff\\\nVeldraDLL - : Set base folder = D:/utf8/\xc3\xa9\n' >"$out/expected.bin"

@@ -52,6 +52,9 @@ static class VeldraTests
         VeldraLibrary.SetFolderD("E:/must not appear", false);
         VeldraLibrary.SetFolder("E:/must not appear either");
 
+        VeldraCoreTests.Run();
+        failures += VeldraCoreTests.Failures;
+
         Console.WriteLine(failures == 0 ? "csharp binding: all checks passed" : "csharp binding: FAILED");
         return failures == 0 ? 0 : 1;
     }
