@@ -10,7 +10,7 @@ namespace {
 
 constexpr double kBallRadius = kBallRadiusMetres;  // 0.0213355 m
 constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180.0;
-
+// The fastest landing of Penner's examples (his 9-iron); above it the tilt stops growing.
 constexpr double kTiltSpeedLimitMetresPerSecond = 23.8;
 
 double Clamp(double x, double low, double high) { return x < low ? low : (x > high ? high : x); }
@@ -22,7 +22,6 @@ double PennerRestitution(double normalSpeed) {
   return kPennerRestitution0 + kPennerRestitution1 * normalSpeed +
          kPennerRestitution2 * normalSpeed * normalSpeed;
 }
-
 
 BounceState Bounce(const BounceState& in, const SurfaceParameters& surface) {
   // Worked for a ball moving forward; one moving back is the mirror image.

@@ -1,17 +1,17 @@
-// After the landing: bounces and roll to rest on flat ground, for the tools and for hosts that
-// want a ground phase. The exports and the result block know nothing of it: the flight they
-// report runs on below the ground.
+// After the landing: bounces and roll to rest on flat ground, for the core's shots and
+// landings. The exports and the result block know nothing of it: the flight they report runs on
+// below the ground.
 //
 // The model, from published facts:
 // - each bounce is a rigid bounce off the turf tilted by an effective contact angle that grows
 //   with the inbound speed and angle (Penner 2002), with a restitution that falls with the
 //   normal speed and friction that either brings the contact point to rolling or leaves the
-//   ball sliding;
-// - between bounces the ball flies through the same aerodynamics as the flight (drag and spin
-//   lift, the wind), with its backspin or topspin;
+//   ball sliding (bounce.h); soft turf takes energy, it does not tilt further;
+// - between bounces the ball flies a hop through a plain bounded drag and a lift from its spin
+//   alone, the grass's drag near the turf and the wind over the grass (roll.cpp);
 // - once a hop would rise less than 5 mm the ball runs on the ground: it slides until its
-//   contact point rolls (backspin can bring it back), then rolls with constant deceleration to
-//   rest.
+//   contact point rolls (backspin can bring it back), then rolls to rest against a resistance
+//   that grows with its speed.
 // The ball runs in the direction of its horizontal velocity; its sidespin is not followed on
 // the ground.
 #pragma once
