@@ -1,0 +1,67 @@
+#include "commands/batch_rows.h"
+
+#include <ostream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "report.h"
+
+namespace veldra_cli {
+
+void WriteBatchHeader(std::ostream& out, Units units, bool ground) {
+  const UnitNames& u = NamesOf(units);
+  const std::string l = u.lengthKey, sp = u.speedKey;
+  out << "line,label,ball_speed_" << sp << ",vla_deg,hla_deg,spin_rpm,spin_axis_deg,wind_speed_"
+      << u.windKey << ",wind_direction_deg,altitude_" << u.altitudeKey << ",temperature_"
+      << u.temperatureKey << ",humidity_pct,finite,carry_" << l << ",landing_lateral_" << l
+      << ",apex_" << l << ",final_spin_rpm,landed,hang_time_s,descent_angle_deg,landing_speed_"
+      << sp << ",apex_time_s,greatest_height_" << l << ",lateral_curve_" << l
+      << ",correction_table";
+  if (ground) {
+    out << ",surface,roll_" << l << ",total_" << l << ",rest_lateral_" << l
+        << ",bounces,time_to_rest_s,spun_back";
+  }
+  out << "\n";
+}
+
+void WriteBatchShot(std::ostream& out, const ShotRow& row, const ShotResult& r, bool jsonLines,
+                    const LoadedTable& table, Units units, bool ground) {
+  const ShotInput& in = row.input;
+  if (jsonLines) {
+    const nlohmann::json line = {{"line", row.line},
+                                 {"label", row.label},
+                                 {"input", InputJson(in, units)},
+                                 {"correction_table", table.hash},
+                                 {"summary", SummaryJson(r, units)},
+                                 {"metrics", MetricsJson(r, units)},
+                                 {"ground", GroundJson(r, units)}};
+    out << line.dump() << '\n';
+    return;
+  }
+  const Metrics& m = r.metrics;
+  const bool finite = Finite(r);
+  auto result = [&](float value) { return finite ? CsvFloat(value) : std::string(); };
+  auto metric = [&](double value) { return finite ? CsvNumber(value) : std::string(); };
+  auto time = [&](double value) { return finite ? TimeText(value) : std::string(); };
+  out << row.line << ',' << CsvField(row.label) << ',' << Shortest(Speed(in.ballSpeedMph, units))
+      << ',' << Shortest(in.vlaDeg) << ',' << Shortest(in.hlaDeg) << ',' << Shortest(in.spinRpm)
+      << ',' << Shortest(in.spinAxisDeg) << ',' << Shortest(Wind(in.windSpeedFeetPerSecond, units))
+      << ',' << Shortest(in.windDirectionDeg) << ',' << Shortest(Altitude(in.altitudeFeet, units))
+      << ',' << Shortest(Temperature(in.temperatureF, units)) << ',' << Shortest(in.humidityPercent)
+      << ',' << (finite ? 1 : 0) << ',' << result(Length(r.carryYards, units)) << ','
+      << result(Length(r.landingLateralYards, units)) << ',' << result(Length(r.apexYards, units))
+      << ',' << result(r.finalSpinRpm) << ',' << (m.landed ? 1 : 0) << ','
+      << time(m.hangTimeSeconds) << ',' << metric(m.descentAngleDeg) << ','
+      << metric(Speed(m.landingSpeedMph, units)) << ',' << time(m.apexTimeSeconds) << ','
+      << metric(Length(m.greatestHeightYards, units)) << ','
+      << metric(Length(m.lateralCurveYards, units)) << ',' << table.hash;
+  if (ground) {
+    out << ',' << r.surface << ',' << metric(MachineRoll(r, units)) << ','
+        << metric(MachineTotal(r, units)) << ',' << metric(Length(r.restLateralYards, units))
+        << ',' << r.bounces << ',' << metric(r.timeToRestSeconds) << ',' << (r.spunBack ? 1 : 0);
+  }
+  out << '\n';
+}
+
+}  // namespace veldra_cli
