@@ -211,11 +211,13 @@ wheel=$(ls "$dist"/veldra-"$version"-py3-none-*.whl 2>/dev/null | head -n 1)
 python=${VELDRA_PYTHON:-/usr/bin/python3}
 if [[ -z "$wheel" ]]; then
   echo "wheel: SKIPPED: not built (see package.sh above)"
-elif ! "$python" -m venv "$work/venv" >/dev/null 2>&1; then
+elif ! "$python" -m venv --system-site-packages "$work/venv" >/dev/null 2>&1; then
   echo "wheel: SKIPPED: $python cannot make a venv (python3-venv)"
 else
   echo "== wheel $(basename "$wheel")"
+  # (The venv sees the system's packages so that numpy, when Debian's is installed, is there.)
   unzip -l "$wheel" | grep -q 'veldra/libVeldraDLL.so.1$' || fail "the wheel lacks libVeldraDLL.so.1"
+  unzip -l "$wheel" | grep -q 'veldra/libveldra.so.1$' || fail "the wheel lacks libveldra.so.1"
   unzip -l "$wheel" | grep -q 'veldra/py.typed$' || fail "the wheel lacks py.typed"
   unzip -l "$wheel" | grep -q 'dist-info/LICENSE$' || fail "the wheel lacks the licence"
   if ! "$work/venv/bin/pip" install --quiet --no-index "$wheel" >"$work/pip.log" 2>&1; then
@@ -223,8 +225,8 @@ else
   else
     # From the root folder, with no library path given: the module finds its own library.
     out=$(cd / && env -u VELDRA_LIBRARY -u LD_LIBRARY_PATH -u PYTHONPATH "$work/venv/bin/python" -c \
-      'import veldra; s = veldra.calculate_trajectory(ball_speed_mph=167, vla_deg=10.9, spin_rpm=2600); print(veldra.__version__, f"{s.carry_yd:.2f}")' 2>&1)
-    [[ "$out" == "$version 281.06" ]] && echo "wheel from /: veldra $version, driver carry 281.06 yd" ||
+      'import veldra; s = veldra.calculate_trajectory(ball_speed_mph=167, vla_deg=10.9, spin_rpm=2600); from veldra import core; c = core.shot(ball_speed_mph=167, vla_deg=10.9, spin_rpm=2600); print(veldra.__version__, f"{s.carry_yd:.2f}", f"{c.carry_yd:.2f}", type(c.block).__name__)' 2>&1)
+    [[ "$out" == "$version 281.06 281.06 "* ]] && echo "wheel from /: veldra $version, driver carry 281.06 yd from both libraries (block as ${out##* })" ||
       fail "wheel from /: '$out'"
     # The binding's own tests, from a folder outside the repository.
     mkdir -p "$work/pytests" && cp "$root"/bindings/python/tests/*.py "$work/pytests/"

@@ -9,7 +9,7 @@ echo "== C# binding (Mono)"
 echo "== Python binding"
 if command -v python3 >/dev/null 2>&1; then
   (cd "$root/bindings/python/tests" && PYTHONPATH="$root/bindings/python" \
-    VELDRA_LIBRARY="$build/src/libVeldraDLL.so.1" python3 -m unittest -q test_veldra) || status=1
+    VELDRA_LIBRARY="$build/src/libVeldraDLL.so.1" python3 -m unittest -q test_veldra test_core) || status=1
 else
   echo "python binding: SKIPPED: python3 not found"
 fi
