@@ -157,6 +157,21 @@ class NothingLost(InTempDir):
         self.assertEqual(result.returncode, 1)
         self.assertIn(b"/dev/zero:1: line 1 is longer", result.stderr)
 
+    @unittest.skipIf(os.environ.get("VELDRA_SANITIZED"), "the sanitizers' shadow memory")
+    def test_hostile_files_take_little_memory(self):
+        measure = ("import resource, subprocess, sys\n"
+                   "subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)\n"
+                   "print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)\n")
+        commas = self.write("commas.csv", HEADER + "," * 10_000_000 + "\n")
+        surface = self.write("big.json", '{"base": "' + "x" * 20_000_000 + '"}')
+        for name, args in (("a 10 MB line of commas", ("batch", commas)), ("/dev/zero", ("batch", "/dev/zero")),
+                           ("a 20 MB surface file", ("shot", *DRIVER, "--surface-file", surface)),
+                           ("/dev/zero as a surface file", ("shot", *DRIVER, "--surface-file", "/dev/zero"))):
+            with self.subTest(name):
+                peak_kib = int(subprocess.run([sys.executable, "-c", measure, VELDRA, *args], capture_output=True,
+                                              text=True, timeout=SLOW).stdout)
+                self.assertLess(peak_kib, 64 * 1024, f"peak RSS {peak_kib} KiB")
+
     def test_a_file_without_shots_is_an_error(self):
         for text in (HEADER, HEADER + "# only a comment\n\n", "\ufeff" + HEADER):
             path = self.write("empty.csv", text)
