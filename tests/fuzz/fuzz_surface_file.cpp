@@ -12,7 +12,6 @@
 #include <stdexcept>
 #include <string>
 
-#include "ground/surfaces.h"
 #include "surface_file.h"
 #include "text.h"
 #include "veldra/core.h"
@@ -37,11 +36,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::string path = "/proc/self/fd/" + std::to_string(fd);
   const double stimp = 4.0 + (mode >> 4) * 0.75;
   try {
-    const veldra::SurfaceParameters surface =
-        veldra_cli::ReadSurfaceFile(path, kBases[(mode & 0x0F) % 6], stimp);
-    if (std::memchr(surface.Name, '\0', sizeof surface.Name) == nullptr) Fail("name not terminated");
-    for (int i = 0; const veldra_range* p = veldra::SurfaceParameterRange(i); ++i) {
-      const double value = veldra::SurfaceParameterValue(surface, i);
+    const veldra_surface surface = veldra_cli::ReadSurfaceFile(path, kBases[(mode & 0x0F) % 6], stimp);
+    if (std::memchr(surface.name, '\0', sizeof surface.name) == nullptr) Fail("name not terminated");
+    for (int i = 0; const veldra_range* p = veldra_surface_parameter(i); ++i) {
+      double value = 0.0;
+      if (veldra_surface_get(&surface, p->name, &value) != VELDRA_OK) Fail(std::string(p->name) + " unreadable");
       if (!(value >= p->low && value <= p->high)) Fail(std::string(p->name) + " outside its range");
     }
   } catch (const std::runtime_error& error) {
