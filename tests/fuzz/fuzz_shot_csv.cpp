@@ -41,7 +41,7 @@ class MemoryFile {
 };
 
 void Check(double value, const veldra_cli::Plausible& range, const char* what) {
-  if (!(value >= range.low && value <= range.high)) Fail(std::string(what) + " outside its range");
+  if (!veldra_cli::CheckRange(value, range).empty()) Fail(std::string(what) + " outside its range");
 }
 
 // A label written as batch writes it and read back must come back unchanged.
