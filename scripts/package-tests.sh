@@ -140,6 +140,16 @@ if [[ -f "$runtime" ]]; then
     else
       fail "C++ host with find_package against the system install:"; tail -n 20 "$work/cxx.log"
     fi
+    # The -dev package's static library: a host linked with it needs no Veldra library at run time.
+    if [[ ! -x "$work/cxx-host/consumer_static" ]]; then
+      fail "no Veldra::VeldraDLLStatic in the installed CMake package"
+    elif readelf -d "$work/cxx-host/consumer_static" | grep -q 'libVeldraDLL'; then
+      fail "the static host still needs libVeldraDLL.so"
+    elif out=$("$work/cxx-host/consumer_static"); then
+      echo "static host (Veldra::VeldraDLLStatic, no libVeldraDLL.so needed): $out"
+    else
+      fail "static host: $out"
+    fi
     # A Debian-packaged host's Depends, as its own package build would compute them.
     mkdir -p "$work/host/debian"
     printf 'Source: host\n\nPackage: host\nArchitecture: any\n' >"$work/host/debian/control"

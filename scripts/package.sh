@@ -29,14 +29,13 @@ have() { command -v "$1" >/dev/null 2>&1; }
 # The Linux libraries and tool, built once with debug information (-g changes no generated
 # code) so the packages can be stripped and the debug files kept apart.
 linux_tree() {
-  [[ -f "$linux_build/.veldra-package-built" && "$linux_build/.veldra-package-built" -nt "$root/include/veldra/version.h" ]] &&
-    cmake --build "$linux_build" -j"$jobs" >/dev/null && return 0
+  [[ -n "${linux_built:-}" ]] && return 0
   cmake -S "$root" -B "$linux_build" -DCMAKE_BUILD_TYPE=Release \
     "-DCMAKE_C_FLAGS_RELEASE=-O3 -DNDEBUG -g" "-DCMAKE_CXX_FLAGS_RELEASE=-O3 -DNDEBUG -g" \
-    -DCMAKE_INSTALL_PREFIX=/usr -DVELDRA_DEBIAN=ON \
+    -DCMAKE_INSTALL_PREFIX=/usr -DVELDRA_DEBIAN=ON -DVELDRA_STATIC_LIBRARIES=ON \
     -DVELDRA_BUILD_TESTS=OFF -DVELDRA_BUILD_BENCHMARKS=OFF >/dev/null
   cmake --build "$linux_build" -j"$jobs" >/dev/null
-  touch "$linux_build/.veldra-package-built"
+  linux_built=1
 }
 
 package_linux() {
@@ -89,11 +88,13 @@ strip_dll() {
 }
 
 windows_build() {
+  [[ -n "${windows_built:-}" ]] && return 0
   local preset
   for preset in windows-x64 windows-x86; do
     cmake --preset "$preset" >/dev/null
     cmake --build --preset "$preset" -j"$jobs" >/dev/null
   done
+  windows_built=1
 }
 
 package_windows() {
