@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "calibration/fit.h"
 #include "calibration/table_csv.h"
 #include "capi/capi_internal.h"
 
@@ -98,6 +99,24 @@ int VELDRA_CORE_CALL veldra_table_lookup(const veldra_table* table, double ball_
   *factor = static_cast<double>(
       veldra::LookupCorrectionFactor(TableOf(table), ball_speed_mph, spin_rpm));
   return VELDRA_OK;
+}
+
+int VELDRA_CORE_CALL veldra_fit(const veldra_fit_shot* shots, size_t count,
+                                const veldra_table* start, const veldra_fit_options* options,
+                                veldra_table* fitted, veldra_fit_report* report,
+                                veldra_error* error) {
+  if ((shots == nullptr && count > 0) || fitted == nullptr) return VELDRA_ERROR_NULL_ARGUMENT;
+  const veldra_fit_options defaults = VELDRA_FIT_OPTIONS_DEFAULT;
+  return Guarded([&] {
+    veldra_error localError{};
+    veldra_fit_report localReport{};
+    veldra::CorrectionTable result;
+    const int status = veldra::FitCorrectionTable(
+        shots, count, TableOf(start), options != nullptr ? *options : defaults, result,
+        report != nullptr ? *report : localReport, error != nullptr ? *error : localError);
+    if (status == VELDRA_OK) fitted->Correction = result;
+    return status;
+  });
 }
 
 }  // extern "C"
