@@ -428,23 +428,38 @@ class Fit(InTempDir):
     def test_bad_input_writes_nothing(self):
         good = read(TOUR_FILES[0]).splitlines()
         header = [l for l in good if not l.startswith("#")][0]
+        two = "\n".join([header] + [l for l in good if not l.startswith("#")][1:3]) + "\n"
         cases = [
-            ("malformed row", header + "\nDriver,167,10.9,0,2686,0,0,75,abc,32\n", "column 9 (carry_yd): not a decimal number 'abc'"),
-            ("speed off the grid", header + "\nFast,240,10,0,2500,0,0,75,300,30\n", "ball speed 240.000000 mph is outside the table's grid"),
-            ("spin off the grid", header + "\nSpinny,100,30,0,13000,0,0,75,100,30\n", "spin 13000.000000 rpm is outside the table's grid"),
-            ("no shots", header + "\n", "no shots"),
+            ("malformed row", header + "\nDriver,167,10.9,0,2686,0,0,75,abc,32\n", (), 1, "column 9 (carry_yd): not a decimal number 'abc'"),
+            ("no shots", header + "\n", (), 1, "no shots"),
+            # 0 would be a checkerboard of cells at the bounds; the library takes 0 as "choose".
+            ("zero smoothness", two, ("--smoothness", "0"), 1, "--smoothness: must be above 0"),
+            ("negative smoothness", two, ("--smoothness", "-1"), 1, "--smoothness: must be above 0"),
         ]
-        for name, text, message in cases:
+        for name, text, args, status, message in cases:
             with self.subTest(name):
                 shots, out = self.path("shots.csv"), self.path("never.csv")
                 with open(shots, "w") as f:
                     f.write(text)
-                result = run("fit", shots, "-o", out, check=False)
-                self.assertEqual(result.returncode, 1, result.stderr)
+                result = run("fit", shots, "-o", out, *args, check=False)
+                self.assertEqual(result.returncode, status, result.stderr)
                 self.assertIn(message, result.stderr)
-                self.assertIn("nothing written", result.stderr)
+                if not args:
+                    self.assertIn("nothing written", result.stderr)
                 self.assertFalse(os.path.exists(out))
                 self.assertEqual([f for f in os.listdir(self.dir) if f != "shots.csv"], [])
+
+    def test_shots_off_the_grid_read_its_edge_with_a_warning(self):
+        good = read(TOUR_FILES[0]).splitlines()
+        rows = [l for l in good if not l.startswith("#")]
+        text = "\n".join(rows + ["Fast,240,10,0,2500,0,0,75,300,30", "Spinny,100,30,0,13000,0,0,75,100,30"]) + "\n"
+        with open(self.path("off.csv"), "w") as f:
+            f.write(text)
+        result = run("fit", self.path("off.csv"), "-o", self.path("fitted.csv"), "--format", "json")
+        report = json.loads(result.stdout)
+        self.assertEqual(len(report["shots"]), len(rows) + 1)
+        self.assertIn("2 shot(s) outside the table's grid", result.stderr)
+        self.assertLessEqual(report["carry_rmse_after_yd"], report["carry_rmse_before_yd"])
 
     def test_too_few_shots_still_give_a_table_with_a_warning(self):
         lines = [l for l in read(TOUR_FILES[0]).splitlines(keepends=True) if not l.startswith("#")]

@@ -1,6 +1,7 @@
 // veldra fit: the correction table fitted to measured shots by the library, written
 // atomically, with a report of the errors before and after and the cells that moved most.
 #include <cmath>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -13,7 +14,6 @@
 #include "output_file.h"
 #include "plot.h"
 #include "shot_csv.h"
-#include "table_fit.h"
 
 namespace veldra_cli {
 
@@ -41,17 +41,6 @@ bool ReadShots(const FitOptions& options, std::vector<FittedShot>& shots) {
     }
     const std::string where = options.shotsPath + ":" + std::to_string(row.line) + ": ";
     const ShotInput& in = row.input;
-    // The library would read a shot off the grid at its edge; a fit should not learn from it.
-    if (!(in.ballSpeedMph >= 0.0 && in.ballSpeedMph <= kTableTopSpeedMph)) {
-      problems.push_back(where + "ball speed " + std::to_string(in.ballSpeedMph) +
-                         " mph is outside the table's grid (0 to " + Shortest(kTableTopSpeedMph) + " mph)");
-      continue;
-    }
-    if (!(in.spinRpm <= kTableTopSpinRpm)) {
-      problems.push_back(where + "spin " + std::to_string(in.spinRpm) +
-                         " rpm is outside the table's grid (0 to " + Shortest(kTableTopSpinRpm) + " rpm)");
-      continue;
-    }
     FittedShot shot;
     shot.label = row.label.empty() ? "line " + std::to_string(row.line) : row.label;
     shot.line = row.line;
@@ -135,8 +124,8 @@ int RunFit(const FitOptions& options) {
   const std::shared_ptr<veldra_table> fitted = NewTable();
   veldra_fit_report fit{};
   veldra_error error{};
-  const int status = FitTable(measured.data(), measured.size(), options.start.table, fitOptions,
-                              fitted.get(), fit, error);
+  const int status = veldra_fit(measured.data(), measured.size(), options.start.table,
+                                &fitOptions, fitted.get(), &fit, &error);
   if (status != VELDRA_OK) {
     const std::string which =
         error.line > 0 && static_cast<std::size_t>(error.line) <= shots.size()
@@ -163,11 +152,16 @@ int RunFit(const FitOptions& options) {
                        "the pull toward the starting table decide the rest");
   }
   if (!std::isfinite(fit.carry_rmse_cv_yd)) {
-    warnings.push_back("fewer than 2 shots: no cross-validation; smoothness " +
+    warnings.push_back("fewer than 2 distinct shots: no cross-validation; smoothness " +
                        std::to_string(fit.smoothness) + (options.smoothness ? "" : " by default"));
   }
   if (fit.pinned_cells > 0) {
     warnings.push_back(std::to_string(fit.pinned_cells) + " cell(s) held at a bound of the factors");
+  }
+  if (fit.clamped_shots > 0) {
+    warnings.push_back(std::to_string(fit.clamped_shots) + " shot(s) outside the table's grid (0 to " +
+                       Shortest(kTableTopSpeedMph) + " mph, 0 to " + Shortest(kTableTopSpinRpm) +
+                       " rpm) read its edge");
   }
 
   const std::string text = FormatCorrectionTable(fitted.get());
@@ -208,7 +202,15 @@ Command AddFitCommand(CLI::App& app) {
   command->add_option("--smoothness", fit.smoothness,
                       "Weight of the smoothness penalty, yd^2 per squared second difference "
                       "(default: chosen by cross-validation)")
-      ->check(kDecimal)->check(CLI::PositiveNumber);
+      ->check(kDecimal)
+      ->check(CLI::Validator(
+          [](std::string& text) -> std::string {
+            // 0 would leave the cells to the data alone (a checkerboard at the bounds); the
+            // library's ceiling keeps its solve well conditioned.
+            const double value = std::strtod(text.c_str(), nullptr);
+            return value > 0.0 && value <= 1e12 ? "" : "must be above 0 and at most 1e12";
+          },
+          "POSITIVE"));
   command->add_option("--folds", fit.folds, "Folds of the cross-validation")
       ->check(CLI::Range(2, 100))->capture_default_str();
   AddPlot(*command, fit.plotPath, "Also draw the change as a heat map into this SVG file");

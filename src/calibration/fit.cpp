@@ -148,15 +148,18 @@ int AssignGroups(const veldra_fit_shot* input, std::vector<Shot>& shots) {
 // The storage of the solves, allocated once and reused across folds and weights.
 class Solver {
  public:
-  Solver(const CorrectionTable& start, double apexWeight)
+  Solver(const CorrectionTable& start, double apexWeight, const bool* touched)
       : start_(start), apexWeight_(apexWeight), smooth_(Eigen::MatrixXd::Zero(kCells, kCells)),
         normal_(kCells, kCells), system_(kCells, kCells), rhs_(kCells), x_(kCells), qp_(kCells) {
     for (int c = 0; c < kCells; ++c) {
       lower_[c] = VELDRA_FACTOR_MIN - start.Factors[c];
       upper_[c] = VELDRA_FACTOR_MAX - start.Factors[c];
     }
-    // Second differences of the change along the speed rows and along the spin columns.
+    // Second differences of the change along the speed rows and along the spin columns, among
+    // the cells the shots read (the variables): a difference reaching a cell that keeps its
+    // factor would pull the change toward zero at the data's edge.
     auto addDifference = [&](int a, int b, int c) {
+      if (!(touched[a] && touched[b] && touched[c])) return;
       const int cells[3] = {a, b, c};
       const double weights[3] = {1.0, -2.0, 1.0};
       for (int i = 0; i < 3; ++i) {
@@ -172,13 +175,16 @@ class Solver {
     }
   }
 
-  // The data's normal equations over the shots not in fold `excluded` (-1: all of them), and
-  // the cells those shots read as the variables.
+  // The data's normal equations over the shots not in fold `excluded` (-1: all of them). The
+  // variables are the cells any of the shots reads, also those only held-out shots read: the
+  // cross-validation judges the model the final fit solves, whose held-out cells move with
+  // their neighbours through the smoothness (the shots' places are no measurement).
   void Assemble(const std::vector<Shot>& shots, int excluded) {
     normal_.setZero();
     rhs_.setZero();
     std::fill(std::begin(variable_), std::end(variable_), false);
     for (const Shot& s : shots) {
+      for (int k = 0; k < s.cellCount; ++k) variable_[s.weights[k].cell] = true;
       if (s.fold == excluded) continue;
       const double startCarry = static_cast<double>(PredictedCarry(s, start_));
       AddRow(s, static_cast<double>(s.rawCarryYards), s.measuredCarryYards - startCarry, 1.0);
@@ -186,7 +192,6 @@ class Solver {
         const double startApex = static_cast<double>(PredictedApex(s, start_));
         AddRow(s, s.rawApexYards, s.measuredApexYards - startApex, apexWeight_);
       }
-      for (int k = 0; k < s.cellCount; ++k) variable_[s.weights[k].cell] = true;
     }
   }
 
@@ -369,7 +374,7 @@ int FitCorrectionTable(const veldra_fit_shot* input, std::size_t count,
     candidates.push_back(kSmoothnessWithoutValidation);
   }
 
-  Solver solver(start, apexWeight);
+  Solver solver(start, apexWeight, touched);
   CorrectionTable table;
   // Cross-validation: each fold predicted by the fit to the others, for every weight.
   std::vector<Errors> cv(candidates.size());

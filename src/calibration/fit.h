@@ -4,8 +4,8 @@
 // in the four cells around the shot's (speed, spin). The fit is a regularised least-squares
 // problem in the change of every cell some shot reads from the starting table: the squared
 // carry errors (and apex errors, weighted), a smoothness penalty on the second differences of
-// the change along both axes (cells no shot reads take part with a change of 0), and a weak
-// pull of each cell toward its start. The factors' bounds make it a bounded problem, solved
+// the change along both axes among those cells, and a weak pull of each cell toward its start;
+// cells no shot reads keep their factors. The factors' bounds make it a bounded problem, solved
 // exactly (BoxQp). The smoothness weight is chosen by cross-validation over groups of shots
 // unless given.
 #pragma once
