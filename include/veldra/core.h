@@ -443,13 +443,17 @@ typedef struct veldra_fit_shot {
   veldra_conditions conditions;
   double measured_carry_yd;
   double measured_apex_yd; /* NaN: not measured */
-  int group;               /* shots of one group stay on one side of every cross-validation split */
+  int group;               /* shots of one non-zero group stay on one side of every
+                              cross-validation split (0: a group of its own); shots with
+                              the same launch and conditions always do */
 } veldra_fit_shot;
 
 typedef struct veldra_fit_options {
-  double apex_weight; /* weight of squared apex errors against carry errors (0) */
-  double smoothness;  /* yd^2 per squared second difference; 0: chosen by cross-validation */
-  int folds;          /* folds of the cross-validation (5) */
+  double apex_weight; /* weight of squared apex errors against carry errors (0; at most 1e6) */
+  double smoothness;  /* yd^2 per squared second difference, at most 1e12; 0: chosen by
+                         cross-validation over 1e-4 to 1e6 */
+  int folds;          /* folds of the cross-validation, 2 to 100 (5; 0: 5); at most the
+                         number of groups */
 } veldra_fit_options;
 
 #define VELDRA_FIT_OPTIONS_DEFAULT {0.0, 0.0, 5}
@@ -469,12 +473,21 @@ typedef struct veldra_fit_report {
 } veldra_fit_report;
 
 /* Fits a correction table to measured shots, starting from start (NULL: the
- * built-in table), into fitted (veldra_table_size() bytes; may be start). Cells
- * no shot reads keep their factors bit for bit. Allocates while it runs (and
- * frees it all); VELDRA_ERROR_NO_MEMORY if that fails. No shots:
- * VELDRA_ERROR_NO_DATA; a shot with non-finite inputs or measurements:
+ * built-in table), into fitted (veldra_table_size() bytes; may be start). Each
+ * shot is flown as veldra_shot flies it (spin floor, humidity). The factors of
+ * the cells the shots read solve a least-squares problem (carry errors, apex
+ * errors times apex_weight, smoothness of the change, a weak pull toward the
+ * start) within VELDRA_FACTOR_MIN..VELDRA_FACTOR_MAX, solved exactly; cells no
+ * shot reads keep their factors bit for bit. The fit never ends worse than its
+ * start on its own shots (carry plus weighted apex squares): a given smoothness
+ * that would is refused with VELDRA_ERROR_OUT_OF_RANGE. Shots outside the grid
+ * read its edge (clamped_shots). Allocates while it runs (and frees it all);
+ * VELDRA_ERROR_NO_MEMORY if that fails. No shots: VELDRA_ERROR_NO_DATA; a shot
+ * with non-finite inputs, a non-finite measurement or one beyond +-1e6 yd:
  * VELDRA_ERROR_OUT_OF_RANGE with error (may be NULL) naming it (line = its
- * index + 1). report may be NULL. */
+ * index + 1); options out of range (NULL: the defaults) or a start holding a
+ * factor outside the range: VELDRA_ERROR_OUT_OF_RANGE (line 0). fitted is
+ * written only on success; report may be NULL. */
 VELDRA_CORE_API int VELDRA_CORE_CALL veldra_fit(const veldra_fit_shot *shots, size_t count,
                                                 const veldra_table *start,
                                                 const veldra_fit_options *options,
