@@ -429,8 +429,9 @@ VELDRA_CORE_API int VELDRA_CORE_CALL veldra_scatter_draws(int64_t calendar_secon
 /* The launch of a mouse-played shot from the swing and the draws, as
  * CalculateTrajectoryMouse synthesises it (spin bounded to 1800..12000 rpm, so
  * veldra_block of it equals the mouse export's block). draws NULL: no scatter,
- * the club's typical launch. A club index outside 0..26:
- * VELDRA_ERROR_OUT_OF_RANGE. */
+ * the club's typical launch. A club index outside 0..26 or a draw outside
+ * 0..32767: VELDRA_ERROR_OUT_OF_RANGE, nothing written; a swing of NaN or
+ * infinite values: VELDRA_ERROR_NOT_FINITE, the launch written. */
 VELDRA_CORE_API int VELDRA_CORE_CALL veldra_mouse_launch(const veldra_swing *swing,
                                                          const veldra_draws *draws,
                                                          veldra_launch *launch);
