@@ -79,6 +79,11 @@ for arch in x86_64 i686; do
   fi
   core_imports=$(x86_64-w64-mingw32-objdump -p "$core" | sed -n 's/^\s*DLL Name: //p' | tr '[:upper:]' '[:lower:]' | sort -u | tr '\n' ' ')
   [[ "$core_imports" == "kernel32.dll msvcrt.dll " ]] || { echo "FAIL: $arch veldra.dll imports $core_imports"; status=1; }
+  if strings -el "$core" | grep -qx "$version" && strings -el "$core" | grep -qx "veldra.dll"; then
+    echo "veldra.dll version resource: $version"
+  else
+    echo "FAIL: $arch veldra.dll's version resource lacks $version"; status=1
+  fi
   if x86_64-w64-mingw32-nm -C "$dll" 2>/dev/null | grep -Eq 'ComputeGroundPhase|ResolveSurface|ComputeFlightMetrics|[Cc]alibrat|veldra_'; then
     echo "FAIL: $arch VeldraDLL.dll holds ground, calibration or core interface code"; status=1
   fi
