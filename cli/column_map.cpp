@@ -18,7 +18,7 @@ namespace veldra_cli {
 
 namespace {
 
-enum class Kind { Text, Speed, Angle, Spin, Length, Temperature, Time, Percent };
+enum class Kind { Text, Speed, Angle, Spin, Length, Temperature, Time, Percent, Pressure };
 
 // Our columns a map may name, with the kind of quantity and the unit they hold.
 struct OurColumn {
@@ -42,6 +42,8 @@ const OurColumn kOurColumns[] = {
     {"altitude_ft", Kind::Length, "ft", false},
     {"temperature_f", Kind::Temperature, "f", false},
     {"humidity_pct", Kind::Percent, "%", false},
+    {"pressure_hpa", Kind::Pressure, "hpa", false},
+    {"pressure_inhg", Kind::Pressure, "inhg", false},
     {"carry_yd", Kind::Length, "yd", false},
     {"apex_yd", Kind::Length, "yd", false},
     {"lateral_yd", Kind::Length, "yd", true},
@@ -65,7 +67,7 @@ std::string OurColumnNames() {
 }
 
 // Units by their spellings in exports, each as a factor to its kind's base unit (m/s, m, deg,
-// rpm, s, %); temperatures are converted apart.
+// rpm, s, %, hPa); temperatures are converted apart.
 struct Unit {
   const char* spelling;
   Kind kind;
@@ -87,6 +89,8 @@ const Unit kUnits[] = {
     {"rpm", Kind::Spin, 1.0},               {"s", Kind::Time, 1.0},
     {"sec", Kind::Time, 1.0},               {"%", Kind::Percent, 1.0},
     {"f", Kind::Temperature, 1.0},          {"c", Kind::Temperature, 1.0},
+    {"hpa", Kind::Pressure, 1.0},           {"mbar", Kind::Pressure, 1.0},
+    {"inhg", Kind::Pressure, kHectopascalsPerInchOfMercury},
 };
 
 // "[deg C]" -> "c", "[°]" -> "deg", "Km/h" -> "km/h": brackets, spaces and case dropped.

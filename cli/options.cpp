@@ -30,6 +30,13 @@ const CLI::Validator kInputFile(
     [](std::string& path) { return path == "-" ? std::string() : CLI::ExistingFile(path); },
     "FILE|-");
 
+const CLI::Validator kPressure(
+    [](std::string& text) {
+      if (PressureHpaFromText(text)) return std::string();
+      return "'" + text + "' is not a pressure: a decimal and its unit, 29.92inHg or 1013.25hPa";
+    },
+    "PRESSURE");
+
 const std::map<std::string, Units> kUnitNames = {{"imperial", Units::Imperial},
                                                  {"metric", Units::Metric}};
 
@@ -118,6 +125,13 @@ void AddConditions(CLI::App& command, CommandOptions& options, ShotInput& in) {
             kWindDirectionRange);
   AddNumber(command, options, "--altitude", in.altitudeFeet, "Altitude above sea level, feet",
             kAltitudeRange);
+  options.pressureOption =
+      command
+          .add_option("--pressure", options.pressure,
+                      "Air pressure where the ball flies, as a launch monitor prints it "
+                      "(29.92inHg, 1013.25hPa); the flight takes the altitude of that pressure")
+          ->check(kPressure)
+          ->excludes(options.ranged.back().option);
   AddNumber(command, options, "--temp", in.temperatureF, "Air temperature, degrees Fahrenheit",
             kTemperatureRange);
   AddNumber(command, options, "--humidity", in.humidityPercent,
@@ -200,6 +214,24 @@ void AddShotOptions(CLI::App& command, CommandOptions& options, ShotInput& in,
 bool InputsAccepted(const char* command, CommandOptions& options, ShotInput& in) {
   if (options.windMphOption != nullptr && options.windMphOption->count() > 0) {
     in.windSpeedFeetPerSecond = FeetPerSecondFromMph(options.windMph);
+  }
+  if (options.pressureOption != nullptr && options.pressureOption->count() > 0) {
+    const double hpa = *PressureHpaFromText(options.pressure);
+    double altitudeFeet = 0.0;
+    std::string problem;
+    if (veldra_altitude_from_pressure(hpa, &altitudeFeet) != VELDRA_OK) {
+      problem = "is not above 0 hPa";
+    } else if (!options.allowExtreme && !CheckRange(altitudeFeet, kAltitudeRange).empty()) {
+      problem = "is the air at " + Fixed(altitudeFeet, 0) + " ft, outside the plausible altitudes " +
+                Describe(kAltitudeRange) + " (--allow-extreme computes it anyway)";
+    }
+    if (!problem.empty()) {
+      std::cerr << "veldra " << command << ": --pressure " << options.pressure << " " << problem
+                << "\n";
+      return false;
+    }
+    in.altitudeFeet = altitudeFeet;
+    in.pressureHpa = hpa;
   }
   const std::string problem = CheckRanges(options);
   if (!problem.empty()) std::cerr << "veldra " << command << ": " << problem << "\n";

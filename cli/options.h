@@ -54,6 +54,8 @@ struct CommandOptions {
   std::vector<RangedOption> ranged;
   double windMph = 0.0;
   CLI::Option* windMphOption = nullptr;
+  std::string pressure;  // "29.92inHg", "1013.25hPa": the altitude found from it
+  CLI::Option* pressureOption = nullptr;
   std::string surface;      // empty: no ground phase
   std::string surfaceFile;  // overrides of the surface's values
   double stimpFeet = 10.0;
@@ -70,7 +72,7 @@ void AddNumber(CLI::App& command, CommandOptions& options, const std::string& na
 // The five launch quantities of a measured shot; required for shot, defaulted for sweep.
 void AddLaunch(CLI::App& command, CommandOptions& options, ShotInput& in, bool required);
 
-// Wind (in ft/s or mph), wind direction, altitude, temperature and humidity.
+// Wind (in ft/s or mph), wind direction, altitude (or the pressure), temperature and humidity.
 void AddConditions(CLI::App& command, CommandOptions& options, ShotInput& in);
 
 // --surface, --surface-file and --stimp.
@@ -96,7 +98,7 @@ void AddPlot(CLI::App& command, std::string& path, const char* what);
 void AddShotOptions(CLI::App& command, CommandOptions& options, ShotInput& in,
                     const char* plotHelp);
 
-// Applies --wind-mph and checks the ranges; false, with the complaint written, when the
+// Applies --wind-mph and --pressure and checks the ranges; false, with the complaint written, when the
 // command's inputs are refused.
 bool InputsAccepted(const char* command, CommandOptions& options, ShotInput& in);
 

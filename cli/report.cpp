@@ -47,7 +47,7 @@ nlohmann::json MouseJson(const MouseInfo& m) {
 
 nlohmann::json InputJson(const ShotInput& in, Units units) {
   const UnitNames& u = NamesOf(units);
-  return {{Key("ball_speed", u.speedKey), JsonNumber(Speed(in.ballSpeedMph, units))},
+  nlohmann::json json = {{Key("ball_speed", u.speedKey), JsonNumber(Speed(in.ballSpeedMph, units))},
           {"vla_deg", JsonNumber(in.vlaDeg)},
           {"hla_deg", JsonNumber(in.hlaDeg)},
           {"spin_rpm", JsonNumber(in.spinRpm)},
@@ -57,6 +57,8 @@ nlohmann::json InputJson(const ShotInput& in, Units units) {
           {Key("altitude", u.altitudeKey), JsonNumber(Altitude(in.altitudeFeet, units))},
           {Key("temperature", u.temperatureKey), JsonNumber(Temperature(in.temperatureF, units))},
           {"humidity_pct", JsonNumber(in.humidityPercent)}};
+  if (in.pressureHpa) json["pressure_hpa"] = JsonNumber(*in.pressureHpa);
+  return json;
 }
 
 nlohmann::json SummaryJson(const ShotResult& r, Units units) {
@@ -117,7 +119,8 @@ void PrintTable(std::ostream& out, const ShotInput& in, const ShotResult& r,
       << Fixed(in.spinRpm, 2) << " rpm, spin axis " << Fixed(in.spinAxisDeg, 2) << " deg\n";
   out << "Conditions  wind " << Fixed(Wind(in.windSpeedFeetPerSecond, units), 2) << " " << u.wind
       << " at " << Fixed(in.windDirectionDeg, 2) << " deg (0 = headwind), altitude "
-      << Fixed(Altitude(in.altitudeFeet, units), 2) << " " << u.altitude << ", temperature "
+      << Fixed(Altitude(in.altitudeFeet, units), 2) << " " << u.altitude
+      << (in.pressureHpa ? " (pressure " + Fixed(*in.pressureHpa, 2) + " hPa)" : "") << ", temperature "
       << Fixed(Temperature(in.temperatureF, units), 2) << " " << u.temperature << ", humidity "
       << Fixed(in.humidityPercent, 2) << " %\n";
   out << "Correction  table " << Describe(table) << "\n\n";

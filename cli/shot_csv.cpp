@@ -175,6 +175,17 @@ const NumberColumn kInputColumns[] = {
     {"humidity_pct", &ShotInput::humidityPercent, false, kHumidityRange, 1.0},
 };
 
+// A barometer's reading in place of altitude_ft: the altitude of that pressure is flown.
+struct PressureColumn {
+  const char* name;
+  double hpaPerUnit;
+};
+
+const PressureColumn kPressureColumns[] = {
+    {"pressure_hpa", 1.0},
+    {"pressure_inhg", kHectopascalsPerInchOfMercury},
+};
+
 struct MeasuredColumn {
   const char* name;
   std::optional<double> ShotRow::*field;
@@ -216,6 +227,7 @@ const std::vector<std::string>& KnownShotColumns() {
   static const std::vector<std::string> names = [] {
     std::vector<std::string> all;
     for (const NumberColumn& column : kInputColumns) all.push_back(column.name);
+    for (const PressureColumn& column : kPressureColumns) all.push_back(column.name);
     for (const MeasuredColumn& column : kMeasuredColumns) all.push_back(column.name);
     all.push_back("label");
     return all;
@@ -388,6 +400,13 @@ ShotCsvReader::ShotCsvReader(const std::string& path, bool requireCarry, bool al
   if (columns_.count("wind_speed_ft_s") && columns_.count("wind_speed_mph")) {
     throw std::runtime_error(where + "wind_speed_ft_s and wind_speed_mph both give the wind speed; keep one");
   }
+  const bool hpa = columns_.count("pressure_hpa") > 0, inhg = columns_.count("pressure_inhg") > 0;
+  if ((hpa || inhg) && (columns_.count("altitude_ft") || (hpa && inhg))) {
+    throw std::runtime_error(where + (hpa && inhg ? std::string("pressure_hpa and pressure_inhg")
+                                                  : std::string("altitude_ft and ") +
+                                                        (hpa ? "pressure_hpa" : "pressure_inhg")) +
+                             " both give the air's pressure; keep one");
+  }
   std::string missing;
   for (const NumberColumn& column : kInputColumns) {
     if (column.required && !columns_.count(column.name)) missing += std::string(" ") + column.name;
@@ -504,6 +523,31 @@ bool ShotCsvReader::Next(ShotRow& row, std::string& error) {
     double parsed = 0.0;
     if (!number(column.name, *value, column.range, parsed)) return true;
     row.input.*column.field = parsed * column.scale;
+  }
+  for (const PressureColumn& column : kPressureColumns) {
+    const std::string* value = field(column.name);
+    if (value == nullptr || value->empty()) continue;
+    const std::optional<double> parsed = ParseDecimal(*value);
+    if (!parsed) {
+      columnError(column.name, *value, "not a decimal number");
+      return true;
+    }
+    const double hpa = *parsed * column.hpaPerUnit;
+    double altitudeFeet = 0.0;
+    if (veldra_altitude_from_pressure(hpa, &altitudeFeet) != VELDRA_OK) {
+      columnError(column.name, *value, "not a pressure above 0");
+      return true;
+    }
+    const std::string problem = CheckRange(altitudeFeet, kAltitudeRange);
+    if (!allowExtreme_ && !problem.empty()) {
+      columnError(column.name, "",
+                  *value + " is the air at " + std::to_string(std::lround(altitudeFeet)) +
+                      " ft, outside the plausible altitudes " + Describe(kAltitudeRange) +
+                      " (--allow-extreme computes it anyway)");
+      return true;
+    }
+    row.input.altitudeFeet = altitudeFeet;
+    row.input.pressureHpa = hpa;
   }
   for (const MeasuredColumn& column : kMeasuredColumns) {
     const std::string* value = field(column.name);

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@ struct ShotInput {
   double altitudeFeet = 0.0;
   double temperatureF = 75.0;
   double humidityPercent = 40.0;  // the exports' fixed value
+  // The barometer's reading the altitude was found from, when one was given instead of it.
+  std::optional<double> pressureHpa;
 };
 
 veldra_launch LaunchOf(const ShotInput& input);

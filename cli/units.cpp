@@ -1,5 +1,9 @@
 #include "units.h"
 
+#include <cctype>
+
+#include "inputs.h"
+
 namespace veldra_cli {
 
 namespace {
@@ -33,6 +37,22 @@ double Altitude(double feet, Units units) {
 }
 double Temperature(double fahrenheit, Units units) {
   return units == Units::Metric ? CelsiusFromFahrenheit(fahrenheit) : fahrenheit;
+}
+
+std::optional<double> PressureHpaFromText(const std::string& text) {
+  std::size_t end = text.size();
+  while (end > 0 && std::isalpha(static_cast<unsigned char>(text[end - 1]))) --end;
+  std::string unit;
+  for (std::size_t i = end; i < text.size(); ++i) {
+    unit += static_cast<char>(std::tolower(static_cast<unsigned char>(text[i])));
+  }
+  std::size_t numberEnd = end;
+  while (numberEnd > 0 && text[numberEnd - 1] == ' ') --numberEnd;
+  const std::optional<double> value = ParseDecimal(text.substr(0, numberEnd));
+  if (!value) return std::nullopt;
+  if (unit == "hpa" || unit == "mbar") return *value;
+  if (unit == "inhg") return *value * kHectopascalsPerInchOfMercury;
+  return std::nullopt;
 }
 
 }  // namespace veldra_cli

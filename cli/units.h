@@ -2,6 +2,9 @@
 // Celsius. The library computes in the first; the second is a view for people.
 #pragma once
 
+#include <optional>
+#include <string>
+
 namespace veldra_cli {
 
 // The international definitions of the units, and the conversions made of them.
@@ -14,6 +17,8 @@ constexpr double kFeetPerSecondPerMph = kFeetPerMile / kSecondsPerHour;  // 88/6
 constexpr double kMetresPerSecondPerMph = kMetresPerMile / kSecondsPerHour;
 constexpr double kKilometresPerMile = kMetresPerMile / 1000.0;
 constexpr double kKilometresPerHourPerMetrePerSecond = kSecondsPerHour / 1000.0;
+// A barometer's inch of mercury (at 0 C, standard gravity) in hectopascals.
+constexpr double kHectopascalsPerInchOfMercury = 33.86389;
 constexpr double CelsiusFromFahrenheit(double f) { return (f - 32.0) * 5.0 / 9.0; }
 constexpr double FahrenheitFromCelsius(double c) { return c * 9.0 / 5.0 + 32.0; }
 
@@ -39,5 +44,9 @@ double Speed(double mph, Units units);
 double Wind(double feetPerSecond, Units units);
 double Altitude(double feet, Units units);
 double Temperature(double fahrenheit, Units units);
+
+// A pressure as launch monitors print it, a decimal and its unit: "29.92inHg", "1013.25 hPa",
+// "1013.25mbar" (case ignored); hPa, or none when the text is not one.
+std::optional<double> PressureHpaFromText(const std::string& text);
 
 }  // namespace veldra_cli

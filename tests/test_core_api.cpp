@@ -15,6 +15,7 @@
 
 #include "capi/capi_internal.h"
 #include "fixed_clock.h"
+#include "flight/aero.h"
 #include "ground/ground.h"
 #include "mouse/mouse_shot.h"
 #include "output/flight_metrics.h"
@@ -455,6 +456,32 @@ TEST(CoreInputs, RangesAndTheLaunchCheck) {
     }
   }
   EXPECT_EQ(veldra_check_launch(&kDriver, nullptr, nullptr), VELDRA_OK);
+}
+
+TEST(CoreInputs, AltitudeFromPressureInvertsTheFlightsPressure) {
+  // The flight's pressure at the altitude found is the reading: a barometer's hPa and the
+  // altitude the library would take for it describe the same air.
+  constexpr double kRelative = 1e-12;
+  constexpr double kHpaPerInHg = 33.86389;
+  const struct {
+    double hpa, altitudeFt, toleranceFt;
+  } cases[] = {{1013.25, 0.0, 1e-9},               // sea level
+               {29.92 * kHpaPerInHg, 1.158, 0.001}, // a launch monitor's standard day
+               {837.0, 5288.11, 0.01},             // about a mile up
+               {1050.0, -985.90, 0.01}};
+  for (const auto& c : cases) {
+    double altitude = kNaN;
+    ASSERT_EQ(veldra_altitude_from_pressure(c.hpa, &altitude), VELDRA_OK) << c.hpa;
+    EXPECT_NEAR(altitude, c.altitudeFt, c.toleranceFt) << c.hpa << " hPa gave " << altitude;
+    const double psi = veldra::PressureFromAltitude(altitude);
+    EXPECT_NEAR(psi / (c.hpa * 0.0145037738), 1.0, kRelative) << c.hpa;
+  }
+  double untouched = 7.0;
+  for (double bad : {0.0, -1.0, kNaN, kInf}) {
+    EXPECT_EQ(veldra_altitude_from_pressure(bad, &untouched), VELDRA_ERROR_OUT_OF_RANGE) << bad;
+  }
+  EXPECT_EQ(untouched, 7.0);
+  EXPECT_EQ(veldra_altitude_from_pressure(1013.25, nullptr), VELDRA_ERROR_NULL_ARGUMENT);
 }
 
 TEST(CoreErrors, NullArgumentsWriteNothing) {

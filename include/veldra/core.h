@@ -167,6 +167,15 @@ VELDRA_CORE_API int VELDRA_CORE_CALL veldra_check_launch(const veldra_launch *la
                                                          const veldra_conditions *conditions,
                                                          int *failed_input);
 
+/* The altitude whose air pressure the flight takes for a barometer's reading:
+ * the inverse of the library's altitude-to-pressure relation (1013.25 hPa at
+ * sea level), for hosts that know the pressure where the ball flies rather
+ * than the altitude. Check the altitude against VELDRA_INPUT_ALTITUDE's range
+ * as any other. A pressure not above 0, or not finite:
+ * VELDRA_ERROR_OUT_OF_RANGE and *altitude_ft untouched. */
+VELDRA_CORE_API int VELDRA_CORE_CALL veldra_altitude_from_pressure(double pressure_hpa,
+                                                                   double *altitude_ft);
+
 /* ---------------------------------------------------------------- workspace */
 
 /* Bytes of one workspace (a few hundred KB); memory from malloc is aligned

@@ -1,5 +1,7 @@
 // The plausible range of every input: the one table the tools check their input against.
 #include "capi/capi_internal.h"
+#include "constants.h"
+#include "flight/aero.h"
 
 namespace {
 
@@ -53,6 +55,14 @@ VELDRA_CORE_API int VELDRA_CORE_CALL veldra_check_launch(const veldra_launch* la
       return VELDRA_ERROR_OUT_OF_RANGE;
     }
   }
+  return VELDRA_OK;
+}
+
+VELDRA_CORE_API int VELDRA_CORE_CALL veldra_altitude_from_pressure(double pressure_hpa,
+                                                                   double* altitude_ft) {
+  if (altitude_ft == nullptr) return VELDRA_ERROR_NULL_ARGUMENT;
+  if (!(pressure_hpa > 0.0) || !std::isfinite(pressure_hpa)) return VELDRA_ERROR_OUT_OF_RANGE;
+  *altitude_ft = veldra::AltitudeFromPressure(pressure_hpa * veldra::kPsiPerHpa);
   return VELDRA_OK;
 }
 

@@ -70,4 +70,10 @@ double PressureFromAltitude(double altitudeFeet) {
          kSeaLevelPressureHpa * kPsiPerHpa;
 }
 
+double AltitudeFromPressure(double pressurePsi) {
+  return ((std::log(pressurePsi / (kSeaLevelPressureHpa * kPsiPerHpa)) / std::log(kPressureBase)) /
+          kInverseScaleHeightPerMetre) /
+         kMetresPerFootNegated;
+}
+
 }  // namespace veldra

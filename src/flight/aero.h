@@ -36,4 +36,8 @@ double FlightAirDensity(double temperatureF, double relativeHumidityPercent, dou
 // Barometric pressure at an altitude in feet, psi (14.695949 at sea level).
 double PressureFromAltitude(double altitudeFeet);
 
+// The altitude in feet whose pressure PressureFromAltitude gives, for hosts that know the
+// barometer's reading instead (NaN for a pressure that is not above 0).
+double AltitudeFromPressure(double pressurePsi);
+
 }  // namespace veldra
