@@ -201,8 +201,9 @@ TEST(TableParse, DecidesTheRangeOnTheDigits) {
 }
 
 TEST(TableParse, LongInputsTakeLinearTime) {
-  // Each of these took seconds or minutes in a reader that copied or re-scanned per digit.
-  constexpr double kFastSeconds = 0.25;
+  // A reader that copies or re-scans per digit takes minutes on a megabyte of digits; a linear
+  // one milliseconds (well under the bound also under valgrind).
+  constexpr double kFastSeconds = 2.0;
   const std::string cases[] = {
       WithCell("1." + std::string(30000, '0')),
       WithCell("1." + std::string(VELDRA_TABLE_TEXT_MAX_BYTES - 3000, '0')),
