@@ -198,6 +198,22 @@ std::optional<ColumnMap> LoadColumnMap(const std::string& path) {
   return ReadColumnMap(path);
 }
 
+std::optional<Points> CommandOptions::PointsShown() const {
+  if (pointsOption == nullptr || pointsOption->count() == 0) return std::nullopt;
+  return points;
+}
+
+void AddPoints(CLI::App& command, CommandOptions& options) {
+  const std::map<std::string, Points> names = {{"flight", Points::Flight}, {"all", Points::All}};
+  options.pointsOption =
+      command
+          .add_option("--points", options.points,
+                      "Trajectory points listed: flight (to the landing row; the table's "
+                      "default) or all of the block's (the default of csv and json)")
+          ->transform(CLI::CheckedTransformer(names, CLI::ignore_case))
+          ->option_text("flight|all");
+}
+
 void AddPlot(CLI::App& command, std::string& path, const char* what) {
   command.add_option("--plot", path, what)->check(kSvgName);
 }

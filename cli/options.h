@@ -6,6 +6,7 @@
 
 #include <map>
 #include <optional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,10 @@ struct CommandOptions {
   bool debug = false;
   bool allowExtreme = false;
   std::string plot;
+  Points points = Points::Flight;
+  CLI::Option* pointsOption = nullptr;
+  // --points as given, else none (each format's own default).
+  std::optional<Points> PointsShown() const;
   std::string table;  // a correction-table CSV; empty: the built-in table
   std::string columns;  // a column map for the shot file; empty: our own columns
   std::vector<RangedOption> ranged;
@@ -89,6 +94,9 @@ void AddColumnMap(CLI::App& command, std::string& path);
 
 // The map of a --columns path, or none for "". Throws std::runtime_error naming its fault.
 std::optional<ColumnMap> LoadColumnMap(const std::string& path);
+
+// --points flight|all: the trajectory's points up to the landing or all of the block's.
+void AddPoints(CLI::App& command, CommandOptions& options);
 
 // --plot, which must name an SVG file.
 void AddPlot(CLI::App& command, std::string& path, const char* what);

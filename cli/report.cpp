@@ -11,6 +11,9 @@ namespace {
 
 std::string Key(const char* name, const char* unit) { return std::string(name) + "_" + unit; }
 
+// Before the landing record (all of them when the ball never came down).
+bool InAir(const ShotResult& r, int k) { return r.landingIndex < 0 || k < r.landingIndex; }
+
 }  // namespace
 
 GroundText TableGroundText(const ShotResult& r, Units units) {
@@ -45,7 +48,7 @@ nlohmann::json MouseJson(const MouseInfo& m) {
           {"speed_draw", m.speedDraw}};
 }
 
-nlohmann::json InputJson(const ShotInput& in, Units units) {
+nlohmann::json InputJson(const ShotInput& in, Units units, std::optional<double> computedSpinRpm) {
   const UnitNames& u = NamesOf(units);
   nlohmann::json json = {{Key("ball_speed", u.speedKey), JsonNumber(Speed(in.ballSpeedMph, units))},
           {"vla_deg", JsonNumber(in.vlaDeg)},
@@ -57,6 +60,7 @@ nlohmann::json InputJson(const ShotInput& in, Units units) {
           {Key("altitude", u.altitudeKey), JsonNumber(Altitude(in.altitudeFeet, units))},
           {Key("temperature", u.temperatureKey), JsonNumber(Temperature(in.temperatureF, units))},
           {"humidity_pct", JsonNumber(in.humidityPercent)}};
+  if (computedSpinRpm && *computedSpinRpm != in.spinRpm) json["spin_computed_rpm"] = *computedSpinRpm;
   if (in.pressureHpa) json["pressure_hpa"] = JsonNumber(*in.pressureHpa);
   return json;
 }
@@ -68,6 +72,7 @@ nlohmann::json SummaryJson(const ShotResult& r, Units units) {
           {Key("apex", u.lengthKey), JsonFloat(Length(r.apexYards, units))},
           {"final_spin_rpm", JsonFloat(r.finalSpinRpm)},
           {"point_count", r.pointCount},
+          {"landing_index", r.landingIndex < 0 ? nlohmann::json(nullptr) : nlohmann::json(r.landingIndex)},
           {"finite", Finite(r)}};
 }
 
@@ -94,7 +99,7 @@ nlohmann::json GroundJson(const ShotResult& r, Units units) {
           {Key("rest_downrange", u.lengthKey), JsonNumber(Length(r.restDownrangeYards, units))},
           {Key("rest_lateral", u.lengthKey), JsonNumber(Length(r.restLateralYards, units))},
           {"bounces", r.bounces},
-          {"time_to_rest_s", JsonNumber(std::round(r.timeToRestSeconds * 1000.0) / 1000.0)},
+          {"time_to_rest_s", JsonNumber(r.timeToRestSeconds)},
           {"spun_back", r.spunBack}};
 }
 
@@ -104,8 +109,14 @@ nlohmann::json TableJson(const LoadedTable& table) {
 
 namespace {
 
+// The air column of the points table.
+const char* PointMark(const ShotResult& r, int k) {
+  if (k == r.landingIndex) return "landing";
+  return InAir(r, k) ? "yes" : "no";
+}
+
 void PrintTable(std::ostream& out, const ShotInput& in, const ShotResult& r,
-                const LoadedTable& table, Units units, const MouseInfo* mouse) {
+                const LoadedTable& table, Units units, const MouseInfo* mouse, Points shown) {
   const UnitNames& u = NamesOf(units);
   if (mouse != nullptr) {
     out << "Mouse shot  club " << mouse->club << " (index " << mouse->clubIndex << "), power "
@@ -116,7 +127,11 @@ void PrintTable(std::ostream& out, const ShotInput& in, const ShotResult& r,
   }
   out << "Launch      ball speed " << Fixed(Speed(in.ballSpeedMph, units), 2) << " " << u.speed
       << ", VLA " << Fixed(in.vlaDeg, 2) << " deg, HLA " << Fixed(in.hlaDeg, 2) << " deg, spin "
-      << Fixed(in.spinRpm, 2) << " rpm, spin axis " << Fixed(in.spinAxisDeg, 2) << " deg\n";
+      << Fixed(in.spinRpm, 2) << " rpm"
+      << (r.computedSpinRpm != in.spinRpm && r.hasMetrics
+              ? " (computed as " + Fixed(r.computedSpinRpm, 2) + " rpm)"
+              : "")
+      << ", spin axis " << Fixed(in.spinAxisDeg, 2) << " deg\n";
   out << "Conditions  wind " << Fixed(Wind(in.windSpeedFeetPerSecond, units), 2) << " " << u.wind
       << " at " << Fixed(in.windDirectionDeg, 2) << " deg (0 = headwind), altitude "
       << Fixed(Altitude(in.altitudeFeet, units), 2) << " " << u.altitude
@@ -166,24 +181,30 @@ void PrintTable(std::ostream& out, const ShotInput& in, const ShotResult& r,
   }
   out << "\n";
   char header[128];
-  std::snprintf(header, sizeof header, "  #   time s  %12s  %10s  %10s  %10s    spin rpm\n",
+  std::snprintf(header, sizeof header, "  #   time s  %12s  %10s  %10s  %10s    spin rpm  air\n",
                 (std::string("downrange ") + u.length).c_str(), (std::string("height ") + u.length).c_str(),
                 (std::string("lateral ") + u.length).c_str(), (std::string("speed ") + u.speed).c_str());
   out << header;
-  for (int k = 0; k < r.pointCount; ++k) {
+  const int listed = ListedPoints(r, shown);
+  for (int k = 0; k < listed; ++k) {
     const Point& p = r.points[static_cast<size_t>(k)];
-    char line[160];
-    std::snprintf(line, sizeof line, "%3d %8s %13s %11s %11s %11s %11s\n", k,
+    char line[200];
+    std::snprintf(line, sizeof line, "%3d %8s %13s %11s %11s %11s %11s  %s\n", k,
                   Fixed(p.timeSeconds, 2).c_str(), Fixed(Length(p.downrangeYards, units), 2).c_str(),
                   Fixed(Length(p.heightYards, units), 2).c_str(),
                   Fixed(Length(p.lateralYards, units), 2).c_str(),
-                  Fixed(Speed(p.speedMph, units), 2).c_str(), Fixed(p.spinRpm, 2).c_str());
+                  Fixed(Speed(p.speedMph, units), 2).c_str(), Fixed(p.spinRpm, 2).c_str(),
+                  PointMark(r, k));
     out << line;
+  }
+  if (listed < r.pointCount) {
+    out << "(" << r.pointCount - listed
+        << " more points after the landing, the model flying on below the ground: --points all)\n";
   }
 }
 
 void PrintCsv(std::ostream& out, const ShotInput& in, const ShotResult& r,
-              const LoadedTable& table, Units units, const MouseInfo* mouse) {
+              const LoadedTable& table, Units units, const MouseInfo* mouse, Points shown) {
   const UnitNames& u = NamesOf(units);
   // The summary and metrics as key=value pairs in one comment line, then the input, the mouse
   // shot's making and the table as JSON comments, then the points.
@@ -206,34 +227,38 @@ void PrintCsv(std::ostream& out, const ShotInput& in, const ShotResult& r,
       }
     }
   }
-  out << "\n# " << InputJson(in, units).dump() << "\n";
+  out << "\n# " << InputJson(in, units, r.computedSpinRpm).dump() << "\n";
   if (mouse != nullptr) out << "# " << MouseJson(*mouse).dump() << "\n";
   out << "# correction_table=" << table.hash << ",source=" << table.source << "\n";
   out << "index,time_s," << Key("downrange", u.lengthKey) << "," << Key("height", u.lengthKey)
-      << "," << Key("lateral", u.lengthKey) << "," << Key("speed", u.speedKey) << ",spin_rpm\n";
-  for (int k = 0; k < r.pointCount; ++k) {
+      << "," << Key("lateral", u.lengthKey) << "," << Key("speed", u.speedKey)
+      << ",spin_rpm,in_air,landing\n";
+  for (int k = 0; k < ListedPoints(r, shown); ++k) {
     const Point& p = r.points[static_cast<size_t>(k)];
     out << k << ',' << TimeText(p.timeSeconds) << ',' << CsvFloat(Length(p.downrangeYards, units))
         << ',' << CsvFloat(Length(p.heightYards, units)) << ','
         << CsvFloat(Length(p.lateralYards, units)) << ',' << CsvFloat(Speed(p.speedMph, units))
-        << ',' << CsvFloat(p.spinRpm) << "\n";
+        << ',' << CsvFloat(p.spinRpm) << ',' << (InAir(r, k) ? 1 : 0) << ','
+        << (k == r.landingIndex ? 1 : 0) << "\n";
   }
 }
 
 void PrintJson(std::ostream& out, const ShotInput& in, const ShotResult& r,
-               const LoadedTable& table, Units units, const MouseInfo* mouse) {
+               const LoadedTable& table, Units units, const MouseInfo* mouse, Points shown) {
   const UnitNames& u = NamesOf(units);
   nlohmann::json points = nlohmann::json::array();
-  for (int k = 0; k < r.pointCount; ++k) {
+  for (int k = 0; k < ListedPoints(r, shown); ++k) {
     const Point& p = r.points[static_cast<size_t>(k)];
     points.push_back({{"time_s", JsonTime(p.timeSeconds)},
                       {Key("downrange", u.lengthKey), JsonFloat(Length(p.downrangeYards, units))},
                       {Key("height", u.lengthKey), JsonFloat(Length(p.heightYards, units))},
                       {Key("lateral", u.lengthKey), JsonFloat(Length(p.lateralYards, units))},
                       {Key("speed", u.speedKey), JsonFloat(Speed(p.speedMph, units))},
-                      {"spin_rpm", JsonFloat(p.spinRpm)}});
+                      {"spin_rpm", JsonFloat(p.spinRpm)},
+                      {"in_air", InAir(r, k)},
+                      {"landing", k == r.landingIndex}});
   }
-  nlohmann::json doc = {{"input", InputJson(in, units)},
+  nlohmann::json doc = {{"input", InputJson(in, units, r.computedSpinRpm)},
                         {"units", UnitsName(units)},
                         {"correction_table", TableJson(table)},
                         {"summary", SummaryJson(r, units)},
@@ -247,11 +272,13 @@ void PrintJson(std::ostream& out, const ShotInput& in, const ShotResult& r,
 }  // namespace
 
 void PrintShot(std::ostream& out, const ShotInput& input, const ShotResult& result,
-               Format format, const LoadedTable& table, Units units, const MouseInfo* mouse) {
+               Format format, const LoadedTable& table, Units units, const MouseInfo* mouse,
+               std::optional<Points> points) {
+  const Points shown = points ? *points : format == Format::Table ? Points::Flight : Points::All;
   switch (format) {
-    case Format::Table: PrintTable(out, input, result, table, units, mouse); break;
-    case Format::Csv: PrintCsv(out, input, result, table, units, mouse); break;
-    case Format::Json: PrintJson(out, input, result, table, units, mouse); break;
+    case Format::Table: PrintTable(out, input, result, table, units, mouse, shown); break;
+    case Format::Csv: PrintCsv(out, input, result, table, units, mouse, shown); break;
+    case Format::Json: PrintJson(out, input, result, table, units, mouse, shown); break;
   }
 }
 

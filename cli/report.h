@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -40,7 +41,9 @@ struct MouseInfo {
 nlohmann::json MouseJson(const MouseInfo& mouse);
 
 // A shot's launch and conditions, its summary and its metrics as JSON objects.
-nlohmann::json InputJson(const ShotInput& input, Units units = Units::Imperial);
+// computedSpinRpm: the spin the flight took, stated as spin_computed_rpm when it differs.
+nlohmann::json InputJson(const ShotInput& input, Units units = Units::Imperial,
+                         std::optional<double> computedSpinRpm = std::nullopt);
 nlohmann::json SummaryJson(const ShotResult& result, Units units = Units::Imperial);
 nlohmann::json MetricsJson(const ShotResult& result, Units units = Units::Imperial);
 
@@ -53,8 +56,10 @@ nlohmann::json TableJson(const LoadedTable& table);
 
 // The summary and every valid point of a shot, with its input and the correction table (and
 // the mouse shot's making), in the chosen format and units.
+// points: the points listed, each marked in the air or not and the landing row; by default up
+// to the landing in the table and all of the block's in CSV and JSON.
 void PrintShot(std::ostream& out, const ShotInput& input, const ShotResult& result, Format format,
                const LoadedTable& table, Units units = Units::Imperial,
-               const MouseInfo* mouse = nullptr);
+               const MouseInfo* mouse = nullptr, std::optional<Points> points = std::nullopt);
 
 }  // namespace veldra_cli

@@ -41,6 +41,12 @@ void Check(int status) {
                            veldra_status_text(status));
 }
 
+// A launch-monitor spin below this is computed as this.
+constexpr double kLowestComputedSpinRpm = 900.0;
+double ComputedSpin(double spinRpm) {
+  return spinRpm < kLowestComputedSpinRpm ? kLowestComputedSpinRpm : spinRpm;
+}
+
 }  // namespace
 
 veldra_launch LaunchOf(const ShotInput& in) {
@@ -59,6 +65,11 @@ Workspace::Workspace() : memory_(std::malloc(veldra_workspace_size())) {
 void Workspace::Free::operator()(void* memory) const { std::free(memory); }
 
 void TraceLaunches(bool on) { trace = on; }
+
+int ListedPoints(const ShotResult& r, Points points) {
+  if (points == Points::All || r.landingIndex < 0) return r.pointCount;
+  return r.landingIndex + 1;
+}
 
 bool Finite(const ShotResult& r) {
   bool finite = std::isfinite(r.carryYards) && std::isfinite(r.landingLateralYards) &&
@@ -89,6 +100,13 @@ ShotResult ReadShot(const float* block, const veldra_shot_result& shot,
     point.lateralYards = p[VELDRA_FIELD_LATERAL];
     point.speedMph = p[VELDRA_FIELD_SPEED];
     point.spinRpm = p[VELDRA_FIELD_SPIN];
+  }
+  for (int k = 1; k < result.pointCount; ++k) {
+    const Point& p = result.points[static_cast<size_t>(k)];
+    if (p.heightYards <= 0.0f && p.heightYards < result.points[static_cast<size_t>(k - 1)].heightYards) {
+      result.landingIndex = k;
+      break;
+    }
   }
   result.hasMetrics = result.pointCount > 0;
   if (!result.hasMetrics) return result;
@@ -131,7 +149,9 @@ ShotResult ComputeLaunch(const veldra_launch& launch, const ShotInput& condition
   std::vector<float> block(VELDRA_CORE_BLOCK_FLOATS);
   veldra_shot_result shot{};
   Check(veldra_shot(work.get(), &launch, &air, table, surface, block.data(), &shot));
-  return ReadShot(block.data(), shot, surface, work.get());
+  ShotResult result = ReadShot(block.data(), shot, surface, work.get());
+  result.computedSpinRpm = ComputedSpin(launch.spin_rpm);
+  return result;
 }
 
 ShotResult ComputeShot(const ShotInput& in, Workspace& work, const veldra_table* table,
@@ -167,6 +187,7 @@ std::vector<ShotResult> ComputeShots(const std::vector<ShotInput>& inputs, Works
     // The workspace holds only the last shot's ground path; a batch reports none.
     results.push_back(ReadShot(blocks.data() + i * VELDRA_CORE_BLOCK_FLOATS, shots[i], surface,
                                nullptr));
+    results.back().computedSpinRpm = ComputedSpin(launches[i].spin_rpm);
   }
   return results;
 }

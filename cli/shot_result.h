@@ -62,6 +62,12 @@ struct ShotResult {
   int pointCount = 0;
   float carryYards = 0, landingLateralYards = 0, finalSpinRpm = 0, apexYards = 0;
   std::array<Point, VELDRA_POINT_SLOTS> points{};
+  // The landing record (the first at or below the ground while falling, the one carry is read
+  // at), or -1 when the ball is still in the air at the last record. Points before it are in
+  // the air; those after it are the model flying on below the ground.
+  int landingIndex = -1;
+  // The spin the flight was computed with (a launch-monitor spin below 900 rpm as 900).
+  double computedSpinRpm = 0;
   bool hasMetrics = false;  // false when no flight was computed
   Metrics metrics;
   // The ground phase, when a surface was given; its distances are NaN when the ball never
@@ -74,6 +80,12 @@ struct ShotResult {
   bool spunBack = false, landed = false;
   std::vector<veldra_ground_point> groundPath;  // touchdown to rest
 };
+
+// Which points an output lists: up to the landing, or all of the block's.
+enum class Points { Flight, All };
+
+// The number of points to list: through the landing row for Flight (all when it never landed).
+int ListedPoints(const ShotResult& result, Points points);
 
 // Every number of the summary and metrics is finite.
 bool Finite(const ShotResult& result);

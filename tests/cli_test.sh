@@ -21,8 +21,9 @@ expect_exit_nonzero() {  # description, command...
 
 expect "driver carry" '^Carry +281\.06 yd' "$veldra" shot --speed 167 --vla 10.9 --spin 2600
 expect "driver apex" '^Apex +35\.09 yd' "$veldra" shot --speed 167 --vla 10.9 --hla 0 --spin 2600 --axis 0
-expect "201 points" '^200 +19\.99 ' "$veldra" shot --speed 167 --vla 10.9 --spin 2600
-expect "csv header" '^index,time_s,downrange_yd,height_yd,lateral_yd,speed_mph,spin_rpm$' "$veldra" shot --speed 167 --vla 10.9 --spin 2600 --format csv
+expect "201 points" '^200 +19\.99 ' "$veldra" shot --speed 167 --vla 10.9 --spin 2600 --points all
+expect "table stops at the landing" '^ 73 +7\.30 .* landing$' "$veldra" shot --speed 167 --vla 10.9 --spin 2600
+expect "csv header" '^index,time_s,downrange_yd,height_yd,lateral_yd,speed_mph,spin_rpm,in_air,landing$' "$veldra" shot --speed 167 --vla 10.9 --spin 2600 --format csv
 expect "csv summary" 'carry_yd=281\.057' "$veldra" shot --speed 167 --vla 10.9 --spin 2600 --format csv
 if command -v python3 >/dev/null; then
   expect "json parses" '^281\.057 201$' bash -c "'$veldra' shot --speed 167 --vla 10.9 --spin 2600 --format json | python3 -c 'import json,sys; d=json.load(sys.stdin); print(round(d[\"summary\"][\"carry_yd\"],3), len(d[\"points\"]))'"

@@ -103,5 +103,70 @@ class Pressure(InTempDir):
         self.assertIn("column 6 (pressure_inhg)", result.stderr)
 
 
+class Outputs(InTempDir):
+    def test_points_mark_the_landing_and_stop_there_in_the_table(self):
+        # A drive, a wedge, a topped shot that lands at once and a sky-high one in a gale: the
+        # landing row is the first at or below the ground while falling.
+        cases = [["--speed", "167", "--vla", "10.9", "--spin", "2600"],
+                 ["--speed", "60", "--vla", "45", "--spin", "9000"],
+                 ["--speed", "20", "--vla", "-10", "--spin", "1000"],
+                 ["--speed", "250", "--vla", "80", "--spin", "15000", "--wind-speed", "100",
+                  "--wind-dir", "180", "--altitude", "15000"]]
+        for args in cases:
+            with self.subTest(args):
+                doc = json.loads(run("shot", *args, "--format", "json").stdout)
+                points, index = doc["points"], doc["summary"]["landing_index"]
+                self.assertEqual(len(points), doc["summary"]["point_count"], "json lists all by default")
+                heights = [p["height_yd"] for p in points]
+                falling = [k for k in range(1, len(points)) if heights[k] <= 0 and heights[k] < heights[k - 1]]
+                self.assertEqual(index, falling[0] if falling else None)
+                self.assertEqual([p["landing"] for p in points], [k == index for k in range(len(points))])
+                self.assertEqual([p["in_air"] for p in points],
+                                 [index is None or k < index for k in range(len(points))])
+                csv_rows = run("shot", *args, "--format", "csv", "--points", "flight").stdout
+                rows = [r for r in csv_rows.splitlines() if not r.startswith("#")][1:]
+                self.assertEqual(len(rows), len(points) if index is None else index + 1)
+                self.assertTrue(rows[-1].endswith(",0,1") if index is not None else rows[-1].endswith(",1,0"))
+                table = run("shot", *args).stdout
+                listed = [line for line in table.splitlines() if line[:3].strip().isdigit()
+                          and line.rstrip().endswith(("yes", "no", "landing"))]
+                self.assertEqual(len(listed), len(rows), table[-400:])
+                if index is not None:
+                    self.assertTrue(listed[-1].endswith("landing"))
+                    self.assertIn("--points all", table)
+                everything = run("shot", *args, "--points", "all").stdout
+                self.assertIn(" 19.99 ", everything)
+
+    def test_a_spin_below_the_floor_is_echoed_with_the_spin_computed(self):
+        for spin, computed in [("0", 900.0), ("899.5", 900.0), ("900", None), ("2600", None)]:
+            with self.subTest(spin):
+                args = ["shot", "--speed", "120", "--vla", "20", "--spin", spin]
+                doc = json.loads(run(*args, "--format", "json").stdout)
+                self.assertEqual(doc["input"].get("spin_computed_rpm"), computed)
+                table = run(*args).stdout
+                self.assertEqual("(computed as 900.00 rpm)" in table, computed is not None)
+        rows = self.write("low.csv", "ball_speed_mph,vla_deg,hla_deg,spin_rpm,spin_axis_deg\n120,20,0,500,0\n")
+        line = json.loads(run("batch", rows, "--format", "jsonl").stdout)
+        self.assertEqual(line["input"]["spin_computed_rpm"], 900.0)
+
+    def test_csv_and_json_give_the_same_digits(self):
+        args = ["shot", "--speed", "150", "--vla", "12", "--spin", "3000", "--surface", "green",
+                "--stimp", "12"]
+        doc = json.loads(run(*args, "--format", "json").stdout)
+        comment = run(*args, "--format", "csv").stdout.splitlines()[0][2:]
+        csv_values = dict(pair.split("=", 1) for pair in comment.split(","))
+        for key, value in doc["ground"].items():
+            if isinstance(value, float):
+                with self.subTest(key):
+                    self.assertEqual(csv_values[key], repr(value).rstrip("0").rstrip(".")
+                                     if value != int(value) else str(int(value)))
+        shots = self.write("one.csv", "ball_speed_mph,vla_deg,hla_deg,spin_rpm,spin_axis_deg\n150,12,0,3000,0\n")
+        batch_csv = run("batch", shots, "--surface", "green", "--stimp", "12").stdout.splitlines()
+        header, row = batch_csv[0].split(","), batch_csv[1].split(",")
+        line = json.loads(run("batch", shots, "--surface", "green", "--stimp", "12", "--format", "jsonl").stdout)
+        self.assertEqual(float(row[header.index("time_to_rest_s")]), line["ground"]["time_to_rest_s"])
+        self.assertEqual(row[header.index("time_to_rest_s")], csv_values["time_to_rest_s"])
+
+
 if __name__ == "__main__":
     unittest.main()

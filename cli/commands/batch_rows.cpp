@@ -31,7 +31,7 @@ void WriteBatchShot(std::ostream& out, const ShotRow& row, const ShotResult& r, 
   if (jsonLines) {
     const nlohmann::json line = {{"line", row.line},
                                  {"label", row.label},
-                                 {"input", InputJson(in, units)},
+                                 {"input", InputJson(in, units, r.computedSpinRpm)},
                                  {"correction_table", table.hash},
                                  {"summary", SummaryJson(r, units)},
                                  {"metrics", MetricsJson(r, units)},

@@ -70,7 +70,8 @@ int Run(MouseCommand& c) {
   const char* code = veldra_club_code(clubIndex);
   const MouseInfo info = {code, clubIndex, c.power, c.launchFactor, c.launchOffset, seedSecond,
                           draws.spin, draws.ball_speed};
-  PrintShot(std::cout, mouse, result, c.options.format, table, c.options.units, &info);
+  PrintShot(std::cout, mouse, result, c.options.format, table, c.options.units, &info,
+            c.options.PointsShown());
   if (!c.options.plot.empty()) {
     WriteFlightPlot(c.options.plot, {{std::string("mouse ") + code, result, mouse, {}, {}, {}}});
   }
@@ -100,6 +101,7 @@ Command AddMouseCommand(CLI::App& app) {
       "the same draws)")
       ->check(kCalendarSecond);
   AddShotOptions(*command, c->options, c->mouse, "Also draw the flight into this SVG file");
+  AddPoints(*command, c->options);
   return {command, [c] { return Run(*c); }};
 }
 

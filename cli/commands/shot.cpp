@@ -21,7 +21,8 @@ int Run(ShotCommand& c) {
   const LoadedTable table = LoadTable(c.options.table, c.options.allowExtreme);
   ApplyDebug(c.options);
   const ShotResult result = ComputeShot(c.shot, table.table, c.options.Surface());
-  PrintShot(std::cout, c.shot, result, c.options.format, table, c.options.units);
+  PrintShot(std::cout, c.shot, result, c.options.format, table, c.options.units, nullptr,
+            c.options.PointsShown());
   if (!c.options.plot.empty()) WriteFlightPlot(c.options.plot, {{"", result, c.shot, {}, {}, {}}});
   return ExitForResult(result);
 }
@@ -34,6 +35,7 @@ Command AddShotCommand(CLI::App& app) {
   AddLaunch(*command, c->options, c->shot, true);
   AddShotOptions(*command, c->options, c->shot,
                  "Also draw the flight (side and top view) into this SVG file");
+  AddPoints(*command, c->options);
   return {command, [c] { return Run(*c); }};
 }
 
