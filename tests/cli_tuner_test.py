@@ -1,7 +1,9 @@
 """A club fitter's files and readings through the command line: launch-monitor exports through
 column maps, pressure in place of altitude, outputs that read right
 (python3 cli_tuner_test.py VELDRA)."""
+import csv
 import json
+import math
 import os
 import shutil
 import subprocess
@@ -101,6 +103,116 @@ class Pressure(InTempDir):
         result = run("compare", far, check=False)
         self.assertNotEqual(result.returncode, 0)
         self.assertIn("column 6 (pressure_inhg)", result.stderr)
+
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+TOUR = [os.path.join(ROOT, "data", name) for name in
+        ("tour-averages-pga-2019.csv", "tour-averages-pga-2023.csv", "tour-averages-lpga-2023.csv")]
+KMH_PER_MPH = 1.609344
+M_PER_YD = 0.9144
+RMSE_YD = 0.02      # the same shots read through unit conversions of 4 to 5 digits
+CV_YD = 0.5         # cross-validated errors of one set of shots, once and twice over
+
+
+def tour_shots(path):
+    with open(path) as f:
+        return list(csv.DictReader(line for line in f if not line.startswith("#")))
+
+
+RADAR_MAP = {"units_row": True,
+             "columns": {"Club Type": "label", "Ball Speed": "ball_speed_mph",
+                         "Launch Angle": "vla_deg", "Launch Direction": "hla_deg",
+                         "Spin Rate": "spin_rpm", "Spin Axis": "spin_axis_deg",
+                         "Carry": "carry_yd", "Height": "apex_yd"}}
+CAMERA_MAP = {"columns": {"Club": "label", "Ball Speed (mph)": "ball_speed_mph",
+                          "Launch Angle": "vla_deg", "Azimuth": "hla_deg",
+                          "Back Spin": "backspin_rpm", "Side Spin": "sidespin_rpm",
+                          "Carry (yds)": "carry_yd", "Peak Height (yds)": "apex_yd"},
+              "skip_when": {"Shot": ["Average"]}}
+
+
+def radar_export(shots):
+    """A session export with a units row under the header, metric values and sided directions;
+    columns the map does not name (Date, Total) beside them."""
+    lines = ["Date,Club Type,Ball Speed,Launch Angle,Launch Direction,Spin Rate,Spin Axis,Carry,Height,Total",
+             ",,[km/h],[deg],[deg],[rpm],[deg],[m],[m],[m]"]
+    for k, s in enumerate(shots):
+        side = ["1.2 R", "0.0 R", "2.5 L"][k % 3]
+        hla = {"1.2 R": 1.2, "0.0 R": 0.0, "2.5 L": -2.5}[side]
+        s["hla_deg"] = str(hla)
+        lines.append(",".join(["2026-12-01", s["label"], f"{float(s['ball_speed_mph']) * KMH_PER_MPH:.2f}",
+                               s["vla_deg"], side, s["spin_rpm"], "0",
+                               f"{float(s['carry_yd']) * M_PER_YD:.2f}",
+                               f"{float(s['apex_yd']) * M_PER_YD:.2f}", "999"]))
+    return "\n".join(lines) + "\n"
+
+
+def camera_export(shots):
+    """An export with back and side spin in place of spin and axis, and a summary row."""
+    lines = ["Club,Shot,Ball Speed (mph),Launch Angle,Azimuth,Back Spin,Side Spin,Carry (yds),Peak Height (yds)"]
+    for k, s in enumerate(shots):
+        axis = [0.0, 4.0, -6.0][k % 3]
+        spin = float(s["spin_rpm"])
+        s["spin_axis_deg"] = repr(axis)
+        back, side = spin * math.cos(math.radians(axis)), spin * math.sin(math.radians(axis))
+        lines.append(",".join([s["label"], str(k + 1), s["ball_speed_mph"], s["vla_deg"], "0",
+                               f"{back:.1f}", f"{side:.1f}", s["carry_yd"], s["apex_yd"]]))
+    lines.append("All,Average,140,14,0,5000,0,200,30")
+    return "\n".join(lines) + "\n"
+
+
+class Exports(InTempDir):
+    """Both common export layouts give batch, compare and fit the shots a plain file gives."""
+
+    def plain(self, name, shots):
+        columns = ["label", "ball_speed_mph", "vla_deg", "hla_deg", "spin_rpm", "spin_axis_deg",
+                   "carry_yd", "apex_yd"]
+        text = ",".join(columns) + "\n" + "".join(",".join(s[c] for c in columns) + "\n" for s in shots)
+        return self.write(name, text)
+
+    def test_both_layouts_through_batch_compare_and_fit(self):
+        for layout, make, column_map in [("radar", radar_export, RADAR_MAP), ("camera", camera_export, CAMERA_MAP)]:
+            with self.subTest(layout):
+                shots = tour_shots(TOUR[0])
+                export = self.write(layout + ".csv", make(shots))
+                plain = self.plain(layout + "-plain.csv", shots)
+                mapping = self.write(layout + ".json", json.dumps(column_map))
+
+                mapped = run("batch", export, "--columns", mapping, "--format", "jsonl")
+                direct = run("batch", plain, "--format", "jsonl")
+                a = [json.loads(line) for line in mapped.stdout.splitlines()]
+                b = [json.loads(line) for line in direct.stdout.splitlines()]
+                self.assertEqual([x["label"] for x in a], [s["label"] for s in shots])
+                for x, y in zip(a, b):
+                    for key in ("carry_yd", "landing_lateral_yd", "apex_yd"):
+                        self.assertAlmostEqual(x["summary"][key], y["summary"][key], delta=RMSE_YD,
+                                               msg=f"{x['label']} {key}")
+                if layout == "camera":
+                    self.assertIn("1 row skipped", mapped.stderr)
+
+                got = json.loads(run("compare", export, "--columns", mapping, "--format", "json").stdout)
+                want = json.loads(run("compare", plain, "--format", "json").stdout)
+                self.assertAlmostEqual(got["carry_rmse_yd"], want["carry_rmse_yd"], delta=RMSE_YD)
+                self.assertEqual(len(got["shots"]), len(shots))
+
+                fitted = json.loads(run("fit", export, "--columns", mapping, "-o", self.path("t.csv"),
+                                        "--format", "json").stdout)
+                reference = json.loads(run("fit", plain, "-o", self.path("u.csv"), "--format", "json").stdout)
+                self.assertEqual(len(fitted["shots"]), len(shots))
+                self.assertAlmostEqual(fitted["carry_rmse_after_yd"], reference["carry_rmse_after_yd"],
+                                       delta=CV_YD)
+
+    def test_every_shot_twice_cross_validates_as_every_shot_once(self):
+        # Two sessions concatenated: the copies of a shot must stay on one side of every split,
+        # or the cross-validation sees the shot it predicts and reports almost no error.
+        shots = [s for path in TOUR for s in tour_shots(path)]
+        once = self.plain("once.csv", shots)
+        twice = self.plain("twice.csv", shots + shots)
+        single = json.loads(run("fit", once, "-o", self.path("once-table.csv"), "--format", "json").stdout)
+        double = json.loads(run("fit", twice, "-o", self.path("twice-table.csv"), "--format", "json").stdout)
+        self.assertGreater(double["carry_rmse_cv_yd"], 0.5 * single["carry_rmse_cv_yd"],
+                           f"twice {double['carry_rmse_cv_yd']} against once {single['carry_rmse_cv_yd']}")
+        self.assertAlmostEqual(double["carry_rmse_cv_yd"], single["carry_rmse_cv_yd"], delta=CV_YD)
 
 
 class Outputs(InTempDir):
