@@ -231,8 +231,10 @@ VELDRA_FORCE_INLINE void IntegrateLanes(const FlightInput* inputs, SampleTable* 
 
 // The lanes' loop once more for processors of the x86-64-v3 level, chosen at run time: its
 // wider registers take four lanes' arithmetic at once. Contraction stays off, so each operation
-// rounds as in the baseline loop and the bits are the same.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__)
+// rounds as in the baseline loop and the bits are the same. Not under ThreadSanitizer: the
+// resolver runs, instrumented, while the program is relocated, before the sanitizer starts.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__) && \
+    !defined(__SANITIZE_THREAD__)
 #define VELDRA_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
 #else
 #define VELDRA_CLONES
