@@ -46,6 +46,10 @@ std::string CsvField(const std::string& text) {
   return quoted + "\"";
 }
 
+std::string Counted(long long count, const std::string& noun) {
+  return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
 std::string Fixed(double value, int decimals) {
   if (!std::isfinite(value)) return "not finite";
   char text[48];

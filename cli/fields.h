@@ -30,6 +30,9 @@ std::string CsvField(const std::string& text);
 // A time of the flight for JSON: the multiple of 0.01 s it is; null when not finite.
 nlohmann::json JsonTime(double seconds);
 
+// "1 shot", "2 shots", "0 cells": a count and its noun, plural unless the count is one.
+std::string Counted(long long count, const std::string& noun);
+
 // value with `decimals` digits after the point, "not finite" if it is not, and never "-0.00".
 std::string Fixed(double value, int decimals);
 

@@ -215,6 +215,25 @@ class Exports(InTempDir):
         self.assertAlmostEqual(double["carry_rmse_cv_yd"], single["carry_rmse_cv_yd"], delta=CV_YD)
 
 
+class FitReport(InTempDir):
+    def test_counts_and_numbers_read_as_written(self):
+        header = "ball_speed_mph,vla_deg,hla_deg,spin_rpm,spin_axis_deg,carry_yd\n"
+        cases = [("230,10,0,2500,0,300\n", ["to 1 shot from", "1 shot for 2 cells",
+                                             "smoothness 0.5", "1 shot outside the table's grid",
+                                             "read its edge"]),
+                 ("230,10,0,2500,0,300\n240,10,0,2500,0,300\n",
+                  ["to 2 shots from", "2 shots outside the table's grid", "read their edge"])]
+        for rows, phrases in cases:
+            with self.subTest(rows):
+                shots = self.write("s.csv", header + rows)
+                result = run("fit", shots, "-o", self.path("t.csv"), "--smoothness", "0.5")
+                text = result.stdout + result.stderr
+                for phrase in phrases:
+                    self.assertIn(phrase, text)
+                for wrong in ("shot(s)", "1 shots", "cell(s)", "0.500000", "230.000000"):
+                    self.assertNotIn(wrong, text)
+
+
 class Outputs(InTempDir):
     def test_points_mark_the_landing_and_stop_there_in_the_table(self):
         # A drive, a wedge, a topped shot that lands at once and a sky-high one in a gale: the

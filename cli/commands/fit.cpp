@@ -146,22 +146,21 @@ int RunFit(const FitOptions& options) {
 
   std::vector<std::string> warnings;
   if (static_cast<int>(shots.size()) < fit.touched_cells) {
-    warnings.push_back(std::to_string(shots.size()) + " shots for " +
-                       std::to_string(fit.touched_cells) +
-                       " cells: the data alone do not determine the cells; the smoothness and "
+    warnings.push_back(Counted(static_cast<long long>(shots.size()), "shot") + " for " +
+                       Counted(fit.touched_cells, "cell") + ": the data alone do not determine the cells; the smoothness and "
                        "the pull toward the starting table decide the rest");
   }
   if (!std::isfinite(fit.carry_rmse_cv_yd)) {
     warnings.push_back("fewer than 2 distinct shots: no cross-validation; smoothness " +
-                       std::to_string(fit.smoothness) + (options.smoothness ? "" : " by default"));
+                       Shortest(fit.smoothness) + (options.smoothness ? "" : " by default"));
   }
   if (fit.pinned_cells > 0) {
-    warnings.push_back(std::to_string(fit.pinned_cells) + " cell(s) held at a bound of the factors");
+    warnings.push_back(Counted(fit.pinned_cells, "cell") + " held at a bound of the factors");
   }
   if (fit.clamped_shots > 0) {
-    warnings.push_back(std::to_string(fit.clamped_shots) + " shot(s) outside the table's grid (0 to " +
+    warnings.push_back(Counted(fit.clamped_shots, "shot") + " outside the table's grid (0 to " +
                        Shortest(kTableTopSpeedMph) + " mph, 0 to " + Shortest(kTableTopSpinRpm) +
-                       " rpm) read its edge");
+                       " rpm) read" + (fit.clamped_shots == 1 ? " its" : " their") + " edge");
   }
 
   const std::string text = FormatCorrectionTable(fitted.get());

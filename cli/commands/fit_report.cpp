@@ -94,8 +94,8 @@ void PrintFitReport(const FitOptions& options, const std::vector<FittedShot>& sh
         {"warnings", warnings}};
     std::cout << report.dump(2) << "\n";
   } else {
-    std::printf("Fit of %s to %zu shots from %s\n", Describe(options.start).c_str(), shots.size(),
-                options.shotsPath.c_str());
+    std::printf("Fit of %s to %s from %s\n", Describe(options.start).c_str(),
+                Counted(static_cast<long long>(shots.size()), "shot").c_str(), options.shotsPath.c_str());
     std::printf("%-16s %7s %6s | %9s %9s %9s | %9s %9s %9s\n", "shot", "mph", "spin", "measured",
                 "before", "after", "apex", "before", "after");
     for (const FittedShot& s : shots) {
@@ -112,11 +112,12 @@ void PrintFitReport(const FitOptions& options, const std::vector<FittedShot>& sh
     std::printf("\ncarry RMSE: before %s, after %s, cross-validated %s\n",
                 Yards(fit.carry_rmse_before_yd).c_str(), Yards(fit.carry_rmse_after_yd).c_str(),
                 Yards(fit.carry_rmse_cv_yd).c_str());
-    std::printf("apex RMSE : before %s, after %s, cross-validated %s (apex weight %g)\n",
+    std::printf("apex RMSE : before %s, after %s, cross-validated %s (apex weight %s)\n",
                 Yards(fit.apex_rmse_before_yd).c_str(), Yards(fit.apex_rmse_after_yd).c_str(),
-                Yards(fit.apex_rmse_cv_yd).c_str(), options.apexWeight);
-    std::printf("smoothness %g (%s), %d cells touched by the shots\n", fit.smoothness,
-                options.smoothness ? "given" : "by cross-validation", fit.touched_cells);
+                Yards(fit.apex_rmse_cv_yd).c_str(), Shortest(options.apexWeight).c_str());
+    std::printf("smoothness %s (%s), %s touched by the shots\n", Shortest(fit.smoothness).c_str(),
+                options.smoothness ? "given" : "by cross-validation",
+                Counted(fit.touched_cells, "cell").c_str());
     if (!moved.empty()) {
       std::printf("\ncells that moved most:\n  %7s %7s %9s %9s %9s\n", "mph", "rpm", "before",
                   "after", "change");
