@@ -458,7 +458,7 @@ class Fit(InTempDir):
         result = run("fit", self.path("off.csv"), "-o", self.path("fitted.csv"), "--format", "json")
         report = json.loads(result.stdout)
         self.assertEqual(len(report["shots"]), len(rows) + 1)
-        self.assertIn("2 shot(s) outside the table's grid", result.stderr)
+        self.assertIn("2 shots outside the table's grid", result.stderr)
         self.assertLessEqual(report["carry_rmse_after_yd"], report["carry_rmse_before_yd"])
 
     def test_too_few_shots_still_give_a_table_with_a_warning(self):
