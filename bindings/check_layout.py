@@ -4,18 +4,28 @@
 
 Every numeric VELDRA_ constant of the header (the block layout, the club count, the debug
 code...) must appear in both bindings with the same value: in Python as the name without the
-prefix (SUMMARY_CARRY), in C# as its camel-case form (SummaryCarry). The header's values are
+prefix (SUMMARY_CARRY), in C# as its camel-case form (SummaryCarry). The headers the header
+includes from its own folder (the block layout) count as part of it. The header's values are
 evaluated from its own definitions, so a derived offset is checked as the header computes it.
 """
 import os
 import re
 import sys
 
-SKIPPED = {"VELDRA_VELDRA_H", "VELDRA_CALL", "VELDRA_API", "VELDRA_NOEXCEPT"}
+SKIPPED = {"VELDRA_VELDRA_H", "VELDRA_BLOCK_H", "VELDRA_CALL", "VELDRA_API", "VELDRA_NOEXCEPT"}
+
+
+def header_text(path):
+    """The header with the headers it includes as "veldra/NAME.h" (the version apart)."""
+    text = open(path, encoding="utf-8").read()
+    for included in re.findall(r'^#include "veldra/(\w+\.h)"', text, re.M):
+        if included != "version.h":
+            text += "\n" + header_text(os.path.join(os.path.dirname(path), included))
+    return text
 
 
 def header_constants(path):
-    text = open(path, encoding="utf-8").read()
+    text = header_text(path)
     defines = {}
     for name, value in re.findall(r"^#define (VELDRA_\w+)[ \t]+([^\n]*?)\s*(?:/\*.*?\*/)?$", text, re.M):
         if name in SKIPPED or name.startswith("VELDRA_VERSION"):

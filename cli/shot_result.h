@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "veldra/core.h"
-#include "veldra/veldra.h"  // the result block's layout, which core.h shares
 
 namespace veldra_cli {
 

@@ -23,7 +23,7 @@ function(veldra_table_generator out_var work_dir)
   set(headers "${root}/src/calibration/table_csv.h" "${root}/src/calibration/sha256.h"
     "${root}/src/calibration/error.h"
     "${root}/src/output/correction_table.h" "${root}/include/veldra/core.h"
-    "${root}/include/veldra/version.h")
+    "${root}/include/veldra/block.h" "${root}/include/veldra/version.h")
   if(VELDRA_HOST_CXX)
     set(cxx "${VELDRA_HOST_CXX}")
   elseif(NOT CMAKE_SCRIPT_MODE_FILE AND NOT CMAKE_CROSSCOMPILING AND CMAKE_CXX_COMPILER)

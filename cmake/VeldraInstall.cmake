@@ -22,7 +22,8 @@ install(TARGETS VeldraDLL EXPORT VeldraTargets
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime NAMELINK_COMPONENT Development
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development)
-set(_veldra_headers ${PROJECT_SOURCE_DIR}/include/veldra/veldra.h ${PROJECT_SOURCE_DIR}/include/veldra/version.h)
+set(_veldra_headers ${PROJECT_SOURCE_DIR}/include/veldra/veldra.h ${PROJECT_SOURCE_DIR}/include/veldra/block.h
+  ${PROJECT_SOURCE_DIR}/include/veldra/version.h)
 set(_veldra_components Runtime Development)
 if(TARGET VeldraCore)
   install(TARGETS VeldraCore EXPORT VeldraTargets

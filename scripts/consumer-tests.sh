@@ -59,7 +59,7 @@ consume() {
 echo "== cmake --install"
 cmake --install "$build" --prefix "$work/prefix" >/dev/null || exit 1
 soname=$(objdump -p "$work/prefix/lib/libVeldraDLL.so" 2>/dev/null | sed -n 's/^ *SONAME *//p')
-for f in include/veldra/veldra.h include/veldra/version.h lib/libVeldraDLL.so lib/libVeldraDLL.so.1 lib/cmake/Veldra/VeldraConfig.cmake \
+for f in include/veldra/veldra.h include/veldra/block.h include/veldra/version.h lib/libVeldraDLL.so lib/libVeldraDLL.so.1 lib/cmake/Veldra/VeldraConfig.cmake \
          lib/cmake/Veldra/VeldraConfigVersion.cmake lib/cmake/Veldra/VeldraTargets.cmake \
          lib/pkgconfig/veldra.pc bin/veldra share/doc/veldra/README.md; do
   [[ -e "$work/prefix/$f" ]] || { echo "FAIL: the install lacks $f"; status=1; }

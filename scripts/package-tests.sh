@@ -180,7 +180,7 @@ if [[ -f "$zip" ]]; then
   done
   for arch in x64 x86; do
     for f in bin/VeldraDLL.dll lib/libVeldraDLL.dll.a lib/VeldraDLL.lib lib/VeldraDLL.def \
-             lib/cmake/Veldra/VeldraConfig.cmake include/veldra/veldra.h debug/VeldraDLL.dll.debug \
+             lib/cmake/Veldra/VeldraConfig.cmake include/veldra/veldra.h include/veldra/block.h debug/VeldraDLL.dll.debug \
              bin/veldra.dll lib/libveldra.dll.a lib/veldra.lib lib/veldra.def include/veldra/core.h; do
       [[ -e "$z/$arch/$f" ]] || fail "the zip lacks $arch/$f"
     done

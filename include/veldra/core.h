@@ -34,6 +34,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "veldra/block.h"
 #include "veldra/version.h"
 
 /* Every function of this interface uses the C calling convention, also on
@@ -262,8 +263,9 @@ VELDRA_CORE_API int VELDRA_CORE_CALL veldra_table_lookup(const veldra_table *tab
 
 /* ---------------------------------------------------------------- flights */
 
-/* The result block: 1280 floats, laid out as veldra.h's VELDRA_* offsets say. */
-#define VELDRA_CORE_BLOCK_FLOATS 1280
+/* The result block: 1280 floats, laid out as block.h's VELDRA_* offsets say (the
+ * same block VeldraDLL's exports return). */
+#define VELDRA_CORE_BLOCK_FLOATS VELDRA_BLOCK_FLOATS
 
 /*
  * Computes a launch-monitor shot into block: bit for bit the block
