@@ -10,6 +10,7 @@
 
 #include "veldra/core.h"
 #include "shot_result.h"
+#include "units.h"
 
 namespace veldra_cli {
 
@@ -33,7 +34,9 @@ struct ClubBar {
 // faded and dashed, a legend, and each shot's summary, launch and conditions as captions. Up to
 // 20 shots get distinct styles.
 // Throws std::runtime_error when the file cannot be written.
-void WriteFlightPlot(const std::string& path, const std::vector<PlotShot>& shots);
+// units: the plot's lengths, speeds and conditions in yards or metres (data-*-yd or -m).
+void WriteFlightPlot(const std::string& path, const std::vector<PlotShot>& shots,
+                     Units units = Units::Imperial);
 
 // Writes the carry and apex of each club as bars, sorted by carry with the gap between
 // neighbours written; unit names the values' unit ("yd" or "m").

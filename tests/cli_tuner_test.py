@@ -215,6 +215,26 @@ class Exports(InTempDir):
         self.assertAlmostEqual(double["carry_rmse_cv_yd"], single["carry_rmse_cv_yd"], delta=CV_YD)
 
 
+class MetricPlots(InTempDir):
+    def test_flight_plots_follow_the_units(self):
+        import xml.etree.ElementTree as ET
+        for command in (["shot", *DRIVE, "--axis", "8"], ["mouse", "--club", "I7", "--time", "0"]):
+            for units, key, length, speed in [("imperial", "yd", "yd", "mph"), ("metric", "m", "m", "km/h")]:
+                with self.subTest(command=command[0], units=units):
+                    svg = self.path(f"{command[0]}-{units}.svg")
+                    doc = json.loads(run(*command, "--units", units, "--format", "json", "--plot", svg).stdout)
+                    root = ET.parse(svg).getroot()
+                    marks = {e.get("id"): e for e in root.iter() if e.get("id")}
+                    apex = float(marks["apex-0"].get(f"data-height-{key}"))
+                    self.assertAlmostEqual(apex, doc["summary"][f"apex_{key}"], delta=1e-3)
+                    text = " ".join(t.text or "" for t in root.iter() if t.tag.endswith("text"))
+                    self.assertIn(f"height ({length})", text)
+                    self.assertIn(f" {speed},", text)
+                    if units == "metric":
+                        self.assertNotIn(" yd", text)
+                        self.assertNotIn(" mph", text)
+
+
 class FitReport(InTempDir):
     def test_counts_and_numbers_read_as_written(self):
         header = "ball_speed_mph,vla_deg,hla_deg,spin_rpm,spin_axis_deg,carry_yd\n"

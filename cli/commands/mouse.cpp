@@ -73,7 +73,8 @@ int Run(MouseCommand& c) {
   PrintShot(std::cout, mouse, result, c.options.format, table, c.options.units, &info,
             c.options.PointsShown());
   if (!c.options.plot.empty()) {
-    WriteFlightPlot(c.options.plot, {{std::string("mouse ") + code, result, mouse, {}, {}, {}}});
+    WriteFlightPlot(c.options.plot, {{std::string("mouse ") + code, result, mouse, {}, {}, {}}},
+                    c.options.units);
   }
   return ExitForResult(result);
 }

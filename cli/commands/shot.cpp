@@ -23,7 +23,7 @@ int Run(ShotCommand& c) {
   const ShotResult result = ComputeShot(c.shot, table.table, c.options.Surface());
   PrintShot(std::cout, c.shot, result, c.options.format, table, c.options.units, nullptr,
             c.options.PointsShown());
-  if (!c.options.plot.empty()) WriteFlightPlot(c.options.plot, {{"", result, c.shot, {}, {}, {}}});
+  if (!c.options.plot.empty()) WriteFlightPlot(c.options.plot, {{"", result, c.shot, {}, {}, {}}}, c.options.units);
   return ExitForResult(result);
 }
 

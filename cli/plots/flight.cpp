@@ -40,9 +40,49 @@ double GroundCrossing(const Point& above, const Point& below, float Point::*fiel
   const double f = above.heightYards / (above.heightYards - below.heightYards);
   return above.*field + f * (below.*field - above.*field);
 }
+
+// The shot as its view in the output units: lengths, speeds, wind, altitude and temperature.
+PlotShot InUnits(PlotShot shot, Units units) {
+  if (units == Units::Imperial) return shot;
+  ShotResult& r = shot.result;
+  for (float* v : {&r.carryYards, &r.landingLateralYards, &r.apexYards}) *v = Length(*v, units);
+  for (Point& p : r.points) {
+    p.downrangeYards = Length(p.downrangeYards, units);
+    p.heightYards = Length(p.heightYards, units);
+    p.lateralYards = Length(p.lateralYards, units);
+    p.speedMph = Speed(p.speedMph, units);
+  }
+  Metrics& m = r.metrics;
+  m.landingSpeedMph = Speed(m.landingSpeedMph, units);
+  for (double* v : {&m.greatestHeightYards, &m.lateralCurveYards, &r.rollYards, &r.totalYards,
+                    &r.restDownrangeYards, &r.restLateralYards}) {
+    *v = Length(*v, units);
+  }
+  for (veldra_ground_point& g : r.groundPath) {
+    g.downrange_yd = Length(g.downrange_yd, units);
+    g.height_yd = Length(g.height_yd, units);
+    g.lateral_yd = Length(g.lateral_yd, units);
+  }
+  for (std::optional<double>* v : {&shot.measuredCarryYards, &shot.measuredApexYards,
+                                   &shot.measuredLateralYards}) {
+    if (*v) **v = Length(**v, units);
+  }
+  ShotInput& in = shot.input;
+  in.ballSpeedMph = Speed(in.ballSpeedMph, units);
+  in.windSpeedFeetPerSecond = Wind(in.windSpeedFeetPerSecond, units);
+  in.altitudeFeet = Altitude(in.altitudeFeet, units);
+  in.temperatureF = Temperature(in.temperatureF, units);
+  return shot;
+}
+
 }  // namespace
 
-void WriteFlightPlot(const std::string& path, const std::vector<PlotShot>& shots) {
+void WriteFlightPlot(const std::string& path, const std::vector<PlotShot>& given, Units units) {
+  // Drawn from the shots' view in the output units; the marks' data attributes name the unit.
+  std::vector<PlotShot> shots;
+  for (const PlotShot& shot : given) shots.push_back(InUnits(shot, units));
+  const UnitNames& u = NamesOf(units);
+  const std::string lu = u.length, ls = u.speed, lk = u.lengthKey;
   double maxDownrange = 10.0, maxHeight = 5.0, maxLateral = 5.0;
   for (const PlotShot& shot : shots) {
     const ShotResult& r = shot.result;
@@ -80,10 +120,11 @@ void WriteFlightPlot(const std::string& path, const std::vector<PlotShot>& shots
 
   std::ostringstream svg;
   OpenDocument(svg, width, height,
-               "Ball flight: side view and top view as seen from above (right of the line below it), yards");
-  OpenPanel(svg, sideView, "downrange (yd)", "height (yd)");
+               std::string("Ball flight: side view and top view as seen from above (right of the line below "
+                           "it), ") + (units == Units::Metric ? "metres" : "yards"));
+  OpenPanel(svg, sideView, "downrange (" + lu + ")", "height (" + lu + ")");
   svg << "</g>\n";
-  OpenPanel(svg, topView, "downrange (yd)", "lateral (yd, + right)");
+  OpenPanel(svg, topView, "downrange (" + lu + ")", "lateral (" + lu + ", + right)");
   svg << "</g>\n";
 
   // The legend: what the lines and marks mean.
@@ -167,7 +208,7 @@ void WriteFlightPlot(const std::string& path, const std::vector<PlotShot>& shots
         const double restY = panel == &sideView ? panel->Y(0.0) : panel->Y(r.restLateralYards);
         svg << "<path class=\"rest\" id=\"rest-" << panel->id << "-" << s << "\" d=\"M "
             << panel->X(r.restDownrangeYards) << ' ' << restY - 6 << " l 6 6 l -6 6 l -6 -6 z\" fill=\""
-            << colour << "\" data-downrange-yd=\"" << r.restDownrangeYards << "\" data-lateral-yd=\""
+            << colour << "\" data-downrange-" << lk << "=\"" << r.restDownrangeYards << "\" data-lateral-" << lk << "=\""
             << r.restLateralYards << "\"/>\n";
       }
     }
@@ -178,33 +219,33 @@ void WriteFlightPlot(const std::string& path, const std::vector<PlotShot>& shots
     const double apexDownrange = r.points[static_cast<size_t>(apexPoint)].downrangeYards;
     svg << "<circle class=\"landing\" id=\"landing-side-" << s << "\" cx=\"" << sideView.X(downrange)
         << "\" cy=\"" << sideView.Y(0.0) << "\" r=\"5\" fill=\"" << colour
-        << "\" data-downrange-yd=\"" << downrange << "\" data-height-yd=\"0\"/>\n";
+        << "\" data-downrange-" << lk << "=\"" << downrange << "\" data-height-" << lk << "=\"0\"/>\n";
     svg << "<circle class=\"landing\" id=\"landing-top-" << s << "\" cx=\"" << topView.X(downrange)
         << "\" cy=\"" << topView.Y(lateral) << "\" r=\"5\" fill=\"" << colour
-        << "\" data-downrange-yd=\"" << downrange << "\" data-lateral-yd=\"" << lateral << "\"/>\n";
+        << "\" data-downrange-" << lk << "=\"" << downrange << "\" data-lateral-" << lk << "=\"" << lateral << "\"/>\n";
     svg << "<rect class=\"apex\" id=\"apex-" << s << "\" x=\"" << sideView.X(apexDownrange) - 4
         << "\" y=\"" << sideView.Y(r.apexYards) - 4 << "\" width=\"8\" height=\"8\" fill=\"white\" "
-        << "stroke=\"" << colour << "\" stroke-width=\"2\" data-downrange-yd=\"" << apexDownrange
-        << "\" data-height-yd=\"" << r.apexYards << "\"/>\n";
+        << "stroke=\"" << colour << "\" stroke-width=\"2\" data-downrange-" << lk << "=\"" << apexDownrange
+        << "\" data-height-" << lk << "=\"" << r.apexYards << "\"/>\n";
     // Measured landing and apex beside the model's: hollow, dotted marks of the same colour.
     if (shots[s].measuredCarryYards) {
       const double mLateral = shots[s].measuredLateralYards.value_or(0.0);
       const double mDownrange = std::sqrt(std::max(0.0, *shots[s].measuredCarryYards * *shots[s].measuredCarryYards - mLateral * mLateral));
       svg << "<circle class=\"measured-landing\" id=\"measured-landing-" << s << "\" cx=\""
           << sideView.X(mDownrange) << "\" cy=\"" << sideView.Y(0.0) << "\" r=\"6\" fill=\"none\" stroke=\""
-          << colour << "\" stroke-width=\"1.5\" stroke-dasharray=\"2 2\" data-downrange-yd=\"" << mDownrange
+          << colour << "\" stroke-width=\"1.5\" stroke-dasharray=\"2 2\" data-downrange-" << lk << "=\"" << mDownrange
           << "\"/>\n";
       if (shots[s].measuredLateralYards) {
         svg << "<circle class=\"measured-landing\" cx=\"" << topView.X(mDownrange) << "\" cy=\""
             << topView.Y(mLateral) << "\" r=\"6\" fill=\"none\" stroke=\"" << colour
-            << "\" stroke-width=\"1.5\" stroke-dasharray=\"2 2\" data-lateral-yd=\"" << mLateral << "\"/>\n";
+            << "\" stroke-width=\"1.5\" stroke-dasharray=\"2 2\" data-lateral-" << lk << "=\"" << mLateral << "\"/>\n";
       }
     }
     if (shots[s].measuredApexYards) {
       svg << "<rect class=\"measured-apex\" id=\"measured-apex-" << s << "\" x=\""
           << sideView.X(apexDownrange) - 6 << "\" y=\"" << sideView.Y(*shots[s].measuredApexYards) - 6
           << "\" width=\"12\" height=\"12\" fill=\"none\" stroke=\"" << colour
-          << "\" stroke-width=\"1.5\" stroke-dasharray=\"2 2\" data-height-yd=\""
+          << "\" stroke-width=\"1.5\" stroke-dasharray=\"2 2\" data-height-" << lk << "=\""
           << *shots[s].measuredApexYards << "\"/>\n";
     }
     // With several flights the captions name the numbers; labels on the marks would collide.
@@ -227,29 +268,29 @@ void WriteFlightPlot(const std::string& path, const std::vector<PlotShot>& shots
 
     const ShotInput& in = shots[s].input;
     svg << "<text class=\"caption\" x=\"70\" y=\"" << captionY << "\" font-size=\"13\" fill=\""
-        << colour << "\">" << Escape(name) << ": carry " << Number(carry) << " yd, apex "
-        << Number(r.apexYards) << " yd, lateral " << Number(lateral) << " yd, final spin "
+        << colour << "\">" << Escape(name) << ": carry " << Number(carry) << " " << lu << ", apex "
+        << Number(r.apexYards) << " " << lu << ", lateral " << Number(lateral) << " " << lu << ", final spin "
         << Number(r.finalSpinRpm) << " rpm</text>\n";
     if (r.hasMetrics) {
       svg << "<text class=\"caption\" x=\"82\" y=\"" << captionY + 16
           << "\" font-size=\"12\" fill=\"#444\">hang " << Number(r.metrics.hangTimeSeconds)
           << " s, descent " << Number(r.metrics.descentAngleDeg) << " deg, landing "
-          << Number(r.metrics.landingSpeedMph) << " mph, apex at " << Number(r.metrics.apexTimeSeconds)
-          << " s, curve " << Number(r.metrics.lateralCurveYards) << " yd</text>\n";
+          << Number(r.metrics.landingSpeedMph) << " " << ls << ", apex at " << Number(r.metrics.apexTimeSeconds)
+          << " s, curve " << Number(r.metrics.lateralCurveYards) << " " << lu << "</text>\n";
     }
     if (r.hasGround) {
       const GroundText text = TableGroundText(r, Units::Imperial);
-      svg << "<text class=\"caption\" x=\"585\" y=\"" << captionY + 16 << "\" font-size=\"12\" fill=\""
+      svg << "<text class=\"caption\" x=\"640\" y=\"" << captionY + 16 << "\" font-size=\"12\" fill=\""
           << colour << "\">" << r.surface << ": roll " << text.roll << ", total " << text.total
-          << " yd, " << r.bounces << " bounces" << (r.spunBack ? ", back" : "")
+          << " " << lu << ", " << r.bounces << " bounces" << (r.spunBack ? ", back" : "")
           << "</text>\n";
     }
     svg << "<text class=\"caption\" x=\"82\" y=\"" << captionY + 32
-        << "\" font-size=\"12\" fill=\"#444\">launch " << Number(in.ballSpeedMph) << " mph, VLA "
+        << "\" font-size=\"12\" fill=\"#444\">launch " << Number(in.ballSpeedMph) << " " << ls << ", VLA "
         << Number(in.vlaDeg) << " deg, HLA " << Number(in.hlaDeg) << " deg, spin " << Number(in.spinRpm)
         << " rpm, axis " << Number(in.spinAxisDeg) << " deg; wind " << Number(in.windSpeedFeetPerSecond)
-        << " ft/s at " << Number(in.windDirectionDeg) << " deg, " << Number(in.altitudeFeet)
-        << " ft, " << Number(in.temperatureF) << " F, " << Number(in.humidityPercent) << " % RH</text>\n";
+        << " " << u.wind << " at " << Number(in.windDirectionDeg) << " deg, " << Number(in.altitudeFeet)
+        << " " << u.altitude << ", " << Number(in.temperatureF) << " " << u.temperature << ", " << Number(in.humidityPercent) << " % RH</text>\n";
   }
   CloseDocument(svg);
   WriteDocument(path, svg.str());
