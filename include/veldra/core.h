@@ -20,11 +20,13 @@
  * VELDRA_ERROR_NULL_ARGUMENT and writes nothing.
  *
  * Units are in the names: mph, deg, rpm, ft (feet), ft_s (feet per second),
- * yd (yards), s (seconds), f (degrees Fahrenheit), pct (per cent).
+ * yd (yards), s (seconds), f (degrees Fahrenheit), pct (per cent), hpa
+ * (hectopascals).
  *
- * Frame: downrange along the launch direction (the horizontal launch angle
- * turns the whole flight), lateral positive to the right, height up. A positive
- * HLA and a positive spin axis move the ball right. The wind direction is
+ * Frame: downrange along the target line (the launch direction at HLA 0; a
+ * non-zero horizontal launch angle turns the whole flight off it), lateral
+ * positive to the right, height up. A positive HLA and a positive spin axis
+ * move the ball right. The wind direction is
  * relative to the launch direction: 0 is a headwind, 180 a tailwind, 90 blows
  * toward positive lateral.
  */
@@ -247,8 +249,9 @@ VELDRA_CORE_API int VELDRA_CORE_CALL veldra_table_format(const veldra_table *tab
 VELDRA_CORE_API int VELDRA_CORE_CALL veldra_table_hash(const veldra_table *table,
                                                        char hash[VELDRA_TABLE_HASH_CHARS]);
 
-/* Reads or sets the factor of row (0..22) and column (0..12). A factor outside
- * VELDRA_FACTOR_MIN..VELDRA_FACTOR_MAX gives VELDRA_ERROR_OUT_OF_RANGE. */
+/* Reads or sets the factor of row (0..22) and column (0..12). A row or column
+ * outside those, or a factor to set outside VELDRA_FACTOR_MIN..VELDRA_FACTOR_MAX,
+ * gives VELDRA_ERROR_OUT_OF_RANGE and changes nothing. */
 VELDRA_CORE_API int VELDRA_CORE_CALL veldra_table_factor(const veldra_table *table, int row,
                                                          int column, double *factor);
 VELDRA_CORE_API int VELDRA_CORE_CALL veldra_table_set_factor(veldra_table *table, int row,
@@ -347,7 +350,9 @@ typedef struct veldra_shot_result {
  * flight only), the ground phase after the landing. block (may be NULL)
  * receives what veldra_block gives. The ground path stays in the workspace
  * for veldra_ground_path. Status as veldra_block; with VELDRA_ERROR_NOT_FINITE
- * the result is written but not to be shown as numbers.
+ * the result is written but not to be shown as numbers. A surface holding a
+ * parameter outside its range: VELDRA_ERROR_OUT_OF_RANGE, nothing computed or
+ * written.
  */
 VELDRA_CORE_API int VELDRA_CORE_CALL veldra_shot(void *workspace, const veldra_launch *launch,
                                                  const veldra_conditions *conditions,
@@ -360,7 +365,11 @@ VELDRA_CORE_API int VELDRA_CORE_CALL veldra_shot(void *workspace, const veldra_l
  * advanced together for speed. blocks (may be NULL) receives count * 1280
  * floats, results (may be NULL) count results, statuses (may be NULL) each
  * shot's status. Returns VELDRA_OK when every shot is, else the first failing
- * shot's status. */
+ * shot's status; a surface veldra_shot refuses is refused for every shot, with
+ * nothing computed. A block float that is NaN may carry another sign or payload
+ * than the same shot computed alone (which NaN an operation passes on is the
+ * compiler's choice); the status is VELDRA_ERROR_NOT_FINITE either way, and
+ * every finite float is the same bit for bit. */
 VELDRA_CORE_API int VELDRA_CORE_CALL veldra_shots(void *workspace, size_t count,
                                                   const veldra_launch *launches,
                                                   const veldra_conditions *conditions,
