@@ -43,13 +43,15 @@ void WriteFlightPlot(const std::string& path, const std::vector<PlotShot>& shots
 void WriteGappingPlot(const std::string& path, const std::vector<ClubBar>& clubs,
                       const std::string& unit = "yd");
 
-// One value of a sweep and its carry and apex.
+// One value of a sweep and its carry, apex, lateral and total (NaN without a ground phase).
 struct SweepPoint {
   double value;
-  float carry, apex;
+  float carry, apex, lateral;
+  double total;
 };
 
-// Writes carry and apex against the swept value.
+// Writes carry (and total, with a ground phase), apex and lateral against the swept value,
+// each panel's axis fitted to its values.
 void WriteSweepPlot(const std::string& path, const std::string& parameter,
                     const std::vector<SweepPoint>& points, const std::string& unit);
 

@@ -234,6 +234,31 @@ class MetricPlots(InTempDir):
                         self.assertNotIn(" yd", text)
                         self.assertNotIn(" mph", text)
 
+    def test_sweep_plot_shows_total_and_lateral_on_fitted_axes(self):
+        import xml.etree.ElementTree as ET
+        for units, key in [("imperial", "yd"), ("metric", "m")]:
+            with self.subTest(units):
+                svg = self.path(f"sweep-{units}.svg")
+                doc = json.loads(run("sweep", "--param", "spin", "--from", "2000", "--to", "4000", "--step", "500",
+                                     "--axis", "5", "--surface", "fairway", "--units", units,
+                                     "--format", "json", "--plot", svg).stdout)
+                root = ET.parse(svg).getroot()
+                for series, field in [("carry", f"carry_{key}"), ("apex", f"apex_{key}"),
+                                      ("lateral", f"lateral_{key}")]:
+                    drawn = [float(c.get(f"data-{key}")) for c in root.iter() if c.get("class") == series]
+                    want = [row[field] for row in doc["values"]]
+                    self.assertEqual(len(drawn), len(want), series)
+                    for d, w in zip(drawn, want):
+                        self.assertAlmostEqual(d, w, delta=1e-3, msg=series)
+                totals = [float(c.get(f"data-{key}")) for c in root.iter() if c.get("class") == "total"]
+                self.assertEqual(totals, [row["ground"][f"total_{key}"] for row in doc["values"]])
+                # The axis is fitted: carries 50 yd apart span most of the 260 px panel, not the
+                # sliver an axis from 0 gives them (about 40 px).
+                panel = next(g for g in root.iter() if g.get("id") == "carry")
+                scale = float(panel.get("data-y-scale"))
+                carries = [row[f"carry_{key}"] for row in doc["values"]]
+                span = (max(carries) - min(carries)) * scale
+                self.assertGreater(span, 150, f"carries span {span} px")
 
 class FitReport(InTempDir):
     def test_counts_and_numbers_read_as_written(self):

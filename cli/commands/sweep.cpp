@@ -187,7 +187,10 @@ int RunSweep(const SweepOptions& o) {
                       {std::string("landing_speed_") + u.speedKey, finite ? JsonNumber(landing) : nullptr},
                       {"ground", GroundJson(r, o.units)}});
     }
-    if (finite) plotted.push_back({value, carry, apex});
+    if (finite) {
+      plotted.push_back({value, carry, apex, lateral,
+                         r.hasGround && r.landed ? MachineTotal(r, o.units) : NAN});
+    }
   }
   if (o.format == Format::Json) {
     const nlohmann::json doc = {{"parameter", parameter->name},
