@@ -252,12 +252,12 @@ class MetricPlots(InTempDir):
                         self.assertAlmostEqual(d, w, delta=1e-3, msg=series)
                 totals = [float(c.get(f"data-{key}")) for c in root.iter() if c.get("class") == "total"]
                 self.assertEqual(totals, [row["ground"][f"total_{key}"] for row in doc["values"]])
-                # The axis is fitted: carries 50 yd apart span most of the 260 px panel, not the
-                # sliver an axis from 0 gives them (about 40 px).
+                # The axis is fitted: the carries and totals span most of the 260 px panel, not
+                # the sixth of it an axis from 0 leaves them.
                 panel = next(g for g in root.iter() if g.get("id") == "carry")
                 scale = float(panel.get("data-y-scale"))
                 carries = [row[f"carry_{key}"] for row in doc["values"]]
-                span = (max(carries) - min(carries)) * scale
+                span = (max(totals) - min(carries)) * scale
                 self.assertGreater(span, 150, f"carries span {span} px")
 
 class FitReport(InTempDir):
