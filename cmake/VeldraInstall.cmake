@@ -183,15 +183,14 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS
 # of the runtime packages.
 set(_veldra_ldconfig ${PROJECT_SOURCE_DIR}/cmake/debian/triggers)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME ${VELDRA_DEB_RUNTIME})
-set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
-set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${_veldra_ldconfig})
-set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_DEBIAN_CORERUNTIME_PACKAGE_NAME ${VELDRA_DEB_CORE_RUNTIME})
+foreach(_library_component IN ITEMS RUNTIME CORERUNTIME)
+  set(CPACK_DEBIAN_${_library_component}_PACKAGE_SECTION libs)
+  set(CPACK_DEBIAN_${_library_component}_PACKAGE_CONTROL_EXTRA ${_veldra_ldconfig})
+  set(CPACK_DEBIAN_${_library_component}_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+endforeach()
 set(CPACK_COMPONENT_RUNTIME_DESCRIPTION
   "Golf ball flight library for simulators: the five-export plug-in\nComputes a golf ball's flight from its launch and the conditions and returns\n201 points and a summary in a 5120-byte block (libVeldraDLL.so.1).")
-set(CPACK_DEBIAN_CORERUNTIME_PACKAGE_NAME ${VELDRA_DEB_CORE_RUNTIME})
-set(CPACK_DEBIAN_CORERUNTIME_PACKAGE_SECTION libs)
-set(CPACK_DEBIAN_CORERUNTIME_PACKAGE_CONTROL_EXTRA ${_veldra_ldconfig})
-set(CPACK_DEBIAN_CORERUNTIME_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_COMPONENT_CORERUNTIME_DESCRIPTION
   "Golf ball flight library for simulators: the reentrant core\nFlights, metrics, the ground phase, mouse launches, correction tables and\ntheir fit over caller-owned workspaces, from any number of threads\n(libveldra.so.1).")
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME ${VELDRA_DEB_DEVELOPMENT})
