@@ -128,6 +128,25 @@ double RunLanding(double mph, double descentDeg, double rpm, const SurfaceParame
   return r.RollYards;
 }
 
+TEST(GroundFaults, TheResistanceStopsASlidingBallButNeverDrivesItOn) {
+  // A slow ball on a grippy-resisting but slippery surface: the resistance stops it within a
+  // step, so it runs no farther than its speed allows against the resistance alone.
+  SurfaceParameters surface = GreenSurface(10.0, false);
+  surface.Friction = 0.0012;
+  constexpr double kMetresPerSecondPerMph = 0.44704;
+  for (double rho : {0.5, 2.0}) {
+    surface.RollingResistance = rho;
+    for (double mph : {0.02, 0.065, 0.2}) {
+      static GroundResult r;
+      ComputeGroundPhase(GroundLanding{mph, 0.7, 0.0}, kStillAir, surface, r);
+      const double v = mph * kMetresPerSecondPerMph;
+      const double mostYards = (v * v / (2.0 * rho * kGravityMetresPerSecond2) + v * 0.005) / 0.9144;
+      EXPECT_LE(r.RollYards, mostYards) << mph << " mph, rho " << rho;
+      EXPECT_GE(r.RollYards, 0.0) << mph << " mph, rho " << rho;
+    }
+  }
+}
+
 TEST(GroundFaults, NoLandingWithoutBackspinEndsBehindItsPitchMark) {
   // Soft turf and rough shorten the run; they never send a spinless (or topspinning) ball back.
   for (const SurfaceParameters& surface : EverySurface()) {

@@ -254,8 +254,16 @@ void ComputeGroundPhase(const Touchdown& touchdown, const FlightConditions& air,
     auto resistance = [&](double v) { return Sign(v) * (rho * g + c * v * v); };
     for (int step = 0; step < kMostSlideSteps; ++step) {
       const double dt = kSlideStepSeconds;
-      const double uMid = u + 0.5 * dt * (-s * mu * g - resistance(u));
-      const double du = dt * (-s * mu * g - resistance(uMid));
+      double du = 0.0;
+      // The resistance stops the centre but never drives it back, and holds a ball whose
+      // friction alone cannot move it; only friction (backspin) may turn the ball round.
+      if (u != 0.0 || mu > rho) {
+        const double uMid = u + 0.5 * dt * (-s * mu * g - resistance(u));
+        du = dt * (-s * mu * g - resistance(uMid));
+        const bool frictionTurnsIt = Sign(u - dt * s * mu * g) != Sign(u);
+        const bool stops = Sign(uMid) != Sign(u) || Sign(u + du) != Sign(u);
+        if (u != 0.0 && stops && !frictionTurnsIt) du = -u;
+      }
       const double dslip = du - dt * 2.5 * s * mu * g;
       if (Sign(slip + dslip) != s) {
         // Rolls within this step: the fraction that brings the slip to zero.
