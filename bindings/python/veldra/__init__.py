@@ -19,6 +19,8 @@ from dataclasses import dataclass
 from pathlib import Path
 from typing import Optional, Tuple, Union
 
+from ._loading import first_loadable
+
 # The C header's constants (VELDRA_ stripped); bindings/check_layout.py holds them to the header.
 DEBUG_CODE = 1447382084  # 0x56454C44: SetFolderD's code that switches debug output on
 POINT_SLOTS = 255
@@ -98,17 +100,8 @@ def load(library: Optional[Union[str, os.PathLike]] = None) -> ctypes.CDLL:
         return _library
     # stdcall on 32-bit Windows, the platform's one convention elsewhere.
     loader = getattr(ctypes, "WinDLL", ctypes.CDLL) if sys.platform == "win32" else ctypes.CDLL
-    errors = []
-    for candidate in _candidates(library):
-        try:
-            lib = loader(candidate)
-            break
-        except OSError as error:
-            errors.append(f"{candidate}: {error}")
-    else:
-        raise OSError("cannot load the Veldra library; tried " + "; ".join(errors) +
-                      f" (install the wheel that carries it, set VELDRA_LIBRARY to its path, or"
-                      f" install the runtime package that provides {_LIBRARY_NAME})")
+    lib = first_loadable(loader, _candidates(library), "the Veldra library", "VELDRA_LIBRARY",
+                         _LIBRARY_NAME)
 
     block = ctypes.POINTER(ctypes.c_float)
     lib.CalculateTrajectory.restype = block

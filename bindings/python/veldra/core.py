@@ -22,6 +22,8 @@ from dataclasses import dataclass
 from pathlib import Path
 from typing import Any, Optional
 
+from ._loading import first_loadable
+
 try:  # results as arrays when numpy is there
     import numpy as _numpy
 except ImportError:  # pragma: no cover - depends on the installation
@@ -121,17 +123,8 @@ def load() -> ctypes.CDLL:
     with _lock:
         if _library is not None:
             return _library
-        errors = []
-        for candidate in _candidates():
-            try:
-                lib = ctypes.CDLL(candidate)
-                break
-            except OSError as error:
-                errors.append(f"{candidate}: {error}")
-        else:
-            raise OSError("cannot load the Veldra core library; tried " + "; ".join(errors) +
-                          f" (install the wheel that carries it, set VELDRA_CORE_LIBRARY to its"
-                          f" path, or install the runtime package that provides {_LIBRARY_NAME})")
+        lib = first_loadable(ctypes.CDLL, _candidates(), "the Veldra core library",
+                             "VELDRA_CORE_LIBRARY", _LIBRARY_NAME)
         lib.veldra_workspace_size.restype = ctypes.c_size_t
         lib.veldra_workspace_size.argtypes = []
         lib.veldra_shot.restype = ctypes.c_int
