@@ -112,6 +112,7 @@ KMH_PER_MPH = 1.609344
 M_PER_YD = 0.9144
 RMSE_YD = 0.02      # the same shots read through unit conversions of 4 to 5 digits
 CV_YD = 0.5         # cross-validated errors of one set of shots, once and twice over
+HELD_OUT_YD = 0.05  # a held-out set's carry RMSE with the table fitted twice over, beyond once
 
 
 def tour_shots(path):
@@ -213,6 +214,19 @@ class Exports(InTempDir):
         self.assertGreater(double["carry_rmse_cv_yd"], 0.5 * single["carry_rmse_cv_yd"],
                            f"twice {double['carry_rmse_cv_yd']} against once {single['carry_rmse_cv_yd']}")
         self.assertAlmostEqual(double["carry_rmse_cv_yd"], single["carry_rmse_cv_yd"], delta=CV_YD)
+
+    def test_a_table_fitted_to_every_shot_twice_predicts_a_held_out_set_as_well(self):
+        # Fitted on the two PGA sets, once and twice over, both tables meet the LPGA set they
+        # never saw: the copies must not pull the table toward the fitted shots.
+        fitted_on = [s for path in TOUR[:2] for s in tour_shots(path)]
+        held_out = TOUR[2]
+        rmse = {}
+        for name, shots in (("once", fitted_on), ("twice", fitted_on + fitted_on)):
+            table = self.path(name + "-table.csv")
+            run("fit", self.plain(name + ".csv", shots), "-o", table)
+            rmse[name] = json.loads(run("compare", held_out, "--table", table, "--format", "json").stdout)["carry_rmse_yd"]
+        self.assertLessEqual(rmse["twice"], rmse["once"] + HELD_OUT_YD,
+                             f"held-out carry RMSE twice {rmse['twice']} against once {rmse['once']}")
 
 
 class MetricPlots(InTempDir):
