@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "output_file.h"
 #include "surface_file.h"
 
 namespace veldra_cli {
@@ -258,6 +259,17 @@ void ApplyDebug(const CommandOptions& options) { TraceLaunches(options.debug); }
 
 LoadedTable LoadTable(const std::string& path, bool allowExtreme) {
   return path.empty() ? BuiltInTable() : ReadCorrectionTable(path, allowExtreme);
+}
+
+std::optional<ShotFileInputs> PrepareShotFile(const char* command, CommandOptions& options,
+                                              const std::string& file,
+                                              const std::string& output) {
+  ShotInput unused;
+  if (!InputsAccepted(command, options, unused)) return std::nullopt;
+  RefuseInputAsOutput(output, {file, options.table, options.surfaceFile, options.columns});
+  ApplyDebug(options);
+  return ShotFileInputs{LoadTable(options.table, options.allowExtreme),
+                        LoadColumnMap(options.columns)};
 }
 
 int ExitForResult(const ShotResult& result) {

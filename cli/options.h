@@ -6,7 +6,6 @@
 
 #include <map>
 #include <optional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -116,6 +115,20 @@ void ApplyDebug(const CommandOptions& options);
 // The table of a --table path (its factors plausible unless allowExtreme), or the built-in
 // one for "".
 LoadedTable LoadTable(const std::string& path, bool allowExtreme = false);
+
+// What a command over a shot file reads besides the file: its table and column map.
+struct ShotFileInputs {
+  LoadedTable table;
+  std::optional<ColumnMap> map;
+};
+
+// The start of a command over a shot file: its inputs accepted, output refused when it names
+// the file, the table, the surface file or the column map, --debug applied, then the table and
+// the map loaded. None when the inputs are refused (the complaint written); throws as
+// RefuseInputAsOutput, LoadTable and LoadColumnMap do.
+std::optional<ShotFileInputs> PrepareShotFile(const char* command, CommandOptions& options,
+                                              const std::string& file,
+                                              const std::string& output);
 
 // 0, or 2 with a complaint when a shot's numbers are not finite.
 int ExitForResult(const ShotResult& result);

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <algorithm>
 #include <atomic>
 #include <exception>
 #include <cstdint>
@@ -213,17 +212,14 @@ struct BatchCommand {
 };
 
 int Run(BatchCommand& c) {
-  ShotInput unused;
-  if (!InputsAccepted("batch", c.options, unused)) return 1;
-  RefuseInputAsOutput(c.output, {c.file, c.options.table, c.options.surfaceFile, c.options.columns});
-  ApplyDebug(c.options);
+  const std::optional<ShotFileInputs> in = PrepareShotFile("batch", c.options, c.file, c.output);
+  if (!in) return 1;
   const Progress progress = c.progress == "always" ? Progress::Always
                             : c.progress == "never" ? Progress::Never
                                                     : Progress::Auto;
-  const LoadedTable table = LoadTable(c.options.table, c.options.allowExtreme);
-  const std::optional<ColumnMap> map = LoadColumnMap(c.options.columns);
-  return RunBatch(c.file, c.output, c.format == "jsonl", progress, c.jobs, table, c.options.units,
-                  c.options.allowExtreme, c.options.Surface(), map ? &*map : nullptr);
+  return RunBatch(c.file, c.output, c.format == "jsonl", progress, c.jobs, in->table,
+                  c.options.units, c.options.allowExtreme, c.options.Surface(),
+                  in->map ? &*in->map : nullptr);
 }
 
 }  // namespace

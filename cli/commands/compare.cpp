@@ -11,7 +11,6 @@
 
 #include "commands/commands.h"
 #include "options.h"
-#include "output_file.h"
 #include "plot.h"
 #include "report.h"
 #include "shot_csv.h"
@@ -192,14 +191,10 @@ struct CompareCommand {
 };
 
 int Run(CompareCommand& c) {
-  ShotInput unused;
-  if (!InputsAccepted("compare", c.options, unused)) return 1;
-  RefuseInputAsOutput(c.plot, {c.file, c.options.table, c.options.surfaceFile, c.options.columns});
-  ApplyDebug(c.options);
-  const LoadedTable table = LoadTable(c.options.table, c.options.allowExtreme);
-  const std::optional<ColumnMap> map = LoadColumnMap(c.options.columns);
-  return RunCompare(c.file, c.plot, c.options.format, table, c.options.allowExtreme,
-                    c.options.Surface(), map ? &*map : nullptr);
+  const std::optional<ShotFileInputs> in = PrepareShotFile("compare", c.options, c.file, c.plot);
+  if (!in) return 1;
+  return RunCompare(c.file, c.plot, c.options.format, in->table, c.options.allowExtreme,
+                    c.options.Surface(), in->map ? &*in->map : nullptr);
 }
 
 }  // namespace
