@@ -7,6 +7,8 @@ code...) must appear in both bindings with the same value: in Python as the name
 prefix (SUMMARY_CARRY), in C# as its camel-case form (SummaryCarry). The headers the header
 includes from its own folder (the block layout) count as part of it. The header's values are
 evaluated from its own definitions, so a derived offset is checked as the header computes it.
+The Python core module beside the binding (core.py) keeps a few of the layout's numbers too;
+each it keeps must equal the header's.
 """
 import os
 import re
@@ -62,6 +64,13 @@ def main(header, python_path, csharp_path):
                 problems.append(f"{binding}: {key} missing (header {name} = {value})")
             elif int(table[key]) != value:
                 problems.append(f"{binding}: {key} = {table[key]}, header {name} = {value}")
+    # The core module's own copies of the block layout (its other constants are core.h's).
+    core_path = os.path.join(os.path.dirname(python_path), "core.py")
+    if os.path.exists(core_path):
+        for key, value in re.findall(r"^([A-Z_]+) = (-?\d+)$", open(core_path).read(), re.M):
+            header_value = constants.get("VELDRA_" + key)
+            if header_value is not None and int(value) != header_value:
+                problems.append(f"python core: {key} = {value}, header VELDRA_{key} = {header_value}")
     # The bindings' versions are the library's (include/veldra/version.h beside the header).
     version_h = open(os.path.join(os.path.dirname(header), "version.h"), encoding="utf-8").read()
     version = re.search(r'#define VELDRA_VERSION_STRING "([^"]+)"', version_h).group(1)
