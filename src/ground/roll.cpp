@@ -271,6 +271,7 @@ void ComputeGroundPhase(const Touchdown& touchdown, const FlightConditions& air,
         run += f * dt * (u + 0.5 * f * du);
         u += f * du;
         time += f * dt;
+        slip = 0.0;
         break;
       }
       run += dt * (u + 0.5 * du);
@@ -279,6 +280,10 @@ void ComputeGroundPhase(const Touchdown& touchdown, const FlightConditions& air,
       time += dt;
       if (step % 8 == 7) record(run, time);
     }
+    // A ball still slipping after the longest slide takes up rolling as friction would have
+    // brought it there, keeping its angular momentum about the contact point (r omega - 5u/2
+    // is what friction leaves unchanged), which loses energy and never adds any.
+    if (slip != 0.0) u -= 2.0 * slip / 7.0;
     record(run, time);
   }
   const Roll roll = {(5.0 / 7.0) * rho * g, (5.0 / 7.0) * c};
