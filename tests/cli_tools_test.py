@@ -144,6 +144,30 @@ class Compare(unittest.TestCase):
         self.assertIn("a, b", result.stdout)
         self.assertIn("over 2 shots", result.stdout)
 
+    def test_shots_computed_together_report_as_computed_alone(self):
+        # Past one window of shots computed together, with malformed and non-finite rows among
+        # them: every row as --debug reports it (one shot at a time), messages in line order.
+        lines = ["ball_speed_mph,vla_deg,hla_deg,spin_rpm,spin_axis_deg,temperature_f,carry_yd"]
+        for i in range(150):
+            temperature = -500 if i in (3, 70, 149) else 40 + i % 60
+            lines.append(f"{60 + i % 120},{5 + i % 30},{i % 9 - 4},{1500 + (i * 7) % 9000},"
+                         f"{i % 21 - 10},{temperature},{100 + i}")
+        lines[10] = "167,ten,0,2600,0,75,280"
+        lines[130] = "167,10.9,0,2600"
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "shots.csv")
+            with open(path, "w") as f:
+                f.write("\n".join(lines) + "\n")
+            for fmt in ("csv", "json", "table"):
+                together = run("compare", path, "--allow-extreme", "--format", fmt, check=False)
+                alone = run("compare", path, "--allow-extreme", "--format", fmt, "--debug", check=False)
+                self.assertEqual(together.returncode, 2)
+                self.assertEqual(together.stdout, alone.stdout, fmt)
+                messages = [l for l in alone.stderr.splitlines() if not l.startswith("veldra: launch")]
+                self.assertEqual(together.stderr.splitlines(), messages, fmt)
+            numbered = [int(l.split(":")[2]) for l in together.stderr.splitlines() if path in l]
+            self.assertEqual(numbered, [5, 11, 72, 131, 151])
+
     def test_missing_columns_stop_with_a_message(self):
         result = compare_text("ball_speed_mph,vla_deg\n167,10.9\n")
         self.assertNotEqual(result.returncode, 0)

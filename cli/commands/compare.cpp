@@ -5,6 +5,9 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -54,11 +57,25 @@ struct Compared {
 // Every shot of the file with the given correction table; exit 2 when a row was malformed or
 // a shot's flight is not finite.
 int RunCompare(const std::string& csvPath, const std::string& plotPath, Format format,
-               const LoadedTable& table, bool allowExtreme,
+               const LoadedTable& table, bool allowExtreme, bool debug,
                const veldra_surface* surface, const ColumnMap* map) {
-  ShotCsvReader reader(csvPath, true, allowExtreme, &std::cerr, map);
-  ShotRow row;
-  std::string error;
+  // The reader's notes wait with the row they came with, so that standard error keeps the
+  // file's order although shots are computed a window at a time.
+  std::ostringstream notes;
+  auto takeNotes = [&notes] {
+    std::string text = notes.str();
+    notes.str("");
+    return text;
+  };
+  std::unique_ptr<ShotCsvReader> opened;
+  try {
+    opened = std::make_unique<ShotCsvReader>(csvPath, true, allowExtreme, &notes, map);
+  } catch (...) {
+    std::cerr << takeNotes();
+    throw;
+  }
+  ShotCsvReader& reader = *opened;
+  std::cerr << takeNotes();
   Compared compared[] = {{"carry", "yd", {}},   {"apex", "yd", {}},      {"lateral", "yd", {}},
                          {"descent", "deg", {}}, {"hang_time", "s", {}}, {"total", "yd", {}}};
   constexpr int kCompared = 6;
@@ -79,13 +96,7 @@ int RunCompare(const std::string& csvPath, const std::string& plotPath, Format f
     }
     std::printf("\n");
   }
-  while (reader.Next(row, error)) {
-    if (!error.empty()) {
-      std::fprintf(stderr, "veldra compare: %s\n", error.c_str());
-      ++malformed;
-      continue;
-    }
-    const ShotResult result = ComputeShot(row.input, work, table.table, surface);
+  auto report = [&](const ShotRow& row, const ShotResult& result) {
     const bool finite = Finite(result);
     if (!finite) {
       ++notFinite;
@@ -153,7 +164,66 @@ int RunCompare(const std::string& csvPath, const std::string& plotPath, Format f
       plotted.push_back({Label(row), result, row.input, row.measuredCarryYards, row.measuredApexYards,
                          row.measuredLateralYards});
     }
+  };
+
+  // Rows are read a window at a time and its shots computed together (the library advances
+  // several flights at once); each row is then reported in the file's order.
+  struct Pending {
+    ShotRow row;
+    std::string error;  // a malformed row: nothing computed
+    std::string notes;  // the reader's, written before the row's own messages
+  };
+  constexpr std::size_t kWindowShots = 64;
+  // A plot on a surface draws each shot's ground path, which the workspace holds for the
+  // last shot only, and --debug traces each launch among the rows' messages: those shots are
+  // computed one by one.
+  const bool oneByOne = (!plotPath.empty() && surface != nullptr) || debug;
+  std::vector<Pending> window;
+  window.reserve(kWindowShots);
+  std::vector<ShotInput> inputs;
+  auto computeWindow = [&] {
+    inputs.clear();
+    for (const Pending& p : window) {
+      if (p.error.empty()) inputs.push_back(p.row.input);
+    }
+    std::vector<ShotResult> results;
+    bool together = !oneByOne;
+    if (together) {
+      try {
+        results = ComputeShots(inputs, work, table.table, surface);
+      } catch (const std::runtime_error&) {
+        // A shot the library refused: one by one, so the rows before it are still reported.
+        together = false;
+      }
+    }
+    std::size_t k = 0;
+    for (const Pending& p : window) {
+      std::cerr << p.notes;
+      if (!p.error.empty()) {
+        std::fprintf(stderr, "veldra compare: %s\n", p.error.c_str());
+        ++malformed;
+        continue;
+      }
+      report(p.row, together ? results[k++] : ComputeShot(p.row.input, work, table.table, surface));
+    }
+    window.clear();
+  };
+  try {
+    Pending next;
+    while (reader.Next(next.row, next.error)) {
+      next.notes = takeNotes();
+      window.push_back(std::move(next));
+      next = Pending();
+      if (window.size() == kWindowShots) computeWindow();
+    }
+  } catch (...) {
+    // Reading cannot go on: the rows before report as they did, then the error.
+    computeWindow();
+    std::cerr << takeNotes();
+    throw;
   }
+  computeWindow();
+  std::cerr << takeNotes();
   std::cout.flush();
   if (format == Format::Table) {
     std::printf("\n");
@@ -194,7 +264,7 @@ int Run(CompareCommand& c) {
   const std::optional<ShotFileInputs> in = PrepareShotFile("compare", c.options, c.file, c.plot);
   if (!in) return 1;
   return RunCompare(c.file, c.plot, c.options.format, in->table, c.options.allowExtreme,
-                    c.options.Surface(), in->map ? &*in->map : nullptr);
+                    c.options.debug, c.options.Surface(), in->map ? &*in->map : nullptr);
 }
 
 }  // namespace
