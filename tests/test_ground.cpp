@@ -133,7 +133,6 @@ TEST(GroundFaults, TheResistanceStopsASlidingBallButNeverDrivesItOn) {
   // step, so it runs no farther than its speed allows against the resistance alone.
   SurfaceParameters surface = GreenSurface(10.0, false);
   surface.Friction = 0.0012;
-  constexpr double kMetresPerSecondPerMph = 0.44704;
   for (double rho : {0.5, 2.0}) {
     surface.RollingResistance = rho;
     for (double mph : {0.02, 0.065, 0.2}) {
