@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "inputs.h"
+#include "text.h"
 #include "units.h"
 
 namespace veldra_cli {
@@ -167,8 +168,9 @@ ColumnMap ParseColumnMap(const std::string& text, const std::string& source) {
   nlohmann::json json;
   try {
     json = nlohmann::json::parse(text);
-  } catch (const nlohmann::json::parse_error& e) {
-    fail(std::string("not a JSON column map (") + e.what() + ")");
+  } catch (const nlohmann::json::exception& e) {
+    // The library quotes the bytes it stopped at, which need not be UTF-8.
+    fail(std::string("not a JSON column map (") + AsUtf8(e.what()) + ")");
   }
   if (!json.is_object()) fail("a column map is a JSON object with \"columns\"");
   ColumnMap map;

@@ -4,7 +4,7 @@
 # time; any finding fails the run and leaves its input in the build folder.
 #   scripts/fuzz.sh [seconds]      default 60: every target runs 60 s, the whole run takes 60 s
 #   VELDRA_FUZZ_JOBS=N             processes in all (default: the cores, at most 8)
-#   VELDRA_FUZZ_TARGETS="a b"      a subset of: exports shot-csv surface-file ground table
+#   VELDRA_FUZZ_TARGETS="a b"      a subset of: exports shot-csv column-map surface-file ground table
 # A long campaign: VELDRA_FUZZ_JOBS=8 scripts/fuzz.sh 3600
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -15,14 +15,14 @@ if ! command -v clang++ >/dev/null 2>&1; then
 fi
 
 # name: program, seed corpus, dictionary, longest input
-declare -A program=([exports]=veldra_fuzz [shot-csv]=veldra_fuzz_shot_csv
+declare -A program=([exports]=veldra_fuzz [shot-csv]=veldra_fuzz_shot_csv [column-map]=veldra_fuzz_column_map
                     [surface-file]=veldra_fuzz_surface_file [ground]=veldra_fuzz_ground
                     [table]=veldra_fuzz_table)
-declare -A corpus=([exports]=corpus [shot-csv]=corpus-shot-csv
+declare -A corpus=([exports]=corpus [shot-csv]=corpus-shot-csv [column-map]=corpus-column-map
                    [surface-file]=corpus-surface-file [ground]=corpus-ground [table]=corpus-table)
-declare -A dictionary=([shot-csv]=shot_csv.dict [surface-file]=surface_file.dict [table]=table.dict)
-declare -A longest=([exports]=4096 [shot-csv]=16384 [surface-file]=8192 [ground]=64 [table]=16384)
-targets=${VELDRA_FUZZ_TARGETS:-exports shot-csv surface-file ground table}
+declare -A dictionary=([shot-csv]=shot_csv.dict [column-map]=column_map.dict [surface-file]=surface_file.dict [table]=table.dict)
+declare -A longest=([exports]=4096 [shot-csv]=16384 [column-map]=16384 [surface-file]=8192 [ground]=64 [table]=16384)
+targets=${VELDRA_FUZZ_TARGETS:-exports shot-csv column-map surface-file ground table}
 
 programs=()
 for t in $targets; do

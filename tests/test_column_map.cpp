@@ -9,6 +9,7 @@
 
 #include "column_map.h"
 #include "shot_csv.h"
+#include "text.h"
 
 namespace veldra_cli {
 namespace {
@@ -93,6 +94,9 @@ TEST(ColumnMap, MalformedMapsAndHeadersAreNamed) {
       {"{\"columns\": {\"A\": \"backspin_rpm\"}}", {"A"}, "go together"},
       {"{\"columns\": {\"A\": \"carry_yd\"}, \"skip_when\": {\"S\": [\"x\"]}}", {"A"}, "\"S\" is not in"},
       {"{\"columns\": ", {"A"}, "not a JSON column map"},
+      // The JSON library quotes the Latin-1 byte it stopped at; the message stays UTF-8.
+      {"{\"columns\": {\"Temp \xb0\": \"temperature_f\"}}", {"A"}, "not a JSON column map"},
+      {"{\"columns\": {\"A\": \"carry_yd\"}, \"units_row\": 1e400}", {"A"}, "not a JSON column map"},
   };
   for (const auto& c : cases) {
     try {
@@ -101,6 +105,7 @@ TEST(ColumnMap, MalformedMapsAndHeadersAreNamed) {
     } catch (const std::runtime_error& e) {
       EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << e.what();
       EXPECT_EQ(std::string(e.what()).rfind("m.json: ", 0), 0u) << e.what();
+      EXPECT_TRUE(IsUtf8(e.what())) << AsUtf8(e.what());
     }
   }
 }

@@ -2,6 +2,9 @@
 // a file descriptor, as a pipe or file would hand it over). Oracles: nothing but a
 // std::runtime_error leaves the reader; every accepted row lies inside the plausible ranges;
 // every label is valid UTF-8 and survives being written as a CSV field and read back.
+// Built with VELDRA_FUZZ_COLUMN_MAP it is the column map's target: the input is a map's JSON,
+// a NUL byte and an export file read through that map, under the same oracles; a refused map
+// gives a short UTF-8 message naming the map.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -11,7 +14,9 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
+#include "column_map.h"
 #include "fields.h"
 #include "inputs.h"
 #include "shot_csv.h"
@@ -56,9 +61,10 @@ void RoundTrip(const std::string& label) {
   if (row.label != label) Fail("a label changed on its way through CSV");
 }
 
-void Read(const std::string& path, bool requireCarry, bool allowExtreme) {
+void Read(const std::string& path, bool requireCarry, bool allowExtreme,
+          const veldra_cli::ColumnMap* map = nullptr) {
   try {
-    veldra_cli::ShotCsvReader reader(path, requireCarry, allowExtreme);
+    veldra_cli::ShotCsvReader reader(path, requireCarry, allowExtreme, nullptr, map);
     veldra_cli::ShotRow row;
     std::string error;
     int lastLine = 0;
@@ -91,13 +97,40 @@ void Read(const std::string& path, bool requireCarry, bool allowExtreme) {
   }
 }
 
+#ifdef VELDRA_FUZZ_COLUMN_MAP
+// A refused map is named at the start of its message, which is valid UTF-8 whatever bytes the
+// JSON library quotes from the map.
+void CheckRefusal(const std::runtime_error& error, std::string_view source) {
+  const std::string_view what = error.what();
+  if (!veldra_cli::IsUtf8(what)) Fail(std::string("a map's message is not UTF-8: ") + error.what());
+  if (what.substr(0, source.size()) != source) Fail(std::string("a map's message does not name it: ") + error.what());
+}
+#endif
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   // The first byte picks the reader's options; the rest is the file.
   const uint8_t mode = data[0];
+#ifdef VELDRA_FUZZ_COLUMN_MAP
+  const std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
+  const std::size_t split = rest.find('\0');
+  if (split == std::string_view::npos) return 0;
+  const std::string source = "map.json";
+  veldra_cli::ColumnMap map;
+  try {
+    map = veldra_cli::ParseColumnMap(std::string(rest.substr(0, split)), source);
+  } catch (const std::runtime_error& error) {
+    CheckRefusal(error, source);
+    return 0;
+  }
+  if (map.columns.empty()) Fail("a map naming no columns was accepted");
+  MemoryFile file(rest.data() + split + 1, rest.size() - split - 1);
+  Read(file.Path(), (mode & 1) != 0, (mode & 2) != 0, &map);
+#else
   MemoryFile file(data + 1, size - 1);
   Read(file.Path(), (mode & 1) != 0, (mode & 2) != 0);
+#endif
   return 0;
 }
