@@ -79,13 +79,22 @@ std::string CheckRanges(const CommandOptions& options) {
 }  // namespace
 
 const veldra_surface* CommandOptions::Surface() {
-  if (!surfaceFile.empty()) {
-    surfaceValue = ReadSurfaceFile(surfaceFile, surface, stimpFeet);
-    return &surfaceValue;
+  if (surfaceFile.empty() && surface.empty()) return nullptr;
+  if (!surfaceRead) {
+    if (!surfaceFile.empty()) {
+      surfaceValue = ReadSurfaceFile(surfaceFile, surface, stimpFeet, &surfaceStimpFeet);
+    } else {
+      surfaceValue = NamedSurface(surface, stimpFeet);
+      if (IsGreen(surface)) surfaceStimpFeet = stimpFeet;
+    }
+    surfaceRead = true;
   }
-  if (surface.empty()) return nullptr;
-  surfaceValue = NamedSurface(surface, stimpFeet);
   return &surfaceValue;
+}
+
+RunContext CommandOptions::Context() {
+  const veldra_surface* ground = Surface();
+  return {ground ? ground->name : "", surfaceStimpFeet, columns};
 }
 
 void AddNumber(CLI::App& command, CommandOptions& options, const std::string& name, double& value,

@@ -14,6 +14,7 @@
 #include "column_map.h"
 #include "fields.h"
 #include "inputs.h"
+#include "run_context.h"
 #include "shot_result.h"
 #include "table_file.h"
 #include "units.h"
@@ -65,8 +66,12 @@ struct CommandOptions {
   double stimpFeet = 10.0;
   CLI::Option* stimpOption = nullptr;
   veldra_surface surfaceValue{};
-  // The ground phase's surface, or nullptr without --surface.
+  bool surfaceRead = false;
+  std::optional<double> surfaceStimpFeet;  // the reading a green took
+  // The ground phase's surface, or nullptr without --surface (a surface file read once).
   const veldra_surface* Surface();
+  // The surface, its Stimp reading and the column map, as the outputs name them.
+  RunContext Context();
 };
 
 // A decimal option checked against range; required, or with its default shown.

@@ -1,7 +1,8 @@
 // SVG charts for people who tune ball flight, one file each under plots/ over svg.h: flights
 // in side and top view, a gapping chart of the clubs, a sweep, and the change of a fitted table.
 // Every mark carries its value in yards (data-* attributes) and every panel its axis mapping,
-// so a test can check that the marks sit where the numbers say.
+// so a test can check that the marks sit where the numbers say. Each chart's last line names
+// its context (surface, Stimp reading, column map) when there is one.
 #pragma once
 
 #include <optional>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "veldra/core.h"
+#include "run_context.h"
 #include "shot_result.h"
 #include "units.h"
 
@@ -36,12 +38,12 @@ struct ClubBar {
 // Throws std::runtime_error when the file cannot be written.
 // units: the plot's lengths, speeds and conditions in yards or metres (data-*-yd or -m).
 void WriteFlightPlot(const std::string& path, const std::vector<PlotShot>& shots,
-                     Units units = Units::Imperial);
+                     Units units = Units::Imperial, const RunContext& context = {});
 
 // Writes the carry and apex of each club as bars, sorted by carry with the gap between
 // neighbours written; unit names the values' unit ("yd" or "m").
 void WriteGappingPlot(const std::string& path, const std::vector<ClubBar>& clubs,
-                      const std::string& unit = "yd");
+                      const std::string& unit = "yd", const RunContext& context = {});
 
 // One value of a sweep and its carry, apex, lateral and total (NaN without a ground phase).
 struct SweepPoint {
@@ -53,7 +55,8 @@ struct SweepPoint {
 // Writes carry (and total, with a ground phase), apex and lateral against the swept value,
 // each panel's axis fitted to its values.
 void WriteSweepPlot(const std::string& path, const std::string& parameter,
-                    const std::vector<SweepPoint>& points, const std::string& unit);
+                    const std::vector<SweepPoint>& points, const std::string& unit,
+                    const RunContext& context = {});
 
 // A shot's place in the correction table.
 struct TableMark {
@@ -65,6 +68,6 @@ struct TableMark {
 // shots' (speed, spin) marked. Every cell carries its change (data-change).
 void WriteTableChangePlot(const std::string& path, const veldra_table* before,
                           const veldra_table* after, const std::vector<TableMark>& marks,
-                          const std::string& title);
+                          const std::string& title, const RunContext& context = {});
 
 }  // namespace veldra_cli

@@ -115,7 +115,7 @@ const char* PointMark(const ShotResult& r, int k) {
   return InAir(r, k) ? "yes" : "no";
 }
 
-void PrintTable(std::ostream& out, const ShotInput& in, const ShotResult& r,
+void PrintTable(std::ostream& out, const ShotInput& in, const ShotResult& r, const RunContext& context,
                 const LoadedTable& table, Units units, const MouseInfo* mouse, Points shown) {
   const UnitNames& u = NamesOf(units);
   if (mouse != nullptr) {
@@ -138,7 +138,7 @@ void PrintTable(std::ostream& out, const ShotInput& in, const ShotResult& r,
       << (in.pressureHpa ? " (pressure " + Fixed(*in.pressureHpa, 2) + " hPa)" : "") << ", temperature "
       << Fixed(Temperature(in.temperatureF, units), 2) << " " << u.temperature << ", humidity "
       << Fixed(in.humidityPercent, 2) << " %\n";
-  out << "Correction  table " << Describe(table) << "\n\n";
+  out << "Correction  table " << Describe(table) << "\n" << ContextLines(context) << "\n";
   if (!Finite(r)) {
     out << "NOT FINITE  the flight gives numbers that are not finite: no result\n\n";
   }
@@ -203,7 +203,7 @@ void PrintTable(std::ostream& out, const ShotInput& in, const ShotResult& r,
   }
 }
 
-void PrintCsv(std::ostream& out, const ShotInput& in, const ShotResult& r,
+void PrintCsv(std::ostream& out, const ShotInput& in, const ShotResult& r, const RunContext& context,
               const LoadedTable& table, Units units, const MouseInfo* mouse, Points shown) {
   const UnitNames& u = NamesOf(units);
   // The summary and metrics as key=value pairs in one comment line, then the input, the mouse
@@ -229,7 +229,8 @@ void PrintCsv(std::ostream& out, const ShotInput& in, const ShotResult& r,
   }
   out << "\n# " << InputJson(in, units, r.computedSpinRpm).dump() << "\n";
   if (mouse != nullptr) out << "# " << MouseJson(*mouse).dump() << "\n";
-  out << "# correction_table=" << table.hash << ",source=" << table.source << "\n";
+  out << "# correction_table=" << table.hash << ",source=" << table.source << "\n"
+      << ContextComment(context);
   out << "index,time_s," << Key("downrange", u.lengthKey) << "," << Key("height", u.lengthKey)
       << "," << Key("lateral", u.lengthKey) << "," << Key("speed", u.speedKey)
       << ",spin_rpm,in_air,landing\n";
@@ -243,7 +244,7 @@ void PrintCsv(std::ostream& out, const ShotInput& in, const ShotResult& r,
   }
 }
 
-void PrintJson(std::ostream& out, const ShotInput& in, const ShotResult& r,
+void PrintJson(std::ostream& out, const ShotInput& in, const ShotResult& r, const RunContext& context,
                const LoadedTable& table, Units units, const MouseInfo* mouse, Points shown) {
   const UnitNames& u = NamesOf(units);
   nlohmann::json points = nlohmann::json::array();
@@ -266,6 +267,7 @@ void PrintJson(std::ostream& out, const ShotInput& in, const ShotResult& r,
                         {"ground", GroundJson(r, units)},
                         {"points", points}};
   if (mouse != nullptr) doc["mouse"] = MouseJson(*mouse);
+  AddContextJson(doc, context);
   out << doc.dump(2) << "\n";
 }
 
@@ -273,12 +275,12 @@ void PrintJson(std::ostream& out, const ShotInput& in, const ShotResult& r,
 
 void PrintShot(std::ostream& out, const ShotInput& input, const ShotResult& result,
                Format format, const LoadedTable& table, Units units, const MouseInfo* mouse,
-               std::optional<Points> points) {
+               std::optional<Points> points, const RunContext& context) {
   const Points shown = points ? *points : format == Format::Table ? Points::Flight : Points::All;
   switch (format) {
-    case Format::Table: PrintTable(out, input, result, table, units, mouse, shown); break;
-    case Format::Csv: PrintCsv(out, input, result, table, units, mouse, shown); break;
-    case Format::Json: PrintJson(out, input, result, table, units, mouse, shown); break;
+    case Format::Table: PrintTable(out, input, result, context, table, units, mouse, shown); break;
+    case Format::Csv: PrintCsv(out, input, result, context, table, units, mouse, shown); break;
+    case Format::Json: PrintJson(out, input, result, context, table, units, mouse, shown); break;
   }
 }
 

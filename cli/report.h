@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "fields.h"
+#include "run_context.h"
 #include "shot_result.h"
 #include "table_file.h"
 #include "units.h"
@@ -57,9 +58,11 @@ nlohmann::json TableJson(const LoadedTable& table);
 // The summary and every valid point of a shot, with its input and the correction table (and
 // the mouse shot's making), in the chosen format and units.
 // points: the points listed, each marked in the air or not and the landing row; by default up
-// to the landing in the table and all of the block's in CSV and JSON.
+// to the landing in the table and all of the block's in CSV and JSON. context: the surface and
+// its reading, named beside the table.
 void PrintShot(std::ostream& out, const ShotInput& input, const ShotResult& result, Format format,
                const LoadedTable& table, Units units = Units::Imperial,
-               const MouseInfo* mouse = nullptr, std::optional<Points> points = std::nullopt);
+               const MouseInfo* mouse = nullptr, std::optional<Points> points = std::nullopt,
+               const RunContext& context = {});
 
 }  // namespace veldra_cli

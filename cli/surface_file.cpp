@@ -156,7 +156,7 @@ veldra_surface NamedSurface(const std::string& name, double stimpFeet) {
 }
 
 veldra_surface ReadSurfaceFile(const std::string& path, const std::string& base,
-                               double stimpFeet) {
+                               double stimpFeet, std::optional<double>* greenStimpFeet) {
   const std::string file = AsUtf8(path);
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error(file + ": cannot read the file");
@@ -205,6 +205,9 @@ veldra_surface ReadSurfaceFile(const std::string& path, const std::string& base,
     if (values.count(p->name)) {
       veldra_surface_set(&surface, p->name, Number(values, file, p->name, p->low, p->high));
     }
+  }
+  if (greenStimpFeet != nullptr) {
+    *greenStimpFeet = green ? std::optional<double>(stimpFeet) : std::nullopt;
   }
   std::memset(surface.name, 0, sizeof surface.name);
   std::strncpy(surface.name, "from-file", sizeof surface.name - 1);

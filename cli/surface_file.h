@@ -4,6 +4,7 @@
 // other keys and their ranges are the ground module's surface parameters.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "veldra/core.h"
@@ -18,6 +19,9 @@ bool IsGreen(const std::string& name);
 veldra_surface NamedSurface(const std::string& name, double stimpFeet);
 
 // Reads the file; throws std::runtime_error naming the key and the range it must lie in.
-veldra_surface ReadSurfaceFile(const std::string& path, const std::string& base, double stimpFeet);
+// greenStimpFeet (may be null) receives the reading of a green base (the file's stimp_ft, else
+// stimpFeet), none for any other.
+veldra_surface ReadSurfaceFile(const std::string& path, const std::string& base, double stimpFeet,
+                               std::optional<double>* greenStimpFeet = nullptr);
 
 }  // namespace veldra_cli

@@ -63,13 +63,20 @@ void OpenPanel(std::ostream& svg, const Panel& p, const std::string& xLabel,
       << p.top + p.height / 2 << ")\">" << Escape(yLabel) << "</text>\n";
 }
 
-void OpenDocument(std::ostream& svg, double width, double height, const std::string& title) {
+void OpenDocument(std::ostream& svg, double width, double height, const std::string& title,
+                  const std::string& caption) {
+  constexpr double kCaptionLine = 20;
+  const double full = caption.empty() ? height : height + kCaptionLine;
   svg << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-      << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << width << "\" height=\"" << height
-      << "\" viewBox=\"0 0 " << width << ' ' << height << "\" font-family=\"sans-serif\">\n"
+      << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << width << "\" height=\"" << full
+      << "\" viewBox=\"0 0 " << width << ' ' << full << "\" font-family=\"sans-serif\">\n"
       << "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n"
       << "<text x=\"70\" y=\"24\" font-size=\"15\" font-weight=\"bold\">" << Escape(title)
       << "</text>\n";
+  if (!caption.empty()) {
+    svg << "<text class=\"context\" x=\"70\" y=\"" << height + 12
+        << "\" font-size=\"12\" fill=\"#444\">" << Escape(caption) << "</text>\n";
+  }
 }
 
 void CloseDocument(std::ostream& svg) { svg << "</svg>\n"; }

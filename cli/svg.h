@@ -40,9 +40,11 @@ struct Panel {
 void OpenPanel(std::ostream& out, const Panel& panel, const std::string& xLabel,
                const std::string& yLabel, bool xGrid = true);
 
-// The document element, a white background and the title. The caller ends it with
+// The document element, a white background and the title; a caption (what the chart was
+// computed with) gets a line of its own below the height given. The caller ends it with
 // CloseDocument.
-void OpenDocument(std::ostream& out, double width, double height, const std::string& title);
+void OpenDocument(std::ostream& out, double width, double height, const std::string& title,
+                  const std::string& caption = "");
 void CloseDocument(std::ostream& out);
 
 // Writes a finished document to path atomically; throws std::runtime_error.

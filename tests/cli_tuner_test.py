@@ -358,5 +358,122 @@ class Outputs(InTempDir):
         self.assertEqual(row[header.index("time_to_rest_s")], csv_values["time_to_rest_s"])
 
 
+class Context(InTempDir):
+    """Every output of every command names the surface, the green's Stimp reading and the column
+    map it was computed with, and nothing it was not."""
+
+    def setUp(self):
+        super().setUp()
+        self.map = self.write("map, 1.json", json.dumps({"columns": {
+            "Speed": "ball_speed_mph", "VLA": "vla_deg", "HLA": "hla_deg", "Spin": "spin_rpm",
+            "Axis": "spin_axis_deg", "Carry": "carry_yd"}}))
+        self.export = self.write("export.csv", "Speed,VLA,HLA,Spin,Axis,Carry\n150,12,0,3000,0,170\n"
+                                               "120,20,0,5000,0,120\n")
+
+    # command, its arguments, whether it reads a shot file and whether it has a ground phase.
+    def commands(self):
+        mapped = ["--columns", self.map]
+        return [("shot", ["shot", *DRIVE], ["table", "csv", "json"], False, True),
+                ("mouse", ["mouse", "--club", "I7", "--time", "0"], ["table", "csv", "json"], False, True),
+                ("sweep", ["sweep", "--param", "spin", "--from", "2000", "--to", "3000", "--step", "1000"],
+                 ["table", "csv", "json"], False, True),
+                ("clubs", ["clubs"], ["table", "csv", "json"], False, True),
+                ("compare", ["compare", self.export, *mapped], ["table", "csv", "json"], True, True),
+                ("batch", ["batch", self.export, *mapped], ["csv", "jsonl"], True, True),
+                ("fit", ["fit", self.export, *mapped, "-o", self.path("t.csv")], ["table", "json"], True, False)]
+
+    def stated(self, fmt, stdout):
+        """The surface, Stimp reading and column map an output states, None where it states none."""
+        if fmt == "table":
+            lines = stdout.splitlines()
+            surface = next((l[12:] for l in lines if l.startswith("Surface     ")), None)
+            columns = next((l[12:] for l in lines if l.startswith("Columns     ")), None)
+            stimp = None
+            if surface and ", Stimp " in surface:
+                surface, reading = surface.split(", Stimp ")
+                self.assertTrue(reading.endswith(" ft"), reading)
+                stimp = float(reading[:-3])
+            return surface, stimp, columns
+        if fmt == "jsonl":
+            docs = [json.loads(line) for line in stdout.splitlines()]
+            self.assertEqual(len(docs), 2)
+            self.assertTrue(all(d.keys() == docs[0].keys() for d in docs))
+            doc = docs[0]
+            return doc.get("surface"), doc.get("stimp_ft"), doc.get("column_map")
+        if fmt == "json":
+            doc = json.loads(stdout)
+            return doc.get("surface"), doc.get("stimp_ft"), doc.get("column_map")
+        # csv: a comment line of key=value pairs, or batch's columns after all the others
+        lines = stdout.splitlines()
+        if not lines[0].startswith("#"):
+            rows = list(csv.DictReader(lines))
+            stimp = rows[0].get("stimp_ft")
+            return rows[0].get("surface"), float(stimp) if stimp else None, rows[0].get("column_map")
+        pairs = {}
+        for line in lines:
+            if line.startswith("# ") and "=" in line and not line.startswith("# {"):
+                for pair in line[2:].split(","):
+                    key, _, value = pair.partition("=")
+                    pairs.setdefault(key, value)
+        stimp = pairs.get("stimp_ft")
+        map_path = None
+        if "column_map" in pairs:  # the path holds a comma: the rest of its line
+            map_path = next(l for l in lines if "column_map=" in l).split("column_map=", 1)[1]
+        return pairs.get("surface"), float(stimp) if stimp else None, map_path
+
+    def test_every_output_names_surface_stimp_and_column_map(self):
+        surfaces = [(["--surface", "green-firm", "--stimp", "12"], "green-firm", 12.0),
+                    (["--surface", "green"], "green-firm", 10.0),     # a green rolls at 10 ft unless told
+                    (["--surface", "rough"], "rough", None),
+                    ([], None, None)]
+        for name, args, formats, reads_file, ground in self.commands():
+            for surface_args, surface, stimp in surfaces if ground else [([], None, None)]:
+                for fmt in formats:
+                    with self.subTest(command=name, surface=surface_args, format=fmt):
+                        result = run(*args, *surface_args, "--format", fmt, check=False)
+                        self.assertIn(result.returncode, (0, 2), result.stderr)
+                        want = (surface, stimp, self.map if reads_file else None)
+                        self.assertEqual(self.stated(fmt, result.stdout), want)
+
+    def test_plots_caption_their_context(self):
+        plot = self.path("p.svg")
+        cases = [(["shot", *DRIVE, "--surface", "green-soft", "--stimp", "9"], "surface green-soft, Stimp 9 ft"),
+                 (["sweep", "--param", "vla", "--from", "10", "--to", "12", "--step", "1", "--surface", "rough"],
+                  "surface rough"),
+                 (["clubs", "--surface", "green", "--stimp", "11"], "surface green-firm, Stimp 11 ft"),
+                 (["compare", self.export, "--columns", self.map, "--surface", "fairway"],
+                  f"surface fairway-medium; column map {self.map}"),
+                 (["fit", self.export, "--columns", self.map, "-o", self.path("t.csv")], f"column map {self.map}"),
+                 (["shot", *DRIVE], None)]
+        for args, caption in cases:
+            with self.subTest(args[0], caption=caption):
+                run(*args, "--plot", plot)
+                with open(plot) as f:
+                    svg = f.read()
+                found = [t.split(">", 1)[1].split("<", 1)[0] for t in svg.split('<text class="context"')[1:]]
+                self.assertEqual(found, [caption] if caption else [])
+
+    def test_a_surface_file_states_the_reading_it_gave(self):
+        surface = self.write("s.json", json.dumps({"base": "green-soft", "stimp_ft": 11}))
+        doc = json.loads(run("shot", *DRIVE, "--surface-file", surface, "--stimp", "8", "--format", "json").stdout)
+        self.assertEqual((doc["surface"], doc["stimp_ft"]), ("from-file", 11.0))
+        fairway = self.write("f.json", json.dumps({"base": "fairway-firm"}))
+        doc = json.loads(run("shot", *DRIVE, "--surface-file", fairway, "--format", "json").stdout)
+        self.assertNotIn("stimp_ft", doc)
+
+    def test_batch_columns_before_the_context_stay_where_they_were(self):
+        plain = self.write("plain.csv", "ball_speed_mph,vla_deg,hla_deg,spin_rpm,spin_axis_deg\n"
+                                         "150,12,0,3000,0\n120,20,0,5000,0\n")
+        plain_rows = lambda *args: [next(csv.reader([l])) for l in run("batch", *args).stdout.splitlines()]
+        rough = plain_rows(plain, "--surface", "rough")   # neither a reading nor a map
+        green = plain_rows(plain, "--surface", "green")   # a reading
+        mapped = plain_rows(self.export, "--columns", self.map, "--surface", "green")
+        self.assertEqual(mapped[0][:-2], rough[0])
+        self.assertEqual(mapped[0][-2:], ["stimp_ft", "column_map"])
+        self.assertEqual(green[0], mapped[0][:-1])
+        for plain_row, mapped_row in zip(green[1:], mapped[1:]):
+            self.assertEqual(mapped_row[:-1], plain_row)
+            self.assertEqual(mapped_row[-2:], ["10", self.map])
+
 if __name__ == "__main__":
     unittest.main()

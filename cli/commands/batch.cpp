@@ -84,7 +84,7 @@ constexpr std::size_t kShotsPerCall = 8;
 // function of its row alone, so the order of work does not show in the text.
 void ComputeWindow(std::vector<BatchShot>& window, std::size_t count, bool jsonLines,
                    const LoadedTable& table, Units units, const veldra_surface* surface,
-                   std::vector<std::unique_ptr<Workspace>>& workspaces) {
+                   const RunContext& context, std::vector<std::unique_ptr<Workspace>>& workspaces) {
   std::atomic<std::size_t> next{0};
   std::vector<std::exception_ptr> failures(workspaces.size());
   auto work = [&](Workspace& workspace, std::exception_ptr& failure) {
@@ -106,7 +106,7 @@ void ComputeWindow(std::vector<BatchShot>& window, std::size_t count, bool jsonL
           BatchShot& shot = window[picked[k]];
           text.str("");
           shot.finite = Finite(results[k]);
-          WriteBatchShot(text, shot.row, results[k], jsonLines, table, units, surface != nullptr);
+          WriteBatchShot(text, shot.row, results[k], jsonLines, table, units, context);
           shot.text = text.str();
         }
       }
@@ -133,7 +133,8 @@ void ComputeWindow(std::vector<BatchShot>& window, std::size_t count, bool jsonL
 // job.
 int RunBatch(const std::string& csvPath, const std::string& outputPath, bool jsonLines,
              Progress progress, int jobs, const LoadedTable& table, Units units,
-             bool allowExtreme, const veldra_surface* surface, const ColumnMap* map) {
+             bool allowExtreme, const veldra_surface* surface, const ColumnMap* map,
+             const RunContext& context) {
   ShotCsvReader reader(csvPath, false, allowExtreme, &std::cerr, map);
   std::unique_ptr<AtomicOutput> file;
   if (outputPath != "-") file = std::make_unique<AtomicOutput>(outputPath);
@@ -148,7 +149,7 @@ int RunBatch(const std::string& csvPath, const std::string& outputPath, bool jso
                      *total > kBytesPerSecond);
   ProgressBar bar(total, show);
 
-  if (!jsonLines) WriteBatchHeader(out, units, surface != nullptr);
+  if (!jsonLines) WriteBatchHeader(out, units, context);
 
   // Memory stays bounded: a window of shots is read, computed on every job and written in
   // input order before the next is read. 64 shots a job keep the threads' ends close together.
@@ -173,7 +174,7 @@ int RunBatch(const std::string& csvPath, const std::string& outputPath, bool jso
       }
       ++count;
     }
-    ComputeWindow(window, count, jsonLines, table, units, surface, workspaces);
+    ComputeWindow(window, count, jsonLines, table, units, surface, context, workspaces);
     for (std::size_t i = 0; i < count; ++i) {
       ++done;
       if (!window[i].error.empty()) {
@@ -219,7 +220,7 @@ int Run(BatchCommand& c) {
                                                     : Progress::Auto;
   return RunBatch(c.file, c.output, c.format == "jsonl", progress, c.jobs, in->table,
                   c.options.units, c.options.allowExtreme, c.options.Surface(),
-                  in->map ? &*in->map : nullptr);
+                  in->map ? &*in->map : nullptr, c.options.Context());
 }
 
 }  // namespace

@@ -6,10 +6,12 @@
 #include <nlohmann/json.hpp>
 
 #include "report.h"
+#include "text.h"
 
 namespace veldra_cli {
 
-void WriteBatchHeader(std::ostream& out, Units units, bool ground) {
+void WriteBatchHeader(std::ostream& out, Units units, const RunContext& context) {
+  const bool ground = !context.surface.empty();
   const UnitNames& u = NamesOf(units);
   const std::string l = u.lengthKey, sp = u.speedKey;
   out << "line,label,ball_speed_" << sp << ",vla_deg,hla_deg,spin_rpm,spin_axis_deg,wind_speed_"
@@ -22,20 +24,26 @@ void WriteBatchHeader(std::ostream& out, Units units, bool ground) {
     out << ",surface,roll_" << l << ",total_" << l << ",rest_lateral_" << l
         << ",bounces,time_to_rest_s,spun_back";
   }
+  // Run-wide facts repeated on every row, as the table's hash is: after every other column,
+  // so the columns before them stay where they were.
+  if (context.stimpFeet) out << ",stimp_ft";
+  if (!context.columnMap.empty()) out << ",column_map";
   out << "\n";
 }
 
 void WriteBatchShot(std::ostream& out, const ShotRow& row, const ShotResult& r, bool jsonLines,
-                    const LoadedTable& table, Units units, bool ground) {
+                    const LoadedTable& table, Units units, const RunContext& context) {
+  const bool ground = !context.surface.empty();
   const ShotInput& in = row.input;
   if (jsonLines) {
-    const nlohmann::json line = {{"line", row.line},
+    nlohmann::json line = {{"line", row.line},
                                  {"label", row.label},
                                  {"input", InputJson(in, units, r.computedSpinRpm)},
                                  {"correction_table", table.hash},
                                  {"summary", SummaryJson(r, units)},
                                  {"metrics", MetricsJson(r, units)},
                                  {"ground", GroundJson(r, units)}};
+    AddContextJson(line, context);
     out << line.dump() << '\n';
     return;
   }
@@ -61,6 +69,8 @@ void WriteBatchShot(std::ostream& out, const ShotRow& row, const ShotResult& r, 
         << metric(MachineTotal(r, units)) << ',' << metric(Length(r.restLateralYards, units))
         << ',' << r.bounces << ',' << metric(r.timeToRestSeconds) << ',' << (r.spunBack ? 1 : 0);
   }
+  if (context.stimpFeet) out << ',' << Shortest(*context.stimpFeet);
+  if (!context.columnMap.empty()) out << ',' << CsvField(AsUtf8(context.columnMap));
   out << '\n';
 }
 

@@ -3,6 +3,7 @@
 
 #include <iosfwd>
 
+#include "run_context.h"
 #include "shot_csv.h"
 #include "shot_result.h"
 #include "table_file.h"
@@ -10,12 +11,15 @@
 
 namespace veldra_cli {
 
-// The CSV header: the inputs, the summary and metrics, the table, and with ground the surface,
-// roll, total, rest, bounces, time to rest and spin-back.
-void WriteBatchHeader(std::ostream& out, Units units, bool ground);
+// The CSV header: the inputs, the summary and metrics, the table, with a ground phase
+// (context.surface) the surface, roll, total, rest, bounces, time to rest and spin-back, then
+// the green's Stimp reading and the column map when they apply.
+void WriteBatchHeader(std::ostream& out, Units units, const RunContext& context);
 
-// One shot as a CSV row (the header's columns) or, with jsonLines, a JSON line.
+// One shot as a CSV row (the header's columns) or, with jsonLines, a JSON line that names the
+// context as its own fields.
 void WriteBatchShot(std::ostream& out, const ShotRow& row, const ShotResult& result,
-                    bool jsonLines, const LoadedTable& table, Units units, bool ground);
+                    bool jsonLines, const LoadedTable& table, Units units,
+                    const RunContext& context);
 
 }  // namespace veldra_cli

@@ -31,6 +31,7 @@ int Run(ClubsCommand& c) {
   const Units units = c.options.units;
   const std::string& plotPath = c.options.plot;
   const veldra_surface* surface = c.options.Surface();
+  const RunContext context = c.options.Context();
   const UnitNames& u = NamesOf(units);
   Workspace work;
   nlohmann::json rows = nlohmann::json::array();
@@ -45,16 +46,15 @@ int Run(ClubsCommand& c) {
                 Fixed(Altitude(conditions.altitudeFeet, units), 2).c_str(), u.altitude,
                 Fixed(Temperature(conditions.temperatureF, units), 2).c_str(), u.temperature,
                 Fixed(conditions.humidityPercent, 2).c_str());
-    std::printf("Correction  table %s\n\n", Describe(table).c_str());
-    if (surface != nullptr) std::printf("Ground      %s\n\n", surface->name);
+    std::printf("Correction  table %s\n%s\n", Describe(table).c_str(), ContextLines(context).c_str());
     std::printf("index code  launch deg   spin rpm  %9s  %9s  %9s%s\n",
                 (std::string("speed ") + u.speed).c_str(), (std::string("carry ") + u.length).c_str(),
                 (std::string("apex ") + u.length).c_str(),
                 surface ? ("  " + std::string(" total ") + u.length).c_str() : "");
   } else if (format == Format::Csv) {
     std::printf("# conditions %s\n", stated.dump().c_str());
-    std::printf("# correction_table=%s,source=%s\n", table.hash.c_str(), table.source.c_str());
-    if (surface != nullptr) std::printf("# surface=%s\n", surface->name);
+    std::printf("# correction_table=%s,source=%s\n%s", table.hash.c_str(), table.source.c_str(),
+                ContextComment(context).c_str());
     std::printf("index,code,launch_deg,spin_rpm,ball_speed_%s,carry_%s,apex_%s%s\n", u.speedKey,
                 u.lengthKey, u.lengthKey, surface ? (std::string(",total_") + u.lengthKey).c_str() : "");
   }
@@ -108,13 +108,14 @@ int Run(ClubsCommand& c) {
     }
   }
   if (format == Format::Json) {
-    const nlohmann::json doc = {{"conditions", stated},
+    nlohmann::json doc = {{"conditions", stated},
                                 {"units", UnitsName(units)},
                                 {"correction_table", TableJson(table)},
                                 {"clubs", rows}};
+    AddContextJson(doc, context);
     std::cout << doc.dump(2) << "\n";
   }
-  if (!plotPath.empty()) WriteGappingPlot(plotPath, bars, u.length);
+  if (!plotPath.empty()) WriteGappingPlot(plotPath, bars, u.length, context);
   return notFinite > 0 ? 2 : 0;
 }
 

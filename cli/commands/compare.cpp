@@ -58,7 +58,7 @@ struct Compared {
 // a shot's flight is not finite.
 int RunCompare(const std::string& csvPath, const std::string& plotPath, Format format,
                const LoadedTable& table, bool allowExtreme, bool debug,
-               const veldra_surface* surface, const ColumnMap* map) {
+               const veldra_surface* surface, const ColumnMap* map, const RunContext& context) {
   // The reader's notes wait with the row they came with, so that standard error keeps the
   // file's order although shots are computed a window at a time.
   std::ostringstream notes;
@@ -84,11 +84,12 @@ int RunCompare(const std::string& csvPath, const std::string& plotPath, Format f
   int malformed = 0, notFinite = 0;
   Workspace work;
   if (format == Format::Table) {
-    std::printf("correction table %s\n\n", Describe(table).c_str());
+    std::printf("Correction  table %s\n%s\n", Describe(table).c_str(), ContextLines(context).c_str());
     std::printf("%-16s %7s %6s %6s %6s | %9s %9s %7s | %9s %9s %7s\n", "shot", "mph", "vla",
                 "spin", "axis", "carry", "measured", "diff", "apex", "measured", "diff");
   } else if (format == Format::Csv) {
-    std::printf("# correction_table=%s,source=%s\n", table.hash.c_str(), table.source.c_str());
+    std::printf("# correction_table=%s,source=%s\n%s", table.hash.c_str(), table.source.c_str(),
+                ContextComment(context).c_str());
     std::printf("line,label,ball_speed_mph,vla_deg,spin_rpm,spin_axis_deg,finite");
     for (const Compared& c : compared) {
       std::printf(",%s_%s,measured_%s_%s,%s_diff_%s,%s_diff_pct", c.name, c.unit, c.name, c.unit,
@@ -239,6 +240,7 @@ int RunCompare(const std::string& csvPath, const std::string& plotPath, Format f
                           {"shots", rows},
                           {"malformed_rows", malformed},
                           {"not_finite_shots", notFinite}};
+    AddContextJson(doc, context);
     for (const Compared& c : compared) {
       const ErrorStats& st = c.stats;
       doc[c.name + std::string("_mean_error_") + c.unit] = st.count ? nlohmann::json(st.Mean()) : nullptr;
@@ -247,7 +249,7 @@ int RunCompare(const std::string& csvPath, const std::string& plotPath, Format f
     }
     std::cout << doc.dump(2) << "\n";
   }
-  if (!plotPath.empty()) WriteFlightPlot(plotPath, plotted);
+  if (!plotPath.empty()) WriteFlightPlot(plotPath, plotted, Units::Imperial, context);
   if (malformed > 0) {
     std::fprintf(stderr, "veldra compare: %d malformed row%s skipped\n", malformed,
                  malformed == 1 ? "" : "s");
@@ -264,7 +266,8 @@ int Run(CompareCommand& c) {
   const std::optional<ShotFileInputs> in = PrepareShotFile("compare", c.options, c.file, c.plot);
   if (!in) return 1;
   return RunCompare(c.file, c.plot, c.options.format, in->table, c.options.allowExtreme,
-                    c.options.debug, c.options.Surface(), in->map ? &*in->map : nullptr);
+                    c.options.debug, c.options.Surface(), in->map ? &*in->map : nullptr,
+                    c.options.Context());
 }
 
 }  // namespace

@@ -169,7 +169,8 @@ int RunFit(const FitOptions& options) {
     for (const FittedShot& s : shots) marks.push_back({s.label, s.input.ballSpeedMph, s.input.spinRpm});
     WriteTableChangePlot(options.plotPath, options.start.table, fitted.get(), marks,
                          "Fitted change of the correction factors (" + std::to_string(shots.size()) +
-                             " shots)");
+                             " shots)",
+                         options.Context());
   }
   WriteWholeFile(options.outputPath, text);
 

@@ -49,6 +49,7 @@ void PrintFitReport(const FitOptions& options, const std::vector<FittedShot>& sh
     if (moved.size() == kMostMovedCells || change(i) == 0.0) break;
     moved.push_back(i);
   }
+  const RunContext context = options.Context();
   auto speedOf = [](int i) { return static_cast<int>((i / kColumns) * kTableSpeedStepMph); };
   auto spinOf = [](int i) { return static_cast<int>((i % kColumns) * kTableSpinStepRpm); };
 
@@ -74,7 +75,7 @@ void PrintFitReport(const FitOptions& options, const std::vector<FittedShot>& sh
                        {"after", Factor(fitted, i / kColumns, i % kColumns)},
                        {"change", change(i)}});
     }
-    const nlohmann::json report = {
+    nlohmann::json report = {
         {"shots", rows},
         {"carry_rmse_before_yd", Optional(fit.carry_rmse_before_yd)},
         {"carry_rmse_after_yd", Optional(fit.carry_rmse_after_yd)},
@@ -92,10 +93,12 @@ void PrintFitReport(const FitOptions& options, const std::vector<FittedShot>& sh
         {"start_table", {{"source", options.start.source}, {"hash", options.start.hash}}},
         {"fitted_table", {{"path", options.outputPath}, {"hash", fittedHash}}},
         {"warnings", warnings}};
+    AddContextJson(report, context);
     std::cout << report.dump(2) << "\n";
   } else {
     std::printf("Fit of %s to %s from %s\n", Describe(options.start).c_str(),
                 Counted(static_cast<long long>(shots.size()), "shot").c_str(), options.shotsPath.c_str());
+    std::printf("%s", ContextLines(context).c_str());
     std::printf("%-16s %7s %6s | %9s %9s %9s | %9s %9s %9s\n", "shot", "mph", "spin", "measured",
                 "before", "after", "apex", "before", "after");
     for (const FittedShot& s : shots) {

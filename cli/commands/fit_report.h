@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fields.h"
+#include "run_context.h"
 #include "shot_result.h"
 #include "table_file.h"
 
@@ -22,6 +23,9 @@ struct FitOptions {
   std::optional<double> smoothness;  // yd^2 per squared second difference; none: by CV
   int folds = 5;                     // folds of the cross-validation
   Format format = Format::Table;
+  // What the outputs name besides the table: a fit flies without a ground phase, so only the
+  // column map applies.
+  RunContext Context() const { return {"", std::nullopt, columnsPath}; }
 };
 
 // One measured shot of the file, and the model's carry and apex before and after the fit.

@@ -70,11 +70,12 @@ int Run(MouseCommand& c) {
   const char* code = veldra_club_code(clubIndex);
   const MouseInfo info = {code, clubIndex, c.power, c.launchFactor, c.launchOffset, seedSecond,
                           draws.spin, draws.ball_speed};
+  const RunContext context = c.options.Context();
   PrintShot(std::cout, mouse, result, c.options.format, table, c.options.units, &info,
-            c.options.PointsShown());
+            c.options.PointsShown(), context);
   if (!c.options.plot.empty()) {
     WriteFlightPlot(c.options.plot, {{std::string("mouse ") + code, result, mouse, {}, {}, {}}},
-                    c.options.units);
+                    c.options.units, context);
   }
   return ExitForResult(result);
 }

@@ -21,9 +21,12 @@ int Run(ShotCommand& c) {
   const LoadedTable table = LoadTable(c.options.table, c.options.allowExtreme);
   ApplyDebug(c.options);
   const ShotResult result = ComputeShot(c.shot, table.table, c.options.Surface());
+  const RunContext context = c.options.Context();
   PrintShot(std::cout, c.shot, result, c.options.format, table, c.options.units, nullptr,
-            c.options.PointsShown());
-  if (!c.options.plot.empty()) WriteFlightPlot(c.options.plot, {{"", result, c.shot, {}, {}, {}}}, c.options.units);
+            c.options.PointsShown(), context);
+  if (!c.options.plot.empty()) {
+    WriteFlightPlot(c.options.plot, {{"", result, c.shot, {}, {}, {}}}, c.options.units, context);
+  }
   return ExitForResult(result);
 }
 

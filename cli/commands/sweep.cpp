@@ -25,6 +25,7 @@ struct SweepOptions {
   std::string plotPath;
   bool allowExtreme = false;
   const veldra_surface* surface = nullptr;  // a ground phase after the landing
+  RunContext context;                       // its name and reading, as the outputs state them
 };
 
 struct Parameter {
@@ -119,9 +120,9 @@ int RunSweep(const SweepOptions& o) {
   nlohmann::json rows = nlohmann::json::array();
   int notFinite = 0;
   if (o.format == Format::Table) {
-    std::printf("Sweep of %s from %s to %s in steps of %s; correction table %s\n\n", parameter->label,
+    std::printf("Sweep of %s from %s to %s in steps of %s; correction table %s\n%s\n", parameter->label,
                 Shortest(o.from).c_str(), Shortest(o.to).c_str(), Shortest(o.step).c_str(),
-                Describe(o.table).c_str());
+                Describe(o.table).c_str(), ContextLines(o.context).c_str());
     std::printf("%18s %10s %10s %10s %8s %9s %10s%s\n", parameter->label,
                 (std::string("carry ") + u.length).c_str(), (std::string("apex ") + u.length).c_str(),
                 (std::string("lateral ") + u.length).c_str(), "hang s", "descent",
@@ -129,7 +130,8 @@ int RunSweep(const SweepOptions& o) {
                 o.surface ? ("  " + std::string("roll ") + u.length + "  total " + u.length).c_str() : "");
   } else if (o.format == Format::Csv) {
     std::printf("# base %s\n", InputJson(o.base, o.units).dump().c_str());
-    std::printf("# correction_table=%s,source=%s\n", o.table.hash.c_str(), o.table.source.c_str());
+    std::printf("# correction_table=%s,source=%s\n%s", o.table.hash.c_str(), o.table.source.c_str(),
+                ContextComment(o.context).c_str());
     std::printf("%s,finite,carry_%s,apex_%s,lateral_%s,hang_time_s,descent_angle_deg,landing_speed_%s%s\n",
                 parameter->name, u.lengthKey, u.lengthKey, u.lengthKey, u.speedKey,
                 o.surface ? (std::string(",roll_") + u.lengthKey + ",total_" + u.lengthKey).c_str() : "");
@@ -193,7 +195,7 @@ int RunSweep(const SweepOptions& o) {
     }
   }
   if (o.format == Format::Json) {
-    const nlohmann::json doc = {{"parameter", parameter->name},
+    nlohmann::json doc = {{"parameter", parameter->name},
                                 {"from", o.from},
                                 {"to", o.to},
                                 {"step", o.step},
@@ -201,9 +203,10 @@ int RunSweep(const SweepOptions& o) {
                                 {"units", UnitsName(o.units)},
                                 {"correction_table", TableJson(o.table)},
                                 {"values", rows}};
+    AddContextJson(doc, o.context);
     std::cout << doc.dump(2) << "\n";
   }
-  if (!o.plotPath.empty()) WriteSweepPlot(o.plotPath, parameter->label, plotted, u.length);
+  if (!o.plotPath.empty()) WriteSweepPlot(o.plotPath, parameter->label, plotted, u.length, o.context);
   if (notFinite > 0) {
     std::cerr << "veldra sweep: " << notFinite << " value(s) give a flight that is not finite\n";
     return 2;
@@ -225,6 +228,7 @@ int Run(SweepCommand& c) {
   sweep.plotPath = c.options.plot;
   sweep.allowExtreme = c.options.allowExtreme;
   sweep.surface = c.options.Surface();
+  sweep.context = c.options.Context();
   ApplyDebug(c.options);
   return RunSweep(sweep);
 }

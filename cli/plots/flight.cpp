@@ -77,7 +77,8 @@ PlotShot InUnits(PlotShot shot, Units units) {
 
 }  // namespace
 
-void WriteFlightPlot(const std::string& path, const std::vector<PlotShot>& given, Units units) {
+void WriteFlightPlot(const std::string& path, const std::vector<PlotShot>& given, Units units,
+                     const RunContext& context) {
   // Drawn from the shots' view in the output units; the marks' data attributes name the unit.
   std::vector<PlotShot> shots;
   for (const PlotShot& shot : given) shots.push_back(InUnits(shot, units));
@@ -121,7 +122,8 @@ void WriteFlightPlot(const std::string& path, const std::vector<PlotShot>& given
   std::ostringstream svg;
   OpenDocument(svg, width, height,
                std::string("Ball flight: side view and top view as seen from above (right of the line below "
-                           "it), ") + (units == Units::Metric ? "metres" : "yards"));
+                           "it), ") + (units == Units::Metric ? "metres" : "yards"),
+               ContextCaption(context));
   OpenPanel(svg, sideView, "downrange (" + lu + ")", "height (" + lu + ")");
   svg << "</g>\n";
   OpenPanel(svg, topView, "downrange (" + lu + ")", "lateral (" + lu + ", + right)");

@@ -23,7 +23,7 @@ using svg::WriteDocument;
 }  // namespace
 
 void WriteGappingPlot(const std::string& path, const std::vector<ClubBar>& clubs,
-                      const std::string& unit) {
+                      const std::string& unit, const RunContext& context) {
   // Sorted by carry, longest first, with the gap to the next club written between the bars.
   std::vector<std::size_t> order(clubs.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
@@ -44,7 +44,8 @@ void WriteGappingPlot(const std::string& path, const std::vector<ClubBar>& clubs
   OpenDocument(svg, width, height,
                "Gapping: carry and apex of every club, longest first, " + unit +
                    "; the gap to the next club's carry in italics" +
-                   (totals ? "; light: the total after bounce and roll" : ""));
+                   (totals ? "; light: the total after bounce and roll" : ""),
+               ContextCaption(context));
   for (const auto& [panel, label, apex] :
        {std::make_tuple(&carryPanel, "carry (" + unit + ")", false),
         std::make_tuple(&apexPanel, "apex (" + unit + ")", true)}) {

@@ -51,7 +51,8 @@ void Fitted(const std::vector<SweepPoint>& points, const std::vector<Series>& se
 }  // namespace
 
 void WriteSweepPlot(const std::string& path, const std::string& parameter,
-                    const std::vector<SweepPoint>& points, const std::string& unit) {
+                    const std::vector<SweepPoint>& points, const std::string& unit,
+                    const RunContext& context) {
   double xMin = 0.0, xMax = 1.0;
   if (!points.empty()) {
     xMin = points.front().value;
@@ -76,7 +77,8 @@ void WriteSweepPlot(const std::string& path, const std::string& parameter,
   std::ostringstream svg;
   OpenDocument(svg, width, height,
                std::string("Sweep: ") + (ground ? "carry, total" : "carry") + ", apex and lateral against " +
-                   parameter + ", " + unit);
+                   parameter + ", " + unit,
+               ContextCaption(context));
   const struct {
     const Panel* panel;
     std::string label;

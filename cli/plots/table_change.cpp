@@ -33,7 +33,7 @@ std::string ChangeColour(double change, double largest) {
 
 void WriteTableChangePlot(const std::string& path, const veldra_table* before,
                           const veldra_table* after, const std::vector<TableMark>& marks,
-                          const std::string& title) {
+                          const std::string& title, const RunContext& context) {
   constexpr int kRows = VELDRA_TABLE_ROWS, kColumns = VELDRA_TABLE_COLUMNS;
   auto changeOf = [&](int r, int c) { return Factor(after, r, c) - Factor(before, r, c); };
   constexpr double kCellWidth = 56.0, kCellHeight = 26.0, kLeft = 90.0, kTop = 50.0;
@@ -43,7 +43,7 @@ void WriteTableChangePlot(const std::string& path, const veldra_table* before,
     for (int c = 0; c < kColumns; ++c) largest = std::max(largest, std::fabs(changeOf(r, c)));
   }
   std::ostringstream svg;
-  OpenDocument(svg, kLeft + width + 150, kTop + height + 70, title);
+  OpenDocument(svg, kLeft + width + 150, kTop + height + 70, title, ContextCaption(context));
   // Cell (r, c) is centred on its grid point: spin across, ball speed up.
   auto x = [&](double spin) { return kLeft + (spin / kTableSpinStepRpm + 0.5) * kCellWidth; };
   auto y = [&](double speed) { return kTop + height - (speed / kTableSpeedStepMph + 0.5) * kCellHeight; };

@@ -1,0 +1,51 @@
+#include "run_context.h"
+
+#include "fields.h"
+#include "text.h"
+
+namespace veldra_cli {
+
+namespace {
+
+// The surface and, on a green, its reading: "green-firm, Stimp 12 ft".
+std::string SurfaceText(const RunContext& c) {
+  return c.surface + (c.stimpFeet ? ", Stimp " + Shortest(*c.stimpFeet) + " ft" : "");
+}
+
+// A path as every output may hold it: UTF-8 (JSON refuses anything else).
+std::string PathText(const std::string& path) { return AsUtf8(path); }
+
+}  // namespace
+
+std::string ContextLines(const RunContext& c) {
+  std::string lines;
+  if (!c.surface.empty()) lines += "Surface     " + SurfaceText(c) + "\n";
+  if (!c.columnMap.empty()) lines += "Columns     " + PathText(c.columnMap) + "\n";
+  return lines;
+}
+
+std::string ContextComment(const RunContext& c) {
+  std::string pairs;
+  auto add = [&](const char* key, const std::string& value) {
+    pairs += (pairs.empty() ? "" : ",") + std::string(key) + "=" + value;
+  };
+  if (!c.surface.empty()) add("surface", c.surface);
+  if (c.stimpFeet) add("stimp_ft", Shortest(*c.stimpFeet));
+  if (!c.columnMap.empty()) add("column_map", PathText(c.columnMap));
+  return pairs.empty() ? "" : "# " + pairs + "\n";
+}
+
+void AddContextJson(nlohmann::json& object, const RunContext& c) {
+  if (!c.surface.empty()) object["surface"] = c.surface;
+  if (c.stimpFeet) object["stimp_ft"] = *c.stimpFeet;
+  if (!c.columnMap.empty()) object["column_map"] = PathText(c.columnMap);
+}
+
+std::string ContextCaption(const RunContext& c) {
+  std::string caption;
+  if (!c.surface.empty()) caption = "surface " + SurfaceText(c);
+  if (!c.columnMap.empty()) caption += (caption.empty() ? "" : "; ") + std::string("column map ") + PathText(c.columnMap);
+  return caption;
+}
+
+}  // namespace veldra_cli
