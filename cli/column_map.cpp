@@ -165,12 +165,30 @@ ColumnMap ParseColumnMap(const std::string& text, const std::string& source) {
   auto fail = [&](const std::string& what) {
     throw std::runtime_error(source + ": " + what);
   };
+  // A map nests three deep ({"columns": {"Carry": {"column": ...}}}); anything far deeper is not
+  // a map, and the bound keeps a hostile file from costing more than its reading.
+  constexpr int kDeepest = 8;
+  std::vector<std::set<std::string>> keysOfOpenObjects;
+  const auto check = [&](int depth, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
+    using Event = nlohmann::json::parse_event_t;
+    if (depth > kDeepest) fail("nested deeper than " + std::to_string(kDeepest) + " levels; a column map is a flat object of columns");
+    if (event == Event::object_start) keysOfOpenObjects.emplace_back();
+    if (event == Event::object_end && !keysOfOpenObjects.empty()) keysOfOpenObjects.pop_back();
+    if (event == Event::key || (event == Event::value && parsed.is_string())) {
+      const std::string& s = parsed.get_ref<const std::string&>();
+      if (s.find('\0') != std::string::npos) fail("\"" + Excerpt(s) + "\" holds a NUL character");
+      if (event == Event::key && !keysOfOpenObjects.empty() && !keysOfOpenObjects.back().insert(s).second)
+        fail("the key \"" + Excerpt(s) + "\" appears twice; give each once");
+    }
+    return true;
+  };
   nlohmann::json json;
   try {
-    json = nlohmann::json::parse(text);
+    json = nlohmann::json::parse(text, check);
   } catch (const nlohmann::json::exception& e) {
-    // The library quotes the bytes it stopped at, which need not be UTF-8.
-    fail(std::string("not a JSON column map (") + AsUtf8(e.what()) + ")");
+    // The library quotes the bytes it stopped at, which need not be UTF-8 and may be most of
+    // the file.
+    fail(std::string("not a JSON column map (") + ShortJsonMessage(e.what()) + ")");
   }
   if (!json.is_object()) fail("a column map is a JSON object with \"columns\"");
   ColumnMap map;
@@ -190,32 +208,32 @@ ColumnMap ParseColumnMap(const std::string& text, const std::string& source) {
           for (const auto& [k, v] : to.items()) {
             if (k == "column") continue;
             if (k != "unit" || !v.is_string())
-              fail("column \"" + from + "\": only \"column\" and a \"unit\" string may be given");
+              fail("column \"" + Excerpt(from) + "\": only \"column\" and a \"unit\" string may be given");
             target.unit = v.get<std::string>();
           }
         } else {
-          fail("column \"" + from + "\": expected one of our column names or {\"column\": ..., \"unit\": ...}");
+          fail("column \"" + Excerpt(from) + "\": expected one of our column names or {\"column\": ..., \"unit\": ...}");
         }
         const OurColumn* ours = FindOurColumn(target.column);
-        if (!ours) fail("column \"" + from + "\": unknown column \"" + target.column + "\" (known: " + OurColumnNames() + ")");
+        if (!ours) fail("column \"" + Excerpt(from) + "\": unknown column \"" + Excerpt(target.column) + "\" (known: " + OurColumnNames() + ")");
         if (!target.unit.empty()) {
           const Unit* unit = FindUnit(NormaliseUnit(target.unit));
           if (!unit || unit->kind != ours->kind)
-            fail("column \"" + from + "\": \"" + target.unit + "\" is not a unit for " + target.column);
+            fail("column \"" + Excerpt(from) + "\": \"" + Excerpt(target.unit) + "\" is not a unit for " + target.column);
         }
         map.columns[from] = target;
       }
     } else if (key == "skip_when") {
       if (!value.is_object()) fail("\"skip_when\" must map a column to a list of values");
       for (const auto& [column, values] : value.items()) {
-        if (!values.is_array()) fail("\"skip_when\" \"" + column + "\": expected a list of values");
+        if (!values.is_array()) fail("\"skip_when\" \"" + Excerpt(column) + "\": expected a list of values");
         for (const auto& v : values) {
-          if (!v.is_string()) fail("\"skip_when\" \"" + column + "\": values are strings");
+          if (!v.is_string()) fail("\"skip_when\" \"" + Excerpt(column) + "\": values are strings");
           map.skipWhen[column].push_back(v.get<std::string>());
         }
       }
     } else {
-      fail("unknown key \"" + key + "\" (known: units_row, columns, skip_when)");
+      fail("unknown key \"" + Excerpt(key) + "\" (known: units_row, columns, skip_when)");
     }
   }
   if (map.columns.empty()) fail("the map names no columns (\"columns\")");
@@ -240,11 +258,11 @@ ColumnTranslation::ColumnTranslation(const ColumnMap& map, const std::vector<std
     for (std::size_t i = 0; i < header.size(); ++i) {
       if (Trimmed(header[i]) != name) continue;
       if (found != header.size())
-        throw std::runtime_error(map.path + ": column \"" + name + "\" appears twice in the file's header");
+        throw std::runtime_error(map.path + ": column \"" + Excerpt(name) + "\" appears twice in the file's header");
       found = i;
     }
     if (found == header.size())
-      throw std::runtime_error(map.path + ": column \"" + name + "\" is not in the file's header");
+      throw std::runtime_error(map.path + ": column \"" + Excerpt(name) + "\" is not in the file's header");
     return found;
   };
   std::set<std::string> ours;

@@ -64,15 +64,6 @@ const MeasuredColumn kMeasuredColumns[] = {
 // A header with more fields than this names a column twice or is not a header.
 constexpr std::size_t kMostHeaderFields = 64;
 
-// At most 40 characters of a field for a message, as valid UTF-8.
-std::string Excerpt(const std::string& text) {
-  constexpr std::size_t kShown = 40;
-  if (text.size() <= kShown) return text;
-  std::size_t cut = kShown;
-  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-  return text.substr(0, cut) + "... (" + std::to_string(text.size()) + " bytes)";
-}
-
 }  // namespace
 
 const std::vector<std::string>& KnownShotColumns() {

@@ -42,17 +42,6 @@ bool IsSurface(const std::string& name) {
 // A surface file is a handful of keys: a megabyte is far more than any needs.
 constexpr std::size_t kMostBytes = std::size_t{1} << 20;
 
-// At most 40 bytes of text for a message, as printable UTF-8.
-std::string Excerpt(const std::string& text, std::size_t kShown = 40) {
-  std::string cut = text.size() <= kShown ? text : text.substr(0, kShown);
-  for (char& c : cut) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-  }
-  cut = AsUtf8(cut);
-  if (text.size() > kShown) cut += "... (" + std::to_string(text.size()) + " bytes)";
-  return cut;
-}
-
 using Value = std::variant<double, std::string>;
 
 // Reads one flat JSON object of numbers and strings. Anything nested, a repeated key, a NUL in
@@ -93,13 +82,7 @@ class FlatObject : public nlohmann::json_sax<nlohmann::json> {
   }
   bool parse_error(std::size_t position, const std::string& token,
                    const nlohmann::detail::exception& e) override {
-    // The library's message ends with the whole last token, which may be most of the file.
-    std::string what = e.what();
-    const std::size_t last = what.find("; last read:");
-    if (last != std::string::npos) what.erase(last);
-    const std::size_t bracket = what.find("] ");
-    if (bracket != std::string::npos) what.erase(0, bracket + 2);
-    return Fail("not JSON (byte " + std::to_string(position) + "): " + Excerpt(what, 160) +
+    return Fail("not JSON (byte " + std::to_string(position) + "): " + ShortJsonMessage(e.what()) +
                 (token.empty() ? "" : " near '" + Excerpt(token) + "'"));
   }
 

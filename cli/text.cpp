@@ -122,4 +122,27 @@ std::string XmlText(std::string_view text) {
   return out;
 }
 
+std::string Excerpt(std::string_view text, std::size_t shown) {
+  std::size_t cut = text.size();
+  if (cut > shown) {
+    cut = shown;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  }
+  std::string part(text.substr(0, cut));
+  for (char& c : part) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  }
+  part = AsUtf8(part);
+  if (cut < text.size()) part += "... (" + std::to_string(text.size()) + " bytes)";
+  return part;
+}
+
+std::string ShortJsonMessage(std::string_view what) {
+  const std::size_t last = what.find("; last read:");
+  if (last != std::string_view::npos) what = what.substr(0, last);
+  const std::size_t bracket = what.find("] ");
+  if (bracket != std::string_view::npos) what.remove_prefix(bracket + 2);
+  return Excerpt(what, 160);
+}
+
 }  // namespace veldra_cli

@@ -21,6 +21,14 @@ std::string AsUtf8(std::string_view text);
 // Appends code point cp as UTF-8 (U+FFFD for a surrogate or anything above U+10FFFF).
 void AppendUtf8(std::string& out, unsigned long cp);
 
+// At most `shown` bytes of text for a message (cut where a UTF-8 character starts), control
+// characters shown as '?', as valid UTF-8, with the whole length when it was cut.
+std::string Excerpt(std::string_view text, std::size_t shown = 40);
+
+// The JSON library's message without its exception name and without the last token it read,
+// which may be most of the file.
+std::string ShortJsonMessage(std::string_view what);
+
 // Character data or an attribute value for XML: & < > " ' escaped, control characters XML
 // forbids and bytes that are not UTF-8 replaced by U+FFFD, so the document stays well-formed.
 std::string XmlText(std::string_view text);

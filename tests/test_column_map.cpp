@@ -79,7 +79,7 @@ TEST(ColumnMap, TemperatureInCelsius) {
 
 TEST(ColumnMap, MalformedMapsAndHeadersAreNamed) {
   const struct {
-    const char* map;
+    std::string map;
     Row header;
     const char* expected;
   } cases[] = {
@@ -97,6 +97,12 @@ TEST(ColumnMap, MalformedMapsAndHeadersAreNamed) {
       // The JSON library quotes the Latin-1 byte it stopped at; the message stays UTF-8.
       {"{\"columns\": {\"Temp \xb0\": \"temperature_f\"}}", {"A"}, "not a JSON column map"},
       {"{\"columns\": {\"A\": \"carry_yd\"}, \"units_row\": 1e400}", {"A"}, "not a JSON column map"},
+      {"{\"columns\": {\"A\": \"carry_yd\", \"A\": \"apex_yd\"}}", {"A"}, "\"A\" appears twice"},
+      {"{\"columns\": {\"A\\u0000B\": \"carry_yd\"}}", {"A"}, "holds a NUL character"},
+      {"{\"columns\": {\"A\": \"carry_yd\"}, \"skip_when\": {\"A\": [\"x\\u0000\"]}}", {"A"}, "holds a NUL"},
+      {"{\"columns\": {\"" + std::string(5000, 'K') + "\": \"altitude\"}}", {"A"}, "... (5000 bytes)"},
+      {"{\"columns\": {\"A\": \"" + std::string(100000, 'x'), {"A"}, "not a JSON column map"},
+      {std::string(100000, '[') + std::string(100000, ']'), {"A"}, "nested deeper than 8 levels"},
   };
   for (const auto& c : cases) {
     try {
@@ -106,6 +112,7 @@ TEST(ColumnMap, MalformedMapsAndHeadersAreNamed) {
       EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << e.what();
       EXPECT_EQ(std::string(e.what()).rfind("m.json: ", 0), 0u) << e.what();
       EXPECT_TRUE(IsUtf8(e.what())) << AsUtf8(e.what());
+      EXPECT_LT(std::string(e.what()).size(), 600u) << "a message quotes only an excerpt";
     }
   }
 }
