@@ -15,6 +15,10 @@ VELDRA = sys.argv.pop(1) if len(sys.argv) > 1 else "build/cli/veldra"
 DRIVE = ["--speed", "167", "--vla", "10.9", "--spin", "2600"]
 HPA_PER_INHG = 33.86389
 CARRY_YD = 1e-4     # carries of the same air, printed as floats
+M_PER_YD = 0.9144
+KM_PER_MILE = 1.609344
+FLOAT_M = 1e-4      # a float length converted, against the converted float
+TOTAL_M = 1e-3      # totals, printed to 0.001 of their unit
 FEET = 0.01         # altitudes found from pressures, against the model's own relation
 
 
@@ -247,6 +251,51 @@ class MetricPlots(InTempDir):
                     if units == "metric":
                         self.assertNotIn(" yd", text)
                         self.assertNotIn(" mph", text)
+
+    def test_compare_in_metres(self):
+        """compare --units metric: every length and speed of every format and its plot in metres
+        and km/h, the differences and errors those of the metric numbers shown."""
+        import xml.etree.ElementTree as ET
+        shots = self.write("m.csv", "label,ball_speed_mph,vla_deg,hla_deg,spin_rpm,spin_axis_deg,carry_yd,apex_yd,total_yd\n"
+                                    "drive,167,10.9,0,2600,3,270.5,31.2,290\niron,120,18,0,6500,-2,160,29.5,168\n")
+        args = ["compare", shots, "--surface", "fairway"]
+        yd = json.loads(run(*args, "--format", "json").stdout)
+        m = json.loads(run(*args, "--format", "json", "--units", "metric").stdout)
+        self.assertEqual((yd["units"], m["units"]), ("imperial", "metric"))
+        # The total is printed to 0.001 of either unit: the metric one is not the imperial one converted.
+        for name, delta in (("carry", FLOAT_M), ("apex", FLOAT_M), ("total", TOTAL_M)):
+            with self.subTest(name):
+                self.assertAlmostEqual(m[f"{name}_rmse_m"], yd[f"{name}_rmse_yd"] * M_PER_YD, delta=delta)
+                self.assertAlmostEqual(m[f"{name}_mean_error_m"], yd[f"{name}_mean_error_yd"] * M_PER_YD, delta=delta)
+                for a, b in zip(yd["shots"], m["shots"]):
+                    self.assertAlmostEqual(b[f"{name}_m"], a[f"{name}_yd"] * M_PER_YD, delta=delta)
+                    self.assertAlmostEqual(b[f"measured_{name}_m"], a[f"measured_{name}_yd"] * M_PER_YD, delta=1e-9)
+                    # Taken in metres: the model's (float) value less the measured one, both metric.
+                    self.assertAlmostEqual(b[f"{name}_diff_m"], b[f"{name}_m"] - b[f"measured_{name}_m"], delta=FLOAT_M)
+                    self.assertAlmostEqual(b[f"{name}_diff_pct"], a[f"{name}_diff_pct"],
+                                           delta=100 * delta / b[f"measured_{name}_m"])
+        for a, b in zip(yd["shots"], m["shots"]):
+            self.assertEqual(b["descent_deg"], a["descent_deg"])
+            self.assertEqual(b["hang_time_s"], a["hang_time_s"])
+            self.assertAlmostEqual(b["input"]["ball_speed_kmh"], a["input"]["ball_speed_mph"] * KM_PER_MILE, delta=1e-9)
+            self.assertAlmostEqual(b["ground"]["total_m"], a["ground"]["total_yd"] * M_PER_YD, delta=1e-3)
+        rows = list(csv.DictReader(line for line in run(*args, "--format", "csv", "--units", "metric").stdout.splitlines()
+                                   if not line.startswith("#")))
+        for row, shot in zip(rows, m["shots"]):
+            self.assertEqual(float(row["carry_m"]), shot["carry_m"])
+            self.assertEqual(float(row["total_diff_m"]), shot["total_diff_m"])
+            self.assertEqual(float(row["ball_speed_kmh"]), shot["input"]["ball_speed_kmh"])
+        self.assertFalse([k for k in rows[0] if k.endswith("_yd") or k.endswith("_mph")])
+        table = run(*args, "--units", "metric").stdout
+        self.assertIn(f"carry: mean error {m['carry_mean_error_m']:+.2f} m, RMSE {m['carry_rmse_m']:.2f} m", table)
+        self.assertIn(" km/h ", table.splitlines()[3])
+        svg = self.path("compare.svg")
+        run(*args, "--units", "metric", "--plot", svg)
+        marks = {e.get("id"): e for e in ET.parse(svg).getroot().iter() if e.get("id")}
+        for k, shot in enumerate(m["shots"]):
+            self.assertAlmostEqual(float(marks[f"measured-landing-{k}"].get("data-downrange-m")),
+                                   shot["measured_carry_m"], delta=1e-3)
+            self.assertAlmostEqual(float(marks[f"apex-{k}"].get("data-height-m")), shot["apex_m"], delta=1e-3)
 
     def test_sweep_plot_shows_total_and_lateral_on_fitted_axes(self):
         import xml.etree.ElementTree as ET

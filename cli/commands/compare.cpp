@@ -49,15 +49,16 @@ std::string Label(const ShotRow& row) {
 
 // One quantity compare sets against the measured value.
 struct Compared {
-  const char* name;  // as in the field names: carry, apex, lateral, descent, hang_time
-  const char* unit;  // yd, deg, s
+  const char* name;  // as in the field names: carry, apex, lateral, descent, hang_time, total
+  const char* unit;  // the output's length unit (yd or m), deg, s
+  bool length;       // measured in yards, shown in the output's unit
   ErrorStats stats;
 };
 
 // Every shot of the file with the given correction table; exit 2 when a row was malformed or
 // a shot's flight is not finite.
 int RunCompare(const std::string& csvPath, const std::string& plotPath, Format format,
-               const LoadedTable& table, bool allowExtreme, bool debug,
+               Units units, const LoadedTable& table, bool allowExtreme, bool debug,
                const veldra_surface* surface, const ColumnMap* map, const RunContext& context) {
   // The reader's notes wait with the row they came with, so that standard error keeps the
   // file's order although shots are computed a window at a time.
@@ -76,8 +77,10 @@ int RunCompare(const std::string& csvPath, const std::string& plotPath, Format f
   }
   ShotCsvReader& reader = *opened;
   std::cerr << takeNotes();
-  Compared compared[] = {{"carry", "yd", {}},   {"apex", "yd", {}},      {"lateral", "yd", {}},
-                         {"descent", "deg", {}}, {"hang_time", "s", {}}, {"total", "yd", {}}};
+  const UnitNames& u = NamesOf(units);
+  Compared compared[] = {{"carry", u.lengthKey, true, {}},   {"apex", u.lengthKey, true, {}},
+                         {"lateral", u.lengthKey, true, {}}, {"descent", "deg", false, {}},
+                         {"hang_time", "s", false, {}},      {"total", u.lengthKey, true, {}}};
   constexpr int kCompared = 6;
   std::vector<PlotShot> plotted;
   nlohmann::json rows = nlohmann::json::array();
@@ -85,12 +88,12 @@ int RunCompare(const std::string& csvPath, const std::string& plotPath, Format f
   Workspace work;
   if (format == Format::Table) {
     std::printf("Correction  table %s\n%s\n", Describe(table).c_str(), ContextLines(context).c_str());
-    std::printf("%-16s %7s %6s %6s %6s | %9s %9s %7s | %9s %9s %7s\n", "shot", "mph", "vla",
+    std::printf("%-16s %7s %6s %6s %6s | %9s %9s %7s | %9s %9s %7s\n", "shot", u.speed, "vla",
                 "spin", "axis", "carry", "measured", "diff", "apex", "measured", "diff");
   } else if (format == Format::Csv) {
     std::printf("# correction_table=%s,source=%s\n%s", table.hash.c_str(), table.source.c_str(),
                 ContextComment(context).c_str());
-    std::printf("line,label,ball_speed_mph,vla_deg,spin_rpm,spin_axis_deg,finite");
+    std::printf("line,label,ball_speed_%s,vla_deg,spin_rpm,spin_axis_deg,finite", u.speedKey);
     for (const Compared& c : compared) {
       std::printf(",%s_%s,measured_%s_%s,%s_diff_%s,%s_diff_pct", c.name, c.unit, c.name, c.unit,
                   c.name, c.unit, c.name);
@@ -105,16 +108,20 @@ int RunCompare(const std::string& csvPath, const std::string& plotPath, Format f
                    reader.Name().c_str(), row.line);
     }
     const Metrics& m = result.metrics;
-    const double model[] = {result.carryYards, result.apexYards, result.landingLateralYards,
-                            m.descentAngleDeg, std::round(m.hangTimeSeconds * 100.0) / 100.0,
-                            result.hasGround ? MachineTotal(result, Units::Imperial) : NAN};
+    // The model's and the measured values in the output's units, and their differences taken
+    // there (the totals are each unit's 0.001 steps, not one converted from the other).
+    const double model[] = {Length(result.carryYards, units), Length(result.apexYards, units),
+                            Length(result.landingLateralYards, units), m.descentAngleDeg,
+                            std::round(m.hangTimeSeconds * 100.0) / 100.0,
+                            result.hasGround ? MachineTotal(result, units) : NAN};
     // The total is compared only with a surface to roll on.
-    const std::optional<double> measured[] = {
+    std::optional<double> measured[] = {
         row.measuredCarryYards,      row.measuredApexYards, row.measuredLateralYards,
         row.measuredDescentDeg,      row.measuredHangTimeSeconds,
         surface ? row.measuredTotalYards : std::nullopt};
     std::optional<double> diff[kCompared];
     for (int q = 0; q < kCompared; ++q) {
+      if (measured[q] && compared[q].length) measured[q] = Length(*measured[q], units);
       if (measured[q] && finite) {
         diff[q] = model[q] - *measured[q];
         compared[q].stats.Add(*diff[q]);
@@ -126,29 +133,29 @@ int RunCompare(const std::string& csvPath, const std::string& plotPath, Format f
     };
     if (format == Format::Table) {
       std::printf("%-16.16s %7.1f %6.1f %6.0f %6.1f | %9s %9.2f %7s |", Label(row).c_str(),
-                  row.input.ballSpeedMph, row.input.vlaDeg, row.input.spinRpm,
-                  row.input.spinAxisDeg, Fixed(result.carryYards, 2).c_str(),
-                  *row.measuredCarryYards, diff[0] ? SignedFixed(*diff[0]).c_str() : "-");
-      std::printf(" %9s %9s %7s\n", Fixed(result.apexYards, 2).c_str(),
-                  row.measuredApexYards ? Fixed(*row.measuredApexYards, 2).c_str() : "-",
+                  Speed(row.input.ballSpeedMph, units), row.input.vlaDeg, row.input.spinRpm,
+                  row.input.spinAxisDeg, Fixed(model[0], 2).c_str(), *measured[0],
+                  diff[0] ? SignedFixed(*diff[0]).c_str() : "-");
+      std::printf(" %9s %9s %7s\n", Fixed(model[1], 2).c_str(),
+                  measured[1] ? Fixed(*measured[1], 2).c_str() : "-",
                   diff[1] ? SignedFixed(*diff[1]).c_str() : "-");
     } else {
       nlohmann::json shot = {{"line", row.line},
                              {"label", Label(row)},
-                             {"input", InputJson(row.input)},
+                             {"input", InputJson(row.input, units, result.computedSpinRpm)},
                              {"finite", finite}};
       for (int q = 0; q < kCompared; ++q) {
         const Compared& c = compared[q];
         const std::string unit = std::string("_") + c.unit;
         shot[c.name + unit] = q < 3 ? JsonFloat(static_cast<float>(model[q])) : JsonNumber(model[q]);
-        if (q == 5) shot["ground"] = GroundJson(result);
+        if (q == 5) shot["ground"] = GroundJson(result, units);
         shot[std::string("measured_") + c.name + unit] =
             measured[q] ? nlohmann::json(*measured[q]) : nlohmann::json(nullptr);
         shot[c.name + std::string("_diff") + unit] = diff[q] ? JsonNumber(*diff[q]) : nlohmann::json(nullptr);
         shot[c.name + std::string("_diff_pct")] = percent(q) ? JsonNumber(*percent(q)) : nlohmann::json(nullptr);
       }
       if (format == Format::Csv) {
-        std::cout << row.line << ',' << CsvField(Label(row)) << ',' << Shortest(row.input.ballSpeedMph)
+        std::cout << row.line << ',' << CsvField(Label(row)) << ',' << Shortest(Speed(row.input.ballSpeedMph, units))
                   << ',' << Shortest(row.input.vlaDeg) << ',' << Shortest(row.input.spinRpm) << ','
                   << Shortest(row.input.spinAxisDeg) << ',' << (finite ? 1 : 0);
         for (int q = 0; q < kCompared; ++q) {
@@ -228,14 +235,15 @@ int RunCompare(const std::string& csvPath, const std::string& plotPath, Format f
   std::cout.flush();
   if (format == Format::Table) {
     std::printf("\n");
-    PrintStats("carry", compared[0].stats);
-    PrintStats("apex ", compared[1].stats);
+    PrintStats("carry", compared[0].stats, u.length);
+    PrintStats("apex ", compared[1].stats, u.length);
     // The others only when the file measured them.
     for (int q = 2; q < kCompared; ++q) {
       if (compared[q].stats.count > 0) PrintStats(compared[q].name, compared[q].stats, compared[q].unit);
     }
   } else if (format == Format::Json) {
     nlohmann::json doc = {{"file", reader.Name()},
+                          {"units", UnitsName(units)},
                           {"correction_table", TableJson(table)},
                           {"shots", rows},
                           {"malformed_rows", malformed},
@@ -249,7 +257,7 @@ int RunCompare(const std::string& csvPath, const std::string& plotPath, Format f
     }
     std::cout << doc.dump(2) << "\n";
   }
-  if (!plotPath.empty()) WriteFlightPlot(plotPath, plotted, Units::Imperial, context);
+  if (!plotPath.empty()) WriteFlightPlot(plotPath, plotted, units, context);
   if (malformed > 0) {
     std::fprintf(stderr, "veldra compare: %d malformed row%s skipped\n", malformed,
                  malformed == 1 ? "" : "s");
@@ -265,7 +273,8 @@ struct CompareCommand {
 int Run(CompareCommand& c) {
   const std::optional<ShotFileInputs> in = PrepareShotFile("compare", c.options, c.file, c.plot);
   if (!in) return 1;
-  return RunCompare(c.file, c.plot, c.options.format, in->table, c.options.allowExtreme,
+  return RunCompare(c.file, c.plot, c.options.format, c.options.units, in->table,
+                    c.options.allowExtreme,
                     c.options.debug, c.options.Surface(), in->map ? &*in->map : nullptr,
                     c.options.Context());
 }
@@ -281,7 +290,7 @@ Command AddCompareCommand(CLI::App& app) {
       ->required()->check(kInputFile);
   AddPlot(*command, c->plot,
           "Also draw every shot into one SVG file, measured landings and apexes beside the model's");
-  AddFormat(*command, c->options, false);
+  AddFormat(*command, c->options);
   AddCommon(*command, c->options);
   AddSurface(*command, c->options);
   AddColumnMap(*command, c->options.columns);
