@@ -146,6 +146,23 @@ TEST(GroundFaults, TheResistanceStopsASlidingBallButNeverDrivesItOn) {
   }
 }
 
+TEST(GroundFaults, AHopThatTheStepsCannotResolveNeverRunsTimeBackwards) {
+  // A landing far beyond any club (16 000 mph, flat, heavy backspin) on a grippy soft fairway
+  // in cold dense air: one hop step forces the ball below the turf while it still rises. The
+  // touchdown must still lie between a point above the turf and one below it.
+  SurfaceParameters surface = *FindSurface("fairway-soft");
+  surface.Friction = 1.50292;
+  surface.GrassDragPerMetre = 0.372076;
+  surface.TurfGive = 0.462455;
+  const FlightConditions coldLowAir = {0.0, 0.0, -1500.0, -40.0, 0.0};
+  static GroundResult r;
+  ComputeGroundPhase(GroundLanding{15928.0, 0.0068666, -14179.2}, coldLowAir, surface, r);
+  EXPECT_GE(r.TimeToRestSeconds, 0.0);
+  for (int i = 1; i < r.PointCount; ++i) {
+    ASSERT_GE(r.Points[i].Time, r.Points[i - 1].Time) << "point " << i;
+  }
+}
+
 TEST(GroundFaults, NoLandingWithoutBackspinEndsBehindItsPitchMark) {
   // Soft turf and rough shorten the run; they never send a spinless (or topspinning) ball back.
   for (const SurfaceParameters& surface : EverySurface()) {

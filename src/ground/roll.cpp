@@ -132,24 +132,36 @@ Hop FlyHop(double u, double w, double omega, const HopAir& air, double time0, do
   HopState state = {0.0, 0.0, 0.0, u, w, 0.0};
   HopState previous = state;
   double t = 0.0;
+  GroundPoint* last = nullptr;  // the point of the latest step, which becomes the touchdown
+  auto point = [&](const HopState& at, double seconds) {
+    return GroundPoint{time0 + seconds, startDownrangeYards + (at.x * runX - at.z * runZ) * kYardsPerMetreGround,
+                       std::fmax(0.0, at.y) * kYardsPerMetreGround,
+                       startLateralYards + (at.x * runZ + at.z * runX) * kYardsPerMetreGround};
+  };
   for (int step = 0; step < kMostHopSteps; ++step) {
     previous = state;
     state = Step(state, omega, air, dt);
     t += dt;
+    last = nullptr;
     if (out.PointCount < kGroundPoints) {
-      out.Points[out.PointCount++] = {
-          time0 + t, startDownrangeYards + (state.x * runX - state.z * runZ) * kYardsPerMetreGround,
-          std::fmax(0.0, state.y) * kYardsPerMetreGround,
-          startLateralYards + (state.x * runZ + state.z * runX) * kYardsPerMetreGround};
+      last = &out.Points[out.PointCount++];
+      *last = point(state, t);
     }
-    if (state.y <= 0.0 && state.vy < 0.0) break;
+    // The first step at or below the turf ends the hop, even one still moving up: a step
+    // that forces beyond its resolution (an absurd speed) can drive the ball under the turf
+    // on the way up, and the touchdown must lie between a point above and one below.
+    if (state.y <= 0.0) break;
   }
   // The touchdown between the last two steps, by linear interpolation of the height.
   const double y0 = previous.y, y1 = state.y;
   const double f = y0 > y1 ? y0 / (y0 - y1) : 1.0;
   auto mix = [&](double HopState::*m) { return previous.*m + f * (state.*m - previous.*m); };
-  return {{mix(&HopState::x), 0.0, mix(&HopState::z), mix(&HopState::vx), mix(&HopState::vy), mix(&HopState::vz)},
-          t - dt + f * dt};
+  const Hop hop = {{mix(&HopState::x), 0.0, mix(&HopState::z), mix(&HopState::vx), mix(&HopState::vy), mix(&HopState::vz)},
+                   t - dt + f * dt};
+  // The path ends the hop where the ball meets the turf, not at the step beyond it, so that
+  // its points run on in time into whatever follows.
+  if (last != nullptr) *last = point(hop.at, hop.seconds);
+  return hop;
 }
 
 // Distance and time of a ball rolling at u (signed) to rest against (5/7)(rho g + c u^2).
