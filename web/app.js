@@ -186,7 +186,10 @@ let bag = {key: null, shots: []};
 function bagShots() {
   const rows = tourRows[$("tour").value] || [];
   if (bag.key !== rows || bag.table !== loadedTable) {
-    bag = {key: rows, table: loadedTable, shots: rows.map((row) => ({r: compute(row.input, loadedTable), colour: "#b8b8b8",
+    // The whole bag in one call: the core advances several flights together.
+    computations += rows.length;
+    const flights = veldra.flights(rows.map((row) => row.input), loadedTable);
+    bag = {key: rows, table: loadedTable, shots: rows.map((row, i) => ({r: flights[i], colour: "#b8b8b8",
       width: 1.2, id: "bag", label: row.label, bag: true}))};
   }
   return bag.shots;
@@ -480,7 +483,8 @@ createVeldra().then(async (module) => {
   relabel();
   wire();
   pinTable();
-  window.veldraExplorer = {pins, current: () => current, computations: () => computations, writeShots: () => VeldraData.writeShots(pins, veldra.GREENS, veldra.builtinHash)};
+  window.veldraExplorer = {pins, current: () => current, computations: () => computations,
+    bag: () => ({rows: tourRows[$("tour").value], shots: bagShots()}), writeShots: () => VeldraData.writeShots(pins, veldra.GREENS, veldra.builtinHash)};
   await showTour();
   document.body.dataset.ready = "1";
 }).catch((error) => {

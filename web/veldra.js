@@ -32,9 +32,9 @@
       throw new Error(text(m._web_status_text(status)));
     }
 
-    // What the last computation left, copied out of the module's memory.
-    function read(status) {
-      const block = f32(m._web_block(), BLOCK_FLOATS);
+    // A shot's block, results, launch and ground path, copied out of the module's memory.
+    function readShot(status, blockPointer, resultsPointer, launch, groundPath) {
+      const block = f32(blockPointer, BLOCK_FLOATS);
       const count = block[SUMMARY];
       const points = [];
       for (let k = 0; k < count; ++k) {
@@ -42,14 +42,8 @@
         points.push({time_s: k + 1 === count ? 19.99 : k / 10, downrange_yd: p[0], height_yd: p[1], lateral_yd: p[2],
                      speed_mph: p[3], spin_rpm: p[4]});
       }
-      const values = f64(m._web_results(), RESULT_FIELDS.length);
+      const values = f64(resultsPointer, RESULT_FIELDS.length);
       const r = Object.fromEntries(RESULT_FIELDS.map((name, i) => [name, values[i]]));
-      const path = f64(m._web_ground_path(), 4 * m._web_ground_points());
-      const groundPath = [];
-      for (let i = 0; i < path.length; i += 4) {
-        groundPath.push({time_s: path[i], downrange_yd: path[i + 1], height_yd: path[i + 2], lateral_yd: path[i + 3]});
-      }
-      const launch = f64(m._web_launch(), 5);
       return {
         block, points, finite: status === OK,
         launch: {ball_speed_mph: launch[0], vla_deg: launch[1], hla_deg: launch[2], spin_rpm: launch[3], spin_axis_deg: launch[4]},
@@ -62,6 +56,16 @@
                   rest_lateral_yd: r.rest_lateral_yd, bounces: r.bounces, time_to_rest_s: r.time_to_rest_s, spun_back: r.spun_back === 1} : null,
         groundPath,
       };
+    }
+
+    // What the last shot left.
+    function read(status) {
+      const path = f64(m._web_ground_path(), 4 * m._web_ground_points());
+      const groundPath = [];
+      for (let i = 0; i < path.length; i += 4) {
+        groundPath.push({time_s: path[i], downrange_yd: path[i + 1], height_yd: path[i + 2], lateral_yd: path[i + 3]});
+      }
+      return readShot(status, m._web_block(), m._web_results(), f64(m._web_launch(), 5), groundPath);
     }
 
     // A surface name to the core's index (-1: flight only); the Stimp reading only for greens.
@@ -83,6 +87,24 @@
                                    s.altitude ?? 0, s.temp ?? 75, s.humidity ?? 40, surfaceIndex(s.surface), stimp(s), handle(table));
         if (status !== OK && status !== NOT_FINITE) fail(status);
         return read(status);
+      },
+      // The flights of many launch-monitor shots (each as shot() takes it, without a surface)
+      // computed together, each the same as shot() gives it; throws if any is refused.
+      flights(list, table) {
+        if (list.some((s) => s.surface && s.surface !== "none")) throw new Error("flights() computes no ground phase");
+        const FIELDS = 10;
+        const input = m._web_flights_input(list.length);
+        if (!input) throw new Error("out of memory");
+        const inputs = m.HEAPF64.subarray(input >> 3, (input >> 3) + FIELDS * list.length);
+        list.forEach((s, i) => inputs.set([s.speed, s.vla, s.hla ?? 0, s.spin, s.axis ?? 0, s.windSpeed ?? 0, s.windDir ?? 0,
+                                           s.altitude ?? 0, s.temp ?? 75, s.humidity ?? 40], i * FIELDS));
+        m._web_flights(list.length, handle(table));
+        const statuses = m.HEAP32.subarray(m._web_flights_statuses() >> 2, (m._web_flights_statuses() >> 2) + list.length);
+        const refused = statuses.find((status) => status !== OK && status !== NOT_FINITE);
+        if (refused !== undefined) fail(refused);
+        const blocks = m._web_flights_blocks(), results = m._web_flights_results();
+        return list.map((s, i) => readShot(statuses[i], blocks + 4 * BLOCK_FLOATS * i, results + 8 * RESULT_FIELDS.length * i,
+          Array.from(inputs.subarray(i * FIELDS, i * FIELDS + 5)), []));
       },
       // A mouse shot: club code or index, swing factors, and the calendar second of its draws
       // (or the two draws themselves, spinDraw and speedDraw, 0 to 32767).

@@ -40,6 +40,47 @@ WebState& State() {
   return *state;
 }
 
+// The results the page reads, in web_results' order.
+void ReadResults(const veldra_shot_result& r, double* out) {
+  const double results[kResultCount] = {
+      static_cast<double>(r.landed), r.carry_yd, r.landing_lateral_yd, r.apex_yd, r.late_spin_rpm,
+      r.apex_time_s, r.greatest_height_yd, r.lateral_curve_yd, r.hang_time_s, r.descent_deg,
+      r.landing_speed_mph, r.landing_spin_rpm, r.correction_factor,
+      static_cast<double>(r.ground.computed), r.ground.roll_yd, r.ground.total_yd,
+      r.ground.rest_downrange_yd, r.ground.rest_lateral_yd, r.ground.time_to_rest_s,
+      static_cast<double>(r.ground.bounces), static_cast<double>(r.ground.spun_back)};
+  std::memcpy(out, results, sizeof results);
+}
+
+// Many flights at once: the inputs the page writes (kFlightInputs doubles a shot) and what
+// the core gives back for each.
+constexpr int kFlightInputs = 10;  // speed, vla, hla, spin, axis, wind speed, wind direction,
+                                   // altitude, temperature, humidity
+struct Flights {
+  size_t capacity;  // shots
+  double* inputs;
+  veldra_launch* launches;
+  veldra_conditions* conditions;
+  float* blocks;
+  veldra_shot_result* shots;
+  double* results;
+  int* statuses;
+};
+
+Flights& FlightState() {
+  static Flights* flights = static_cast<Flights*>(std::calloc(1, sizeof(Flights)));
+  return *flights;
+}
+
+// Grows buffer to count items; false (the buffer as it was) when memory runs out.
+template <typename T>
+bool Grow(T*& buffer, size_t count) {
+  void* grown = std::realloc(buffer, count * sizeof(T));
+  if (grown == nullptr) return false;
+  buffer = static_cast<T*>(grown);
+  return true;
+}
+
 // Resolves surface index (into veldra_surface_name; -1: flight only) with the Stimp reading,
 // given to greens only, and computes the shot. The status is the core's.
 int Compute(const veldra_launch& launch, const veldra_conditions& conditions, int surfaceIndex,
@@ -57,14 +98,7 @@ int Compute(const veldra_launch& launch, const veldra_conditions& conditions, in
   veldra_shot_result r;
   const int status = veldra_shot(s.workspace, &launch, &conditions, table, ground, s.block, &r);
   if (status != VELDRA_OK && status != VELDRA_ERROR_NOT_FINITE) return status;
-  const double results[kResultCount] = {
-      static_cast<double>(r.landed), r.carry_yd, r.landing_lateral_yd, r.apex_yd, r.late_spin_rpm,
-      r.apex_time_s, r.greatest_height_yd, r.lateral_curve_yd, r.hang_time_s, r.descent_deg,
-      r.landing_speed_mph, r.landing_spin_rpm, r.correction_factor,
-      static_cast<double>(r.ground.computed), r.ground.roll_yd, r.ground.total_yd,
-      r.ground.rest_downrange_yd, r.ground.rest_lateral_yd, r.ground.time_to_rest_s,
-      static_cast<double>(r.ground.bounces), static_cast<double>(r.ground.spun_back)};
-  std::memcpy(s.results, results, sizeof results);
+  ReadResults(r, s.results);
   const double l[5] = {launch.ball_speed_mph, launch.vla_deg, launch.hla_deg, launch.spin_rpm,
                        launch.spin_axis_deg};
   std::memcpy(s.launch, l, sizeof l);
@@ -113,6 +147,44 @@ EMSCRIPTEN_KEEPALIVE int web_mouse(int club, double power, double launchFactor, 
   const veldra_conditions conditions = {windSpeed, windDirection, altitude, temperature, humidity};
   return Compute(launch, conditions, surface, stimp, table);
 }
+
+// Room for count flights' inputs, kFlightInputs doubles each in web_flights' order; NULL when
+// memory runs out (the room there was stays). The buffer moves when it grows: read the pointer
+// after every call.
+EMSCRIPTEN_KEEPALIVE double* web_flights_input(size_t count) {
+  Flights& f = FlightState();
+  if (count > f.capacity) {
+    if (!Grow(f.inputs, count * kFlightInputs) || !Grow(f.launches, count) ||
+        !Grow(f.conditions, count) || !Grow(f.blocks, count * VELDRA_CORE_BLOCK_FLOATS) ||
+        !Grow(f.shots, count) || !Grow(f.results, count * kResultCount) || !Grow(f.statuses, count)) {
+      return nullptr;
+    }
+    f.capacity = count;
+  }
+  return f.inputs;
+}
+
+// The flights (no ground phase) of the count measured shots written to web_flights_input,
+// advanced together, each the same bit for bit as web_shot computes it alone; table NULL: the
+// built-in one. The status is veldra_shots' (the first failing shot's); each shot's own in
+// web_flights_statuses. The shots' ground paths are not kept.
+EMSCRIPTEN_KEEPALIVE int web_flights(size_t count, const veldra_table* table) {
+  Flights& f = FlightState();
+  if (count > f.capacity) return VELDRA_ERROR_BUFFER_TOO_SMALL;
+  for (size_t i = 0; i < count; ++i) {
+    const double* in = f.inputs + i * kFlightInputs;
+    f.launches[i] = {in[0], in[1], in[2], in[3], in[4]};
+    f.conditions[i] = {in[5], in[6], in[7], in[8], in[9]};
+  }
+  const int status = veldra_shots(State().workspace, count, f.launches, f.conditions, table,
+                                  nullptr, f.blocks, f.shots, f.statuses);
+  for (size_t i = 0; i < count; ++i) ReadResults(f.shots[i], f.results + i * kResultCount);
+  return status;
+}
+// The flights' blocks (1280 floats each), results (web_result_count doubles each) and statuses.
+EMSCRIPTEN_KEEPALIVE const float* web_flights_blocks() { return FlightState().blocks; }
+EMSCRIPTEN_KEEPALIVE const double* web_flights_results() { return FlightState().results; }
+EMSCRIPTEN_KEEPALIVE const int* web_flights_statuses() { return FlightState().statuses; }
 
 // The last shot's results.
 EMSCRIPTEN_KEEPALIVE const float* web_block() { return State().block; }

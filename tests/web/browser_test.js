@@ -90,6 +90,19 @@ async function main() {
     const gappingValues = await page.$$eval("#gapping text.bar-value", (l) => l.length);
     const gappingBars = await page.$$eval("#gapping rect.model", (l) => l.length);
     check(gappingBars > 0 && gappingValues === gappingBars, `the gapping chart prints ${gappingValues} values on ${gappingBars} bars`);
+    // The whole bag: one line a club of the tour set, the flights computed together as each
+    // club's shot alone gives it.
+    await page.click("#bag");
+    const bag = await page.evaluate(async () => {
+      const {rows, shots} = window.veldraExplorer.bag();
+      const alone = VeldraApi.wrapVeldra(await createVeldra());
+      const differing = rows.filter((row, i) => !alone.shot(row.input).block.every((x, k) => Object.is(x, shots[i].r.block[k])));
+      return {rows: rows.length, lines: document.querySelectorAll("#side polyline[data-shot=bag]").length,
+              differing: differing.map((row) => row.label)};
+    });
+    check(bag.rows > 0 && bag.lines === bag.rows && bag.differing.length === 0,
+          `the bag overlay draws ${bag.lines} lines for ${bag.rows} clubs, each as the club's shot alone (differing: ${bag.differing})`);
+    await page.click("#bag");
 
     // ---- bad values typed in: an alert naming the input and its range, nothing computed
     for (const [id, value, words] of [["speed", "9999", ["Ball speed", "0 to 250 mph"]], ["speed", "abc", ["Ball speed", "not a number"]],

@@ -31,6 +31,7 @@ async function main() {
   if (data.toString("latin1", 0, 8) !== "VLDRREF1") throw new Error("not a reference file");
   const count = data.readUInt32LE(8);
   let offset = 12, worstUlps = 0, worstRelative = 0, equal = 0, total = 0, failures = 0;
+  const launches = [];
   for (let shot = 0; shot < count; ++shot) {
     const a = [];
     for (let i = 0; i < 14; ++i, offset += 8) a.push(data.readDoubleLE(offset));
@@ -38,6 +39,8 @@ async function main() {
     for (let i = 0; i < 1280; ++i, offset += 4) expected.push(data.readFloatLE(offset));
     const r = veldra.shot({speed: a[0], vla: a[1], hla: a[2], spin: a[3], windSpeed: a[5], windDir: a[6],
                            altitude: a[9], temp: a[10], axis: a[13], humidity: 40});
+    launches.push({speed: a[0], vla: a[1], hla: a[2], spin: a[3], windSpeed: a[5], windDir: a[6],
+                   altitude: a[9], temp: a[10], axis: a[13], humidity: 40});
     for (let k = 0; k < 1280; ++k) {
       const got = r.block[k], want = expected[k];
       ++total;
@@ -50,6 +53,30 @@ async function main() {
         if (failures++ < 10) console.log(`FAIL: shot ${shot} float ${k}: wasm ${got} native ${want}`);
       }
     }
+  }
+  // The flights computed together (the page's bag overlay) are the shots computed alone, bit
+  // for bit, with the built-in table and a loaded one; flights that are not finite among them.
+  launches.splice(5, 0, {speed: 167, vla: 10.9, spin: 2600, temp: -500}, {speed: NaN, vla: 10.9, spin: 2600});
+  const builtinTable = fs.readFileSync(path.resolve(__dirname, "../../data/correction-table.csv"), "latin1").trim().split("\n");
+  const scaled = veldra.parseTable([builtinTable[0], ...builtinTable.slice(1).map((line) =>
+    line.split(",").map((x, i) => (i === 0 ? x : String(Number(x) * 1.01))).join(","))].join("\n") + "\n");
+  for (const table of [null, scaled]) {
+    const together = veldra.flights(launches, table);
+    let differing = 0;
+    together.forEach((r, i) => {
+      const alone = veldra.shot(launches[i], table);
+      const same = r.block.every((x, k) => Object.is(x, alone.block[k]) || (Number.isNaN(x) && Number.isNaN(alone.block[k])));
+      const fields = ({summary, metrics, launch, ground, finite}) => JSON.stringify({summary, metrics, launch, ground, finite});
+      if (!same || fields(r) !== fields(alone) || r.points.length !== alone.points.length) {
+        if (differing++ < 5) console.log(`FAIL: flight ${i} (table ${table ? table.hash : "built-in"}) differs from the shot alone`);
+      }
+    });
+    if (table && together[0].summary.carry_yd === veldra.shot(launches[0]).summary.carry_yd) {
+      console.log("FAIL: the scaled table did not change the carry"); ++failures;
+    }
+    const flagged = together.filter((r) => !r.finite).length;
+    if (flagged < 2) { console.log(`FAIL: ${flagged} flights flagged not finite (at least 2)`); ++failures; }
+    failures += differing;
   }
   // A mouse shot: the draws of a second, and the same draws given, make the same shot; the
   // driver with both draws 0 launches at 161.43333339691162 mph and 2470 rpm.
