@@ -116,8 +116,9 @@ void AddLaunch(CLI::App& command, CommandOptions& options, ShotInput& in, bool r
             required);
   AddNumber(command, options, "--hla", in.hlaDeg, "Horizontal launch angle, degrees (+ right)",
             kHlaRange);
-  AddNumber(command, options, "--spin", in.spinRpm, "Spin rate, rpm (below 900 counts as 900)",
-            kSpinRange, required);
+  const std::string floor = Shortest(VELDRA_LAUNCH_SPIN_FLOOR_RPM);
+  AddNumber(command, options, "--spin", in.spinRpm,
+            "Spin rate, rpm (below " + floor + " counts as " + floor + ")", kSpinRange, required);
   AddNumber(command, options, "--axis", in.spinAxisDeg, "Spin axis tilt, degrees (+ curves right)",
             kSpinAxisRange);
 }

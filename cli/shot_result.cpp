@@ -41,10 +41,10 @@ void Check(int status) {
                            veldra_status_text(status));
 }
 
-// A launch-monitor spin below this is computed as this.
-constexpr double kLowestComputedSpinRpm = 900.0;
+// The spin the library computes a launch-monitor shot with: its bound, the comparison as the
+// library writes it (a NaN spin stays NaN).
 double ComputedSpin(double spinRpm) {
-  return spinRpm < kLowestComputedSpinRpm ? kLowestComputedSpinRpm : spinRpm;
+  return VELDRA_LAUNCH_SPIN_FLOOR_RPM > spinRpm ? VELDRA_LAUNCH_SPIN_FLOOR_RPM : spinRpm;
 }
 
 }  // namespace

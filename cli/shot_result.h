@@ -65,7 +65,8 @@ struct ShotResult {
   // at), or -1 when the ball is still in the air at the last record. Points before it are in
   // the air; those after it are the model flying on below the ground.
   int landingIndex = -1;
-  // The spin the flight was computed with (a launch-monitor spin below 900 rpm as 900).
+  // The spin the flight was computed with (a launch-monitor spin below the core's
+  // VELDRA_LAUNCH_SPIN_FLOOR_RPM as that bound).
   double computedSpinRpm = 0;
   bool hasMetrics = false;  // false when no flight was computed
   Metrics metrics;

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "veldra/core.h"
+
 namespace veldra {
 
 // Angles: radians = (degrees * kPi) / 180, with this 15-digit value of pi.
@@ -37,7 +39,7 @@ constexpr double kSpinFloorRpm = 1.0;
 constexpr double kSpinDecayPerStep = 0.9999200105667114;  // float(0.99992) widened, not 0.99992
 constexpr double kSpinDecayTimeSeconds = 20.0;
 constexpr double kRecordedSpinPathCoefficient = -2e-5;  // per foot of path, over the radius
-constexpr double kLaunchSpinFloorRpm = 900.0;            // launch-monitor shots only
+constexpr double kLaunchSpinFloorRpm = VELDRA_LAUNCH_SPIN_FLOOR_RPM;  // launch-monitor shots only
 constexpr double kPointSpinDecay = 0.9966;               // per output point (0.1 s)
 
 // Integration.

@@ -458,6 +458,26 @@ TEST(CoreInputs, RangesAndTheLaunchCheck) {
   EXPECT_EQ(veldra_check_launch(&kDriver, nullptr, nullptr), VELDRA_OK);
 }
 
+TEST(CoreInputs, TheSpinFloorIsTheBoundTheFlightTakes) {
+  // Hosts echo the spin a shot flew with from VELDRA_LAUNCH_SPIN_FLOOR_RPM: every spin below it
+  // must fly exactly as the bound does, and one above it not.
+  RawWorkspace work;
+  auto blockAt = [&](double spinRpm) {
+    veldra_launch launch = {120.0, 20.0, 0.0, spinRpm, 0.0};
+    std::vector<float> block(VELDRA_CORE_BLOCK_FLOATS);
+    EXPECT_EQ(veldra_block(work.memory, &launch, nullptr, nullptr, block.data()), VELDRA_OK) << spinRpm;
+    return block;
+  };
+  const double floor = VELDRA_LAUNCH_SPIN_FLOOR_RPM;
+  const std::vector<float> atFloor = blockAt(floor);
+  for (double below : {0.0, floor - 1.0, std::nextafter(floor, 0.0)}) {
+    EXPECT_TRUE(veldra_test::SameBytes(blockAt(below), atFloor)) << below << " rpm flies unlike the floor";
+  }
+  const std::vector<float> above = blockAt(floor + 1.0);
+  EXPECT_NE(above[VELDRA_SUMMARY_CARRY], atFloor[VELDRA_SUMMARY_CARRY])
+      << "carry " << above[VELDRA_SUMMARY_CARRY] << " at " << floor + 1.0 << " rpm";
+}
+
 TEST(CoreInputs, AltitudeFromPressureInvertsTheFlightsPressure) {
   // The flight's pressure at the altitude found is the reading: a barometer's hPa and the
   // altitude the library would take for it describe the same air.

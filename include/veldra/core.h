@@ -112,12 +112,16 @@ VELDRA_CORE_API int VELDRA_CORE_CALL veldra_version_number(void);
 
 /* ---------------------------------------------------------------- inputs */
 
+/* A launch-monitor spin below this is computed as this (a NaN spin stays NaN):
+ * hosts that echo the spin a shot flew with take the bound from here. */
+#define VELDRA_LAUNCH_SPIN_FLOOR_RPM 900.0
+
 /* The launch of one shot. */
 typedef struct veldra_launch {
   double ball_speed_mph; /* launch speed (a drive: 167) */
   double vla_deg;        /* vertical launch angle (10.9) */
   double hla_deg;        /* horizontal launch angle, positive right (0) */
-  double spin_rpm;       /* spin rate; a launch-monitor shot below 900 is computed as 900 (2600) */
+  double spin_rpm;       /* spin rate; below VELDRA_LAUNCH_SPIN_FLOOR_RPM (900) computed as 900 (2600) */
   double spin_axis_deg;  /* tilt of the spin axis, positive curves right (0) */
 } veldra_launch;
 
