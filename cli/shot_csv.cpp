@@ -156,6 +156,10 @@ ShotCsvReader::ShotCsvReader(const std::string& path, bool requireCarry, bool al
 
 ShotCsvReader::~ShotCsvReader() = default;
 
+bool ShotCsvReader::GivesPressure() const {
+  return columns_.count("pressure_hpa") > 0 || columns_.count("pressure_inhg") > 0;
+}
+
 std::uint64_t ShotCsvReader::BytesRead() const { return source_->Consumed(); }
 
 std::optional<std::uint64_t> ShotCsvReader::TotalBytes() const { return source_->Size(); }

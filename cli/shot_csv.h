@@ -66,6 +66,9 @@ class ShotCsvReader {
   std::uint64_t BytesRead() const;
   std::optional<std::uint64_t> TotalBytes() const;
 
+  // The header has a pressure column (pressure_hpa or pressure_inhg, ours or mapped).
+  bool GivesPressure() const;
+
   // The path as given and as messages name it ("standard input" for "-").
   const std::string& Name() const { return name_; }
 

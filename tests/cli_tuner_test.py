@@ -70,6 +70,20 @@ class Pressure(InTempDir):
         table = run("shot", *DRIVE, "--pressure", "29.92inHg").stdout
         self.assertIn("(pressure 1013.21 hPa)", table)
 
+    def test_batch_csv_gives_the_pressure_after_every_other_column(self):
+        head = "ball_speed_mph,vla_deg,hla_deg,spin_rpm,spin_axis_deg"
+        plain = self.write("plain.csv", f"{head}\n167,10.9,0,2600,0\n150,12,0,3000,0\n")
+        inhg = self.write("inhg.csv", f"{head},pressure_inhg\n167,10.9,0,2600,0,24.72\n150,12,0,3000,0,\n")
+        without = list(csv.reader(run("batch", plain).stdout.splitlines()))
+        rows = list(csv.reader(run("batch", inhg).stdout.splitlines()))
+        lines = [json.loads(l) for l in run("batch", inhg, "--format", "jsonl").stdout.splitlines()]
+        self.assertEqual(rows[0], without[0] + ["pressure_hpa"])
+        self.assertEqual(float(rows[1][-1]), lines[0]["input"]["pressure_hpa"])
+        self.assertAlmostEqual(float(rows[1][-1]), 24.72 * HPA_PER_INHG, delta=1e-9)
+        self.assertEqual(rows[2][-1], "")                      # the row gave none: sea level
+        self.assertNotIn("pressure_hpa", lines[1]["input"])
+        self.assertEqual(rows[2][:-1], without[2])
+
     def test_refused_pressures(self):
         cases = [(["--pressure", "29.92"], "29.92inHg or 1013.25hPa"),     # no unit
                  (["--pressure", "1013psi"], "not a pressure"),

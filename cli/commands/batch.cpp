@@ -84,7 +84,8 @@ constexpr std::size_t kShotsPerCall = 8;
 // function of its row alone, so the order of work does not show in the text.
 void ComputeWindow(std::vector<BatchShot>& window, std::size_t count, bool jsonLines,
                    const LoadedTable& table, Units units, const veldra_surface* surface,
-                   const RunContext& context, std::vector<std::unique_ptr<Workspace>>& workspaces) {
+                   const RunContext& context, bool pressure,
+                   std::vector<std::unique_ptr<Workspace>>& workspaces) {
   std::atomic<std::size_t> next{0};
   std::vector<std::exception_ptr> failures(workspaces.size());
   auto work = [&](Workspace& workspace, std::exception_ptr& failure) {
@@ -106,7 +107,7 @@ void ComputeWindow(std::vector<BatchShot>& window, std::size_t count, bool jsonL
           BatchShot& shot = window[picked[k]];
           text.str("");
           shot.finite = Finite(results[k]);
-          WriteBatchShot(text, shot.row, results[k], jsonLines, table, units, context);
+          WriteBatchShot(text, shot.row, results[k], jsonLines, table, units, context, pressure);
           shot.text = text.str();
         }
       }
@@ -149,7 +150,8 @@ int RunBatch(const std::string& csvPath, const std::string& outputPath, bool jso
                      *total > kBytesPerSecond);
   ProgressBar bar(total, show);
 
-  if (!jsonLines) WriteBatchHeader(out, units, context);
+  const bool pressure = reader.GivesPressure();
+  if (!jsonLines) WriteBatchHeader(out, units, context, pressure);
 
   // Memory stays bounded: a window of shots is read, computed on every job and written in
   // input order before the next is read. 64 shots a job keep the threads' ends close together.
@@ -174,7 +176,7 @@ int RunBatch(const std::string& csvPath, const std::string& outputPath, bool jso
       }
       ++count;
     }
-    ComputeWindow(window, count, jsonLines, table, units, surface, context, workspaces);
+    ComputeWindow(window, count, jsonLines, table, units, surface, context, pressure, workspaces);
     for (std::size_t i = 0; i < count; ++i) {
       ++done;
       if (!window[i].error.empty()) {

@@ -10,7 +10,7 @@
 
 namespace veldra_cli {
 
-void WriteBatchHeader(std::ostream& out, Units units, const RunContext& context) {
+void WriteBatchHeader(std::ostream& out, Units units, const RunContext& context, bool pressure) {
   const bool ground = !context.surface.empty();
   const UnitNames& u = NamesOf(units);
   const std::string l = u.lengthKey, sp = u.speedKey;
@@ -28,11 +28,14 @@ void WriteBatchHeader(std::ostream& out, Units units, const RunContext& context)
   // so the columns before them stay where they were.
   if (context.stimpFeet) out << ",stimp_ft";
   if (!context.columnMap.empty()) out << ",column_map";
+  // The reading the row's altitude was found from (empty where the row gave none).
+  if (pressure) out << ",pressure_hpa";
   out << "\n";
 }
 
 void WriteBatchShot(std::ostream& out, const ShotRow& row, const ShotResult& r, bool jsonLines,
-                    const LoadedTable& table, Units units, const RunContext& context) {
+                    const LoadedTable& table, Units units, const RunContext& context,
+                    bool pressure) {
   const bool ground = !context.surface.empty();
   const ShotInput& in = row.input;
   if (jsonLines) {
@@ -71,6 +74,7 @@ void WriteBatchShot(std::ostream& out, const ShotRow& row, const ShotResult& r, 
   }
   if (context.stimpFeet) out << ',' << Shortest(*context.stimpFeet);
   if (!context.columnMap.empty()) out << ',' << CsvField(AsUtf8(context.columnMap));
+  if (pressure) out << ',' << (in.pressureHpa ? CsvNumber(*in.pressureHpa) : std::string());
   out << '\n';
 }
 

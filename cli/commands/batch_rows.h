@@ -13,13 +13,14 @@ namespace veldra_cli {
 
 // The CSV header: the inputs, the summary and metrics, the table, with a ground phase
 // (context.surface) the surface, roll, total, rest, bounces, time to rest and spin-back, then
-// the green's Stimp reading and the column map when they apply.
-void WriteBatchHeader(std::ostream& out, Units units, const RunContext& context);
+// the green's Stimp reading and the column map when they apply, and pressure_hpa when the file
+// gives pressures.
+void WriteBatchHeader(std::ostream& out, Units units, const RunContext& context, bool pressure);
 
 // One shot as a CSV row (the header's columns) or, with jsonLines, a JSON line that names the
 // context as its own fields.
 void WriteBatchShot(std::ostream& out, const ShotRow& row, const ShotResult& result,
                     bool jsonLines, const LoadedTable& table, Units units,
-                    const RunContext& context);
+                    const RunContext& context, bool pressure);
 
 }  // namespace veldra_cli
