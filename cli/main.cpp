@@ -1,5 +1,7 @@
 // veldra: compute golf shots with the Veldra library from the command line.
+#include <cstring>
 #include <iostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,36 @@ bool KnownCommand(CLI::App& app, int argc, char** argv) {
   return known;
 }
 
+// The commands by name. A run builds the options of the command it invokes alone (building
+// them all was most of the start of a short run); the top-level help, the version and an
+// unknown command build them all.
+struct CommandEntry {
+  const char* name;  // as the command names itself
+  veldra_cli::Command (*add)(CLI::App&);
+};
+constexpr CommandEntry kCommands[] = {
+    {"shot", veldra_cli::AddShotCommand},       {"mouse", veldra_cli::AddMouseCommand},
+    {"clubs", veldra_cli::AddClubsCommand},     {"sweep", veldra_cli::AddSweepCommand},
+    {"compare", veldra_cli::AddCompareCommand}, {"batch", veldra_cli::AddBatchCommand},
+    {"table", veldra_cli::AddTableCommand},     {"fit", veldra_cli::AddFitCommand},
+    {"bounce", veldra_cli::AddBounceCommand}};
+
+std::vector<veldra_cli::Command> AddCommands(CLI::App& app, int argc, char** argv) {
+  std::vector<veldra_cli::Command> commands;
+  for (const CommandEntry& entry : kCommands) {
+    if (argc >= 2 && std::strcmp(argv[1], entry.name) == 0) {
+      commands.push_back(entry.add(app));
+      if (commands.back().app->get_name() != entry.name) {
+        throw std::logic_error(std::string("the command ") + entry.name + " names itself " +
+                               commands.back().app->get_name());
+      }
+      return commands;
+    }
+  }
+  for (const CommandEntry& entry : kCommands) commands.push_back(entry.add(app));
+  return commands;
+}
+
 }  // namespace
 
 int Main(int argc, char** argv) {
@@ -42,12 +74,7 @@ int Main(int argc, char** argv) {
   app.set_version_flag("--version", std::string("veldra " VELDRA_VERSION_STRING ", correction table ") +
                                         veldra_cli::Describe(veldra_cli::BuiltInTable()));
 
-  const std::vector<veldra_cli::Command> commands = {
-      veldra_cli::AddShotCommand(app),    veldra_cli::AddMouseCommand(app),
-      veldra_cli::AddClubsCommand(app),   veldra_cli::AddSweepCommand(app),
-      veldra_cli::AddCompareCommand(app), veldra_cli::AddBatchCommand(app),
-      veldra_cli::AddTableCommand(app),   veldra_cli::AddFitCommand(app),
-      veldra_cli::AddBounceCommand(app)};
+  const std::vector<veldra_cli::Command> commands = AddCommands(app, argc, argv);
 
   if (!KnownCommand(app, argc, argv)) return 1;
   try {

@@ -545,6 +545,17 @@ class Strictness(InTempDir):
         self.assertIn("table|csv|json", help_text)
         self.assertIn("(0 to 250 mph)", help_text)
 
+    def test_every_command_listed_answers_its_own_help(self):
+        # A run builds only the command it names: each must still be found under its name.
+        top = run("--help").stdout
+        listed = [line.split()[0] for line in top.split("Subcommands:\n")[1].split("\n\n")[0].splitlines()]
+        self.assertEqual(listed, ["shot", "mouse", "clubs", "sweep", "compare", "batch", "table", "fit", "bounce"])
+        for name in listed:
+            with self.subTest(name):
+                text = run(name, "--help").stdout
+                self.assertIn(f" {name} [OPTIONS]", text)
+                self.assertIn("Exit status: 0 all computed", text)
+
     def test_a_flight_that_is_not_finite_is_flagged_not_printed(self):
         table = run("shot", *DRIVER, "--temp", "-500", "--allow-extreme", check=False)
         self.assertEqual(table.returncode, 2)
