@@ -435,12 +435,14 @@ class Context(InTempDir):
 
     # command, its arguments, whether it reads a shot file and whether it has a ground phase.
     def commands(self):
+        bounce = ["bounce", "--landing-speed", "60", "--landing-angle", "40", "--landing-spin", "2500"]
         mapped = ["--columns", self.map]
         return [("shot", ["shot", *DRIVE], ["table", "csv", "json"], False, True),
                 ("mouse", ["mouse", "--club", "I7", "--time", "0"], ["table", "csv", "json"], False, True),
                 ("sweep", ["sweep", "--param", "spin", "--from", "2000", "--to", "3000", "--step", "1000"],
                  ["table", "csv", "json"], False, True),
                 ("clubs", ["clubs"], ["table", "csv", "json"], False, True),
+                ("bounce", bounce, ["table", "csv", "json"], False, True),
                 ("compare", ["compare", self.export, *mapped], ["table", "csv", "json"], True, True),
                 ("batch", ["batch", self.export, *mapped], ["csv", "jsonl"], True, True),
                 ("fit", ["fit", self.export, *mapped, "-o", self.path("t.csv")], ["table", "json"], True, False)]
@@ -491,6 +493,8 @@ class Context(InTempDir):
                     ([], None, None)]
         for name, args, formats, reads_file, ground in self.commands():
             for surface_args, surface, stimp in surfaces if ground else [([], None, None)]:
+                if name == "bounce" and not surface_args:
+                    surface = "fairway-medium"  # bounce always rolls, on fairway unless told
                 for fmt in formats:
                     with self.subTest(command=name, surface=surface_args, format=fmt):
                         result = run(*args, *surface_args, "--format", fmt, check=False)

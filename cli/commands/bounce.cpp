@@ -25,6 +25,7 @@ struct BounceCommand {
   double speedMph = 0.0, angleDeg = 0.0, spinRpm = 0.0;
   ShotInput conditions;
   CommandOptions options;
+  RunContext context;  // the surface and its reading, as the outputs name them
 };
 
 // The surface the options name (fairway without --surface), as the core holds it; false with
@@ -51,7 +52,8 @@ void PrintTable(const BounceCommand& c, const ShotResult& r, const std::vector<v
             << " at " << Fixed(in.windDirectionDeg, 2) << " deg (0 = headwind along the run), altitude "
             << Fixed(Altitude(in.altitudeFeet, units), 2) << " " << u.altitude << ", temperature "
             << Fixed(Temperature(in.temperatureF, units), 2) << " " << u.temperature << ", humidity "
-            << Fixed(in.humidityPercent, 2) << " %\n\n";
+            << Fixed(in.humidityPercent, 2) << " %\n"
+            << ContextLines(c.context) << "\n";
   auto row = [&](const char* label, const std::string& number, const std::string& unit) {
     char line[96];
     std::snprintf(line, sizeof line, "%-17s%10s", label, number.c_str());
@@ -96,6 +98,7 @@ int Run(BounceCommand& c) {
   if (!InputsAccepted("bounce", c.options, c.conditions)) return 1;
   veldra_surface surface;
   if (!CoreSurface(c.options, surface)) return 1;
+  c.context = c.options.Context();
   const Workspace workspace;
   const veldra_landing landing = {c.speedMph, c.angleDeg, c.spinRpm};
   const veldra_conditions conditions = ConditionsOf(c.conditions);
@@ -144,6 +147,7 @@ int Run(BounceCommand& c) {
         }
         std::cout << "\n";
       }
+      std::cout << ContextComment(c.context);
       std::cout << "time_s,downrange_" << u.lengthKey << ",height_" << u.lengthKey << ",lateral_"
                 << u.lengthKey << "\n";
       for (const veldra_ground_point& p : path) {
@@ -161,10 +165,11 @@ int Run(BounceCommand& c) {
                           {std::string("height_") + u.lengthKey, JsonNumber(Length(p.height_yd, units))},
                           {std::string("lateral_") + u.lengthKey, JsonNumber(Length(p.lateral_yd, units))}});
       }
-      const nlohmann::json doc = {{"landing", LandingJson(c)},
+      nlohmann::json doc = {{"landing", LandingJson(c)},
                                   {"ground", GroundJson(r, units)},
                                   {"units", UnitsName(units)},
                                   {"path", points}};
+      AddContextJson(doc, c.context);
       std::cout << doc.dump(2) << "\n";
       break;
     }
