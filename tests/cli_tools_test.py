@@ -882,7 +882,8 @@ class Bounce(InTempDir):
         csv_text = run("bounce", *self.LANDING, "--format", "csv").stdout.splitlines()
         pairs = dict(item.split("=", 1) for item in csv_text[1].lstrip("# ").split(","))
         self.assertEqual(float(pairs["roll_yd"]), doc["ground"]["roll_yd"])
-        self.assertEqual(len(list(csv.DictReader(csv_text[2:]))), len(doc["path"]))
+        path_rows = [line for line in csv_text if not line.startswith("#")]
+        self.assertEqual(len(list(csv.DictReader(path_rows))), len(doc["path"]))
         table = run("bounce", *self.LANDING).stdout
         self.assertIn(f'{doc["ground"]["roll_yd"]:.2f} yd', table)
         metric = json.loads(run("bounce", *self.LANDING, "--units", "metric", "--format", "json").stdout)
