@@ -94,7 +94,7 @@ const veldra_surface* CommandOptions::Surface() {
 
 RunContext CommandOptions::Context() {
   const veldra_surface* ground = Surface();
-  return {ground ? ground->name : "", surfaceStimpFeet, columns};
+  return {ground ? ground->name : "", surfaceStimpFeet, columns, ground ? surfaceFile : ""};
 }
 
 void AddNumber(CLI::App& command, CommandOptions& options, const std::string& name, double& value,

@@ -7,13 +7,15 @@ namespace veldra_cli {
 
 namespace {
 
-// The surface and, on a green, its reading: "green-firm, Stimp 12 ft".
-std::string SurfaceText(const RunContext& c) {
-  return c.surface + (c.stimpFeet ? ", Stimp " + Shortest(*c.stimpFeet) + " ft" : "");
-}
-
 // A path as every output may hold it: UTF-8 (JSON refuses anything else).
 std::string PathText(const std::string& path) { return AsUtf8(path); }
+
+// The surface, on a green its reading, and the file that set its values:
+// "green-firm, Stimp 12 ft, file soft.json".
+std::string SurfaceText(const RunContext& c) {
+  return c.surface + (c.stimpFeet ? ", Stimp " + Shortest(*c.stimpFeet) + " ft" : "") +
+         (c.surfaceFile.empty() ? "" : ", file " + PathText(c.surfaceFile));
+}
 
 }  // namespace
 
@@ -31,6 +33,7 @@ std::string ContextComment(const RunContext& c) {
   };
   if (!c.surface.empty()) add("surface", c.surface);
   if (c.stimpFeet) add("stimp_ft", Shortest(*c.stimpFeet));
+  if (!c.surfaceFile.empty()) add("surface_file", PathText(c.surfaceFile));
   if (!c.columnMap.empty()) add("column_map", PathText(c.columnMap));
   return pairs.empty() ? "" : "# " + pairs + "\n";
 }
@@ -38,6 +41,7 @@ std::string ContextComment(const RunContext& c) {
 void AddContextJson(nlohmann::json& object, const RunContext& c) {
   if (!c.surface.empty()) object["surface"] = c.surface;
   if (c.stimpFeet) object["stimp_ft"] = *c.stimpFeet;
+  if (!c.surfaceFile.empty()) object["surface_file"] = PathText(c.surfaceFile);
   if (!c.columnMap.empty()) object["column_map"] = PathText(c.columnMap);
 }
 

@@ -520,13 +520,19 @@ class Context(InTempDir):
                 found = [t.split(">", 1)[1].split("<", 1)[0] for t in svg.split('<text class="context"')[1:]]
                 self.assertEqual(found, [caption] if caption else [])
 
-    def test_a_surface_file_states_the_reading_it_gave(self):
+    def test_a_surface_file_states_the_reading_it_gave_and_its_path(self):
         surface = self.write("s.json", json.dumps({"base": "green-soft", "stimp_ft": 11}))
         doc = json.loads(run("shot", *DRIVE, "--surface-file", surface, "--stimp", "8", "--format", "json").stdout)
-        self.assertEqual((doc["surface"], doc["stimp_ft"]), ("from-file", 11.0))
+        self.assertEqual((doc["surface"], doc["stimp_ft"], doc["surface_file"]), ("from-file", 11.0, surface))
+        table = run("shot", *DRIVE, "--surface-file", surface).stdout
+        self.assertIn(f"Surface     from-file, Stimp 11 ft, file {surface}\n", table)
         fairway = self.write("f.json", json.dumps({"base": "fairway-firm"}))
         doc = json.loads(run("shot", *DRIVE, "--surface-file", fairway, "--format", "json").stdout)
         self.assertNotIn("stimp_ft", doc)
+        self.assertEqual(doc["surface_file"], fairway)
+        rows = list(csv.DictReader(run("batch", self.export, "--columns", self.map, "--surface-file", fairway)
+                                   .stdout.splitlines()))
+        self.assertEqual([(r["surface"], r["surface_file"]) for r in rows], [("from-file", fairway)] * 2)
 
     def test_batch_columns_before_the_context_stay_where_they_were(self):
         plain = self.write("plain.csv", "ball_speed_mph,vla_deg,hla_deg,spin_rpm,spin_axis_deg\n"

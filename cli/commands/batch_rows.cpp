@@ -27,6 +27,7 @@ void WriteBatchHeader(std::ostream& out, Units units, const RunContext& context,
   // Run-wide facts repeated on every row, as the table's hash is: after every other column,
   // so the columns before them stay where they were.
   if (context.stimpFeet) out << ",stimp_ft";
+  if (!context.surfaceFile.empty()) out << ",surface_file";
   if (!context.columnMap.empty()) out << ",column_map";
   // The reading the row's altitude was found from (empty where the row gave none).
   if (pressure) out << ",pressure_hpa";
@@ -73,6 +74,7 @@ void WriteBatchShot(std::ostream& out, const ShotRow& row, const ShotResult& r, 
         << ',' << r.bounces << ',' << metric(r.timeToRestSeconds) << ',' << (r.spunBack ? 1 : 0);
   }
   if (context.stimpFeet) out << ',' << Shortest(*context.stimpFeet);
+  if (!context.surfaceFile.empty()) out << ',' << CsvField(AsUtf8(context.surfaceFile));
   if (!context.columnMap.empty()) out << ',' << CsvField(AsUtf8(context.columnMap));
   if (pressure) out << ',' << (in.pressureHpa ? CsvNumber(*in.pressureHpa) : std::string());
   out << '\n';
