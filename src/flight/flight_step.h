@@ -136,6 +136,9 @@ VELDRA_FORCE_INLINE void AdvanceFlights(const AeroParameters* const* p, double h
   Acceleration k[N];
   double a[N][8], b[N][8], c[N][8], d[N][8];
   double sx[N], sy[N], sz[N];  // the velocity of the stage being evaluated
+  // (a * h) * 0.5 is a * (h * 0.5) to the bit: halving is exact, so the midpoint stages take
+  // one multiplication fewer on the chain from one evaluation to the next.
+  const double halfStep = h * kHalf;
 
   // k1 at the start of the step.
   ForEachLane<N>([&](int l) VELDRA_LANE_INLINE {
@@ -156,15 +159,16 @@ VELDRA_FORCE_INLINE void AdvanceFlights(const AeroParameters* const* p, double h
   // k2 at the midpoint from k1; k3 at the midpoint from k2, with the same spin factor.
   ForEachLane<N>([&](int l) VELDRA_LANE_INLINE {
     factor[l] = decay.midpoint * spinSurfaceSpeed[l];
-    sx[l] = vx[l] + a[l][1] * kHalf, sy[l] = vy[l] + a[l][2] * kHalf,
-    sz[l] = vz[l] + a[l][3] * kHalf;
+    sx[l] = vx[l] + k[l].x * halfStep, sy[l] = vy[l] + k[l].y * halfStep,
+    sz[l] = vz[l] + k[l].z * halfStep;
   });
   AccelerateLanes<N, Axis>(p, halfDensity, factor, sx, sy, sz, k);
   ForEachLane<N>([&](int l) VELDRA_LANE_INLINE {
     double* r = b[l];
     r[1] = k[l].x * h, r[2] = k[l].y * h, r[3] = k[l].z * h;
     r[4] = sx[l] * h, r[5] = sy[l] * h, r[6] = sz[l] * h, r[7] = k[l].airSpeed * h;
-    sx[l] = vx[l] + r[1] * kHalf, sy[l] = vy[l] + r[2] * kHalf, sz[l] = vz[l] + r[3] * kHalf;
+    sx[l] = vx[l] + k[l].x * halfStep, sy[l] = vy[l] + k[l].y * halfStep,
+    sz[l] = vz[l] + k[l].z * halfStep;
   });
   AccelerateLanes<N, Axis>(p, halfDensity, factor, sx, sy, sz, k);
   ForEachLane<N>([&](int l) VELDRA_LANE_INLINE {
