@@ -204,10 +204,12 @@ function drawShots() {
   VeldraPlots.drawFlights($("side"), $("top"), shots.filter((s) => s.id === "current" || finite(s.r)), units);
 }
 
+// The bag's flights, computed once for the tour set and the table, also give the chart.
 async function drawGapping() {
   const rows = tourRows[$("tour").value] || [];
-  VeldraPlots.drawGapping($("gapping"), rows.map((row) => ({label: row.label, measured: row.measured.carry_yd,
-    model: compute(row.input, loadedTable).summary.carry_yd})), units);
+  const shots = bagShots();
+  VeldraPlots.drawGapping($("gapping"), rows.map((row, i) => ({label: row.label, measured: row.measured.carry_yd,
+    model: shots[i].r.summary.carry_yd})), units);
 }
 
 function update() {
