@@ -136,8 +136,11 @@ VELDRA_FORCE_INLINE void AdvanceFlights(const AeroParameters* const* p, double h
   Acceleration k[N];
   double a[N][8], b[N][8], c[N][8], d[N][8];
   double sx[N], sy[N], sz[N];  // the velocity of the stage being evaluated
-  // (a * h) * 0.5 is a * (h * 0.5) to the bit: halving is exact, so the midpoint stages take
-  // one multiplication fewer on the chain from one evaluation to the next.
+  // (a * h) * 0.5 is a * (h * 0.5) to the bit wherever a * h / 2 is a normal double: halving
+  // is exact there, so the midpoint stages take one multiplication fewer on the chain from one
+  // evaluation to the next. Below 2.2e-308 (only a lateral acceleration from a spin axis or an
+  // HLA under about 1e-300 deg gets there) the two may differ in their last subnormal bit,
+  // which the block's floats, the yards and the air speed's squares all round to zero.
   const double halfStep = h * kHalf;
 
   // k1 at the start of the step.
