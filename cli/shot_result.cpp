@@ -113,10 +113,14 @@ ShotResult ReadShot(const float* block, const veldra_shot_result& shot,
   result.metrics = {shot.landed != 0,     shot.hang_time_s, shot.descent_deg,
                     shot.landing_speed_mph, shot.apex_time_s, shot.greatest_height_yd,
                     shot.lateral_curve_yd};
-  if (surface == nullptr) return result;
-  const veldra_ground& g = shot.ground;
+  if (surface != nullptr) ReadGround(shot.ground, *surface, workspace, result);
+  return result;
+}
+
+void ReadGround(const veldra_ground& g, const veldra_surface& surface, const void* workspace,
+                ShotResult& result) {
   result.hasGround = true;
-  result.surface = surface->name;
+  result.surface = surface.name;
   result.landed = g.computed != 0;
   if (result.landed) {
     result.rollYards = g.roll_yd;
@@ -138,7 +142,6 @@ ShotResult ReadShot(const float* block, const veldra_shot_result& shot,
       result.groundPath.clear();
     }
   }
-  return result;
 }
 
 ShotResult ComputeLaunch(const veldra_launch& launch, const ShotInput& conditions,

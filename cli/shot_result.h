@@ -95,6 +95,11 @@ bool Finite(const ShotResult& result);
 ShotResult ReadShot(const float* block, const veldra_shot_result& shot,
                     const veldra_surface* surface, const void* workspace);
 
+// The ground phase the library computed on surface into result (rest, roll, total, bounces; not
+// finite when the ball never landed) and, when workspace is not null, the ground path it holds.
+void ReadGround(const veldra_ground& ground, const veldra_surface& surface, const void* workspace,
+                ShotResult& result);
+
 // A launch as CalculateTrajectory computes it (a spin below 900 rpm as 900) in the conditions
 // of `conditions`, corrected by table (null: the built-in one), with the ground phase on
 // surface (null: none). Throws std::runtime_error when the library refuses the inputs.

@@ -109,23 +109,10 @@ int Run(BounceCommand& c) {
               << " (speed above 0 mph, angle 0 to 90 deg)\n";
     return 1;
   }
-  size_t count = 0;
-  veldra_ground_path(workspace.get(), nullptr, 0, &count);
-  std::vector<veldra_ground_point> path(count);
-  if (count > 0 && veldra_ground_path(workspace.get(), path.data(), path.size(), &count) != VELDRA_OK) path.clear();
-
   // The landing's ground phase as a shot's, from the pitch mark: no carry, so total = roll.
   ShotResult r;
-  r.hasGround = true;
-  r.landed = true;
-  r.surface = surface.name;
-  r.totalYards = ground.total_yd;
-  r.rollYards = ground.roll_yd;
-  r.restDownrangeYards = ground.rest_downrange_yd;
-  r.restLateralYards = ground.rest_lateral_yd;
-  r.bounces = ground.bounces;
-  r.timeToRestSeconds = ground.time_to_rest_s;
-  r.spunBack = ground.spun_back != 0;
+  ReadGround(ground, surface, workspace.get(), r);
+  const std::vector<veldra_ground_point>& path = r.groundPath;
   const Units units = c.options.units;
   switch (c.options.format) {
     case Format::Table:
