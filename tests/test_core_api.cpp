@@ -320,6 +320,43 @@ TEST(CoreBounce, FollowsTheGroundPhaseFromAGivenLanding) {
       << "shot's run " << shotRun;
 }
 
+TEST(CoreBounce, AirThatIsNotFiniteIsRefusedWithNothingComputed) {
+  // The hops between bounces fly through the conditions' air; a NaN or infinite wind left the
+  // air drag out altogether and gave a longer, finite run with VELDRA_OK.
+  RawWorkspace work;
+  const veldra_surface fairway = Surface("fairway");
+  const veldra_landing landing = {60.0, 40.0, 2500.0};
+  const veldra_landing before = {45.0, 52.0, 9000.0};
+  veldra_ground earlier;
+  ASSERT_EQ(veldra_bounce(work.memory, &before, nullptr, &fairway, &earlier), VELDRA_OK);
+  size_t earlierCount = 0;
+  ASSERT_EQ(veldra_ground_path(work.memory, nullptr, 0, &earlierCount), VELDRA_ERROR_BUFFER_TOO_SMALL);
+  const struct {
+    const char* field;
+    double veldra_conditions::*member;
+  } fields[] = {{"wind speed", &veldra_conditions::wind_speed_ft_s},
+                {"wind direction", &veldra_conditions::wind_direction_deg},
+                {"altitude", &veldra_conditions::altitude_ft},
+                {"temperature", &veldra_conditions::temperature_f},
+                {"humidity", &veldra_conditions::humidity_pct}};
+  for (const auto& f : fields) {
+    for (const double bad : {kNaN, kInf, -kInf}) {
+      veldra_conditions air = VELDRA_CONDITIONS_DEFAULT;
+      air.*f.member = bad;
+      veldra_ground ground;
+      std::memset(&ground, 0x5A, sizeof ground);
+      const veldra_ground untouched = ground;
+      EXPECT_EQ(veldra_bounce(work.memory, &landing, &air, &fairway, &ground),
+                VELDRA_ERROR_OUT_OF_RANGE)
+          << f.field << " " << bad << ": total " << ground.total_yd;
+      EXPECT_EQ(std::memcmp(&ground, &untouched, sizeof ground), 0) << f.field << " " << bad;
+      size_t count = 0;
+      veldra_ground_path(work.memory, nullptr, 0, &count);
+      EXPECT_EQ(count, earlierCount) << f.field << " " << bad << ": the earlier path stays";
+    }
+  }
+}
+
 TEST(CoreMouse, LaunchAndDrawsReproduceTheMouseExport) {
   constexpr int64_t kSecond = 1700000000;
   veldra_draws draws;
@@ -642,8 +679,10 @@ TEST(CoreErrors, GroundPathBufferSizes) {
     EXPECT_EQ(points[0].time_s, c.status == VELDRA_OK ? 0.0 : -1.0) << c.capacity << ": written only on success";
     EXPECT_EQ(points[needed].time_s, -1.0) << c.capacity << ": nothing past the path";
   }
-  size_t count = 0;
+  // A NULL buffer that claims room: refused, and like every NULL argument it writes nothing.
+  size_t count = 12345;
   EXPECT_EQ(veldra_ground_path(work.memory, nullptr, needed, &count), VELDRA_ERROR_NULL_ARGUMENT);
+  EXPECT_EQ(count, 12345u) << "the count was written";
 }
 
 TEST(CoreVersion, NumbersTextsAndStatuses) {

@@ -243,13 +243,16 @@ VELDRA_CORE_API int VELDRA_CORE_CALL veldra_table_parse(const char *text, size_t
  * decimal that reads back to the same double) and a NUL into buffer. *length
  * (may not be NULL) receives the text's length without the NUL. A buffer of
  * fewer than *length + 1 bytes (buffer NULL with capacity 0 asks for the size)
- * gives VELDRA_ERROR_BUFFER_TOO_SMALL and writes nothing. */
+ * gives VELDRA_ERROR_BUFFER_TOO_SMALL and writes nothing. A table holding a
+ * factor outside VELDRA_FACTOR_MIN..VELDRA_FACTOR_MAX (memory no veldra_table_*
+ * call filled): VELDRA_ERROR_OUT_OF_RANGE, nothing written. */
 VELDRA_CORE_API int VELDRA_CORE_CALL veldra_table_format(const veldra_table *table, char *buffer,
                                                          size_t capacity, size_t *length);
 
 /* The table's identity into hash[VELDRA_TABLE_HASH_CHARS]: "sha256:" and the
  * first 16 hex digits of the SHA-256 of its formatted text (veldra_table_format's
- * text), so every spelling of the same factors hashes alike. */
+ * text), so every spelling of the same factors hashes alike. A table
+ * veldra_table_format refuses: VELDRA_ERROR_OUT_OF_RANGE, hash untouched. */
 VELDRA_CORE_API int VELDRA_CORE_CALL veldra_table_hash(const veldra_table *table,
                                                        char hash[VELDRA_TABLE_HASH_CHARS]);
 
@@ -370,7 +373,9 @@ VELDRA_CORE_API int VELDRA_CORE_CALL veldra_shot(void *workspace, const veldra_l
  * floats, results (may be NULL) count results, statuses (may be NULL) each
  * shot's status. Returns VELDRA_OK when every shot is, else the first failing
  * shot's status; a surface veldra_shot refuses is refused for every shot, with
- * nothing computed. A block float that is NaN may carry another sign or payload
+ * nothing computed. The workspace is left holding the last shot's ground path
+ * (launches[count - 1]), as after veldra_shot of that shot alone: no path when
+ * it has no ground phase, whatever the shots before it had. A block float that is NaN may carry another sign or payload
  * than the same shot computed alone (which NaN an operation passes on is the
  * compiler's choice); the status is VELDRA_ERROR_NOT_FINITE either way, and
  * every finite float is the same bit for bit. */
@@ -393,8 +398,10 @@ typedef struct veldra_ground_point {
  * touchdown to rest, into points (capacity entries; points NULL with capacity 0
  * asks for the count). *count (may not be NULL) receives the number of points
  * (at most 512; 0 after a flight without a ground phase or a veldra_block).
- * Fewer than needed: VELDRA_ERROR_BUFFER_TOO_SMALL, nothing written. The
- * workspace must have computed a shot, block or landing before. */
+ * Fewer than needed: VELDRA_ERROR_BUFFER_TOO_SMALL, nothing written. points
+ * NULL with a capacity that would hold the path: VELDRA_ERROR_NULL_ARGUMENT,
+ * *count untouched. The workspace must have computed a shot, block or landing
+ * before. */
 VELDRA_CORE_API int VELDRA_CORE_CALL veldra_ground_path(const void *workspace,
                                                         veldra_ground_point *points,
                                                         size_t capacity, size_t *count);
@@ -411,8 +418,11 @@ typedef struct veldra_landing {
  * roll_yd = total_yd is the net run along the landing direction (negative when
  * the ball came to rest behind the pitch mark). The same code follows every
  * shot's landing; the path stays in the workspace for veldra_ground_path.
- * Out-of-range landings (not finite, speed not above 0, angle outside 0..90):
- * VELDRA_ERROR_OUT_OF_RANGE. */
+ * Out-of-range landings (not finite, speed not above 0, angle outside 0..90),
+ * conditions with a field not finite, or a surface veldra_shot refuses:
+ * VELDRA_ERROR_OUT_OF_RANGE, nothing computed or written (the workspace keeps
+ * the path it held). Extreme finite inputs whose run is not finite:
+ * VELDRA_ERROR_NOT_FINITE, ground written but not to be shown as numbers. */
 VELDRA_CORE_API int VELDRA_CORE_CALL veldra_bounce(void *workspace, const veldra_landing *landing,
                                                    const veldra_conditions *conditions,
                                                    const veldra_surface *surface,

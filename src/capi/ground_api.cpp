@@ -112,6 +112,15 @@ VELDRA_CORE_API int VELDRA_CORE_CALL veldra_bounce(void* workspace, const veldra
         !(in.angle_deg <= 90.0) || !Finite(in.spin_rpm)) {
       return VELDRA_ERROR_OUT_OF_RANGE;
     }
+    // The hops skip their air drag when the air speed is not a number, so a NaN wind would run
+    // on as if in a vacuum and look like a result; air that is not finite is refused whole.
+    if (conditions != nullptr) {
+      const veldra_conditions& c = *conditions;
+      if (!Finite(c.wind_speed_ft_s) || !Finite(c.wind_direction_deg) || !Finite(c.altitude_ft) ||
+          !Finite(c.temperature_f) || !Finite(c.humidity_pct)) {
+        return VELDRA_ERROR_OUT_OF_RANGE;
+      }
+    }
     SurfaceParameters parameters;
     const int status = SurfaceOf(*surface, parameters);
     if (status != VELDRA_OK) return status;
@@ -143,9 +152,12 @@ VELDRA_CORE_API int VELDRA_CORE_CALL veldra_ground_path(const void* workspace,
   const int32_t stored = work.GroundPoints;
   const size_t n = stored > 0 ? static_cast<size_t>(stored < kGroundPoints ? stored : kGroundPoints)
                               : 0u;
+  // A NULL buffer that claims room is a NULL argument and writes nothing, not even the count.
+  if (points == nullptr && n > 0 && capacity >= n) {
+    return VELDRA_ERROR_NULL_ARGUMENT;
+  }
   *count = n;
   if (capacity < n) return VELDRA_ERROR_BUFFER_TOO_SMALL;
-  if (n > 0 && points == nullptr) return VELDRA_ERROR_NULL_ARGUMENT;
   for (size_t i = 0; i < n; ++i) {
     const GroundPoint& p = work.Ground.Points[i];
     points[i].time_s = p.Time;
