@@ -1,0 +1,31 @@
+# Fails unless the README shows EXAMPLE as it is: the first ```c block after HEADING must be the
+# example's text from its first #include on (its opening comment, a build line, is left out), so
+# that a host copying the README's block gets a program that compiles and prints what it says.
+# Arguments: -DREADME= -DEXAMPLE= -DHEADING=
+file(READ ${README} readme)
+file(READ ${EXAMPLE} example)
+string(FIND "${readme}" "${HEADING}" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "${README} has no heading '${HEADING}'")
+endif()
+string(SUBSTRING "${readme}" ${at} -1 readme)
+string(FIND "${readme}" "\n```c\n" open)
+if(open EQUAL -1)
+  message(FATAL_ERROR "no ```c block after '${HEADING}'")
+endif()
+math(EXPR open "${open} + 6")
+string(SUBSTRING "${readme}" ${open} -1 readme)
+string(FIND "${readme}" "\n```\n" close)
+math(EXPR close "${close} + 1")
+string(SUBSTRING "${readme}" 0 ${close} shown)
+string(FIND "${example}" "#include" first)
+if(first EQUAL -1)
+  message(FATAL_ERROR "${EXAMPLE} has no #include")
+endif()
+string(SUBSTRING "${example}" ${first} -1 example)
+if(NOT shown STREQUAL example)
+  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/readme_example_shown.c "${shown}")
+  message(FATAL_ERROR "the README's block after '${HEADING}' is not ${EXAMPLE} from its first "
+                      "#include on (the README's block: ${CMAKE_CURRENT_BINARY_DIR}/readme_example_shown.c)")
+endif()
+message(STATUS "the README shows ${EXAMPLE}")
