@@ -137,6 +137,21 @@ std::string Excerpt(std::string_view text, std::size_t shown) {
   return part;
 }
 
+std::string TableCell(std::string_view text, std::size_t width) {
+  const std::string utf8 = AsUtf8(text);
+  std::string cell;
+  std::size_t characters = 0;
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(utf8[i]);
+    const bool starts = (c & 0xC0) != 0x80;
+    if (starts && characters == width) break;
+    if (starts) ++characters;
+    cell += c < 0x20 || c == 0x7F ? '?' : static_cast<char>(c);
+  }
+  cell.append(width - characters, ' ');
+  return cell;
+}
+
 std::string ShortJsonMessage(std::string_view what) {
   const std::size_t last = what.find("; last read:");
   if (last != std::string_view::npos) what = what.substr(0, last);

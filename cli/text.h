@@ -25,6 +25,11 @@ void AppendUtf8(std::string& out, unsigned long cp);
 // characters shown as '?', as valid UTF-8, with the whole length when it was cut.
 std::string Excerpt(std::string_view text, std::size_t shown = 40);
 
+// A label for a column of a table for people: at most `width` characters (cut where a UTF-8
+// character starts, never inside one), padded with spaces to `width` characters, control
+// characters shown as '?'. Characters are counted, not the cells a terminal gives them.
+std::string TableCell(std::string_view text, std::size_t width);
+
 // The JSON library's message without its exception name and without the last token it read,
 // which may be most of the file.
 std::string ShortJsonMessage(std::string_view what);

@@ -168,6 +168,26 @@ class Compare(unittest.TestCase):
             numbered = [int(l.split(":")[2]) for l in together.stderr.splitlines() if path in l]
             self.assertEqual(numbered, [5, 11, 72, 131, 151])
 
+    def test_table_labels_stay_utf8_and_aligned(self):
+        # Labels are cut to their column at a character, never inside one, in compare's table
+        # and fit's alike; every row's first bar then stands in the same column.
+        labels = ["Driver Stock Caf\u00e9s", "\u65e5\u672c\u8a9e\u306e\u30c9\u30e9\u30a4\u30d0\u30fc\u3067\u3059",
+                  "\u00e9" * 20, "PW"]
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "labels.csv")
+            with open(path, "w", encoding="utf-8") as f:
+                f.write("ball_speed_mph,vla_deg,hla_deg,spin_rpm,spin_axis_deg,carry_yd,label\n")
+                for i, label in enumerate(labels):
+                    f.write(f"{167 - 15 * i},{10.9 + 4 * i},0,{2600 + 1500 * i},0,{280 - 30 * i},{label}\n")
+            for args in (("compare", path), ("fit", path, "-o", os.path.join(folder, "fitted.csv"))):
+                out = subprocess.run([VELDRA, *args], capture_output=True, check=True).stdout
+                text = out.decode("utf-8")  # strict: a cut character fails here
+                rows = [line for line in text.splitlines() if "|" in line]
+                self.assertEqual(len(rows), len(labels) + 1, args[0])
+                self.assertEqual({row.index("|") for row in rows}, {rows[0].index("|")}, rows)
+                for label, row in zip(labels, rows[1:]):
+                    self.assertEqual(row[:16].rstrip(), label[:16], args[0])
+
     def test_missing_columns_stop_with_a_message(self):
         result = compare_text("ball_speed_mph,vla_deg\n167,10.9\n")
         self.assertNotEqual(result.returncode, 0)

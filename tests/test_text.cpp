@@ -38,6 +38,32 @@ TEST(Text, Windows1252BecomesUtf8) {
   }
 }
 
+TEST(Text, TableCellsCutAtACharacterAndPadToTheirWidth) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::size_t width;
+    std::string cell;
+  };
+  const Case cases[] = {
+      {"short ascii padded", "PW", 4, "PW  "},
+      {"long ascii cut", "Driver Stock", 6, "Driver"},
+      {"two-byte letter kept whole", "Caf\xC3\xA9s", 4, "Caf\xC3\xA9"},
+      {"two-byte letters padded as one each", "\xC3\xA9\xC3\xA9", 3, "\xC3\xA9\xC3\xA9 "},
+      {"three-byte letters cut before the next", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", 2,
+       "\xE6\x97\xA5\xE6\x9C\xAC"},
+      {"four bytes, one character", "\xF0\x9F\x8F\x8C!", 1, "\xF0\x9F\x8F\x8C"},
+      {"control characters shown", "a\tb\x1B[2J", 6, "a?b?[2"},
+      {"Windows-1252 read as such", "Caf\xE9", 5, "Caf\xC3\xA9 "},
+      {"empty", "", 2, "  "},
+  };
+  for (const Case& c : cases) {
+    const std::string cell = veldra_cli::TableCell(c.text, c.width);
+    EXPECT_EQ(cell, c.cell) << c.name;
+    EXPECT_TRUE(veldra_cli::IsUtf8(cell)) << c.name;
+  }
+}
+
 TEST(Text, XmlTextIsAlwaysWellFormed) {
   EXPECT_EQ(veldra_cli::XmlText("a<b>&\"c'"), "a&lt;b&gt;&amp;&quot;c&apos;");
   EXPECT_EQ(veldra_cli::XmlText(std::string("x\0\x07\x1b\ty", 6)), "x\uFFFD\uFFFD\uFFFD\uFFFDy");

@@ -17,6 +17,7 @@
 #include "plot.h"
 #include "report.h"
 #include "shot_csv.h"
+#include "text.h"
 
 namespace veldra_cli {
 
@@ -132,7 +133,7 @@ int RunCompare(const std::string& csvPath, const std::string& plotPath, Format f
       return 100.0 * *diff[q] / *measured[q];
     };
     if (format == Format::Table) {
-      std::printf("%-16.16s %7.1f %6.1f %6.0f %6.1f | %9s %9.2f %7s |", Label(row).c_str(),
+      std::printf("%s %7.1f %6.1f %6.0f %6.1f | %9s %9.2f %7s |", TableCell(Label(row), 16).c_str(),
                   Speed(row.input.ballSpeedMph, units), row.input.vlaDeg, row.input.spinRpm,
                   row.input.spinAxisDeg, Fixed(model[0], 2).c_str(), *measured[0],
                   diff[0] ? SignedFixed(*diff[0]).c_str() : "-");

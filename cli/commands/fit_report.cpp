@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "text.h"
+
 namespace veldra_cli {
 
 namespace {
@@ -102,7 +104,7 @@ void PrintFitReport(const FitOptions& options, const std::vector<FittedShot>& sh
     std::printf("%-16s %7s %6s | %9s %9s %9s | %9s %9s %9s\n", "shot", "mph", "spin", "measured",
                 "before", "after", "apex", "before", "after");
     for (const FittedShot& s : shots) {
-      std::printf("%-16.16s %7.1f %6.0f | %9.2f %9.2f %9.2f |", s.label.c_str(), s.input.ballSpeedMph,
+      std::printf("%s %7.1f %6.0f | %9.2f %9.2f %9.2f |", TableCell(s.label, 16).c_str(), s.input.ballSpeedMph,
                   s.input.spinRpm, s.measuredCarryYards, static_cast<double>(s.carryBefore),
                   static_cast<double>(s.carryAfter));
       if (s.measuredApexYards) {
