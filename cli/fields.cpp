@@ -52,9 +52,9 @@ std::string Counted(long long count, const std::string& noun) {
 
 std::string Fixed(double value, int decimals) {
   if (!std::isfinite(value)) return "not finite";
-  char text[48];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  std::string s = text;
+  // Sized by the number itself: a double can have 309 digits before the point.
+  std::string s(static_cast<std::size_t>(std::snprintf(nullptr, 0, "%.*f", decimals, value)), '\0');
+  std::snprintf(s.data(), s.size() + 1, "%.*f", decimals, value);
   if (s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
   return s;
 }

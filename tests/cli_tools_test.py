@@ -928,6 +928,25 @@ class Bounce(InTempDir):
         points = [p for p in shot["points"] if p["height_yd"] >= 0]
         return points[-1]["spin_rpm"]
 
+    def test_table_rows_hold_numbers_of_any_length(self):
+        # Air at -500 F (--allow-extreme) throws the ball hundreds of digits of yards in its
+        # first hop before the ground phase gives up as not finite: every row of the path is
+        # still one line of its own, as long as its numbers are, and the table ends as JSON does.
+        args = ("bounce", *self.LANDING, "--temp", "-500", "--allow-extreme")
+        table = run(*args, check=False)
+        doc = json.loads(run(*args, "--format", "json", check=False).stdout)
+        self.assertEqual(table.returncode, 2)
+        lines = table.stdout.splitlines()
+        rows = lines[lines.index(next(l for l in lines if l.strip().startswith("#   time s"))) + 1:]
+        self.assertEqual(len(rows), len(doc["path"]))
+        for k, (row, point) in enumerate(zip(rows, doc["path"])):
+            fields = row.split()
+            self.assertEqual(len(fields), 5 if point["downrange_yd"] is not None else 8, row[:80])
+            self.assertEqual(int(fields[0]), k)
+            if point["downrange_yd"] is not None:
+                expected = point["downrange_yd"]
+                self.assertAlmostEqual(float(fields[2]), expected, delta=0.005 + 1e-12 * abs(expected), msg=row[:80])
+
     def test_refused_landings_and_surfaces(self):
         for args, message in ((("--landing-angle", "95"), "--landing-angle 95 is outside"),
                               (("--landing-angle", "-1", "--allow-extreme"), "--landing-angle -1 is outside"),

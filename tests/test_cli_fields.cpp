@@ -1,5 +1,6 @@
 // The command line's number texts: the exact decimal difference that keeps carry + roll equal
 // to the total as printed.
+#include <cmath>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -28,6 +29,34 @@ TEST(DecimalDifference, IsExactInPlainNotation) {
   for (const Case& c : cases) {
     EXPECT_EQ(DecimalDifference(c.minuend, c.subtrahend), c.difference)
         << c.minuend << " - " << c.subtrahend;
+  }
+}
+
+TEST(Fixed, WritesEveryDigitOfAnyDouble) {
+  // Tables print what --allow-extreme lets through, up to the largest double: every digit, so
+  // the text reads back as the value (a fixed buffer once cut them at 47 characters).
+  struct Case {
+    double value;
+    int decimals;
+    const char* start;  // the text's first characters
+    std::size_t size;   // and its length
+  };
+  const Case cases[] = {
+      {281.0572509765625, 2, "281.06", 6},
+      {-0.001, 2, "0.00", 4},  // never "-0.00"
+      {1e45, 2, "999999999999999929757289024535551219930759168.00", 48},
+      {-1e300, 0, "-100000000000000005250476", 302},
+      {1.7976931348623157e308, 2, "179769313486231570814527", 312},
+      {NAN, 2, "not finite", 10},
+      {-INFINITY, 1, "not finite", 10},
+  };
+  for (const Case& c : cases) {
+    const std::string text = Fixed(c.value, c.decimals);
+    EXPECT_EQ(text.substr(0, std::string(c.start).size()), c.start) << c.value;
+    EXPECT_EQ(text.size(), c.size) << c.value;
+    if (std::isfinite(c.value) && std::fabs(c.value) > 1e15) {
+      EXPECT_EQ(std::stod(text), c.value) << text;
+    }
   }
 }
 

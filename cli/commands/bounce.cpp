@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <memory>
 #include <vector>
@@ -54,10 +55,14 @@ void PrintTable(const BounceCommand& c, const ShotResult& r, const std::vector<v
             << Fixed(Temperature(in.temperatureF, units), 2) << " " << u.temperature << ", humidity "
             << Fixed(in.humidityPercent, 2) << " %\n"
             << ContextLines(c.context) << "\n";
+  // Columns padded, never cut: a landing with --allow-extreme can give numbers of hundreds of
+  // digits, which a fixed line buffer cut short (with the line's end).
+  auto padded = [](const std::string& text, std::size_t width) {
+    return std::string(text.size() < width ? width - text.size() : 0, ' ') + text;
+  };
   auto row = [&](const char* label, const std::string& number, const std::string& unit) {
-    char line[96];
-    std::snprintf(line, sizeof line, "%-17s%10s", label, number.c_str());
-    std::cout << line << (number != "not finite" && !unit.empty() ? " " + unit : "") << "\n";
+    std::cout << label << std::string(17 - std::strlen(label), ' ') << padded(number, 10)
+              << (number != "not finite" && !unit.empty() ? " " + unit : "") << "\n";
   };
   std::cout << "Ground           " << r.surface << "\n";
   const GroundText text = TableGroundText(r, units);
@@ -71,12 +76,10 @@ void PrintTable(const BounceCommand& c, const ShotResult& r, const std::vector<v
                 (std::string("lateral ") + u.length).c_str());
   std::cout << header;
   for (size_t k = 0; k < path.size(); ++k) {
-    char line[96];
-    std::snprintf(line, sizeof line, "%3zu %8s %13s %11s %11s\n", k, Fixed(path[k].time_s, 2).c_str(),
-                  Fixed(Length(path[k].downrange_yd, units), 2).c_str(),
-                  Fixed(Length(path[k].height_yd, units), 2).c_str(),
-                  Fixed(Length(path[k].lateral_yd, units), 2).c_str());
-    std::cout << line;
+    std::cout << padded(std::to_string(k), 3) << " " << padded(Fixed(path[k].time_s, 2), 8) << " "
+              << padded(Fixed(Length(path[k].downrange_yd, units), 2), 13) << " "
+              << padded(Fixed(Length(path[k].height_yd, units), 2), 11) << " "
+              << padded(Fixed(Length(path[k].lateral_yd, units), 2), 11) << "\n";
   }
 }
 
