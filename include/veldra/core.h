@@ -105,7 +105,7 @@ typedef struct veldra_error {
 
 /* ---------------------------------------------------------------- version */
 
-/* "1.1.0": the library's version (VELDRA_VERSION_STRING of the build). */
+/* "1.1.0": the library's version (VELDRA_VERSION_STRING of the build); static storage. */
 VELDRA_CORE_API const char *VELDRA_CORE_CALL veldra_version(void);
 /* VELDRA_VERSION_NUMBER of the build: major * 10000 + minor * 100 + patch. */
 VELDRA_CORE_API int VELDRA_CORE_CALL veldra_version_number(void);
@@ -204,6 +204,7 @@ typedef struct veldra_table veldra_table;
 /* Bytes of a table's hash text with its NUL: "sha256:" and 16 hex digits. */
 #define VELDRA_TABLE_HASH_CHARS 24
 
+/* Bytes of one table. */
 VELDRA_CORE_API size_t VELDRA_CORE_CALL veldra_table_size(void);
 
 /* The table built into the library (static storage, never NULL). */
@@ -303,7 +304,8 @@ typedef struct veldra_surface {
  * "green-soft". stimp_ft is the green's Stimpmeter reading (tour greens
  * about 12; 0: the default 10); a non-zero reading for a surface that is not
  * a green gives VELDRA_ERROR_OUT_OF_RANGE, as does one outside
- * VELDRA_INPUT_STIMP's range. Unknown names: VELDRA_ERROR_UNKNOWN_NAME. */
+ * VELDRA_INPUT_STIMP's range. Unknown names: VELDRA_ERROR_UNKNOWN_NAME.
+ * surface is written only on success. */
 VELDRA_CORE_API int VELDRA_CORE_CALL veldra_surface_named(const char *name, double stimp_ft,
                                                           veldra_surface *surface);
 
@@ -316,7 +318,8 @@ VELDRA_CORE_API const veldra_range *VELDRA_CORE_CALL veldra_surface_parameter(in
 
 /* Reads or overrides one parameter by its name (veldra_surface_parameter's
  * names; a surface file's keys). Unknown name: VELDRA_ERROR_UNKNOWN_NAME; a
- * value outside the parameter's range: VELDRA_ERROR_OUT_OF_RANGE. */
+ * value outside the parameter's range (or not a number):
+ * VELDRA_ERROR_OUT_OF_RANGE, the surface unchanged. */
 VELDRA_CORE_API int VELDRA_CORE_CALL veldra_surface_get(const veldra_surface *surface,
                                                         const char *parameter, double *value);
 VELDRA_CORE_API int VELDRA_CORE_CALL veldra_surface_set(veldra_surface *surface,
@@ -435,7 +438,8 @@ VELDRA_CORE_API int VELDRA_CORE_CALL veldra_bounce(void *workspace, const veldra
 /* Club index (0..26) to its code: "DR", "W2".."W7", "I1".."I9", "H2".."H7",
  * "PW", "GW", "SW", "LW", "PT"; NULL outside. Static storage. */
 VELDRA_CORE_API const char *VELDRA_CORE_CALL veldra_club_code(int club_index);
-/* The index of a club code, or -1. */
+/* The index of a club code, its letters in either case ("dr" is "DR"), or -1
+ * (NULL or unknown). */
 VELDRA_CORE_API int VELDRA_CORE_CALL veldra_club_index(const char *code);
 
 /* The swing of a mouse-played shot. */
