@@ -264,6 +264,13 @@ TEST(CoreShots, EqualEachShotComputedAlone) {
   ASSERT_GT(oneCount, 0u);
   ASSERT_EQ(manyCount, oneCount);
   EXPECT_EQ(std::memcmp(manyPath.data(), onePath.data(), oneCount * sizeof onePath[0]), 0);
+  // A last shot without a ground phase leaves no path, whatever the shots before it had.
+  const veldra_launch endsWithoutGround[] = {kDriver, launches[2]};
+  ASSERT_EQ(veldra_shots(many.memory, 2, endsWithoutGround, nullptr, nullptr, &fairway, nullptr,
+                         nullptr, nullptr),
+            VELDRA_ERROR_NOT_FINITE);
+  EXPECT_EQ(veldra_ground_path(many.memory, nullptr, 0, &manyCount), VELDRA_OK);
+  EXPECT_EQ(manyCount, 0u) << "the first shot's path was left in the workspace";
 
   // A surface veldra_shot refuses: every shot refused, nothing written.
   veldra_surface garbage;
