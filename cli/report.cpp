@@ -65,6 +65,16 @@ nlohmann::json InputJson(const ShotInput& in, Units units, std::optional<double>
   return json;
 }
 
+std::string ConditionsLine(const ShotInput& in, Units units, const char* windZero) {
+  const UnitNames& u = NamesOf(units);
+  return "Conditions  wind " + Fixed(Wind(in.windSpeedFeetPerSecond, units), 2) + " " + u.wind + " at " +
+         Fixed(in.windDirectionDeg, 2) + " deg (" + windZero + "), altitude " +
+         Fixed(Altitude(in.altitudeFeet, units), 2) + " " + u.altitude +
+         (in.pressureHpa ? " (pressure " + Fixed(*in.pressureHpa, 2) + " hPa)" : "") + ", temperature " +
+         Fixed(Temperature(in.temperatureF, units), 2) + " " + u.temperature + ", humidity " +
+         Fixed(in.humidityPercent, 2) + " %\n";
+}
+
 nlohmann::json SummaryJson(const ShotResult& r, Units units) {
   const UnitNames& u = NamesOf(units);
   return {{Key("carry", u.lengthKey), JsonFloat(Length(r.carryYards, units))},
@@ -132,12 +142,7 @@ void PrintTable(std::ostream& out, const ShotInput& in, const ShotResult& r, con
               ? " (computed as " + Fixed(r.computedSpinRpm, 2) + " rpm)"
               : "")
       << ", spin axis " << Fixed(in.spinAxisDeg, 2) << " deg\n";
-  out << "Conditions  wind " << Fixed(Wind(in.windSpeedFeetPerSecond, units), 2) << " " << u.wind
-      << " at " << Fixed(in.windDirectionDeg, 2) << " deg (0 = headwind), altitude "
-      << Fixed(Altitude(in.altitudeFeet, units), 2) << " " << u.altitude
-      << (in.pressureHpa ? " (pressure " + Fixed(*in.pressureHpa, 2) + " hPa)" : "") << ", temperature "
-      << Fixed(Temperature(in.temperatureF, units), 2) << " " << u.temperature << ", humidity "
-      << Fixed(in.humidityPercent, 2) << " %\n";
+  out << ConditionsLine(in, units);
   out << "Correction  table " << Describe(table) << "\n" << ContextLines(context) << "\n";
   if (!Finite(r)) {
     out << "NOT FINITE  the flight gives numbers that are not finite: no result\n\n";

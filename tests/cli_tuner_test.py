@@ -70,6 +70,28 @@ class Pressure(InTempDir):
         table = run("shot", *DRIVE, "--pressure", "29.92inHg").stdout
         self.assertIn("(pressure 1013.21 hPa)", table)
 
+    def test_every_command_taking_a_pressure_states_it_in_every_format(self):
+        # The reading beside the altitude in the table, pressure_hpa in JSON and in CSV's
+        # comments, for each command that takes --pressure and states its conditions.
+        landing = ["--landing-speed", "64", "--landing-angle", "36", "--landing-spin", "2250"]
+        mouse = ["--club", "DR", "--time", "1767225600"]
+        cases = [("shot", DRIVE, lambda d: d["input"]),
+                 ("mouse", mouse, lambda d: d["input"]),
+                 ("clubs", [], lambda d: d["conditions"]),
+                 ("bounce", landing, lambda d: d["landing"])]
+        for command, args, conditions in cases:
+            for units in ("imperial", "metric"):
+                with self.subTest(command=command, units=units):
+                    given = [command, *args, "--pressure", "837hPa", "--units", units]
+                    stated = [l for l in run(*given).stdout.splitlines() if l.startswith("Conditions  ")]
+                    self.assertEqual(len(stated), 1)
+                    self.assertIn("(pressure 837.00 hPa)", stated[0])
+                    doc = json.loads(run(*given, "--format", "json").stdout)
+                    self.assertEqual(conditions(doc)["pressure_hpa"], 837.0)
+                    comments = [l for l in run(*given, "--format", "csv").stdout.splitlines() if l.startswith("#")]
+                    self.assertTrue(any('"pressure_hpa":837.0' in l or "pressure_hpa=837," in l for l in comments),
+                                    comments)
+
     def test_batch_csv_gives_the_pressure_after_every_other_column(self):
         head = "ball_speed_mph,vla_deg,hla_deg,spin_rpm,spin_axis_deg"
         plain = self.write("plain.csv", f"{head}\n167,10.9,0,2600,0\n150,12,0,3000,0\n")

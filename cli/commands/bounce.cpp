@@ -49,12 +49,7 @@ void PrintTable(const BounceCommand& c, const ShotResult& r, const std::vector<v
   std::cout << "Landing     speed " << Fixed(Speed(c.speedMph, units), 2) << " " << u.speed << ", "
             << Fixed(c.angleDeg, 2) << " deg below the horizontal, backspin " << Fixed(c.spinRpm, 2)
             << " rpm\n";
-  std::cout << "Conditions  wind " << Fixed(Wind(in.windSpeedFeetPerSecond, units), 2) << " " << u.wind
-            << " at " << Fixed(in.windDirectionDeg, 2) << " deg (0 = headwind along the run), altitude "
-            << Fixed(Altitude(in.altitudeFeet, units), 2) << " " << u.altitude << ", temperature "
-            << Fixed(Temperature(in.temperatureF, units), 2) << " " << u.temperature << ", humidity "
-            << Fixed(in.humidityPercent, 2) << " %\n"
-            << ContextLines(c.context) << "\n";
+  std::cout << ConditionsLine(in, units, "0 = headwind along the run") << ContextLines(c.context) << "\n";
   // Columns padded, never cut: a landing with --allow-extreme can give numbers of hundreds of
   // digits, which a fixed line buffer cut short (with the line's end).
   auto padded = [](const std::string& text, std::size_t width) {
@@ -87,7 +82,7 @@ nlohmann::json LandingJson(const BounceCommand& c) {
   const Units units = c.options.units;
   const UnitNames& u = NamesOf(units);
   const ShotInput& in = c.conditions;
-  return {{std::string("speed_") + u.speedKey, JsonNumber(Speed(c.speedMph, units))},
+  nlohmann::json landing = {{std::string("speed_") + u.speedKey, JsonNumber(Speed(c.speedMph, units))},
           {"angle_deg", JsonNumber(c.angleDeg)},
           {"spin_rpm", JsonNumber(c.spinRpm)},
           {std::string("wind_speed_") + u.windKey, JsonNumber(Wind(in.windSpeedFeetPerSecond, units))},
@@ -95,6 +90,8 @@ nlohmann::json LandingJson(const BounceCommand& c) {
           {std::string("altitude_") + u.altitudeKey, JsonNumber(Altitude(in.altitudeFeet, units))},
           {std::string("temperature_") + u.temperatureKey, JsonNumber(Temperature(in.temperatureF, units))},
           {"humidity_pct", JsonNumber(in.humidityPercent)}};
+  if (in.pressureHpa) landing["pressure_hpa"] = JsonNumber(*in.pressureHpa);
+  return landing;
 }
 
 int Run(BounceCommand& c) {

@@ -39,13 +39,7 @@ int Run(ClubsCommand& c) {
   int notFinite = 0;
   const nlohmann::json stated = InputJson(conditions, units);
   if (format == Format::Table) {
-    std::printf("Conditions  wind %s %s at %s deg (0 = headwind), altitude %s %s, temperature %s %s, "
-                "humidity %s %%\n",
-                Fixed(Wind(conditions.windSpeedFeetPerSecond, units), 2).c_str(), u.wind,
-                Fixed(conditions.windDirectionDeg, 2).c_str(),
-                Fixed(Altitude(conditions.altitudeFeet, units), 2).c_str(), u.altitude,
-                Fixed(Temperature(conditions.temperatureF, units), 2).c_str(), u.temperature,
-                Fixed(conditions.humidityPercent, 2).c_str());
+    std::printf("%s", ConditionsLine(conditions, units).c_str());
     std::printf("Correction  table %s\n%s\n", Describe(table).c_str(), ContextLines(context).c_str());
     std::printf("index code  launch deg   spin rpm  %9s  %9s  %9s%s\n",
                 (std::string("speed ") + u.speed).c_str(), (std::string("carry ") + u.length).c_str(),
