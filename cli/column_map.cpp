@@ -321,7 +321,8 @@ bool ColumnTranslation::Translate(const std::vector<std::string>& fields,
   for (const Source& s : sources_) {
     const std::string raw = s.index < fields.size() ? Trimmed(fields[s.index]) : "";
     const OurColumn& ours = *FindOurColumn(s.column);
-    const std::string place = "column " + std::to_string(s.index + 1) + " (" + s.name + ")";
+    // Named as the shot file's own errors name a mapped column: the export's and ours.
+    const std::string place = "column " + std::to_string(s.index + 1) + " (" + AsUtf8(s.name) + " as " + s.column + ")";
     if (ours.kind == Kind::Text || raw.empty()) {
       if (s.column == "backspin_rpm" || s.column == "sidespin_rpm") {
         error = place + ": expected a number, found nothing";
@@ -334,7 +335,7 @@ bool ColumnTranslation::Translate(const std::vector<std::string>& fields,
     if (!value && ours.sided) value = ParseSided(raw);
     if (!value) {
       error = place + ": expected a number" + std::string(ours.sided ? " (or one with L or R)" : "") +
-              ", found \"" + raw.substr(0, 40) + "\"";
+              ", found \"" + Excerpt(raw) + "\"";
       return true;
     }
     double converted = *value;

@@ -126,16 +126,22 @@ TEST(ColumnMap, BadValuesAndUnitsNameTheirColumn) {
   std::string error;
   const struct {
     Row row;
-    const char* expected;
+    std::string expected;
   } cases[] = {
-      {{"1.0 X", "150"}, "column 1 (Dir): expected a number (or one with L or R)"},
-      {{"-1.0 L", "150"}, "column 1 (Dir)"},
-      {{"1.0", "150 L"}, "column 2 (Carry): expected a number, found \"150 L\""},
-      {{"1.0", "nan"}, "column 2 (Carry)"},
+      {{"1.0 X", "150"}, "column 1 (Dir as hla_deg): expected a number (or one with L or R)"},
+      {{"-1.0 L", "150"}, "column 1 (Dir as hla_deg)"},
+      {{"1.0", "150 L"}, "column 2 (Carry as carry_yd): expected a number, found \"150 L\""},
+      {{"1.0", "nan"}, "column 2 (Carry as carry_yd)"},
+      // The value quoted as every reader quotes it: an excerpt cut at a character, control
+      // characters shown as '?'.
+      {{"1.0", std::string(39, 'x') + "\xC3\xA9 and more"},
+       "found \"" + std::string(39, 'x') + "... (50 bytes)\""},
+      {{"1.0", "\x1B[31mred"}, "found \"?[31mred\""},
   };
   for (const auto& c : cases) {
     EXPECT_TRUE(t.Translate(c.row, out, error));
     EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+    EXPECT_TRUE(IsUtf8(error)) << AsUtf8(error);
   }
 }
 
@@ -177,7 +183,7 @@ TEST(ColumnMapReader, ExportRowsReachTheShotsInOurUnitsAndSkippedRowsAreCounted)
   EXPECT_EQ(row.input.spinAxisDeg, -0.5);
   EXPECT_NEAR(*row.measuredCarryYards, 257.0 / 0.9144, kTight) << *row.measuredCarryYards;
   ASSERT_TRUE(reader.Next(row, error));
-  EXPECT_NE(error.find(":4: column 8 (Carry): expected a number"), std::string::npos) << error;
+  EXPECT_NE(error.find(":4: column 8 (Carry as carry_yd): expected a number"), std::string::npos) << error;
   EXPECT_FALSE(reader.Next(row, error));
   EXPECT_NE(notes.str().find("1 row skipped as the column map's skip_when asks"), std::string::npos)
       << notes.str();
