@@ -753,6 +753,29 @@ class PlotsAsPeopleSeeThem(InTempDir):
             # Two 11 px labels about 70 px wide: apart by a line or by their width.
             self.assertTrue(abs(a[1] - b[1]) >= 12 or abs(a[0] - b[0]) >= 75, f"{args}: labels at {a} and {b}")
 
+    def test_captions_stay_inside_the_picture_and_apart(self):
+        # A caption's width estimated at half its font size per character (the renderer's sans
+        # serif is narrower on average: 0.53 em on these captions), so this estimate can only
+        # miss an overflow by a few pixels.
+        em_per_character = 0.5
+        plots = [("shot", *DRIVER, "--surface", "fairway-medium"),
+                 ("shot", *DRIVER, "--surface", "fairway-medium", "--units", "metric"),
+                 ("shot", "--speed", "90", "--vla", "30", "--spin", "11000", "--surface", "green-firm", "--stimp", "8"),
+                 ("compare", TOUR_FILES[0], "--surface", "fairway-soft", "--units", "metric"),
+                 ("compare", TOUR_FILES[0])]
+        for args in plots:
+            path = os.path.join(self.dir, "p.svg")
+            run(*args, "--plot", path)
+            root = ET.parse(path).getroot()
+            width = float(root.get("width"))
+            captions = [t for t in root.iter(SVG + "text") if t.get("class") in ("caption", "context")]
+            for t in captions:
+                right = float(t.get("x")) + em_per_character * float(t.get("font-size")) * len(t.text)
+                self.assertLessEqual(right, width, f"{args}: {t.text}")
+            lines = [float(t.get("y")) for t in captions]
+            self.assertEqual(len(lines), len(set(lines)), f"{args}: two captions on one line")
+            self.assertLessEqual(max(lines), float(root.get("height")), args)
+
     def test_twenty_shots_have_twenty_styles_and_a_legend(self):
         path = os.path.join(self.dir, "twenty.csv")
         with open(path, "w") as f:

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <sstream>
 #include <tuple>
+#include <vector>
 
 #include "fields.h"
 #include "report.h"
@@ -114,7 +115,15 @@ void WriteFlightPlot(const std::string& path, const std::vector<PlotShot>& given
   });
   const double width = 960, side = 300, top = 200, legend = 34;
   const double captionTop = 40 + side + 60 + top + 50 + legend;
-  const double height = captionTop + 54.0 * static_cast<double>(shots.size()) + 10;
+  // Each shot's caption: its summary, metrics and launch lines, and a line of its own for the
+  // ground phase (beside the metrics it ran off the right edge).
+  std::vector<double> captionYs;
+  double nextCaptionY = captionTop;
+  for (const PlotShot& shot : shots) {
+    captionYs.push_back(nextCaptionY);
+    nextCaptionY += shot.result.hasGround && Finite(shot.result) ? 70.0 : 54.0;
+  }
+  const double height = nextCaptionY + 10;
   const Panel sideView{"side", 70, 40, width - 100, side, 0, xMax, 0, yMax};
   Panel topView{"top", 70, 40 + side + 60, width - 100, top, 0, xMax, -zMax, zMax};
   topView.yDown = true;
@@ -157,7 +166,7 @@ void WriteFlightPlot(const std::string& path, const std::vector<PlotShot>& given
     const ShotResult& r = shots[s].result;
     const Style style = StyleOf(s);
     const std::string& colour = style.colour;
-    const double captionY = captionTop + 54.0 * static_cast<double>(s);
+    const double captionY = captionYs[s];
     const std::string name = shots[s].label.empty() ? "shot " + std::to_string(s + 1) : shots[s].label;
     if (!Finite(r)) {
       svg << "<text class=\"caption\" x=\"70\" y=\"" << captionY << "\" font-size=\"13\" fill=\""
@@ -282,12 +291,12 @@ void WriteFlightPlot(const std::string& path, const std::vector<PlotShot>& given
     }
     if (r.hasGround) {
       const GroundText text = TableGroundText(r, Units::Imperial);
-      svg << "<text class=\"caption\" x=\"640\" y=\"" << captionY + 16 << "\" font-size=\"12\" fill=\""
+      svg << "<text class=\"caption\" x=\"82\" y=\"" << captionY + 32 << "\" font-size=\"12\" fill=\""
           << colour << "\">" << r.surface << ": roll " << text.roll << ", total " << text.total
           << " " << lu << ", " << r.bounces << " bounces" << (r.spunBack ? ", back" : "")
           << "</text>\n";
     }
-    svg << "<text class=\"caption\" x=\"82\" y=\"" << captionY + 32
+    svg << "<text class=\"caption\" x=\"82\" y=\"" << captionY + (r.hasGround ? 48 : 32)
         << "\" font-size=\"12\" fill=\"#444\">launch " << Number(in.ballSpeedMph) << " " << ls << ", VLA "
         << Number(in.vlaDeg) << " deg, HLA " << Number(in.hlaDeg) << " deg, spin " << Number(in.spinRpm)
         << " rpm, axis " << Number(in.spinAxisDeg) << " deg; wind " << Number(in.windSpeedFeetPerSecond)
