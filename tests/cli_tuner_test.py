@@ -333,6 +333,36 @@ class MetricPlots(InTempDir):
                                    shot["measured_carry_m"], delta=1e-3)
             self.assertAlmostEqual(float(marks[f"apex-{k}"].get("data-height-m")), shot["apex_m"], delta=1e-3)
 
+    def test_swept_values_follow_the_units(self):
+        # Given in their options' units, the swept values are shown in the output's: a metric
+        # sweep of speed lists km/h beside its other km/h, not the mph typed.
+        cases = [("speed", "100", "150", "25", lambda v: v * KM_PER_MILE, "ball speed km/h"),
+                 ("wind", "0", "20", "10", lambda v: v * 0.3048, "wind m/s"),
+                 ("altitude", "0", "6000", "3000", lambda v: v * 0.3048, "altitude m"),
+                 ("temperature", "32", "104", "36", lambda v: (v - 32) * 5 / 9, "temperature C"),
+                 ("spin", "2000", "3000", "500", lambda v: v, "spin rpm")]
+        for param, start, stop, step, convert, label in cases:
+            with self.subTest(param):
+                args = ["sweep", "--param", param, "--from", start, "--to", stop, "--step", step]
+                yd = json.loads(run(*args, "--format", "json").stdout)
+                m = json.loads(run(*args, "--format", "json", "--units", "metric").stdout)
+                for key in ("from", "to"):
+                    self.assertAlmostEqual(m[key], convert(yd[key]), delta=1e-9, msg=key)
+                self.assertAlmostEqual(m["step"], convert(yd["step"]) - convert(0.0), delta=1e-9)
+                for a, b in zip(yd["values"], m["values"]):
+                    self.assertAlmostEqual(b["value"], convert(a["value"]), delta=1e-9)
+                    self.assertAlmostEqual(b["carry_m"], a["carry_yd"] * M_PER_YD, delta=FLOAT_M)
+                rows = list(csv.DictReader(l for l in run(*args, "--format", "csv", "--units", "metric").stdout.splitlines()
+                                           if not l.startswith("#")))
+                self.assertEqual([float(r[param]) for r in rows], [b["value"] for b in m["values"]])
+                table = run(*args, "--units", "metric").stdout.splitlines()
+                self.assertTrue(table[0].startswith(f"Sweep of {label} from "), table[0])
+                self.assertEqual(table[2].split()[:len(label.split())], label.split())
+                svg = self.path("sweep.svg")
+                run(*args, "--units", "metric", "--plot", svg)
+                with open(svg) as f:
+                    self.assertIn(f">{label}<", f.read())
+
     def test_sweep_plot_shows_total_and_lateral_on_fitted_axes(self):
         import xml.etree.ElementTree as ET
         for units, key in [("imperial", "yd"), ("metric", "m")]:

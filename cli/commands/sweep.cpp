@@ -28,25 +28,32 @@ struct SweepOptions {
   RunContext context;                       // its name and reading, as the outputs state them
 };
 
+double Unchanged(double value, Units) { return value; }
+double SpeedShown(double mph, Units units) { return Speed(mph, units); }
+
 struct Parameter {
   const char* name;
   double ShotInput::*field;
   Plausible range;
-  const char* label;  // for headers and the plot
+  const char* label;  // for headers and the plot, imperial
+  const char* metricLabel;
+  // The value as the output's units show it: given as its option takes it (mph, ft/s, ft, F),
+  // shown in km/h, m/s, m and C in metric output, as every other value of that output.
+  double (*shown)(double, Units);
 };
 
 // Wind is swept in ft/s, as --wind-speed takes it.
 const Parameter kParameters[] = {
-    {"spin", &ShotInput::spinRpm, kSpinRange, "spin rpm"},
-    {"speed", &ShotInput::ballSpeedMph, kBallSpeedRange, "ball speed mph"},
-    {"vla", &ShotInput::vlaDeg, kVlaRange, "VLA deg"},
-    {"hla", &ShotInput::hlaDeg, kHlaRange, "HLA deg"},
-    {"axis", &ShotInput::spinAxisDeg, kSpinAxisRange, "spin axis deg"},
-    {"wind", &ShotInput::windSpeedFeetPerSecond, kWindFeetRange, "wind ft/s"},
-    {"wind-dir", &ShotInput::windDirectionDeg, kWindDirectionRange, "wind direction deg"},
-    {"altitude", &ShotInput::altitudeFeet, kAltitudeRange, "altitude ft"},
-    {"temperature", &ShotInput::temperatureF, kTemperatureRange, "temperature F"},
-    {"humidity", &ShotInput::humidityPercent, kHumidityRange, "humidity %"},
+    {"spin", &ShotInput::spinRpm, kSpinRange, "spin rpm", "spin rpm", Unchanged},
+    {"speed", &ShotInput::ballSpeedMph, kBallSpeedRange, "ball speed mph", "ball speed km/h", SpeedShown},
+    {"vla", &ShotInput::vlaDeg, kVlaRange, "VLA deg", "VLA deg", Unchanged},
+    {"hla", &ShotInput::hlaDeg, kHlaRange, "HLA deg", "HLA deg", Unchanged},
+    {"axis", &ShotInput::spinAxisDeg, kSpinAxisRange, "spin axis deg", "spin axis deg", Unchanged},
+    {"wind", &ShotInput::windSpeedFeetPerSecond, kWindFeetRange, "wind ft/s", "wind m/s", Wind},
+    {"wind-dir", &ShotInput::windDirectionDeg, kWindDirectionRange, "wind direction deg", "wind direction deg", Unchanged},
+    {"altitude", &ShotInput::altitudeFeet, kAltitudeRange, "altitude ft", "altitude m", Altitude},
+    {"temperature", &ShotInput::temperatureF, kTemperatureRange, "temperature F", "temperature C", Temperature},
+    {"humidity", &ShotInput::humidityPercent, kHumidityRange, "humidity %", "humidity %", Unchanged},
 };
 
 constexpr int kMostValues = 10000;
@@ -115,15 +122,19 @@ int RunSweep(const SweepOptions& o) {
   }
 
   const UnitNames& u = NamesOf(o.units);
+  const char* label = o.units == Units::Metric ? parameter->metricLabel : parameter->label;
+  auto shown = [&](double value) { return parameter->shown(value, o.units); };
+  // A step is a difference: no offset (a Fahrenheit step of 9 is 5 C).
+  const double shownStep = shown(o.step) - shown(0.0);
   Workspace work;
   std::vector<SweepPoint> plotted;
   nlohmann::json rows = nlohmann::json::array();
   int notFinite = 0;
   if (o.format == Format::Table) {
-    std::printf("Sweep of %s from %s to %s in steps of %s; correction table %s\n%s\n", parameter->label,
-                Shortest(o.from).c_str(), Shortest(o.to).c_str(), Shortest(o.step).c_str(),
+    std::printf("Sweep of %s from %s to %s in steps of %s; correction table %s\n%s\n", label,
+                Shortest(shown(o.from)).c_str(), Shortest(shown(o.to)).c_str(), Shortest(shownStep).c_str(),
                 Describe(o.table).c_str(), ContextLines(o.context).c_str());
-    std::printf("%18s %10s %10s %10s %8s %9s %10s%s\n", parameter->label,
+    std::printf("%18s %10s %10s %10s %8s %9s %10s%s\n", label,
                 (std::string("carry ") + u.length).c_str(), (std::string("apex ") + u.length).c_str(),
                 (std::string("lateral ") + u.length).c_str(), "hang s", "descent",
                 (std::string("land ") + u.speed).c_str(),
@@ -141,7 +152,7 @@ int RunSweep(const SweepOptions& o) {
   constexpr std::size_t kWindow = 64;
   std::vector<ShotResult> window;
   for (std::size_t v = 0; v < values.size(); ++v) {
-    const double value = values[v];
+    const double value = shown(values[v]);
     if (v % kWindow == 0) {
       std::vector<ShotInput> inputs;
       for (std::size_t w = v; w < values.size() && w < v + kWindow; ++w) {
@@ -196,9 +207,9 @@ int RunSweep(const SweepOptions& o) {
   }
   if (o.format == Format::Json) {
     nlohmann::json doc = {{"parameter", parameter->name},
-                                {"from", o.from},
-                                {"to", o.to},
-                                {"step", o.step},
+                                {"from", shown(o.from)},
+                                {"to", shown(o.to)},
+                                {"step", shownStep},
                                 {"base", InputJson(o.base, o.units)},
                                 {"units", UnitsName(o.units)},
                                 {"correction_table", TableJson(o.table)},
@@ -206,7 +217,7 @@ int RunSweep(const SweepOptions& o) {
     AddContextJson(doc, o.context);
     std::cout << doc.dump(2) << "\n";
   }
-  if (!o.plotPath.empty()) WriteSweepPlot(o.plotPath, parameter->label, plotted, u.length, o.context);
+  if (!o.plotPath.empty()) WriteSweepPlot(o.plotPath, label, plotted, u.length, o.context);
   if (notFinite > 0) {
     std::cerr << "veldra sweep: " << notFinite << " value(s) give a flight that is not finite\n";
     return 2;
