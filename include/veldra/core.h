@@ -7,12 +7,16 @@
  * one client of this interface; take VeldraDLL when a host already speaks
  * those exports, this library for everything else.
  *
- * Pure C99 that also compiles as C++98 and later.
+ * Plain C (C89 and later) that also compiles as C++98 and later.
  *
  * Ownership and threads: the caller owns all storage. The library keeps no
- * process-wide state, starts no threads and takes no locks; any number of
- * threads may call it at once as long as each uses its own workspace (tables
- * and surfaces are only read by the computations and may be shared).
+ * mutable process-wide state and starts no threads. Three constant tables (the
+ * built-in correction table, the spin decay, the greens) are filled once, on
+ * first use, under the C++ runtime's one-time initialisation guard, which may
+ * make a first concurrent call wait briefly; after that no call takes a lock.
+ * Any number of threads may call it at once as long as each uses its own
+ * workspace (tables and surfaces are only read by the computations and may be
+ * shared).
  *
  * Failure values: every function that can fail returns an int status,
  * VELDRA_OK (0) on success. No function throws, and none crashes on NULL
