@@ -674,6 +674,12 @@ class Output(InTempDir):
         self.assertIn('"altitude_ft":5280.0', run(*args, "--format", "csv").stdout)
         conditions = json.loads(run(*args, "--format", "json").stdout)["conditions"]
         self.assertEqual((conditions["altitude_ft"], conditions["temperature_f"], conditions["humidity_pct"]), (5280, 60, 20))
+        # The conditions alone, in both formats: every club's launch is in its own row, and
+        # no launch of zeros stands beside them.
+        comment = next(l for l in run(*args, "--format", "csv").stdout.splitlines() if l.startswith("# conditions "))
+        for stated in (conditions, json.loads(comment[len("# conditions "):])):
+            self.assertEqual(sorted(stated), ["altitude_ft", "humidity_pct", "temperature_f", "wind_direction_deg",
+                                              "wind_speed_ft_s"])
 
     def test_humidity_wind_in_mph_and_metric_units(self):
         def summary(*extra):

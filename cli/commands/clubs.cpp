@@ -37,7 +37,10 @@ int Run(ClubsCommand& c) {
   nlohmann::json rows = nlohmann::json::array();
   std::vector<ClubBar> bars;
   int notFinite = 0;
-  const nlohmann::json stated = InputJson(conditions, units);
+  // The conditions alone: each club's launch is its own, in its row.
+  nlohmann::json stated = InputJson(conditions, units);
+  for (const char* launch : {"vla_deg", "hla_deg", "spin_rpm", "spin_axis_deg"}) stated.erase(launch);
+  stated.erase(std::string("ball_speed_") + u.speedKey);
   if (format == Format::Table) {
     std::printf("%s", ConditionsLine(conditions, units).c_str());
     std::printf("Correction  table %s\n%s\n", Describe(table).c_str(), ContextLines(context).c_str());
