@@ -12,11 +12,7 @@ namespace veldra_cli::svg {
 
 std::string Escape(const std::string& text) { return XmlText(text); }
 
-std::string Number(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.2f", value);
-  return text;
-}
+std::string Number(double value) { return Fixed(value, 2); }
 
 double NiceStep(double span, int ticks) {
   const double raw = span / ticks;

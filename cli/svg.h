@@ -12,7 +12,8 @@ namespace veldra_cli::svg {
 // Text or an attribute value with &, <, > and " written as entities.
 std::string Escape(const std::string& text);
 
-// A value for labels and captions: two decimals.
+// A value for labels and captions: two decimals, as the tables write them (every digit, never
+// "-0.00", "not finite").
 std::string Number(double value);
 
 // A round step for about `ticks` grid lines over `span`.

@@ -782,6 +782,18 @@ class PlotsAsPeopleSeeThem(InTempDir):
             self.assertEqual(len(lines), len(set(lines)), f"{args}: two captions on one line")
             self.assertLessEqual(max(lines), float(root.get("height")), args)
 
+    def test_caption_numbers_are_written_as_the_tables_write_them(self):
+        # Every digit of a value --allow-extreme lets through, and no "-0.00".
+        cases = [(("--temp", "1e300", "--allow-extreme"), "%.2f F" % 1e300),
+                 (("--hla", "-0.001"), "HLA 0.00 deg")]
+        for args, shown in cases:
+            path = os.path.join(self.dir, "p.svg")
+            run("shot", *DRIVER, *args, "--plot", path)
+            captions = [t.text for t in ET.parse(path).getroot().iter(SVG + "text") if t.get("class") == "caption"]
+            launch = next(c for c in captions if c.startswith("launch "))
+            self.assertIn(shown, launch, args)
+            self.assertNotIn("-0.00", " ".join(captions), args)
+
     def test_twenty_shots_have_twenty_styles_and_a_legend(self):
         path = os.path.join(self.dir, "twenty.csv")
         with open(path, "w") as f:
