@@ -61,7 +61,7 @@ LoadedTable ReadCorrectionTable(const std::string& path, bool allowExtreme) {
                          table.get(), &error) != VELDRA_OK) {
     throw std::runtime_error(Where(file, error) + error.message);
   }
-  return OwnTable(table, path);
+  return OwnTable(table, file);  // named as every output may hold it: UTF-8
 }
 
 double Factor(const veldra_table* table, int row, int column) {

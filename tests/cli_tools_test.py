@@ -349,6 +349,29 @@ class Tables(InTempDir):
         self.assertIn(plain["correction_table"]["hash"], run("--version").stdout)
         self.assertEqual(run("table", "--table", self.path("t.csv")).stdout, self.builtin)
 
+    def test_a_table_named_in_windows_1252_is_named_in_utf8_by_every_json(self):
+        # A file name from a Windows share, "t\xe9.csv" in bytes: every JSON names it as its
+        # Windows-1252 reading (JSON holds UTF-8 alone; the library refused to write it).
+        table = os.fsdecode(os.fsencode(self.dir) + b"/t\xe9.csv")
+        with open(table, "w") as f:
+            f.write(run("table").stdout)
+        shots = os.path.join(self.dir, "s.csv")
+        with open(shots, "w") as f:
+            f.write("ball_speed_mph,vla_deg,hla_deg,spin_rpm,spin_axis_deg,carry_yd\n"
+                    "167,10.9,0,2600,0,280\n120,16.3,0,7097,0,165\n150,12,0,4500,0,230\n")
+        named = os.path.join(self.dir, "t\u00e9.csv")
+        cases = [(("shot", *DRIVER, "--format", "json"), lambda d: d["correction_table"]["source"]),
+                 (("clubs", "--format", "json"), lambda d: d["correction_table"]["source"]),
+                 (("compare", shots, "--format", "json"), lambda d: d["correction_table"]["source"]),
+                 (("sweep", "--param", "spin", "--from", "2000", "--to", "3000", "--step", "500", "--format", "json"),
+                  lambda d: d["correction_table"]["source"]),
+                 (("fit", shots, "-o", os.path.join(self.dir, "f.csv"), "--format", "json"),
+                  lambda d: d["start_table"]["source"])]
+        for args, source in cases:
+            result = run(*args, "--table", table)
+            self.assertEqual(source(json.loads(result.stdout)), named, args[0])
+        self.assertIn(f"Correction  table {named} (", run("shot", *DRIVER, "--table", table).stdout)
+
     def test_a_table_scaled_by_one_percent_scales_the_carry(self):
         write_table(self.path("scaled.csv"), self.header, [[x * 1.01 for x in row] for row in self.factors])
         args = ("shot", "--speed", "167", "--vla", "10.9", "--spin", "2600", "--format", "json")
