@@ -234,8 +234,7 @@ void PrintCsv(std::ostream& out, const ShotInput& in, const ShotResult& r, const
   }
   out << "\n# " << InputJson(in, units, r.computedSpinRpm).dump() << "\n";
   if (mouse != nullptr) out << "# " << MouseJson(*mouse).dump() << "\n";
-  out << "# correction_table=" << table.hash << ",source=" << table.source << "\n"
-      << ContextComment(context);
+  out << TableComment(table) << ContextComment(context);
   out << "index,time_s," << Key("downrange", u.lengthKey) << "," << Key("height", u.lengthKey)
       << "," << Key("lateral", u.lengthKey) << "," << Key("speed", u.speedKey)
       << ",spin_rpm,in_air,landing\n";

@@ -7,8 +7,8 @@ namespace veldra_cli {
 
 namespace {
 
-// A path as every output may hold it: UTF-8 (JSON refuses anything else).
-std::string PathText(const std::string& path) { return AsUtf8(path); }
+// A path as a line may hold it: UTF-8, no control character.
+std::string PathText(const std::string& path) { return LineText(path); }
 
 // The surface, on a green its reading, and the file that set its values:
 // "green-firm, Stimp 12 ft, file soft.json".
@@ -41,8 +41,9 @@ std::string ContextComment(const RunContext& c) {
 void AddContextJson(nlohmann::json& object, const RunContext& c) {
   if (!c.surface.empty()) object["surface"] = c.surface;
   if (c.stimpFeet) object["stimp_ft"] = *c.stimpFeet;
-  if (!c.surfaceFile.empty()) object["surface_file"] = PathText(c.surfaceFile);
-  if (!c.columnMap.empty()) object["column_map"] = PathText(c.columnMap);
+  // JSON escapes what it holds: the path itself, as UTF-8 (JSON holds nothing else).
+  if (!c.surfaceFile.empty()) object["surface_file"] = AsUtf8(c.surfaceFile);
+  if (!c.columnMap.empty()) object["column_map"] = AsUtf8(c.columnMap);
 }
 
 std::string ContextCaption(const RunContext& c) {

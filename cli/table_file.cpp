@@ -80,7 +80,11 @@ std::string FormatCorrectionTable(const veldra_table* table) {
   return std::string(text.data(), length);
 }
 
-std::string Describe(const LoadedTable& table) { return table.source + " (" + table.hash + ")"; }
+std::string Describe(const LoadedTable& table) { return LineText(table.source) + " (" + table.hash + ")"; }
+
+std::string TableComment(const LoadedTable& table) {
+  return "# correction_table=" + table.hash + ",source=" + LineText(table.source) + "\n";
+}
 
 void WriteFileAtomically(const std::string& path, const std::string& text) {
   const std::string temporary = path + ".tmp" + std::to_string(getpid());

@@ -47,6 +47,9 @@ std::string FormatCorrectionTable(const veldra_table* table);
 // "built-in (sha256:...)" or "FILE (sha256:...)", for reports.
 std::string Describe(const LoadedTable& table);
 
+// "# correction_table=sha256:...,source=FILE\n", the CSV comment naming the table.
+std::string TableComment(const LoadedTable& table);
+
 // Writes text to path atomically: to a temporary file beside it, then renamed over it, so a
 // failed run leaves no half-written file. Throws std::runtime_error.
 void WriteFileAtomically(const std::string& path, const std::string& text);

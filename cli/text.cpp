@@ -137,6 +137,14 @@ std::string Excerpt(std::string_view text, std::size_t shown) {
   return part;
 }
 
+std::string LineText(std::string_view text) {
+  std::string line = AsUtf8(text);
+  for (char& c : line) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  }
+  return line;
+}
+
 std::string TableCell(std::string_view text, std::size_t width) {
   const std::string utf8 = AsUtf8(text);
   std::string cell;

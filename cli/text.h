@@ -25,6 +25,11 @@ void AppendUtf8(std::string& out, unsigned long cp);
 // characters shown as '?', as valid UTF-8, with the whole length when it was cut.
 std::string Excerpt(std::string_view text, std::size_t shown = 40);
 
+// A path or name inside a line of text (a table's line, a CSV comment, a caption): UTF-8 as
+// AsUtf8 makes it, control characters shown as '?', so that a line break in a file's name
+// cannot end the line and start a row of its own.
+std::string LineText(std::string_view text);
+
 // A label for a column of a table for people: at most `width` characters (cut where a UTF-8
 // character starts, never inside one), padded with spaces to `width` characters, control
 // characters shown as '?'. Characters are counted, not the cells a terminal gives them.

@@ -2,6 +2,7 @@
 column maps, pressure in place of altitude, outputs that read right
 (python3 cli_tuner_test.py VELDRA)."""
 import csv
+import io
 import json
 import math
 import os
@@ -571,6 +572,34 @@ class Context(InTempDir):
                     svg = f.read()
                 found = [t.split(">", 1)[1].split("<", 1)[0] for t in svg.split('<text class="context"')[1:]]
                 self.assertEqual(found, [caption] if caption else [])
+
+    def test_a_line_break_in_a_path_starts_no_line_of_its_own(self):
+        # Paths in tables, CSV comments and captions show control characters as '?'; JSON
+        # escapes them and keeps the path.
+        mapped = self.write("map\nx.json", json.dumps(json.loads(open(self.map).read())))
+        surface = self.write("s\ny.json", json.dumps({"base": "green-firm"}))
+        table = self.write("t\nz.csv", run("table").stdout)
+        for name, args, formats, reads_file, ground in self.commands():
+            given = [a if a != self.map else mapped for a in args]
+            given += ["--surface-file", surface] if ground else []
+            given += ["--table", table] if name != "bounce" else []
+            for fmt in formats:
+                with self.subTest(command=name, format=fmt):
+                    out = run(*given, "--format", fmt, check=False)
+                    self.assertIn(out.returncode, (0, 2), out.stderr)
+                    if fmt in ("json", "jsonl"):
+                        doc = json.loads(out.stdout.splitlines()[0] if fmt == "jsonl" else out.stdout)
+                        self.assertEqual(doc.get("surface_file"), surface if ground else None)
+                        continue
+                    if name == "batch":  # a quoted field of its own: it reads back as written
+                        rows = list(csv.DictReader(io.StringIO(out.stdout)))
+                        self.assertEqual({(r["surface_file"], r["column_map"]) for r in rows}, {(surface, mapped)})
+                        continue
+                    lines = out.stdout.splitlines()
+                    self.assertFalse([l for l in lines if l.startswith(("x.json", "y.json", "z.csv"))], name)
+                    for path in (mapped, surface, table):
+                        if path.replace("\n", "?") in out.stdout:
+                            self.assertNotIn(path, out.stdout)
 
     def test_a_surface_file_states_the_reading_it_gave_and_its_path(self):
         surface = self.write("s.json", json.dumps({"base": "green-soft", "stimp_ft": 11}))

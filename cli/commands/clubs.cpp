@@ -50,7 +50,7 @@ int Run(ClubsCommand& c) {
                 surface ? ("  " + std::string(" total ") + u.length).c_str() : "");
   } else if (format == Format::Csv) {
     std::printf("# conditions %s\n", stated.dump().c_str());
-    std::printf("# correction_table=%s,source=%s\n%s", table.hash.c_str(), table.source.c_str(),
+    std::printf("%s%s", TableComment(table).c_str(),
                 ContextComment(context).c_str());
     std::printf("index,code,launch_deg,spin_rpm,ball_speed_%s,carry_%s,apex_%s%s\n", u.speedKey,
                 u.lengthKey, u.lengthKey, surface ? (std::string(",total_") + u.lengthKey).c_str() : "");

@@ -92,7 +92,7 @@ int RunCompare(const std::string& csvPath, const std::string& plotPath, Format f
     std::printf("%-16s %7s %6s %6s %6s | %9s %9s %7s | %9s %9s %7s\n", "shot", u.speed, "vla",
                 "spin", "axis", "carry", "measured", "diff", "apex", "measured", "diff");
   } else if (format == Format::Csv) {
-    std::printf("# correction_table=%s,source=%s\n%s", table.hash.c_str(), table.source.c_str(),
+    std::printf("%s%s", TableComment(table).c_str(),
                 ContextComment(context).c_str());
     std::printf("line,label,ball_speed_%s,vla_deg,spin_rpm,spin_axis_deg,finite", u.speedKey);
     for (const Compared& c : compared) {

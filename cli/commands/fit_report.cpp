@@ -99,7 +99,7 @@ void PrintFitReport(const FitOptions& options, const std::vector<FittedShot>& sh
     std::cout << report.dump(2) << "\n";
   } else {
     std::printf("Fit of %s to %s from %s\n", Describe(options.start).c_str(),
-                Counted(static_cast<long long>(shots.size()), "shot").c_str(), options.shotsPath.c_str());
+                Counted(static_cast<long long>(shots.size()), "shot").c_str(), LineText(options.shotsPath).c_str());
     std::printf("%s", ContextLines(context).c_str());
     std::printf("%-16s %7s %6s | %9s %9s %9s | %9s %9s %9s\n", "shot", "mph", "spin", "measured",
                 "before", "after", "apex", "before", "after");
@@ -132,7 +132,7 @@ void PrintFitReport(const FitOptions& options, const std::vector<FittedShot>& sh
                     Factor(fitted, i / kColumns, i % kColumns), change(i));
       }
     }
-    std::printf("\nfitted table written to %s (%s)\n", options.outputPath.c_str(), fittedHash.c_str());
+    std::printf("\nfitted table written to %s (%s)\n", LineText(options.outputPath).c_str(), fittedHash.c_str());
   }
 }
 

@@ -141,7 +141,7 @@ int RunSweep(const SweepOptions& o) {
                 o.surface ? ("  " + std::string("roll ") + u.length + "  total " + u.length).c_str() : "");
   } else if (o.format == Format::Csv) {
     std::printf("# base %s\n", InputJson(o.base, o.units).dump().c_str());
-    std::printf("# correction_table=%s,source=%s\n%s", o.table.hash.c_str(), o.table.source.c_str(),
+    std::printf("%s%s", TableComment(o.table).c_str(),
                 ContextComment(o.context).c_str());
     std::printf("%s,finite,carry_%s,apex_%s,lateral_%s,hang_time_s,descent_angle_deg,landing_speed_%s%s\n",
                 parameter->name, u.lengthKey, u.lengthKey, u.lengthKey, u.speedKey,
