@@ -172,14 +172,14 @@ void AddSurface(CLI::App& command, CommandOptions& options) {
 
 void AddFormat(CLI::App& command, CommandOptions& options, bool units) {
   command.add_option("--format", options.format, "Output format: table|csv|json")
-      ->transform(CLI::CheckedTransformer(kFormats, CLI::ignore_case))
+      ->transform(OneOf(kFormats))
       ->option_text("table|csv|json")
       ->default_str("table");
   if (units) {
     command.add_option("--units", options.units,
                        "Output in yards, mph, ft/s, feet and F, or in metres, km/h, m/s, metres "
                        "and C: imperial|metric")
-        ->transform(CLI::CheckedTransformer(kUnitNames, CLI::ignore_case))
+        ->transform(OneOf(kUnitNames))
         ->option_text("imperial|metric")
         ->default_str("imperial");
   }
@@ -221,7 +221,7 @@ void AddPoints(CLI::App& command, CommandOptions& options) {
           .add_option("--points", options.points,
                       "Trajectory points listed: flight (to the landing row; the table's "
                       "default) or all of the block's (the default of csv and json)")
-          ->transform(CLI::CheckedTransformer(names, CLI::ignore_case))
+          ->transform(OneOf(names))
           ->option_text("flight|all");
 }
 

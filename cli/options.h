@@ -35,6 +35,22 @@ extern const CLI::Validator kCalendarSecond;
 // imperial|metric, as --units takes them.
 extern const std::map<std::string, Units> kUnitNames;
 
+// One of the names of an enumerated option (case ignored), turned into its value for CLI11;
+// anything else is refused with the names listed: "'xml' is not one of table, csv, json".
+template <typename Enum>
+CLI::Validator OneOf(const std::map<std::string, Enum>& names) {
+  std::string list;
+  for (const auto& [name, value] : names) list += (list.empty() ? "" : ", ") + name;
+  return CLI::Validator(
+      [names, list](std::string& text) {
+        const auto found = names.find(CLI::detail::to_lower(text));
+        if (found == names.end()) return "'" + text + "' is not one of " + list;
+        text = std::to_string(static_cast<int>(found->second));
+        return std::string();
+      },
+      "");
+}
+
 // A numeric option with the plausible range its value must lie in.
 struct RangedOption {
   CLI::Option* option;

@@ -238,7 +238,7 @@ Command AddBatchCommand(CLI::App& app) {
   command->add_option("--format", c->format, "Output format: csv|jsonl")
       ->check(CLI::IsMember({"csv", "jsonl"}))->option_text("csv|jsonl")->capture_default_str();
   command->add_option("--units", c->options.units, "Output units: imperial|metric")
-      ->transform(CLI::CheckedTransformer(kUnitNames, CLI::ignore_case))
+      ->transform(OneOf(kUnitNames))
       ->option_text("imperial|metric")
       ->default_str("imperial");
   command->add_option("--progress", c->progress,

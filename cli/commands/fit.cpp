@@ -216,9 +216,7 @@ Command AddFitCommand(CLI::App& app) {
   AddPlot(*command, fit.plotPath, "Also draw the change as a heat map into this SVG file");
   AddColumnMap(*command, fit.columnsPath);
   command->add_option("--format", fit.format, "Report format: table|json")
-      ->transform(CLI::CheckedTransformer(std::map<std::string, Format>{{"table", Format::Table},
-                                                                        {"json", Format::Json}},
-                                          CLI::ignore_case))
+      ->transform(OneOf(std::map<std::string, Format>{{"table", Format::Table}, {"json", Format::Json}}))
       ->option_text("table|json")
       ->default_str("table");
   return {command, [c] {
