@@ -147,9 +147,25 @@ ShotCsvReader::ShotCsvReader(const std::string& path, bool requireCarry, bool al
   if (requireCarry && !columns_.count("carry_yd")) missing += " carry_yd";
   if (!missing.empty()) throw std::runtime_error(name_ + ": header lacks the column(s)" + missing);
   Record first;
-  if (!ReadRecord(first, translation_ ? exportFields_ : columns_.size())) {
-    throw std::runtime_error(name_ + ": no shots: nothing but the header (line " +
-                             std::to_string(header.line) + ") and comments");
+  // Rows the map skips (an export's summary rows) are no shots either: a file of nothing else
+  // is refused here, before any output, as a file of nothing but its header.
+  for (;;) {
+    if (!ReadRecord(first, translation_ ? exportFields_ : columns_.size())) {
+      if (skippedByMap_ > 0) {
+        throw std::runtime_error(name_ + ": no shots: " + std::to_string(skippedByMap_) +
+                                 (skippedByMap_ == 1 ? " row, skipped" : " rows, all skipped") +
+                                 " as the column map's skip_when asks");
+      }
+      throw std::runtime_error(name_ + ": no shots: nothing but the header (line " +
+                               std::to_string(header.line) + ") and comments");
+    }
+    std::vector<std::string> translated;
+    std::string problem;
+    const bool skipped = translation_ && !first.unclosedQuote && !first.textAfterQuote &&
+                         first.fieldCount <= exportFields_ &&
+                         !translation_->Translate(first.fields, translated, problem);
+    if (!skipped) break;
+    ++skippedByMap_;
   }
   pending_ = std::move(first);
 }

@@ -189,6 +189,50 @@ TEST(ColumnMapReader, ExportRowsReachTheShotsInOurUnitsAndSkippedRowsAreCounted)
       << notes.str();
 }
 
+TEST(ColumnMapReader, AFileOfSkippedRowsHasNoShots) {
+  const ColumnMap map = ParseColumnMap(R"({"columns": {"Speed": "ball_speed_mph", "VLA": "vla_deg",
+      "HLA": "hla_deg", "Spin": "spin_rpm", "Axis": "spin_axis_deg"},
+      "skip_when": {"Shot": ["Average", "Std. Dev."]}})", "m.json");
+  const std::string header = "Shot,Speed,VLA,HLA,Spin,Axis\n";
+  const std::string average = "Average,150,12,0,3000,0\n", spread = "Std. Dev.,2,0.5,0.1,80,0.3\n";
+  const struct {
+    const char* name;
+    std::string rows;
+    const char* refusal;  // the reader's message, or nullptr: the shots and the note
+    int shots;
+  } cases[] = {
+      {"summary rows alone", average + spread, "no shots: 2 rows, all skipped as the column map's skip_when asks", 0},
+      {"one summary row", average, "no shots: 1 row, skipped as the column map's skip_when asks", 0},
+      {"summary rows first", average + spread + "1,150,12,0,3000,0\n", nullptr, 1},
+      {"summary rows last", "1,150,12,0,3000,0\n2,151,12,0,3000,0\n" + average, nullptr, 2},
+  };
+  for (const auto& c : cases) {
+    const std::string path = WriteTemp("summaries.csv", header + c.rows);
+    std::ostringstream notes;
+    if (c.refusal != nullptr) {
+      try {
+        ShotCsvReader reader(path, false, false, &notes, &map);
+        ADD_FAILURE() << c.name << ": accepted";
+      } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find(c.refusal), std::string::npos) << c.name << ": " << e.what();
+      }
+      continue;
+    }
+    ShotCsvReader reader(path, false, false, &notes, &map);
+    ShotRow row;
+    std::string error;
+    int shots = 0;
+    while (reader.Next(row, error)) {
+      EXPECT_EQ(error, "") << c.name;
+      ++shots;
+    }
+    EXPECT_EQ(shots, c.shots) << c.name;
+    const int skipped = c.shots == 1 ? 2 : 1;
+    EXPECT_NE(notes.str().find(std::to_string(skipped) + (skipped == 1 ? " row" : " rows") + " skipped"),
+              std::string::npos) << c.name << ": " << notes.str();
+  }
+}
+
 TEST(ColumnMapReader, RangeErrorsNameTheExportsColumn) {
   const std::string path = WriteTemp("camera-export.csv",
       "Club,Ball Speed,Launch Angle,Azimuth,Back Spin,Side Spin,Carry\n"
