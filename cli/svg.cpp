@@ -23,6 +23,22 @@ double NiceStep(double span, int ticks) {
   return 10.0 * magnitude;
 }
 
+namespace {
+
+// A tick's value to the decimals its step has (0.1 steps: "0.3", not the 0.30000000000000004
+// that three steps of a step that is no binary fraction give).
+std::string TickText(double value, double step) {
+  int decimals = 0;
+  while (decimals < 12 && std::fabs(std::round(step * std::pow(10.0, decimals)) - step * std::pow(10.0, decimals)) >
+                              1e-6 * step * std::pow(10.0, decimals)) {
+    ++decimals;
+  }
+  // Read back and written shortest: "0.3" and "1", as the other numbers of a plot are.
+  return Shortest(std::stod(Fixed(value, decimals)));
+}
+
+}  // namespace
+
 void OpenPanel(std::ostream& svg, const Panel& p, const std::string& xLabel,
                const std::string& yLabel, bool xGrid) {
   svg << "<g class=\"panel\" id=\"" << p.id << "\" data-x0=\"" << p.X(0.0) << "\" data-x-scale=\""
@@ -42,7 +58,7 @@ void OpenPanel(std::ostream& svg, const Panel& p, const std::string& xLabel,
     svg << "<line x1=\"" << p.X(x) << "\" y1=\"" << p.top << "\" x2=\"" << p.X(x) << "\" y2=\""
         << p.top + p.height << "\" stroke=\"#e4e4e0\"/>\n";
     svg << "<text x=\"" << p.X(x) << "\" y=\"" << p.top + p.height + 14
-        << "\" font-size=\"11\" text-anchor=\"middle\">" << Shortest(x) << "</text>\n";
+        << "\" font-size=\"11\" text-anchor=\"middle\">" << TickText(x, xStep) << "</text>\n";
   }
   for (int i = 0; i <= kMostTicks; ++i) {
     const double y = y0 + i * yStep;
@@ -50,7 +66,7 @@ void OpenPanel(std::ostream& svg, const Panel& p, const std::string& xLabel,
     svg << "<line x1=\"" << p.left << "\" y1=\"" << p.Y(y) << "\" x2=\"" << p.left + p.width
         << "\" y2=\"" << p.Y(y) << "\" stroke=\"" << (y == 0.0 ? "#888" : "#e4e4e0") << "\"/>\n";
     svg << "<text x=\"" << p.left - 6 << "\" y=\"" << p.Y(y) + 4
-        << "\" font-size=\"11\" text-anchor=\"end\">" << Shortest(y == 0.0 ? 0.0 : y) << "</text>\n";
+        << "\" font-size=\"11\" text-anchor=\"end\">" << TickText(y, yStep) << "</text>\n";
   }
   svg << "<text x=\"" << p.left + p.width / 2 << "\" y=\"" << p.top + p.height + 30
       << "\" font-size=\"12\" text-anchor=\"middle\">" << Escape(xLabel) << "</text>\n";

@@ -823,6 +823,21 @@ class PlotsAsPeopleSeeThem(InTempDir):
             self.assertIn(shown, launch, args)
             self.assertNotIn("-0.00", " ".join(captions), args)
 
+    def test_tick_labels_are_the_steps_multiples_as_written(self):
+        # Three steps of 0.1 are 0.30000000000000004 in doubles; the axis says 0.3.
+        plots = [("sweep", "--param", "humidity", "--from", "0", "--to", "0.7", "--step", "0.1"),
+                 ("sweep", "--param", "vla", "--from", "10", "--to", "10.3", "--step", "0.05"),
+                 ("shot", *DRIVER)]
+        for args in plots:
+            path = os.path.join(self.dir, "p.svg")
+            run(*args, "--plot", path)
+            ticks = [t.text for t in ET.parse(path).getroot().iter(SVG + "text")
+                     if t.get("font-size") == "11" and t.get("text-anchor") in ("middle", "end")
+                     and t.text and t.text.lstrip("-").replace(".", "", 1).isdigit()]
+            self.assertGreater(len(ticks), 10, args)
+            for tick in ticks:
+                self.assertLessEqual(len(tick.partition(".")[2]), 3, f"{args}: tick {tick}")
+
     def test_twenty_shots_have_twenty_styles_and_a_legend(self):
         path = os.path.join(self.dir, "twenty.csv")
         with open(path, "w") as f:
