@@ -4,6 +4,7 @@ import json
 from decimal import Decimal
 import math
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -280,6 +281,36 @@ class Batch(unittest.TestCase):
         self.assertEqual(stderr.count("not a decimal number '1x0'"), 6, stderr)
         self.assertLess(stderr.index("csv:151:"), stderr.index("csv:906:"))
         self.assertIn("6 malformed rows skipped", stderr)
+
+    def test_notes_and_a_fatal_error_come_out_alike_for_any_jobs(self):
+        # The reader's notes (a Windows-1252 line, the rows a column map skips) stand with
+        # their rows, and a file that cannot be read on gives every row before it, whatever
+        # the window of 64 shots per job.
+        rows = [f"{i},7i,{100 + i % 50},16,1.5 L,7000,{i % 7 * 50 - 150},165,31" for i in range(300)]
+        rows[5] = "5,7i,abc,16,0,7000,0,165,31"
+        rows[70] = "Average,7i,120,16,0,7000,0,165,31"
+        rows[200] = "200,Caf\xe9,120,16,0,7000,100,165,31"
+        rows[230] = "230,7i,120,16,0,7000,,165,31"
+        header = "Shot,Club,Ball Speed (mph),Launch Angle,Azimuth,Back Spin,Side Spin,Carry (yds),Peak Height (yds)\n"
+        mapped = os.path.join(self.dir, "camera.json")
+        with open(mapped, "w") as f:
+            json.dump({"columns": {"Club": "label", "Ball Speed (mph)": "ball_speed_mph", "Launch Angle": "vla_deg",
+                                   "Azimuth": "hla_deg", "Back Spin": "backspin_rpm", "Side Spin": "sidespin_rpm",
+                                   "Carry (yds)": "carry_yd"}, "skip_when": {"Shot": ["Average"]}}, f)
+        for name, tail, code in (("whole", "", 2), ("cut", '301,7i,"unclosed\n', 1)):
+            path = os.path.join(self.dir, f"{name}.csv")
+            with open(path, "wb") as f:
+                f.write((header + "\n".join(rows) + "\n" + tail).encode("latin-1"))
+            results = {jobs: run("batch", path, "--columns", mapped, "--jobs", jobs, "--progress", "never", check=False)
+                       for jobs in ("1", "5")}
+            for result in results.values():
+                self.assertEqual(result.returncode, code, result.stderr)
+            self.assertEqual(results["5"].stdout, results["1"].stdout, name)
+            self.assertEqual(results["5"].stderr, results["1"].stderr, name)
+            self.assertEqual(len(results["1"].stdout.splitlines()), 1 + 300 - 3, name)
+            lines = [int(n) for n in re.findall(rf"{name}\.csv:(\d+):", results["1"].stderr)]
+            self.assertEqual(len(lines), 3 if code == 2 else 4, results["1"].stderr)
+            self.assertEqual(lines, sorted(lines), results["1"].stderr)
 
     def test_jobs_must_be_positive(self):
         result = run("batch", self.files[1000], "--jobs", "0", check=False)

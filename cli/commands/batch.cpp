@@ -72,6 +72,7 @@ class ProgressBar {
 // One shot of a batch: its row as read, and its output line.
 struct BatchShot {
   ShotRow row;
+  std::string notes;  // the reader's, written before the row's own messages
   std::string error;  // a malformed row: nothing computed
   std::string text;   // the shot's CSV row or JSON line
   bool finite = true;
@@ -136,7 +137,23 @@ int RunBatch(const std::string& csvPath, const std::string& outputPath, bool jso
              Progress progress, int jobs, const LoadedTable& table, Units units,
              bool allowExtreme, const veldra_surface* surface, const ColumnMap* map,
              const RunContext& context) {
-  ShotCsvReader reader(csvPath, false, allowExtreme, &std::cerr, map);
+  // The reader's notes wait with the row they came with, so that standard error keeps the
+  // file's order whatever the window (and so --jobs) is.
+  std::ostringstream notes;
+  auto takeNotes = [&notes] {
+    std::string text = notes.str();
+    notes.str("");
+    return text;
+  };
+  std::unique_ptr<ShotCsvReader> opened;
+  try {
+    opened = std::make_unique<ShotCsvReader>(csvPath, false, allowExtreme, &notes, map);
+  } catch (...) {
+    std::cerr << takeNotes();
+    throw;
+  }
+  ShotCsvReader& reader = *opened;
+  std::cerr << takeNotes();
   std::unique_ptr<AtomicOutput> file;
   if (outputPath != "-") file = std::make_unique<AtomicOutput>(outputPath);
   std::ostream& out = file ? file->Stream() : std::cout;
@@ -165,20 +182,31 @@ int RunBatch(const std::string& csvPath, const std::string& outputPath, bool jso
   long done = 0;
   int malformed = 0, notFinite = 0;
   bool more = true;
+  std::exception_ptr failure;
   while (more) {
     std::size_t count = 0;
-    while (count < windowSize) {
-      BatchShot& shot = window[count];
-      shot.error.clear();
-      if (!reader.Next(shot.row, shot.error)) {
-        more = false;
-        break;
+    try {
+      while (count < windowSize) {
+        BatchShot& shot = window[count];
+        shot.error.clear();
+        if (!reader.Next(shot.row, shot.error)) {
+          more = false;
+          break;
+        }
+        shot.notes = takeNotes();
+        ++count;
       }
-      ++count;
+    } catch (...) {
+      // Reading cannot go on: the rows read so far are written as every window's are, then
+      // the error, so that what comes out does not depend on the window (and so --jobs).
+      failure = std::current_exception();
+      more = false;
     }
     ComputeWindow(window, count, jsonLines, table, units, surface, context, pressure, workspaces);
     for (std::size_t i = 0; i < count; ++i) {
       ++done;
+      if (show && !window[i].notes.empty()) std::fprintf(stderr, "\n");
+      std::cerr << window[i].notes;
       if (!window[i].error.empty()) {
         if (show) std::fprintf(stderr, "\n");
         std::fprintf(stderr, "veldra batch: %s\n", window[i].error.c_str());
@@ -196,6 +224,8 @@ int RunBatch(const std::string& csvPath, const std::string& outputPath, bool jso
     bar.Update(done, reader.BytesRead());
   }
   bar.Finish(done, reader.BytesRead());
+  std::cerr << takeNotes();  // those of the end of the file (rows the column map skipped)
+  if (failure) std::rethrow_exception(failure);
   if (file) file->Commit();
   if (malformed > 0) {
     std::fprintf(stderr, "veldra batch: %d malformed row%s skipped\n", malformed,
