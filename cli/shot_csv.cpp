@@ -190,7 +190,7 @@ bool ShotCsvReader::Next(ShotRow& row, std::string& error) {
       pending_.reset();
     } else if (!ReadRecord(record, translation_ ? exportFields_ : columns_.size())) {
       if (skippedByMap_ > 0 && notes_ != nullptr) {
-        *notes_ << name_ << ": " << skippedByMap_ << (skippedByMap_ == 1 ? " row" : " rows")
+        *notes_ << "veldra: " << name_ << ": " << skippedByMap_ << (skippedByMap_ == 1 ? " row" : " rows")
                 << " skipped as the column map's skip_when asks\n";
         skippedByMap_ = 0;
       }

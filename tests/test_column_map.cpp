@@ -185,7 +185,8 @@ TEST(ColumnMapReader, ExportRowsReachTheShotsInOurUnitsAndSkippedRowsAreCounted)
   ASSERT_TRUE(reader.Next(row, error));
   EXPECT_NE(error.find(":4: column 8 (Carry as carry_yd): expected a number"), std::string::npos) << error;
   EXPECT_FALSE(reader.Next(row, error));
-  EXPECT_NE(notes.str().find("1 row skipped as the column map's skip_when asks"), std::string::npos)
+  // A note as the reader's others are: the program, the file, then what it did.
+  EXPECT_EQ(notes.str().rfind("veldra: " + path + ": 1 row skipped as the column map's skip_when asks\n", 0), 0u)
       << notes.str();
 }
 
