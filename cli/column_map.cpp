@@ -303,8 +303,10 @@ void ColumnTranslation::SetUnitsRow(const std::vector<std::string>& units) {
     if (given.empty() || ours.kind == Kind::Text) continue;
     const Unit* unit = FindUnit(given);
     if (!unit || unit->kind != ours.kind)
-      throw std::runtime_error(map_.path + ": the units row gives \"" + Trimmed(units[s.index]) +
-                               "\" for column \"" + s.name + "\", not a unit for " + s.column);
+      throw std::runtime_error("column " + std::to_string(s.index + 1) + " (" + AsUtf8(s.name) + " as " +
+                               s.column + "): the units row gives \"" + Excerpt(Trimmed(units[s.index])) +
+                               "\", not a unit for " + s.column + " (" + AsUtf8(map_.path) +
+                               " asks for a units row under the header)");
     s.unit = given;
   }
 }

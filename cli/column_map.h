@@ -46,7 +46,8 @@ class ColumnTranslation {
   ColumnTranslation(const ColumnMap& map, const std::vector<std::string>& header);
 
   bool WantsUnitsRow() const { return map_.unitsRow; }
-  // Takes the units row; throws naming the column whose unit is unknown or of the wrong kind.
+  // Takes the units row; throws naming the column whose unit is unknown or of the wrong kind
+  // ("column 2 (Speed as ball_speed_mph): ..."), for the reader to say the file and line.
   void SetUnitsRow(const std::vector<std::string>& units);
 
   // Our header, in the order of the fields Translate writes.

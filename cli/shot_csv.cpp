@@ -105,7 +105,11 @@ ShotCsvReader::ShotCsvReader(const std::string& path, bool requireCarry, bool al
       if (!ReadRecord(units, exportFields_)) {
         throw std::runtime_error(name_ + ": the column map expects a units row under the header");
       }
-      translation_->SetUnitsRow(units.fields);
+      try {
+        translation_->SetUnitsRow(units.fields);
+      } catch (const std::runtime_error& e) {
+        throw std::runtime_error(name_ + ":" + std::to_string(units.line) + ": " + e.what());
+      }
     }
     header.fields = translation_->Header();
     header.fieldCount = header.fields.size();

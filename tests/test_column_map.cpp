@@ -190,6 +190,36 @@ TEST(ColumnMapReader, ExportRowsReachTheShotsInOurUnitsAndSkippedRowsAreCounted)
       << notes.str();
 }
 
+TEST(ColumnMapReader, ABadUnitsRowIsNamedInTheShotFile) {
+  const ColumnMap map = ParseColumnMap(R"({"units_row": true, "columns": {"Speed": "ball_speed_mph",
+      "VLA": "vla_deg", "HLA": "hla_deg", "Spin": "spin_rpm", "Axis": "spin_axis_deg", "Carry": "carry_yd"}})",
+                                       "radar.json");
+  const struct {
+    std::string units;
+    std::string expected;
+  } cases[] = {
+      {"150,12,0,3000,0,200", ":2: column 1 (Speed as ball_speed_mph): the units row gives \"150\", not a unit"},
+      {"[mph],[deg],[deg],[rpm],[deg],[mph]", ":2: column 6 (Carry as carry_yd): the units row gives \"[mph]\""},
+      {"[furlong],[deg],[deg],[rpm],[deg],[m]", ":2: column 1 (Speed as ball_speed_mph): the units row gives \"[furlong]\""},
+      {"[mph],[deg],[deg],[rpm],[deg],\x1B[2J" + std::string(60, 'm'), "the units row gives \"?[2J"},
+  };
+  for (const auto& c : cases) {
+    const std::string path = WriteTemp("units-row.csv", std::string("Speed,VLA,HLA,Spin,Axis,Carry\n") + c.units +
+                                                            "\n150,12,0,3000,0,200\n");
+    try {
+      ShotCsvReader reader(path, false, false, nullptr, &map);
+      ADD_FAILURE() << c.units << ": accepted";
+    } catch (const std::runtime_error& e) {
+      const std::string what = e.what();
+      EXPECT_EQ(what.rfind(path + ":2: ", 0), 0u) << what;
+      EXPECT_NE(what.find(c.expected), std::string::npos) << what;
+      EXPECT_NE(what.find("radar.json asks for a units row"), std::string::npos) << what;
+      EXPECT_TRUE(IsUtf8(what)) << what;
+      EXPECT_LT(what.size(), path.size() + 240) << "a message quotes only an excerpt: " << what;
+    }
+  }
+}
+
 TEST(ColumnMapReader, AFileOfSkippedRowsHasNoShots) {
   const ColumnMap map = ParseColumnMap(R"({"columns": {"Speed": "ball_speed_mph", "VLA": "vla_deg",
       "HLA": "hla_deg", "Spin": "spin_rpm", "Axis": "spin_axis_deg"},
