@@ -196,6 +196,27 @@ class Compare(unittest.TestCase):
                 for label, row in zip(labels, rows[1:]):
                     self.assertEqual(row[:16].rstrip(), label[:16], args[0])
 
+    def test_a_value_the_model_has_not_is_compared_with_nothing(self):
+        # 500 mph at 60 deg with 50 000 rpm (--allow-extreme) is still up at the last record:
+        # it has no total to compare, and the errors are those of the shots that have one.
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "up.csv")
+            with open(path, "w") as f:
+                f.write("ball_speed_mph,vla_deg,hla_deg,spin_rpm,spin_axis_deg,carry_yd,total_yd\n"
+                        "500,60,0,50000,0,100,100\n167,10.9,0,2600,0,280,300\n")
+            args = ("compare", path, "--surface", "fairway", "--allow-extreme")
+            doc = json.loads(run(*args, "--format", "json").stdout)
+            self.assertEqual([s["ground"]["landed"] for s in doc["shots"]], [False, True])
+            diffs = [s["total_diff_yd"] for s in doc["shots"]]
+            self.assertEqual(diffs[0], None)
+            self.assertEqual(doc["total_compared"], 1)
+            self.assertEqual(doc["total_mean_error_yd"], diffs[1])
+            rows = list(csv.DictReader(l for l in run(*args, "--format", "csv").stdout.splitlines() if not l.startswith("#")))
+            self.assertEqual([r["total_diff_yd"] for r in rows][0], "")
+            table = run(*args).stdout
+            self.assertNotIn("nan", table.lower())
+            self.assertIn(f"total: mean error {diffs[1]:+.2f} yd, RMSE {abs(diffs[1]):.2f} yd over 1 shot\n", table)
+
     def test_missing_columns_stop_with_a_message(self):
         result = compare_text("ball_speed_mph,vla_deg\n167,10.9\n")
         self.assertNotEqual(result.returncode, 0)

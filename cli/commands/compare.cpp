@@ -123,7 +123,9 @@ int RunCompare(const std::string& csvPath, const std::string& plotPath, Format f
     std::optional<double> diff[kCompared];
     for (int q = 0; q < kCompared; ++q) {
       if (measured[q] && compared[q].length) measured[q] = Length(*measured[q], units);
-      if (measured[q] && finite) {
+      // A value the model has not (the total of a ball still up at the last record) compares
+      // with nothing: never a NaN in the errors.
+      if (measured[q] && finite && std::isfinite(model[q])) {
         diff[q] = model[q] - *measured[q];
         compared[q].stats.Add(*diff[q]);
       }
