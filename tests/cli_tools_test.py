@@ -797,6 +797,18 @@ class Output(InTempDir):
         carries = [float(r["carry_yd"]) for r in csv_rows]
         self.assertLess(carries[0], carries[2], "a headwind shortens and a tailwind lengthens")
 
+    def test_swept_values_beyond_a_billion_billions_stay_the_values_given(self):
+        # With --allow-extreme any double may be swept: 1e300 ft is 1e300, never inf.
+        for param, value in (("altitude", "1e300"), ("temperature", "-1.5e305"), ("spin", "3e299")):
+            args = ("sweep", "--param", param, "--from", value, "--to", value, "--step", value.lstrip("-"),
+                    "--allow-extreme")
+            result = run(*args, "--format", "csv", check=False)
+            rows = list(csv.DictReader(l for l in result.stdout.splitlines() if not l.startswith("#")))
+            self.assertEqual([float(r[param]) for r in rows], [float(value)], result.stderr)
+            doc = json.loads(run(*args, "--format", "json", check=False).stdout)
+            self.assertEqual([v["value"] for v in doc["values"]], [float(value)])
+            self.assertNotIn("inf", run(*args, check=False).stdout)
+
     def test_compare_compares_every_measured_quantity(self):
         path = os.path.join(self.dir, "measured.csv")
         with open(path, "w") as f:

@@ -108,8 +108,11 @@ int RunSweep(const SweepOptions& o) {
   }
   std::vector<double> values;
   for (int i = 0; i < static_cast<int>(count); ++i) {
-    // Each value from the start, not by accumulating steps: 0.1 steps stay 0.3, not 0.30000000000000004.
-    const double value = std::round((o.from + i * o.step) * 1e9) / 1e9;
+    // Each value from the start, not by accumulating steps: 0.1 steps stay 0.3, not
+    // 0.30000000000000004. Values beyond 1e299 (--allow-extreme) are whole numbers already,
+    // and their billionths would overflow to inf.
+    const double exact = o.from + i * o.step;
+    const double value = std::isfinite(exact * 1e9) ? std::round(exact * 1e9) / 1e9 : exact;
     if (!o.allowExtreme) {
       const std::string problem = CheckRange(value, parameter->range);
       if (!problem.empty()) {
