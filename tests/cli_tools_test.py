@@ -685,6 +685,20 @@ class Strictness(InTempDir):
         self.assertEqual(compare.returncode, 2)
         self.assertEqual(json.loads(compare.stdout)["carry_compared"], 1)
 
+    def test_an_input_beyond_its_metric_unit_is_not_printed_as_inf(self):
+        # 1.7e308 mph, ft and F pass --allow-extreme, and are beyond a double in km/h, m and C.
+        shots = self.csv("ball_speed_mph,vla_deg,hla_deg,spin_rpm,spin_axis_deg,carry_yd,altitude_ft,temperature_f\n"
+                         "1.7e308,10,0,3000,0,200,1.7e308,1.7e308\n")
+        for args in (("compare", shots), ("compare", shots, "--format", "csv"), ("batch", shots),
+                     ("sweep", "--param", "speed", "--from", "1.7e308", "--to", "1.7e308", "--step", "1e308"),
+                     ("sweep", "--param", "speed", "--from", "1.7e308", "--to", "1.7e308", "--step", "1e308",
+                      "--format", "csv")):
+            with self.subTest(" ".join(args[:1] + args[2:])):
+                out = run(*args, "--allow-extreme", "--units", "metric", check=False)
+                self.assertEqual(out.returncode, 2, out.stderr)
+                words = re.findall(r"[a-z]+", out.stdout.lower().replace("not finite", ""))
+                self.assertFalse({"inf", "nan"} & set(words), out.stdout)
+
     def test_csv_headers_and_numbers(self):
         header = "ball_speed_mph,vla_deg,hla_deg,spin_rpm,spin_axis_deg"
         cases = [

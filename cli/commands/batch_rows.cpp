@@ -56,11 +56,13 @@ void WriteBatchShot(std::ostream& out, const ShotRow& row, const ShotResult& r, 
   auto result = [&](float value) { return finite ? CsvFloat(value) : std::string(); };
   auto metric = [&](double value) { return finite ? CsvNumber(value) : std::string(); };
   auto time = [&](double value) { return finite ? TimeText(value) : std::string(); };
-  out << row.line << ',' << CsvField(row.label) << ',' << Shortest(Speed(in.ballSpeedMph, units))
-      << ',' << Shortest(in.vlaDeg) << ',' << Shortest(in.hlaDeg) << ',' << Shortest(in.spinRpm)
-      << ',' << Shortest(in.spinAxisDeg) << ',' << Shortest(Wind(in.windSpeedFeetPerSecond, units))
-      << ',' << Shortest(in.windDirectionDeg) << ',' << Shortest(Altitude(in.altitudeFeet, units))
-      << ',' << Shortest(Temperature(in.temperatureF, units)) << ',' << Shortest(in.humidityPercent)
+  // The inputs as the output's units show them; a value converted beyond a double
+  // (--allow-extreme) is not finite and left empty, as any other such value.
+  out << row.line << ',' << CsvField(row.label) << ',' << CsvNumber(Speed(in.ballSpeedMph, units))
+      << ',' << CsvNumber(in.vlaDeg) << ',' << CsvNumber(in.hlaDeg) << ',' << CsvNumber(in.spinRpm)
+      << ',' << CsvNumber(in.spinAxisDeg) << ',' << CsvNumber(Wind(in.windSpeedFeetPerSecond, units))
+      << ',' << CsvNumber(in.windDirectionDeg) << ',' << CsvNumber(Altitude(in.altitudeFeet, units))
+      << ',' << CsvNumber(Temperature(in.temperatureF, units)) << ',' << CsvNumber(in.humidityPercent)
       << ',' << (finite ? 1 : 0) << ',' << result(Length(r.carryYards, units)) << ','
       << result(Length(r.landingLateralYards, units)) << ',' << result(Length(r.apexYards, units))
       << ',' << result(r.finalSpinRpm) << ',' << (m.landed ? 1 : 0) << ','

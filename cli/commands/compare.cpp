@@ -135,9 +135,10 @@ int RunCompare(const std::string& csvPath, const std::string& plotPath, Format f
       return 100.0 * *diff[q] / *measured[q];
     };
     if (format == Format::Table) {
-      std::printf("%s %7.1f %6.1f %6.0f %6.1f | %9s %9.2f %7s |", TableCell(Label(row), 16).c_str(),
-                  Speed(row.input.ballSpeedMph, units), row.input.vlaDeg, row.input.spinRpm,
-                  row.input.spinAxisDeg, Fixed(model[0], 2).c_str(), *measured[0],
+      std::printf("%s %7s %6s %6s %6s | %9s %9s %7s |", TableCell(Label(row), 16).c_str(),
+                  Fixed(Speed(row.input.ballSpeedMph, units), 1).c_str(), Fixed(row.input.vlaDeg, 1).c_str(),
+                  Fixed(row.input.spinRpm, 0).c_str(), Fixed(row.input.spinAxisDeg, 1).c_str(),
+                  Fixed(model[0], 2).c_str(), Fixed(*measured[0], 2).c_str(),
                   diff[0] ? SignedFixed(*diff[0]).c_str() : "-");
       std::printf(" %9s %9s %7s\n", Fixed(model[1], 2).c_str(),
                   measured[1] ? Fixed(*measured[1], 2).c_str() : "-",
@@ -158,9 +159,9 @@ int RunCompare(const std::string& csvPath, const std::string& plotPath, Format f
         shot[c.name + std::string("_diff_pct")] = percent(q) ? JsonNumber(*percent(q)) : nlohmann::json(nullptr);
       }
       if (format == Format::Csv) {
-        std::cout << row.line << ',' << CsvField(Label(row)) << ',' << Shortest(Speed(row.input.ballSpeedMph, units))
-                  << ',' << Shortest(row.input.vlaDeg) << ',' << Shortest(row.input.spinRpm) << ','
-                  << Shortest(row.input.spinAxisDeg) << ',' << (finite ? 1 : 0);
+        std::cout << row.line << ',' << CsvField(Label(row)) << ',' << CsvNumber(Speed(row.input.ballSpeedMph, units))
+                  << ',' << CsvNumber(row.input.vlaDeg) << ',' << CsvNumber(row.input.spinRpm) << ','
+                  << CsvNumber(row.input.spinAxisDeg) << ',' << (finite ? 1 : 0);
         for (int q = 0; q < kCompared; ++q) {
           std::cout << ',' << (finite ? (q < 3 ? CsvFloat(static_cast<float>(model[q])) : CsvNumber(model[q])) : "")
                     << ',' << (measured[q] ? Shortest(*measured[q]) : "") << ','

@@ -29,6 +29,10 @@ struct SweepOptions {
 };
 
 double Unchanged(double value, Units) { return value; }
+
+// A swept value for the table: as given, or "not finite" where the output's unit cannot hold
+// it (1.7e308 mph in km/h).
+std::string ShownText(double value) { return std::isfinite(value) ? Shortest(value) : "not finite"; }
 double SpeedShown(double mph, Units units) { return Speed(mph, units); }
 
 struct Parameter {
@@ -135,7 +139,7 @@ int RunSweep(const SweepOptions& o) {
   int notFinite = 0;
   if (o.format == Format::Table) {
     std::printf("Sweep of %s from %s to %s in steps of %s; correction table %s\n%s\n", label,
-                Shortest(shown(o.from)).c_str(), Shortest(shown(o.to)).c_str(), Shortest(shownStep).c_str(),
+                ShownText(shown(o.from)).c_str(), ShownText(shown(o.to)).c_str(), ShownText(shownStep).c_str(),
                 Describe(o.table).c_str(), ContextLines(o.context).c_str());
     std::printf("%18s %10s %10s %10s %8s %9s %10s%s\n", label,
                 (std::string("carry ") + u.length).c_str(), (std::string("apex ") + u.length).c_str(),
@@ -172,7 +176,7 @@ int RunSweep(const SweepOptions& o) {
                 lateral = Length(r.landingLateralYards, o.units);
     const double landing = Speed(m.landingSpeedMph, o.units);
     if (o.format == Format::Table) {
-      std::printf("%18s %10s %10s %10s %8s %9s %10s", Shortest(value).c_str(),
+      std::printf("%18s %10s %10s %10s %8s %9s %10s", ShownText(value).c_str(),
                   Fixed(finite ? carry : NAN, 2).c_str(), Fixed(finite ? apex : NAN, 2).c_str(),
                   Fixed(finite ? lateral : NAN, 2).c_str(), Fixed(finite ? m.hangTimeSeconds : NAN, 2).c_str(),
                   Fixed(finite ? m.descentAngleDeg : NAN, 2).c_str(), Fixed(finite ? landing : NAN, 2).c_str());
@@ -183,7 +187,7 @@ int RunSweep(const SweepOptions& o) {
       }
       std::printf("\n");
     } else if (o.format == Format::Csv) {
-      std::printf("%s,%d,%s,%s,%s,%s,%s,%s", Shortest(value).c_str(), finite ? 1 : 0,
+      std::printf("%s,%d,%s,%s,%s,%s,%s,%s", CsvNumber(value).c_str(), finite ? 1 : 0,
                   finite ? CsvFloat(carry).c_str() : "", finite ? CsvFloat(apex).c_str() : "",
                   finite ? CsvFloat(lateral).c_str() : "", finite ? TimeText(m.hangTimeSeconds).c_str() : "",
                   finite ? CsvNumber(m.descentAngleDeg).c_str() : "", finite ? CsvNumber(landing).c_str() : "");
