@@ -262,6 +262,10 @@ bool InputsAccepted(const char* command, CommandOptions& options, ShotInput& in)
   }
   const std::string problem = CheckRanges(options);
   if (!problem.empty()) std::cerr << "veldra " << command << ": " << problem << "\n";
+  // A plot written over a file the command reads would destroy it: refused before reading.
+  if (problem.empty() && !options.plot.empty()) {
+    RefuseInputAsOutput(options.plot, {options.table, options.surfaceFile, options.columns});
+  }
   return problem.empty();
 }
 

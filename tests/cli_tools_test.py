@@ -685,6 +685,27 @@ class Strictness(InTempDir):
         self.assertEqual(compare.returncode, 2)
         self.assertEqual(json.loads(compare.stdout)["carry_compared"], 1)
 
+    def test_a_plot_over_a_file_the_command_reads_is_refused(self):
+        # A plot named like the table or surface file being read, of every plotting command:
+        # refused before anything is read or printed, the file as it was.
+        read = {"t.svg": run("table").stdout, "s.svg": '{"base": "green-firm"}'}
+        for name, content in read.items():
+            with open(os.path.join(self.dir, name), "w") as f:
+                f.write(content)
+        shots = self.csv("ball_speed_mph,vla_deg,hla_deg,spin_rpm,spin_axis_deg,carry_yd\n167,10.9,0,2600,0,280\n")
+        sweep = ("sweep", "--param", "spin", "--from", "2000", "--to", "3000", "--step", "500")
+        for command in (("shot", *DRIVER), ("mouse", "--club", "I7", "--time", "0"), ("clubs",), sweep,
+                        ("compare", shots)):
+            for option, name in (("--table", "t.svg"), ("--surface-file", "s.svg")):
+                path = os.path.join(self.dir, name)
+                with self.subTest(command=command[0], option=option):
+                    result = run(*command, option, path, "--plot", path, check=False)
+                    self.assertEqual(result.returncode, 1, result.stderr)
+                    self.assertIn("is the input", result.stderr)
+                    self.assertEqual(result.stdout, "")
+                    with open(path) as f:
+                        self.assertEqual(f.read(), read[name])
+
     def test_an_input_beyond_its_metric_unit_is_not_printed_as_inf(self):
         # 1.7e308 mph, ft and F pass --allow-extreme, and are beyond a double in km/h, m and C.
         shots = self.csv("ball_speed_mph,vla_deg,hla_deg,spin_rpm,spin_axis_deg,carry_yd,altitude_ft,temperature_f\n"
