@@ -575,6 +575,16 @@ class Fit(InTempDir):
                 self.assertFalse(os.path.exists(out))
                 self.assertEqual([f for f in os.listdir(self.dir) if f != "shots.csv"], [])
 
+    def test_a_table_or_plot_that_cannot_be_written_leaves_neither(self):
+        missing = self.path("no-such-folder")
+        for table, plot in ((os.path.join(missing, "t.csv"), self.path("p.svg")),
+                            (self.path("t.csv"), os.path.join(missing, "p.svg"))):
+            with self.subTest(table=table, plot=plot):
+                result = run("fit", TOUR_FILES[0], "-o", table, "--plot", plot, check=False)
+                self.assertEqual(result.returncode, 1, result.stderr)
+                self.assertIn("No such file or directory", result.stderr)
+                self.assertEqual(os.listdir(self.dir), [], "neither file, nor a temporary one")
+
     def test_shots_off_the_grid_read_its_edge_with_a_warning(self):
         good = read(TOUR_FILES[0]).splitlines()
         rows = [l for l in good if not l.startswith("#")]

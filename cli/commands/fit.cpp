@@ -163,7 +163,10 @@ int RunFit(const FitOptions& options) {
                        " rpm) read" + (fit.clamped_shots == 1 ? " its" : " their") + " edge");
   }
 
-  const std::string text = FormatCorrectionTable(fitted.get());
+  // The table's file is opened before the plot is drawn and renamed into place after it, so
+  // that a table that cannot be written leaves no plot behind, and a plot that cannot, no table.
+  AtomicOutput table(options.outputPath);
+  table.Stream() << FormatCorrectionTable(fitted.get());
   if (!options.plotPath.empty()) {
     std::vector<TableMark> marks;
     for (const FittedShot& s : shots) marks.push_back({s.label, s.input.ballSpeedMph, s.input.spinRpm});
@@ -172,7 +175,7 @@ int RunFit(const FitOptions& options) {
                              " shots)",
                          options.Context());
   }
-  WriteWholeFile(options.outputPath, text);
+  table.Commit();
 
   PrintFitReport(options, shots, fit, fitted.get(), result.hash, warnings);
   for (const std::string& w : warnings) std::cerr << "veldra fit: warning: " << w << "\n";
