@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iostream>
 #include <stdexcept>
 
 #include "byte_source.h"
@@ -319,6 +320,23 @@ bool ShotCsvReader::Next(ShotRow& row, std::string& error) {
   }
   if (const std::string* label = field("label")) row.label = *label;
   return true;
+}
+
+HeldNotesReader::HeldNotesReader(const std::string& path, bool requireCarry, bool allowExtreme,
+                                 const ColumnMap* map) {
+  try {
+    reader_ = std::make_unique<ShotCsvReader>(path, requireCarry, allowExtreme, &notes_, map);
+  } catch (...) {
+    std::cerr << TakeNotes();
+    throw;
+  }
+  std::cerr << TakeNotes();
+}
+
+std::string HeldNotesReader::TakeNotes() {
+  std::string text = notes_.str();
+  notes_.str("");
+  return text;
 }
 
 }  // namespace veldra_cli

@@ -21,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -96,6 +97,22 @@ class ShotCsvReader {
   std::optional<Record> pending_;
   bool requireCarry_;
   bool allowExtreme_;
+};
+
+// A shot file whose reader's notes (an encoding guessed, rows skipped) are held back, so that a
+// command computing shots a window at a time prints each beside the row it came with. The
+// opening's own notes reach standard error before the constructor returns or throws.
+class HeldNotesReader {
+ public:
+  HeldNotesReader(const std::string& path, bool requireCarry, bool allowExtreme,
+                  const ColumnMap* map);
+  ShotCsvReader& Reader() { return *reader_; }
+  // The notes given since the last call.
+  std::string TakeNotes();
+
+ private:
+  std::ostringstream notes_;  // outlives the reader that writes to it
+  std::unique_ptr<ShotCsvReader> reader_;
 };
 
 }  // namespace veldra_cli

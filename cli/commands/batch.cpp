@@ -139,21 +139,9 @@ int RunBatch(const std::string& csvPath, const std::string& outputPath, bool jso
              const RunContext& context) {
   // The reader's notes wait with the row they came with, so that standard error keeps the
   // file's order whatever the window (and so --jobs) is.
-  std::ostringstream notes;
-  auto takeNotes = [&notes] {
-    std::string text = notes.str();
-    notes.str("");
-    return text;
-  };
-  std::unique_ptr<ShotCsvReader> opened;
-  try {
-    opened = std::make_unique<ShotCsvReader>(csvPath, false, allowExtreme, &notes, map);
-  } catch (...) {
-    std::cerr << takeNotes();
-    throw;
-  }
-  ShotCsvReader& reader = *opened;
-  std::cerr << takeNotes();
+  HeldNotesReader held(csvPath, false, allowExtreme, map);
+  ShotCsvReader& reader = held.Reader();
+  auto takeNotes = [&held] { return held.TakeNotes(); };
   std::unique_ptr<AtomicOutput> file;
   if (outputPath != "-") file = std::make_unique<AtomicOutput>(outputPath);
   std::ostream& out = file ? file->Stream() : std::cout;

@@ -63,21 +63,9 @@ int RunCompare(const std::string& csvPath, const std::string& plotPath, Format f
                const veldra_surface* surface, const ColumnMap* map, const RunContext& context) {
   // The reader's notes wait with the row they came with, so that standard error keeps the
   // file's order although shots are computed a window at a time.
-  std::ostringstream notes;
-  auto takeNotes = [&notes] {
-    std::string text = notes.str();
-    notes.str("");
-    return text;
-  };
-  std::unique_ptr<ShotCsvReader> opened;
-  try {
-    opened = std::make_unique<ShotCsvReader>(csvPath, true, allowExtreme, &notes, map);
-  } catch (...) {
-    std::cerr << takeNotes();
-    throw;
-  }
-  ShotCsvReader& reader = *opened;
-  std::cerr << takeNotes();
+  HeldNotesReader held(csvPath, true, allowExtreme, map);
+  ShotCsvReader& reader = held.Reader();
+  auto takeNotes = [&held] { return held.TakeNotes(); };
   const UnitNames& u = NamesOf(units);
   Compared compared[] = {{"carry", u.lengthKey, true, {}},   {"apex", u.lengthKey, true, {}},
                          {"lateral", u.lengthKey, true, {}}, {"descent", "deg", false, {}},
