@@ -540,7 +540,8 @@ VELDRA_CORE_API int VELDRA_CORE_CALL veldra_fit(const veldra_fit_shot *shots, si
 /* ---------------------------------------------------------------- run-time loading */
 
 /* Pointer types for hosts that load the library at run time (dlsym,
- * GetProcAddress): each carries the calling convention, so a host cannot drop it. */
+ * GetProcAddress), one per function, named after it with _fn: each carries the
+ * calling convention, so a host cannot drop it. */
 typedef size_t(VELDRA_CORE_CALL *veldra_workspace_size_fn)(void);
 typedef int(VELDRA_CORE_CALL *veldra_block_fn)(void *, const veldra_launch *,
                                                const veldra_conditions *, const veldra_table *,
@@ -562,6 +563,35 @@ typedef int(VELDRA_CORE_CALL *veldra_mouse_launch_fn)(const veldra_swing *, cons
 typedef int(VELDRA_CORE_CALL *veldra_table_parse_fn)(const char *, size_t, unsigned,
                                                      veldra_table *, veldra_error *);
 typedef const char *(VELDRA_CORE_CALL *veldra_version_fn)(void);
+typedef int(VELDRA_CORE_CALL *veldra_version_number_fn)(void);
+typedef const char *(VELDRA_CORE_CALL *veldra_status_text_fn)(int);
+typedef const veldra_range *(VELDRA_CORE_CALL *veldra_input_range_fn)(int);
+typedef int(VELDRA_CORE_CALL *veldra_check_launch_fn)(const veldra_launch *,
+                                                      const veldra_conditions *, int *);
+typedef int(VELDRA_CORE_CALL *veldra_altitude_from_pressure_fn)(double, double *);
+typedef size_t(VELDRA_CORE_CALL *veldra_table_size_fn)(void);
+typedef const veldra_table *(VELDRA_CORE_CALL *veldra_table_builtin_fn)(void);
+typedef int(VELDRA_CORE_CALL *veldra_table_copy_fn)(veldra_table *, const veldra_table *);
+typedef int(VELDRA_CORE_CALL *veldra_table_format_fn)(const veldra_table *, char *, size_t,
+                                                      size_t *);
+typedef int(VELDRA_CORE_CALL *veldra_table_hash_fn)(const veldra_table *, char *);
+typedef int(VELDRA_CORE_CALL *veldra_table_factor_fn)(const veldra_table *, int, int, double *);
+typedef int(VELDRA_CORE_CALL *veldra_table_set_factor_fn)(veldra_table *, int, int, double);
+typedef int(VELDRA_CORE_CALL *veldra_table_lookup_fn)(const veldra_table *, double, double,
+                                                      double *);
+typedef const char *(VELDRA_CORE_CALL *veldra_surface_name_fn)(int);
+typedef const veldra_range *(VELDRA_CORE_CALL *veldra_surface_parameter_fn)(int);
+typedef int(VELDRA_CORE_CALL *veldra_surface_get_fn)(const veldra_surface *, const char *,
+                                                     double *);
+typedef int(VELDRA_CORE_CALL *veldra_surface_set_fn)(veldra_surface *, const char *, double);
+typedef int(VELDRA_CORE_CALL *veldra_ground_path_fn)(const void *, veldra_ground_point *, size_t,
+                                                     size_t *);
+typedef const char *(VELDRA_CORE_CALL *veldra_club_code_fn)(int);
+typedef int(VELDRA_CORE_CALL *veldra_club_index_fn)(const char *);
+typedef int(VELDRA_CORE_CALL *veldra_scatter_draws_fn)(int64_t, veldra_draws *);
+typedef int(VELDRA_CORE_CALL *veldra_fit_fn)(const veldra_fit_shot *, size_t, const veldra_table *,
+                                             const veldra_fit_options *, veldra_table *,
+                                             veldra_fit_report *, veldra_error *);
 
 #ifdef __cplusplus
 }

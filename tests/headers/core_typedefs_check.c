@@ -15,9 +15,37 @@ int veldra_header_check(void) {
   veldra_mouse_launch_fn mouse_launch = &veldra_mouse_launch;
   veldra_table_parse_fn table_parse = &veldra_table_parse;
   veldra_version_fn version = &veldra_version;
+  veldra_version_number_fn version_number = &veldra_version_number;
+  veldra_status_text_fn status_text = &veldra_status_text;
+  veldra_input_range_fn input_range = &veldra_input_range;
+  veldra_check_launch_fn check_launch = &veldra_check_launch;
+  veldra_altitude_from_pressure_fn altitude_from_pressure = &veldra_altitude_from_pressure;
+  veldra_table_size_fn table_size = &veldra_table_size;
+  veldra_table_builtin_fn table_builtin = &veldra_table_builtin;
+  veldra_table_copy_fn table_copy = &veldra_table_copy;
+  veldra_table_format_fn table_format = &veldra_table_format;
+  veldra_table_hash_fn table_hash = &veldra_table_hash;
+  veldra_table_factor_fn table_factor = &veldra_table_factor;
+  veldra_table_set_factor_fn table_set_factor = &veldra_table_set_factor;
+  veldra_table_lookup_fn table_lookup = &veldra_table_lookup;
+  veldra_surface_name_fn surface_name = &veldra_surface_name;
+  veldra_surface_parameter_fn surface_parameter = &veldra_surface_parameter;
+  veldra_surface_get_fn surface_get = &veldra_surface_get;
+  veldra_surface_set_fn surface_set = &veldra_surface_set;
+  veldra_ground_path_fn ground_path = &veldra_ground_path;
+  veldra_club_code_fn club_code = &veldra_club_code;
+  veldra_club_index_fn club_index = &veldra_club_index;
+  veldra_scatter_draws_fn scatter_draws = &veldra_scatter_draws;
+  veldra_fit_fn fit = &veldra_fit;
   veldra_conditions conditions = VELDRA_CONDITIONS_DEFAULT;
   veldra_fit_options options = VELDRA_FIT_OPTIONS_DEFAULT;
   return (workspace_size != 0) + (block != 0) + (shot != 0) + (shots != 0) + (bounce != 0) +
          (surface_named != 0) + (mouse_launch != 0) + (table_parse != 0) + (version != 0) +
+         (version_number != 0) + (status_text != 0) + (input_range != 0) + (check_launch != 0) +
+         (altitude_from_pressure != 0) + (table_size != 0) + (table_builtin != 0) +
+         (table_copy != 0) + (table_format != 0) + (table_hash != 0) + (table_factor != 0) +
+         (table_set_factor != 0) + (table_lookup != 0) + (surface_name != 0) +
+         (surface_parameter != 0) + (surface_get != 0) + (surface_set != 0) + (ground_path != 0) +
+         (club_code != 0) + (club_index != 0) + (scatter_draws != 0) + (fit != 0) +
          (conditions.humidity_pct > 0.0) + options.folds + VELDRA_VERSION_NUMBER / 10000;
 }
