@@ -146,7 +146,10 @@ void WriteFlightPlot(const std::string& path, const std::vector<PlotShot>& given
       << "\">in the air</text>\n"
       << "<line x1=\"190\" y1=\"" << legendY << "\" x2=\"220\" y2=\"" << legendY
       << "\" stroke=\"#333\" stroke-opacity=\"0.35\" stroke-dasharray=\"4 3\"/><text x=\"226\" y=\""
-      << legendY + 4 << "\">the model after the landing (no ground: the ball flies on below it)</text>\n"
+      << legendY + 4 << "\">"
+      << (anyGround ? "the flight after the landing (below ground); bounce and roll solid"
+                    : "the model after the landing (no ground: the ball flies on below it)")
+      << "</text>\n"
       << "<circle cx=\"650\" cy=\"" << legendY << "\" r=\"5\" fill=\"#333\"/><text x=\"660\" y=\""
       << legendY + 4 << "\">landing</text>\n"
       << "<rect x=\"716\" y=\"" << legendY - 4 << "\" width=\"8\" height=\"8\" fill=\"white\" stroke=\"#333\" "
