@@ -12,19 +12,13 @@ import tempfile
 import unittest
 import xml.etree.ElementTree as ET
 
-VELDRA = sys.argv.pop(1) if len(sys.argv) > 1 else "build/cli/veldra"
+from cli_testing import VELDRA, InTempDir, run  # the program under test: the first argument
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data")
 SVG = "{http://www.w3.org/2000/svg}"
 PIXEL = 0.01        # coordinates are written with 6 significant digits
 YARDS = 1e-3        # the SVG's data attributes against the JSON numbers
 
-
-def run(*args, check=True):
-    result = subprocess.run([VELDRA, *args], capture_output=True, text=True)
-    if check and result.returncode != 0:
-        raise AssertionError(f"veldra {' '.join(args)} exited {result.returncode}: {result.stderr}")
-    return result
 
 
 def panel(root, name):
@@ -33,18 +27,6 @@ def panel(root, name):
             return {k: float(g.get("data-" + k)) for k in ("x0", "x-scale", "y0", "y-scale")}
     raise AssertionError(f"no panel {name}")
 
-
-class InTempDir(unittest.TestCase):
-    """A test with a temporary folder of its own, self.dir."""
-
-    def setUp(self):
-        self.dir = tempfile.mkdtemp()
-
-    def tearDown(self):
-        shutil.rmtree(self.dir)
-
-    def path(self, name):
-        return os.path.join(self.dir, name)
 
 
 class Plots(InTempDir):

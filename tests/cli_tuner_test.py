@@ -6,13 +6,9 @@ import io
 import json
 import math
 import os
-import shutil
-import subprocess
-import sys
-import tempfile
 import unittest
 
-VELDRA = sys.argv.pop(1) if len(sys.argv) > 1 else "build/cli/veldra"
+from cli_testing import VELDRA, InTempDir, run  # the program under test: the first argument
 DRIVE = ["--speed", "167", "--vla", "10.9", "--spin", "2600"]
 HPA_PER_INHG = 33.86389
 CARRY_YD = 1e-4     # carries of the same air, printed as floats
@@ -23,27 +19,6 @@ TOTAL_M = 1e-3      # totals, printed to 0.001 of their unit
 FEET = 0.01         # altitudes found from pressures, against the model's own relation
 
 
-def run(*args, check=True):
-    result = subprocess.run([VELDRA, *args], capture_output=True, text=True)
-    if check and result.returncode != 0:
-        raise AssertionError(f"veldra {' '.join(args)} exited {result.returncode}: {result.stderr}")
-    return result
-
-
-class InTempDir(unittest.TestCase):
-    def setUp(self):
-        self.dir = tempfile.mkdtemp()
-
-    def tearDown(self):
-        shutil.rmtree(self.dir)
-
-    def path(self, name):
-        return os.path.join(self.dir, name)
-
-    def write(self, name, text, mode="w"):
-        with open(self.path(name), mode) as f:
-            f.write(text)
-        return self.path(name)
 
 
 class Pressure(InTempDir):
