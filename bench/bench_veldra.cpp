@@ -89,6 +89,41 @@ double FloorShot(double launchSpeed) {
   return vx + spin + path;
 }
 
+// The floor of the shot's own calls for kFlightLanes flights interleaved as the lanes
+// interleave them: what the four flights together would cost if their arithmetic were free.
+double FloorOfLanes(double launchSpeed) {
+  constexpr int N = kFlightLanes;
+  double vx[N], vy[N], surface[N], path[N];
+  for (int l = 0; l < N; ++l) {
+    vx[l] = launchSpeed + l, vy[l] = 0.2 * launchSpeed, surface[l] = 15.0 + l, path[l] = 0.0;
+  }
+  for (int c = 1; c < kSampleCount; ++c) {
+    for (int stage = 0; stage < 4; ++stage) {
+      double V[N], sigma[N], power[N], reynolds[N], logSigma[N];
+      for (int l = 0; l < N; ++l) {
+        V[l] = std::sqrt(vy[l] * vy[l] + vx[l] * vx[l]);
+        sigma[l] = (FloorDecay.decay[c] * surface[l]) / V[l];
+      }
+      for (int l = 0; l < N; ++l) power[l] = std::pow(sigma[l], kLiftSigmaExponent);
+      for (int l = 0; l < N; ++l) {
+        reynolds[l] = std::log(kReynoldsScale *
+                               ((V[l] * kBallDiameterFeet) / kKinematicViscosityFeet2PerSecond));
+      }
+      for (int l = 0; l < N; ++l) logSigma[l] = std::log(sigma[l]);
+      for (int l = 0; l < N; ++l) {
+        vx[l] = vx[l] - ((logSigma[l] + reynolds[l] * reynolds[l]) + power[l]) * 1e-3;
+        vy[l] = vy[l] - 0.1;
+        path[l] = path[l] + V[l] * 1e-3;
+      }
+    }
+  }
+  double sum = 0.0;
+  for (int l = 0; l < N; ++l) sum = sum + vx[l] + path[l];
+  return sum;
+}
+
+void RunFloorOfLanes() { benchmark::DoNotOptimize(FloorOfLanes(FloorLaunchSpeedFeetPerSecond)); }
+
 template <CallBudget Budget>
 void RunFloor() {
   benchmark::DoNotOptimize(FloorShot<Budget>(FloorLaunchSpeedFeetPerSecond));
@@ -489,7 +524,8 @@ int main(int argc, char** argv) {
               ground[0].bestSeconds * 1e6, ground[1].bestSeconds * 1e6,
               100.0 * (ground[1].bestSeconds / ground[0].bestSeconds - 1.0));
   // One flight at a time against four advanced together, and the export doing the same four.
-  const auto multi = MeasureInTurn<3>(kRounds, {RunFourExport, RunFourAlone, RunFourTogether});
+  const auto multi =
+      MeasureInTurn<4>(kRounds, {RunFourExport, RunFourAlone, RunFourTogether, RunFloorOfLanes});
   const double exportShot = multi[0].bestSeconds / kTogether;
   const double aloneShot = multi[1].bestSeconds / kTogether;
   const double togetherShot = multi[2].bestSeconds / kTogether;
@@ -505,6 +541,11 @@ int main(int argc, char** argv) {
               "evaluation: %.3f of one at a time, %.3f of the export\n",
               kTogether, 1.0 / togetherShot, togetherShot * 1e6, togetherShot * 1e9 / kEvaluations,
               togetherShot / aloneShot, togetherShot / exportShot);
+  const double lanesFloorShot = multi[3].bestSeconds / kTogether;
+  std::printf("  floor of the shot's own calls, %d flights interleaved: %.1f us per flight, %.1f ns "
+              "per evaluation; %d flights together / that floor = %.3f\n",
+              kTogether, lanesFloorShot * 1e6, lanesFloorShot * 1e9 / kEvaluations, kTogether,
+              togetherShot / lanesFloorShot);
   ReportThroughput();
   return 0;
 }
