@@ -68,6 +68,21 @@ std::vector<veldra_cli::Command> AddCommands(CLI::App& app, int argc, char** arg
 }  // namespace
 
 int Main(int argc, char** argv) {
+  // `veldra help` and `veldra help COMMAND` are `veldra --help` and `veldra COMMAND --help`.
+  std::string helpFlag = "--help";
+  std::vector<char*> helpArgs;
+  if (argc >= 2 && std::strcmp(argv[1], "help") == 0) {
+    if (argc > 3) {
+      std::cerr << "veldra: help takes at most one command (veldra help COMMAND)\n";
+      return 1;
+    }
+    helpArgs = {argv[0]};
+    if (argc == 3) helpArgs.push_back(argv[2]);
+    helpArgs.push_back(helpFlag.data());
+    argc = static_cast<int>(helpArgs.size());
+    argv = helpArgs.data();
+  }
+
   CLI::App app{"veldra: golf ball flight from a launch, with the Veldra library " VELDRA_VERSION_STRING};
   app.require_subcommand(1);
   app.footer(kExitCodes);

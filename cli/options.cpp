@@ -31,6 +31,14 @@ const CLI::Validator kInputFile(
     [](std::string& path) { return path == "-" ? std::string() : CLI::ExistingFile(path); },
     "FILE|-");
 
+const CLI::Validator kReportSideFile(
+    [](std::string& path) {
+      return path == "-" ? std::string("'-' is not a file here: standard output carries the report; give a "
+                                       "file name (./- for a file named -)")
+                         : std::string();
+    },
+    "FILE");
+
 const CLI::Validator kPressure(
     [](std::string& text) {
       if (PressureHpaFromText(text)) return std::string();

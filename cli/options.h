@@ -27,6 +27,9 @@ extern const CLI::Validator kDecimal;
 // A file to read, or "-" for standard input.
 extern const CLI::Validator kInputFile;
 
+// A file to write where standard output carries the report: "-" is refused, not taken as a name.
+extern const CLI::Validator kReportSideFile;
+
 // A calendar second for --time: a whole number from 0 to kLatestSecond (the end of the year
 // 9999), never clamped.
 constexpr long long kLatestSecond = 253402300799LL;

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <sstream>
 #include <ostream>
 
 namespace veldra_cli {
@@ -213,23 +215,32 @@ void PrintCsv(std::ostream& out, const ShotInput& in, const ShotResult& r, const
   const UnitNames& u = NamesOf(units);
   // The summary and metrics as key=value pairs in one comment line, then the input, the mouse
   // shot's making and the table as JSON comments, then the points.
+  // A key the JSON has in two of its objects (landed: the flight's and the ground phase's) is
+  // written once when both say the same, and with its object's name when they do not.
   out << "# ";
   bool first = true;
+  std::map<std::string, std::string> written;
+  const char* const partNames[] = {"summary", "metrics", "ground"};
   const nlohmann::json parts[] = {SummaryJson(r, units), MetricsJson(r, units), GroundJson(r, units)};
-  for (const nlohmann::json& part : parts) {
-    if (part.is_null()) continue;
-    for (const auto& [key, value] : part.items()) {
-      out << (first ? "" : ",") << key << "=";
-      first = false;
+  for (int p = 0; p < 3; ++p) {
+    if (parts[p].is_null()) continue;
+    for (const auto& [key, value] : parts[p].items()) {
+      std::ostringstream text;
       if (value.is_string()) {
-        out << value.get<std::string>();
+        text << value.get<std::string>();
       } else if (value.is_boolean()) {
-        out << (value.get<bool>() ? 1 : 0);
+        text << (value.get<bool>() ? 1 : 0);
       } else if (value.is_number_integer()) {
-        out << value.get<long long>();
+        text << value.get<long long>();
       } else if (value.is_number()) {
-        out << Shortest(value.get<double>());
+        text << Shortest(value.get<double>());
       }
+      const auto earlier = written.find(key);
+      if (earlier != written.end() && earlier->second == text.str()) continue;
+      const std::string name = earlier == written.end() ? key : std::string(partNames[p]) + "_" + key;
+      written.emplace(key, text.str());
+      out << (first ? "" : ",") << name << "=" << text.str();
+      first = false;
     }
   }
   out << "\n# " << InputJson(in, units, r.computedSpinRpm).dump() << "\n";

@@ -481,6 +481,36 @@ class Tables(InTempDir):
         self.assertEqual(hashes[0], hashes[1])
 
 
+class CommandLine(InTempDir):
+    def test_help_names_the_same_help_as_the_flag(self):
+        self.assertEqual(run("help").stdout, run("--help").stdout)
+        self.assertEqual(run("help", "fit").stdout, run("fit", "--help").stdout)
+        for args, message in ((("help", "nope"), "unknown command 'nope'"),
+                              (("help", "fit", "shot"), "at most one command")):
+            with self.subTest(args):
+                result = run(*args, check=False)
+                self.assertEqual(result.returncode, 1)
+                self.assertIn(message, result.stderr)
+
+    def test_fit_refuses_standard_output_for_its_table(self):
+        shots = merged(TOUR_FILES, self.path("all.csv"))
+        result = subprocess.run([os.path.abspath(VELDRA), "fit", shots, "-o", "-"], cwd=self.dir,
+                                capture_output=True, text=True)
+        self.assertEqual(result.returncode, 1, result.stderr)
+        self.assertIn("standard output carries the report", result.stderr)
+        self.assertEqual(result.stdout, "")
+        self.assertFalse(os.path.exists(self.path("-")))
+
+    def test_csv_summary_line_names_each_key_once(self):
+        for surface in ((), ("--surface", "fairway"), ("--surface", "green")):
+            with self.subTest(surface=surface):
+                line = run("shot", *DRIVER, "--format", "csv", *surface).stdout.splitlines()[0]
+                keys = [pair.split("=", 1)[0] for pair in line[2:].split(",")]
+                self.assertEqual(len(keys), len(set(keys)), line)
+                self.assertIn("landed", keys)
+                self.assertEqual("surface" in keys, bool(surface), line)
+
+
 class Fit(InTempDir):
     def test_fit_on_the_tour_sets_halves_the_cross_validated_error(self):
         shots = merged(TOUR_FILES, self.path("all.csv"))

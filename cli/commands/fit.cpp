@@ -196,7 +196,9 @@ Command AddFitCommand(CLI::App& app) {
       "fit", "Fit the correction table to measured shots (the CSV of compare) and write it");
   command->add_option("file", fit.shotsPath, "CSV of measured shots: launch, conditions, carry_yd, "
                       "optional apex_yd; - reads standard input")->required()->check(kInputFile);
-  command->add_option("--output,-o", fit.outputPath, "The fitted table, CSV")->required();
+  command->add_option("--output,-o", fit.outputPath, "The fitted table, CSV")
+      ->required()
+      ->check(kReportSideFile);
   command->add_option("--table", c->start, "The starting table (default: the built-in one)")
       ->check(CLI::ExistingFile);
   command->add_option("--apex-weight", fit.apexWeight,
