@@ -67,6 +67,17 @@ nlohmann::json InputJson(const ShotInput& in, Units units, std::optional<double>
   return json;
 }
 
+std::string LaunchLine(const ShotInput& in, Units units, std::optional<double> computedSpinRpm) {
+  const UnitNames& u = NamesOf(units);
+  return "Launch      ball speed " + Fixed(Speed(in.ballSpeedMph, units), 2) + " " + u.speed + ", VLA " +
+         Fixed(in.vlaDeg, 2) + " deg, HLA " + Fixed(in.hlaDeg, 2) + " deg, spin " + Fixed(in.spinRpm, 2) +
+         " rpm" +
+         (computedSpinRpm && *computedSpinRpm != in.spinRpm
+              ? " (computed as " + Fixed(*computedSpinRpm, 2) + " rpm)"
+              : "") +
+         ", spin axis " + Fixed(in.spinAxisDeg, 2) + " deg\n";
+}
+
 std::string ConditionsLine(const ShotInput& in, Units units, const char* windZero) {
   const UnitNames& u = NamesOf(units);
   return "Conditions  wind " + Fixed(Wind(in.windSpeedFeetPerSecond, units), 2) + " " + u.wind + " at " +
@@ -137,13 +148,7 @@ void PrintTable(std::ostream& out, const ShotInput& in, const ShotResult& r, con
         << mouse->second << " gave draws " << mouse->spinDraw << " (spin) and "
         << mouse->speedDraw << " (speed)\n";
   }
-  out << "Launch      ball speed " << Fixed(Speed(in.ballSpeedMph, units), 2) << " " << u.speed
-      << ", VLA " << Fixed(in.vlaDeg, 2) << " deg, HLA " << Fixed(in.hlaDeg, 2) << " deg, spin "
-      << Fixed(in.spinRpm, 2) << " rpm"
-      << (r.computedSpinRpm != in.spinRpm && r.hasMetrics
-              ? " (computed as " + Fixed(r.computedSpinRpm, 2) + " rpm)"
-              : "")
-      << ", spin axis " << Fixed(in.spinAxisDeg, 2) << " deg\n";
+  out << LaunchLine(in, units, r.hasMetrics ? std::optional<double>(r.computedSpinRpm) : std::nullopt);
   out << ConditionsLine(in, units);
   out << "Correction  table " << Describe(table) << "\n" << ContextLines(context) << "\n";
   if (!Finite(r)) {

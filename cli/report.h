@@ -45,6 +45,10 @@ nlohmann::json MouseJson(const MouseInfo& mouse);
 // computedSpinRpm: the spin the flight took, stated as spin_computed_rpm when it differs.
 nlohmann::json InputJson(const ShotInput& input, Units units = Units::Imperial,
                          std::optional<double> computedSpinRpm = std::nullopt);
+// The table's "Launch      ball speed ... spin axis 0.00 deg" line, with the spin the flight
+// took beside the given one when computedSpinRpm differs from it.
+std::string LaunchLine(const ShotInput& input, Units units,
+                       std::optional<double> computedSpinRpm = std::nullopt);
 // The table's "Conditions  wind ... humidity 40.00 %" line, with the pressure reading beside the
 // altitude when the conditions were given by one; windZero says what a direction of 0 is.
 std::string ConditionsLine(const ShotInput& input, Units units, const char* windZero = "0 = headwind");

@@ -501,6 +501,12 @@ class CommandLine(InTempDir):
         self.assertEqual(result.stdout, "")
         self.assertFalse(os.path.exists(self.path("-")))
 
+    def test_sweep_table_states_the_shot_it_varies(self):
+        table = run("sweep", "--param", "speed", "--from", "100", "--to", "110", "--step", "10", "--vla", "12",
+                    "--spin", "3000", "--wind-speed", "5", "--units", "metric").stdout
+        for part in ("VLA 12.00 deg", "spin 3000.00 rpm", "wind 1.52 m/s", "its own ball speed km/h"):
+            self.assertIn(part, table)
+
     def test_csv_summary_line_names_each_key_once(self):
         for surface in ((), ("--surface", "fairway"), ("--surface", "green")):
             with self.subTest(surface=surface):

@@ -138,9 +138,13 @@ int RunSweep(const SweepOptions& o) {
   nlohmann::json rows = nlohmann::json::array();
   int notFinite = 0;
   if (o.format == Format::Table) {
-    std::printf("Sweep of %s from %s to %s in steps of %s; correction table %s\n%s\n", label,
-                ShownText(shown(o.from)).c_str(), ShownText(shown(o.to)).c_str(), ShownText(shownStep).c_str(),
-                Describe(o.table).c_str(), ContextLines(o.context).c_str());
+    // The base shot, whose swept input each row replaces.
+    std::printf("Sweep of %s from %s to %s in steps of %s; correction table %s\n%s%s"
+                "(each row flies this shot with its own %s)\n%s\n",
+                label, ShownText(shown(o.from)).c_str(), ShownText(shown(o.to)).c_str(),
+                ShownText(shownStep).c_str(), Describe(o.table).c_str(),
+                LaunchLine(o.base, o.units).c_str(), ConditionsLine(o.base, o.units).c_str(), label,
+                ContextLines(o.context).c_str());
     std::printf("%18s %10s %10s %10s %8s %9s %10s%s\n", label,
                 (std::string("carry ") + u.length).c_str(), (std::string("apex ") + u.length).c_str(),
                 (std::string("lateral ") + u.length).c_str(), "hang s", "descent",
