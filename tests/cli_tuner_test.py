@@ -333,7 +333,8 @@ class MetricPlots(InTempDir):
                 self.assertEqual([float(r[param]) for r in rows], [b["value"] for b in m["values"]])
                 table = run(*args, "--units", "metric").stdout.splitlines()
                 self.assertTrue(table[0].startswith(f"Sweep of {label} from "), table[0])
-                self.assertEqual(table[2].split()[:len(label.split())], label.split())
+                header = table[table.index("") + 1]  # the column names follow the stated shot
+                self.assertEqual(header.split()[:len(label.split())], label.split())
                 svg = self.path("sweep.svg")
                 run(*args, "--units", "metric", "--plot", svg)
                 with open(svg) as f:
