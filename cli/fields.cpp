@@ -33,6 +33,31 @@ nlohmann::json JsonTime(double seconds) { return JsonNumber(std::round(seconds *
 std::string CsvNumber(double value) { return std::isfinite(value) ? Shortest(value) : ""; }
 std::string CsvFloat(float value) { return std::isfinite(value) ? FloatText(value) : ""; }
 
+std::string CommentLine(const CommentPairs& pairs) {
+  if (pairs.empty()) return "";
+  std::string line = "# ";
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    line += (i ? "," : "") + CsvField(pairs[i].first + "=" + pairs[i].second);
+  }
+  return line + "\n";
+}
+
+void AppendPairs(CommentPairs& pairs, const nlohmann::json& object) {
+  for (const auto& [key, value] : object.items()) {
+    std::string text;
+    if (value.is_string()) {
+      text = value.get<std::string>();
+    } else if (value.is_boolean()) {
+      text = value.get<bool>() ? "1" : "0";
+    } else if (value.is_number_integer()) {
+      text = std::to_string(value.get<long long>());
+    } else if (value.is_number()) {
+      text = CsvNumber(value.get<double>());
+    }
+    pairs.emplace_back(key, text);
+  }
+}
+
 std::string CsvField(const std::string& text) {
   // Blanks at either end would be trimmed by a reader, CR and LF would end the row.
   const bool blankEnd = !text.empty() && (text.front() == ' ' || text.front() == '\t' ||

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -26,6 +28,15 @@ std::string CsvFloat(float value);
 
 // A text field for CSV, quoted when it holds a comma or a quote.
 std::string CsvField(const std::string& text);
+
+// A CSV comment line of key=value pairs, "# a=1,b=x\n": each pair a CSV field, quoted as a
+// whole when its value holds a comma or a quote, so that a reader takes the line after "# " as
+// a CSV record and splits each field at its first '='.
+using CommentPairs = std::vector<std::pair<std::string, std::string>>;
+std::string CommentLine(const CommentPairs& pairs);
+// The members of a flat JSON object as pairs: strings as they are, true/false as 1/0, numbers
+// as their shortest decimal, null as an empty value.
+void AppendPairs(CommentPairs& pairs, const nlohmann::json& object);
 
 // A time of the flight for JSON: the multiple of 0.01 s it is; null when not finite.
 nlohmann::json JsonTime(double seconds);

@@ -1,5 +1,6 @@
 #include "report.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -222,33 +223,22 @@ void PrintCsv(std::ostream& out, const ShotInput& in, const ShotResult& r, const
   // shot's making and the table as JSON comments, then the points.
   // A key the JSON has in two of its objects (landed: the flight's and the ground phase's) is
   // written once when both say the same, and with its object's name when they do not.
-  out << "# ";
-  bool first = true;
-  std::map<std::string, std::string> written;
+  CommentPairs pairs;
   const char* const partNames[] = {"summary", "metrics", "ground"};
   const nlohmann::json parts[] = {SummaryJson(r, units), MetricsJson(r, units), GroundJson(r, units)};
   for (int p = 0; p < 3; ++p) {
     if (parts[p].is_null()) continue;
-    for (const auto& [key, value] : parts[p].items()) {
-      std::ostringstream text;
-      if (value.is_string()) {
-        text << value.get<std::string>();
-      } else if (value.is_boolean()) {
-        text << (value.get<bool>() ? 1 : 0);
-      } else if (value.is_number_integer()) {
-        text << value.get<long long>();
-      } else if (value.is_number()) {
-        text << Shortest(value.get<double>());
-      }
-      const auto earlier = written.find(key);
-      if (earlier != written.end() && earlier->second == text.str()) continue;
-      const std::string name = earlier == written.end() ? key : std::string(partNames[p]) + "_" + key;
-      written.emplace(key, text.str());
-      out << (first ? "" : ",") << name << "=" << text.str();
-      first = false;
+    CommentPairs part;
+    AppendPairs(part, parts[p]);
+    for (auto& [key, text] : part) {
+      const auto earlier = std::find_if(pairs.begin(), pairs.end(),
+                                        [&, k = key](const auto& pair) { return pair.first == k; });
+      if (earlier != pairs.end() && earlier->second == text) continue;
+      pairs.emplace_back(earlier == pairs.end() ? key : std::string(partNames[p]) + "_" + key, text);
     }
   }
-  out << "\n# " << InputJson(in, units, r.computedSpinRpm).dump() << "\n";
+  out << CommentLine(pairs);
+  out << "# " << InputJson(in, units, r.computedSpinRpm).dump() << "\n";
   if (mouse != nullptr) out << "# " << MouseJson(*mouse).dump() << "\n";
   out << TableComment(table) << ContextComment(context);
   out << "index,time_s," << Key("downrange", u.lengthKey) << "," << Key("height", u.lengthKey)

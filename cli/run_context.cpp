@@ -27,15 +27,12 @@ std::string ContextLines(const RunContext& c) {
 }
 
 std::string ContextComment(const RunContext& c) {
-  std::string pairs;
-  auto add = [&](const char* key, const std::string& value) {
-    pairs += (pairs.empty() ? "" : ",") + std::string(key) + "=" + value;
-  };
-  if (!c.surface.empty()) add("surface", c.surface);
-  if (c.stimpFeet) add("stimp_ft", Shortest(*c.stimpFeet));
-  if (!c.surfaceFile.empty()) add("surface_file", PathText(c.surfaceFile));
-  if (!c.columnMap.empty()) add("column_map", PathText(c.columnMap));
-  return pairs.empty() ? "" : "# " + pairs + "\n";
+  CommentPairs pairs;
+  if (!c.surface.empty()) pairs.emplace_back("surface", c.surface);
+  if (c.stimpFeet) pairs.emplace_back("stimp_ft", Shortest(*c.stimpFeet));
+  if (!c.surfaceFile.empty()) pairs.emplace_back("surface_file", PathText(c.surfaceFile));
+  if (!c.columnMap.empty()) pairs.emplace_back("column_map", PathText(c.columnMap));
+  return CommentLine(pairs);
 }
 
 void AddContextJson(nlohmann::json& object, const RunContext& c) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "builtin_table_label.h"
+#include "fields.h"
 #include "text.h"
 
 namespace veldra_cli {
@@ -83,7 +84,7 @@ std::string FormatCorrectionTable(const veldra_table* table) {
 std::string Describe(const LoadedTable& table) { return LineText(table.source) + " (" + table.hash + ")"; }
 
 std::string TableComment(const LoadedTable& table) {
-  return "# correction_table=" + table.hash + ",source=" + LineText(table.source) + "\n";
+  return CommentLine({{"correction_table", table.hash}, {"source", LineText(table.source)}});
 }
 
 void WriteFileAtomically(const std::string& path, const std::string& text) {

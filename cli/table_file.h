@@ -47,7 +47,7 @@ std::string FormatCorrectionTable(const veldra_table* table);
 // "built-in (sha256:...)" or "FILE (sha256:...)", for reports.
 std::string Describe(const LoadedTable& table);
 
-// "# correction_table=sha256:...,source=FILE\n", the CSV comment naming the table.
+// "# correction_table=sha256:...,source=FILE\n", the CSV comment naming the table (CommentLine).
 std::string TableComment(const LoadedTable& table);
 
 // Writes text to path atomically: to a temporary file beside it, then renamed over it, so a

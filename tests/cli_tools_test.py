@@ -501,6 +501,23 @@ class CommandLine(InTempDir):
         self.assertEqual(result.stdout, "")
         self.assertFalse(os.path.exists(self.path("-")))
 
+    def test_comment_pairs_read_back_as_csv_with_commas_in_a_path(self):
+        folder = self.path("a,b")
+        os.mkdir(folder)
+        table = os.path.join(folder, 't="1".csv')
+        with open(table, "w") as f:
+            f.write(run("table").stdout)
+        out = run("shot", *DRIVER, "--format", "csv", "--table", table, "--surface", "fairway").stdout
+        pairs = {}
+        for line in out.splitlines():
+            if line.startswith("# ") and not line.startswith("# {"):
+                for field in next(csv.reader([line[2:]])):
+                    key, value = field.split("=", 1)
+                    pairs[key] = value
+        self.assertEqual(pairs["source"], table)
+        self.assertEqual(pairs["surface"], "fairway-medium")
+        self.assertEqual(pairs["landed"], "1")
+
     def test_sweep_table_states_the_shot_it_varies(self):
         table = run("sweep", "--param", "speed", "--from", "100", "--to", "110", "--step", "10", "--vla", "12",
                     "--spin", "3000", "--wind-speed", "5", "--units", "metric").stdout

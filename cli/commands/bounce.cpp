@@ -122,17 +122,9 @@ int Run(BounceCommand& c) {
       // The landing and the ground object as key=value comments, then the path.
       const UnitNames& u = NamesOf(units);
       for (const nlohmann::json& part : {LandingJson(c), GroundJson(r, units)}) {
-        std::cout << "# ";
-        bool first = true;
-        for (const auto& [key, value] : part.items()) {
-          std::cout << (first ? "" : ",") << key << "="
-                    << (value.is_string()    ? value.get<std::string>()
-                        : value.is_boolean() ? std::string(value.get<bool>() ? "1" : "0")
-                        : value.is_number()  ? CsvNumber(value.get<double>())
-                                             : std::string());
-          first = false;
-        }
-        std::cout << "\n";
+        CommentPairs pairs;
+        AppendPairs(pairs, part);
+        std::cout << CommentLine(pairs);
       }
       std::cout << ContextComment(c.context);
       std::cout << "time_s,downrange_" << u.lengthKey << ",height_" << u.lengthKey << ",lateral_"
