@@ -506,14 +506,11 @@ class Context(InTempDir):
         pairs = {}
         for line in lines:
             if line.startswith("# ") and "=" in line and not line.startswith("# {"):
-                for pair in line[2:].split(","):
+                for pair in next(csv.reader([line[2:]])):  # each pair a CSV field
                     key, _, value = pair.partition("=")
                     pairs.setdefault(key, value)
         stimp = pairs.get("stimp_ft")
-        map_path = None
-        if "column_map" in pairs:  # the path holds a comma: the rest of its line
-            map_path = next(l for l in lines if "column_map=" in l).split("column_map=", 1)[1]
-        return pairs.get("surface"), float(stimp) if stimp else None, map_path
+        return pairs.get("surface"), float(stimp) if stimp else None, pairs.get("column_map")
 
     def test_every_output_names_surface_stimp_and_column_map(self):
         surfaces = [(["--surface", "green-firm", "--stimp", "12"], "green-firm", 12.0),
