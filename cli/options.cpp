@@ -60,7 +60,8 @@ const CLI::Validator kSvgName(
       const std::string suffix = ".svg";
       if (path.size() > suffix.size() &&
           CLI::detail::to_lower(path.substr(path.size() - suffix.size())) == suffix) {
-        return std::string();
+        // Refused before anything is printed, rather than after the report is out.
+        return WhyNotWritable(path);
       }
       return "'" + path + "': plots are SVG; name the file *.svg (rsvg-convert makes a PNG of it)";
     },

@@ -87,6 +87,19 @@ void AtomicOutput::Commit() {
   committed_ = true;
 }
 
+std::string WhyNotWritable(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+    return "";  // a device or a pipe: opening it to find out could wait for its reader
+  }
+  try {
+    AtomicOutput probe(path);  // never committed: its temporary goes again
+  } catch (const std::runtime_error& error) {
+    return error.what();
+  }
+  return "";
+}
+
 void WriteWholeFile(const std::string& path, const std::string& text) {
   AtomicOutput out(path);
   out.Stream() << text;

@@ -31,6 +31,11 @@ class AtomicOutput {
   bool committed_ = false;
 };
 
+// "" when a file could be written at path (a regular file or none yet: its temporary is made
+// and removed again), else why not ("cannot write x.svg: No such file or directory"). Lets a
+// command refuse an output it could not write before it prints or computes anything.
+std::string WhyNotWritable(const std::string& path);
+
 // The whole of text into path through an AtomicOutput.
 void WriteWholeFile(const std::string& path, const std::string& text);
 

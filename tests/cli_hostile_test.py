@@ -131,6 +131,8 @@ class NothingLost(InTempDir):
                 result = run(*args, check=False)
                 self.assertEqual(result.returncode, 1, result.stderr)
                 self.assertIn(message.encode(), result.stderr)
+                if "--plot" in args:  # refused before a report is printed
+                    self.assertEqual(result.stdout, b"")
         self.assertEqual(sorted(os.listdir(self.dir)), ["full.csv", "shots.csv"])
         self.assertTrue(os.path.islink(full))
 
