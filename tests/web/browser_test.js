@@ -6,6 +6,7 @@
 const {spawn, execFileSync} = require("child_process");
 const fs = require("fs");
 const net = require("net");
+const os = require("os");
 const path = require("path");
 const puppeteer = require(path.resolve(__dirname, "../../web/node_modules/puppeteer-core"));
 
@@ -60,8 +61,11 @@ async function main() {
   const args = ["--headless=new", "--disable-gpu", "--disable-quic", "--no-first-run",
                 "--disable-background-networking", "--disable-component-update", "--disable-sync"];
   if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");  // Chromium refuses root otherwise
-  const browser = await puppeteer.launch({executablePath: chromium(), args,
-                                          userDataDir: fs.mkdtempSync(path.join(out, "profile-"))});
+  // The browser's profile and downloads in folders of their own, removed at the end: only the
+  // screenshots stay in `out`.
+  const scratch = [];
+  const scratchDir = (name) => { scratch.push(fs.mkdtempSync(path.join(os.tmpdir(), `veldra-${name}-`))); return scratch[scratch.length - 1]; };
+  const browser = await puppeteer.launch({executablePath: chromium(), args, userDataDir: scratchDir("profile")});
   const errors = [];
   const base = `http://127.0.0.1:${port}/`;
   async function open(query, width = 1280, height = 800, page = null) {
@@ -190,7 +194,7 @@ async function main() {
     const diff = await text(page, "#pins tbody tr:nth-child(2) td:nth-child(3) small");
     check(/^[+-]\d+\.\d\d$/.test(diff), `the second pin's carry differs from the reference by ${diff}`);
 
-    const downloads = fs.mkdtempSync(path.join(out, "download-"));
+    const downloads = scratchDir("download");
     const cdp = await page.target().createCDPSession();
     await cdp.send("Page.setDownloadBehavior", {behavior: "allow", downloadPath: downloads});
     await page.click("#csv");
@@ -209,6 +213,14 @@ async function main() {
     const compared = JSON.parse(native("compare", [exported, "--format", "json", "--surface", "fairway-medium"]));
     check(compared.carry_rmse_yd <= READ_BACK_TOLERANCE_YD && compared.total_rmse_yd <= TOTAL_PRINT_TOLERANCE_YD && compared.total_compared === 2,
           `veldra compare of the export: carry RMSE ${compared.carry_rmse_yd} yd, total RMSE ${compared.total_rmse_yd} yd over ${compared.total_compared}`);
+    // Wider than its column at 1280 px, the table scrolls sideways with the names in view.
+    const named = async (where) => page.$eval("#pins", (t, where) => {
+      t.parentElement.scrollLeft = where === "end" ? t.parentElement.scrollWidth : 0;
+      const box = t.parentElement.getBoundingClientRect(), name = t.querySelector("tbody tr .pin-name").getBoundingClientRect();
+      return {visible: name.left >= box.left - 0.5 && name.right <= box.right + 0.5, name: name.left, box: box.left};
+    }, where);
+    const atEnd = await named("end"), atStart = await named("start");
+    check(atEnd.visible && atStart.visible, `the pins' names stay in view scrolled sideways: ${JSON.stringify([atStart, atEnd])}`);
     await page.screenshot({path: path.join(out, "surface-pins-1280.png"), fullPage: true});
     const link = page.url();
 
@@ -253,7 +265,7 @@ async function main() {
 
     // On plain http from another address the browser gives no clipboard: the page says why and
     // offers the link to copy by hand.
-    const lan = Object.values(require("os").networkInterfaces()).flat().find((a) => a.family === "IPv4" && !a.internal);
+    const lan = Object.values(os.networkInterfaces()).flat().find((a) => a.family === "IPv4" && !a.internal);
     if (lan) {
       const insecurePort = await freePort();
       const insecure = spawn("python3", ["-m", "http.server", String(insecurePort), "--bind", lan.address, "--directory", site], {stdio: "ignore"});
@@ -327,6 +339,7 @@ async function main() {
   } finally {
     await browser.close();
     server.kill();
+    for (const dir of scratch) fs.rmSync(dir, {recursive: true, force: true});
   }
   console.log(failures ? `browser test: ${failures} failed` : "browser test: all passed");
   process.exit(failures ? 1 : 0);
