@@ -15,6 +15,7 @@
 namespace {
 
 constexpr const char* kExitCodes =
+    "veldra help COMMAND (or veldra COMMAND --help) gives a command's options.\n"
     "Exit status: 0 all computed; 1 a file or argument error (nothing computed); 2 rows skipped "
     "or shots flagged as not finite.\n"
     "Inputs outside their plausible ranges are refused unless --allow-extreme is given.";
