@@ -11,8 +11,7 @@ void AeroDerivative(const AeroParameters& parameters, double u0, double t,
                     const FlightState& state, FlightState& derivative) {
   const double vx = state.Slot[kVx], vy = state.Slot[kVy], vz = state.Slot[kVz];
   const Acceleration a =
-      Accelerate(parameters, parameters.Density * kDynamicPressureFactor,
-                 std::exp(-t / parameters.DecayTime) * u0, vx, vy, vz);
+      Accelerate(parameters, std::exp(-t / parameters.DecayTime) * u0, vx, vy, vz);
   double* d = derivative.Slot;
   d[kVx] = a.x;
   d[kVy] = a.y;

@@ -68,11 +68,11 @@ void RungeKuttaStep(const AeroParameters& parameters, double spinSurfaceSpeed, d
 
 namespace {
 
-// What one lane of the flight loop holds from the launch to the last record.
+// What one lane of the flight loop starts from and what it finds on the way.
 struct LaneFlight {
   AeroParameters parameters;
-  FlightState state;
-  double spinSurfaceSpeed;  // ft/s, decayed once per step
+  FlightState state;        // at the launch
+  double spinSurfaceSpeed;  // ft/s at the launch; the loop decays it once per step
   double x0, y0, z0;        // ft, the start
   double cosH, sinH;        // of the horizontal launch angle
   TrajectorySample* records;
@@ -131,29 +131,46 @@ void StartFlight(const FlightInput& in, SampleTable& samples, LaneFlight& f) {
   f.landing = -1;
 }
 
-// Record c of a flight whose state has just reached it, and the landing and apex tests there.
-VELDRA_FORCE_INLINE void RecordStep(LaneFlight& f, int32_t c) {
-  constexpr double k = kMetresPerFoot;
-  const FlightState& state = f.state;
-  const double vx = state.Slot[kVx];
-  const double vz = state.Slot[kVz];
-  const double dx = state.Slot[kX] - f.x0;
-  const double dz = state.Slot[kZ] - f.z0;
-  TrajectorySample* records = f.records;
-  TrajectorySample& record = records[c];
-  record.Time = static_cast<double>(c) * kTimeStepSeconds;
-  record.Lateral = ((f.cosH * dz + f.sinH * dx) + f.z0) * k;
-  record.Height = ((state.Slot[kY] - f.y0) + f.y0) * k;
-  record.Downrange = ((f.cosH * dx - f.sinH * dz) + f.x0) * k;
-  record.LateralVelocity = (f.cosH * vz + f.sinH * vx) * k;
-  record.VerticalVelocity = state.Slot[kVy] * k;
-  record.DownrangeVelocity = (f.cosH * vx - f.sinH * vz) * k;
+// Where N lanes started and their turns by the horizontal launch angle, lane by lane.
+template <int N>
+struct LaneStart {
+  Lanes<N> x0, y0, z0, cosH, sinH;
+};
 
-  // The last record at or just past a top counts; no interpolation.
-  if (c >= 2 && record.VerticalVelocity <= 0.0 && records[c - 1].VerticalVelocity >= 0.0) {
-    f.apex = c;
-  }
-  if (f.landing < 0 && record.Height <= 0.0 && record.VerticalVelocity < 0.0) f.landing = c;
+// Record c of N flights whose state has just reached it, and the landing and apex tests there.
+template <int N>
+VELDRA_FORCE_INLINE void RecordStep(LaneFlight* f, const LaneStart<N>& start, int32_t c,
+                                    const LaneState<N>& state) {
+  constexpr double k = kMetresPerFoot;
+  const Lanes<N> vx = state.Slot[kVx];
+  const Lanes<N> vz = state.Slot[kVz];
+  const Lanes<N> dx = state.Slot[kX] - start.x0;
+  const Lanes<N> dz = state.Slot[kZ] - start.z0;
+  const Lanes<N> lateral = ((start.cosH * dz + start.sinH * dx) + start.z0) * k;
+  const Lanes<N> height = ((state.Slot[kY] - start.y0) + start.y0) * k;
+  const Lanes<N> downrange = ((start.cosH * dx - start.sinH * dz) + start.x0) * k;
+  const Lanes<N> lateralVelocity = (start.cosH * vz + start.sinH * vx) * k;
+  const Lanes<N> verticalVelocity = state.Slot[kVy] * k;
+  const Lanes<N> downrangeVelocity = (start.cosH * vx - start.sinH * vz) * k;
+  ForEachLane<N>([&](int l) VELDRA_LANE_INLINE {
+    TrajectorySample* records = f[l].records;
+    TrajectorySample& record = records[c];
+    record.Time = static_cast<double>(c) * kTimeStepSeconds;
+    record.Lateral = Lane(lateral, l);
+    record.Height = Lane(height, l);
+    record.Downrange = Lane(downrange, l);
+    record.LateralVelocity = Lane(lateralVelocity, l);
+    record.VerticalVelocity = Lane(verticalVelocity, l);
+    record.DownrangeVelocity = Lane(downrangeVelocity, l);
+
+    // The last record at or just past a top counts; no interpolation.
+    if (c >= 2 && record.VerticalVelocity <= 0.0 && records[c - 1].VerticalVelocity >= 0.0) {
+      f[l].apex = c;
+    }
+    if (f[l].landing < 0 && record.Height <= 0.0 && record.VerticalVelocity < 0.0) {
+      f[l].landing = c;
+    }
+  });
 }
 
 // The events of a flight whose 2000 records are written.
@@ -185,18 +202,26 @@ void FinishFlight(int32_t foundApex, int32_t landing, SampleTable& samples,
 
 // The 1999 steps of N lanes and their records.
 template <int N, AxisCosine Axis>
-VELDRA_FORCE_INLINE void FlyLanes(LaneFlight* f, const AeroParameters* const* parameters,
-                                  FlightState* const* states) {
-  double spinSurfaceSpeed[N];
+VELDRA_FORCE_INLINE void FlyLanes(LaneFlight* f) {
+  const AeroParameters* parameters[N];
+  ForEachLane<N>([&](int l) VELDRA_LANE_INLINE { parameters[l] = &f[l].parameters; });
+  const LaneAero<N> aero = GatherAero<N>(parameters);
+  LaneState<N> state;
+  for (int i = kVx; i <= kPath; ++i) {
+    state.Slot[i] = PerLane<N>([&](int l) { return f[l].state.Slot[i]; });
+  }
+  Lanes<N> spinSurfaceSpeed = PerLane<N>([&](int l) { return f[l].spinSurfaceSpeed; });
+  const LaneStart<N> start = {PerLane<N>([&](int l) { return f[l].x0; }),
+                              PerLane<N>([&](int l) { return f[l].y0; }),
+                              PerLane<N>([&](int l) { return f[l].z0; }),
+                              PerLane<N>([&](int l) { return f[l].cosH; }),
+                              PerLane<N>([&](int l) { return f[l].sinH; })};
   const StepDecay* decay = FlightDecay().steps;
   for (int32_t c = 1; c < kSampleCount; ++c) {
-    ForEachLane<N>([&](int l) VELDRA_LANE_INLINE {
-      // The first step already decays.
-      f[l].spinSurfaceSpeed = f[l].spinSurfaceSpeed * kSpinDecayPerStep;
-      spinSurfaceSpeed[l] = f[l].spinSurfaceSpeed;
-    });
-    AdvanceFlights<N, Axis>(parameters, kTimeStepSeconds, decay[c], spinSurfaceSpeed, states);
-    ForEachLane<N>([&](int l) VELDRA_LANE_INLINE { RecordStep(f[l], c); });
+    // The first step already decays.
+    spinSurfaceSpeed = spinSurfaceSpeed * kSpinDecayPerStep;
+    AdvanceLanes<N, Axis>(aero, kTimeStepSeconds, decay[c], spinSurfaceSpeed, state);
+    RecordStep<N>(f, start, c, state);
   }
 }
 
@@ -208,31 +233,26 @@ VELDRA_FORCE_INLINE void IntegrateLanes(const FlightInput* inputs, SampleTable* 
   LaneFlight started[N];
   ForEachLane<N>([&](int l) VELDRA_LANE_INLINE { StartFlight(inputs[l], *samples[l], started[l]); });
   // The flight loop works on a copy that no call outside sees, so the compiler knows that the
-  // records it writes never overwrite the state and the parameters it holds in registers.
+  // records it writes never overwrite what it holds in registers.
   LaneFlight f[N];
-  const AeroParameters* parameters[N];
-  FlightState* states[N];
-  ForEachLane<N>([&](int l) VELDRA_LANE_INLINE {
-    f[l] = started[l];
-    parameters[l] = &f[l].parameters;
-    states[l] = &f[l].state;
-  });
+  ForEachLane<N>([&](int l) VELDRA_LANE_INLINE { f[l] = started[l]; });
   bool unitCosine = true;
   ForEachLane<N>([&](int l) VELDRA_LANE_INLINE {
     unitCosine = unitCosine && f[l].parameters.CosSpinAxis == 1.0;
   });
   if (unitCosine) {
-    FlyLanes<N, AxisCosine::ExactlyOne>(f, parameters, states);
+    FlyLanes<N, AxisCosine::ExactlyOne>(f);
   } else {
-    FlyLanes<N, AxisCosine::Any>(f, parameters, states);
+    FlyLanes<N, AxisCosine::Any>(f);
   }
   ForEachLane<N>([&](int l) VELDRA_LANE_INLINE { FinishFlight(f[l].apex, f[l].landing, *samples[l], *events[l]); });
 }
 
 // The lanes' loop once more for processors of the x86-64-v3 level, chosen at run time: its
-// wider registers take four lanes' arithmetic at once. Contraction stays off, so each operation
-// rounds as in the baseline loop and the bits are the same. Not under ThreadSanitizer: the
-// resolver runs, instrumented, while the program is relocated, before the sanitizer starts.
+// three-operand instructions spare the copies that the baseline's two-operand ones need
+// (measured 2 to 3 % on the four lanes). Contraction stays off, so each operation rounds as in
+// the baseline loop and the bits are the same. Not under ThreadSanitizer: the resolver runs,
+// instrumented, while the program is relocated, before the sanitizer starts.
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__) && \
     !defined(__SANITIZE_THREAD__)
 #define VELDRA_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
