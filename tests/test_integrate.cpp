@@ -2,6 +2,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <type_traits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -10,6 +11,11 @@
 #include "flight/aero.h"
 #include "flight/flight_step.h"
 #include "flight/integrate.h"
+
+#if defined(VELDRA_PLAIN_LANES)
+// The program built over plain lanes runs the array path, not the vectors.
+static_assert(std::is_same_v<veldra::Lanes<4>, veldra::LaneArray<4>>, "plain lanes are arrays");
+#endif
 
 namespace veldra {
 namespace {

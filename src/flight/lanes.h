@@ -24,6 +24,14 @@
 #define VELDRA_LANE_INLINE
 #endif
 
+// Lanes as vectors where the compiler has vector types (GCC, Clang); VELDRA_PLAIN_LANES builds
+// the array path the others take, so that a test runs it here too.
+#if defined(__GNUC__) && !defined(VELDRA_PLAIN_LANES)
+#define VELDRA_VECTOR_LANES 1
+#else
+#define VELDRA_VECTOR_LANES 0
+#endif
+
 namespace veldra {
 
 // Calls f(0), f(1), ..., f(N - 1), each index a constant once inlined.
@@ -44,7 +52,7 @@ template <int N>
 struct LaneHalves;
 template <int N>
 struct LaneArray;
-#if defined(__GNUC__)
+#if VELDRA_VECTOR_LANES
 template <int N>
 struct LaneType {
   using Type = LaneHalves<N>;
@@ -88,7 +96,7 @@ VELDRA_FORCE_INLINE double WhereZero(double v, double ifZero, double x) {
   return v == 0.0 ? ifZero : x;
 }
 
-#if defined(__GNUC__)
+#if VELDRA_VECTOR_LANES
 VELDRA_FORCE_INLINE Lanes<2> SquareRoot(Lanes<2> x) {
 #if defined(__SSE2__)
   return _mm_sqrt_pd(x);
