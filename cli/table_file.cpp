@@ -1,7 +1,5 @@
 #include "table_file.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -85,24 +83,6 @@ std::string Describe(const LoadedTable& table) { return LineText(table.source) +
 
 std::string TableComment(const LoadedTable& table) {
   return CommentLine({{"correction_table", table.hash}, {"source", LineText(table.source)}});
-}
-
-void WriteFileAtomically(const std::string& path, const std::string& text) {
-  const std::string temporary = path + ".tmp" + std::to_string(getpid());
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) throw std::runtime_error("cannot write " + temporary);
-    out << text;
-    out.flush();
-    if (!out) {
-      std::remove(temporary.c_str());
-      throw std::runtime_error("writing " + temporary + " failed");
-    }
-  }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    throw std::runtime_error("cannot replace " + path);
-  }
 }
 
 }  // namespace veldra_cli

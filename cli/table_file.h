@@ -50,8 +50,4 @@ std::string Describe(const LoadedTable& table);
 // "# correction_table=sha256:...,source=FILE\n", the CSV comment naming the table (CommentLine).
 std::string TableComment(const LoadedTable& table);
 
-// Writes text to path atomically: to a temporary file beside it, then renamed over it, so a
-// failed run leaves no half-written file. Throws std::runtime_error.
-void WriteFileAtomically(const std::string& path, const std::string& text);
-
 }  // namespace veldra_cli

@@ -528,7 +528,7 @@ class CommandLine(InTempDir):
         for surface in ((), ("--surface", "fairway"), ("--surface", "green")):
             with self.subTest(surface=surface):
                 line = run("shot", *DRIVER, "--format", "csv", *surface).stdout.splitlines()[0]
-                keys = [pair.split("=", 1)[0] for pair in line[2:].split(",")]
+                keys = [pair.split("=", 1)[0] for pair in next(csv.reader([line[2:]]))]
                 self.assertEqual(len(keys), len(set(keys)), line)
                 self.assertIn("landed", keys)
                 self.assertEqual("surface" in keys, bool(surface), line)

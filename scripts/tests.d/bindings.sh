@@ -14,7 +14,7 @@ interpreters=()
 seen=()
 for candidate in python3 /usr/bin/python3; do
   found=$(command -v "$candidate" 2>/dev/null) || continue
-  real=$(readlink -f "$(command -v "$found")")
+  real=$(readlink -f "$found")
   [[ " ${seen[*]-} " == *" $real "* ]] && continue
   seen+=("$real")
   interpreters+=("$found")
