@@ -2,12 +2,29 @@
 /*
  * Veldra core: the reentrant C interface of the ball-flight library.
  *
- * Library: libveldra.so.1 (Linux), veldra.dll (Windows x86 and x64); CMake
- * target Veldra::Core. The five stateful exports of VeldraDLL (veldra.h) are
- * one client of this interface; take VeldraDLL when a host already speaks
+ * Library: libveldra.so.2 (Linux), veldra.dll (Windows x86 and x64); CMake
+ * target Veldra::Core (find_package(Veldra COMPONENTS Core)). The five
+ * stateful exports of VeldraDLL (veldra.h) are one client of this interface
+ * and compute through veldra_shot; take VeldraDLL when a host already speaks
  * those exports, this library for everything else.
  *
  * Plain C (C89 and later) that also compiles as C++98 and later.
+ *
+ * Structs that grow: every struct a host fills or receives begins with
+ * uint32_t struct_size, the sizeof of the struct as the host's header declares
+ * it. Fill one with its veldra_default_<name>() (its defaults and its size),
+ * then set what differs. The library reads and writes only the members that
+ * lie wholly within struct_size: a member a host's older header lacks takes
+ * its default on input and is not written on output, so a host built against
+ * 2.0 runs unchanged against every later 2.x. A struct_size of 0, one smaller
+ * than struct_size plus the first member, one that ends inside a member, or
+ * one larger than the library's own struct (a newer header than the library)
+ * gives VELDRA_ERROR_STRUCT_SIZE and nothing is computed or written. A struct
+ * nested in another (the launch and conditions of a veldra_shot_input, the
+ * ground of a veldra_shot_result) never grows: its struct_size must be its
+ * full size, and what a later version adds goes at the end of the outer
+ * struct. An array of structs is strided by its first element's struct_size,
+ * which every element then shares.
  *
  * Ownership and threads: the caller owns all storage. The library keeps no
  * mutable process-wide state and starts no threads. Three constant tables (the
@@ -16,7 +33,7 @@
  * make a first concurrent call wait briefly; after that no call takes a lock.
  * Any number of threads may call it at once as long as each uses its own
  * workspace (tables and surfaces are only read by the computations and may be
- * shared).
+ * shared). See veldra_workspace_prepare for one workspace on two threads.
  *
  * Failure values: every function that can fail returns an int status,
  * VELDRA_OK (0) on success. No function throws, and none crashes on NULL
@@ -24,15 +41,14 @@
  * VELDRA_ERROR_NULL_ARGUMENT and writes nothing.
  *
  * Units are in the names: mph, deg, rpm, ft (feet), ft_s (feet per second),
- * yd (yards), s (seconds), f (degrees Fahrenheit), pct (per cent), hpa
- * (hectopascals).
+ * yd (yards), yd_s (yards per second), s (seconds), f (degrees Fahrenheit),
+ * pct (per cent), hpa (hectopascals).
  *
  * Frame: downrange along the target line (the launch direction at HLA 0; a
  * non-zero horizontal launch angle turns the whole flight off it), lateral
- * positive to the right, height up. A positive HLA and a positive spin axis
- * move the ball right. The wind direction is
- * relative to the launch direction: 0 is a headwind, 180 a tailwind, 90 blows
- * toward positive lateral.
+ * positive to the right, height up from the tee. A positive HLA and a positive
+ * spin axis move the ball right. The wind direction is relative to the launch
+ * direction: 0 is a headwind, 180 a tailwind, 90 blows toward positive lateral.
  */
 #ifndef VELDRA_CORE_H
 #define VELDRA_CORE_H
@@ -90,10 +106,20 @@ extern "C" {
 #define VELDRA_ERROR_UNKNOWN_NAME 6
 /* Memory ran out (only the fit allocates). */
 #define VELDRA_ERROR_NO_MEMORY 7
-/* Nothing to work on: a fit without shots. */
+/* Nothing to work on: a fit without shots, a path before any shot. */
 #define VELDRA_ERROR_NO_DATA 8
 /* A failure inside the library that no input should cause; nothing usable was written. */
 #define VELDRA_ERROR_INTERNAL 9
+/* A struct_size the library cannot place (see "Structs that grow" above);
+ * nothing was computed or written. */
+#define VELDRA_ERROR_STRUCT_SIZE 10
+/* Memory the library did not prepare: a workspace not given to
+ * veldra_workspace_prepare (or too small, or misaligned), a table that no
+ * veldra_table_* call filled. Nothing was read from it or written. */
+#define VELDRA_ERROR_NOT_PREPARED 11
+/* The workspace is in use by a computation on another thread; nothing was
+ * computed or read. */
+#define VELDRA_ERROR_BUSY 12
 
 /* A short English text for a status ("out of range"); never NULL, static storage. */
 VELDRA_CORE_API const char *VELDRA_CORE_CALL veldra_status_text(int status);
@@ -102,14 +128,18 @@ VELDRA_CORE_API const char *VELDRA_CORE_CALL veldra_status_text(int status);
  * applicable); message is NUL-terminated, at most 255 bytes, and does not
  * repeat the line and column. */
 typedef struct veldra_error {
+  uint32_t struct_size;
   int line;
   int column;
   char message[256];
 } veldra_error;
 
+/* An empty error: line and column 0, message "". */
+VELDRA_CORE_API veldra_error VELDRA_CORE_CALL veldra_default_error(void);
+
 /* ---------------------------------------------------------------- version */
 
-/* "1.1.0": the library's version (VELDRA_VERSION_STRING of the build); static storage. */
+/* "2.0.0": the library's version (VELDRA_VERSION_STRING of the build); static storage. */
 VELDRA_CORE_API const char *VELDRA_CORE_CALL veldra_version(void);
 /* VELDRA_VERSION_NUMBER of the build: major * 10000 + minor * 100 + patch. */
 VELDRA_CORE_API int VELDRA_CORE_CALL veldra_version_number(void);
@@ -120,8 +150,10 @@ VELDRA_CORE_API int VELDRA_CORE_CALL veldra_version_number(void);
  * hosts that echo the spin a shot flew with take the bound from here. */
 #define VELDRA_LAUNCH_SPIN_FLOOR_RPM 900.0
 
-/* The launch of one shot. */
+/* The launch of one shot. A launch has no meaningful default: its default is
+ * all zero but the size, and a host sets every field. */
 typedef struct veldra_launch {
+  uint32_t struct_size;
   double ball_speed_mph; /* launch speed (a drive: 167) */
   double vla_deg;        /* vertical launch angle (10.9) */
   double hla_deg;        /* horizontal launch angle, positive right (0) */
@@ -129,26 +161,30 @@ typedef struct veldra_launch {
   double spin_axis_deg;  /* tilt of the spin axis, positive curves right (0) */
 } veldra_launch;
 
-/* The air a shot flies through. */
+VELDRA_CORE_API veldra_launch VELDRA_CORE_CALL veldra_default_launch(void);
+
+/* The air a shot flies through. Defaults: still air at sea level, 75 F, 40 %
+ * (the air of VeldraDLL's exports without wind). */
 typedef struct veldra_conditions {
+  uint32_t struct_size;
   double wind_speed_ft_s;    /* feet per second, not mph (0) */
   double wind_direction_deg; /* relative to the launch direction: 0 headwind, 180 tailwind (0) */
   double altitude_ft;        /* above sea level (0) */
   double temperature_f;      /* degrees Fahrenheit (75) */
-  double humidity_pct;       /* relative humidity; VeldraDLL's exports always use 40 */
+  double humidity_pct;       /* relative humidity (40; VeldraDLL's exports always use 40) */
 } veldra_conditions;
 
-/* Still air at sea level, 75 F, 40 %: the conditions of a NULL argument. */
-#define VELDRA_CONDITIONS_DEFAULT {0.0, 0.0, 0.0, 75.0, 40.0}
+VELDRA_CORE_API veldra_conditions VELDRA_CORE_CALL veldra_default_conditions(void);
 
-/* The plausible range of one input, as tools check and name it. The library's
- * own computations accept any double; the tools refuse what lies outside
- * these unless their user asks for extremes. */
+/* The plausible range of one input or result, as tools check and name it.
+ * Static storage owned by the library. The library's own computations accept
+ * any double; the tools refuse inputs outside these unless their user asks
+ * for extremes. */
 typedef struct veldra_range {
-  const char *name;  /* the input's column name: "ball_speed_mph" */
+  const char *name;  /* the column name and JSON key: "ball_speed_mph", "carry_yd" */
   const char *label; /* for people: "ball speed" */
-  const char *unit;  /* "mph", "deg", "" for factors */
-  double low, high;  /* inclusive bounds */
+  const char *unit;  /* "mph", "deg", "" for factors, counts and flags */
+  double low, high;  /* inclusive bounds (a result's: -HUGE_VAL, HUGE_VAL where unbounded) */
 } veldra_range;
 
 #define VELDRA_INPUT_BALL_SPEED 0     /* 0 to 250 mph */
@@ -173,7 +209,8 @@ VELDRA_CORE_API const veldra_range *VELDRA_CORE_CALL veldra_input_range(int inpu
 
 /* Checks a launch and its conditions (NULL: the defaults) against the ranges.
  * Returns VELDRA_OK, or VELDRA_ERROR_OUT_OF_RANGE with *failed_input (may be
- * NULL) set to the first input outside its range or not finite. */
+ * NULL) set to the first input outside its range or not finite;
+ * VELDRA_ERROR_STRUCT_SIZE for a struct_size it cannot place. */
 VELDRA_CORE_API int VELDRA_CORE_CALL veldra_check_launch(const veldra_launch *launch,
                                                          const veldra_conditions *conditions,
                                                          int *failed_input);
@@ -189,18 +226,41 @@ VELDRA_CORE_API int VELDRA_CORE_CALL veldra_altitude_from_pressure(double pressu
 
 /* ---------------------------------------------------------------- workspace */
 
-/* Bytes of one workspace (a few hundred KB); memory from malloc is aligned
- * enough, and its contents need not be initialised. One workspace serves one
- * computation at a time; reuse it from shot to shot. After a shot it holds
- * that shot's flight and ground path until the next call that writes it. */
+/* The alignment a workspace needs, in bytes: what malloc returns on every
+ * platform. */
+#define VELDRA_WORKSPACE_ALIGN 8
+
+/* Bytes of one workspace (about 600 KB). */
 VELDRA_CORE_API size_t VELDRA_CORE_CALL veldra_workspace_size(void);
+
+/*
+ * Makes bytes of memory at workspace (aligned to VELDRA_WORKSPACE_ALIGN, its
+ * contents anything) a workspace: call it once before the workspace's first
+ * use and after moving or copying its memory; then reuse the workspace from
+ * shot to shot. Fewer than veldra_workspace_size() bytes or a misaligned
+ * address: VELDRA_ERROR_NOT_PREPARED, nothing written. Every call that takes a
+ * workspace refuses memory this call did not prepare (never prepared, or
+ * prepared by another version of the library) with VELDRA_ERROR_NOT_PREPARED
+ * and reads nothing else of it. Nothing to release: free the memory when done.
+ *
+ * One workspace serves one computation at a time. After a shot it holds that
+ * shot's whole path (veldra_path_at) until the next call that computes into
+ * it. Two threads must not share one workspace: a call that finds another
+ * computation running in it returns VELDRA_ERROR_BUSY and touches nothing,
+ * but this is a guard against mistakes, not a lock (a path read while another
+ * thread starts a shot may mix the two shots). Whatever the threads do, no call
+ * reads or writes outside the workspace and the caller's own buffers.
+ */
+VELDRA_CORE_API int VELDRA_CORE_CALL veldra_workspace_prepare(void *workspace, size_t bytes);
 
 /* ---------------------------------------------------------------- tables */
 
 /* A correction table: 23 x 13 factors by ball speed (rows 0 to 220 mph in
  * steps of 10) and spin (columns 0 to 12000 rpm in steps of 1000). Opaque:
- * the caller allocates veldra_table_size() bytes (malloc alignment). Wherever
- * a table is taken, NULL means the built-in one. */
+ * the caller allocates veldra_table_size() bytes (malloc alignment) and fills
+ * them with veldra_table_copy or veldra_table_parse; a table no such call
+ * filled (zeroed memory, say) is refused with VELDRA_ERROR_NOT_PREPARED
+ * wherever it is taken. Wherever a table is taken, NULL means the built-in one. */
 typedef struct veldra_table veldra_table;
 
 #define VELDRA_TABLE_ROWS 23
@@ -248,16 +308,13 @@ VELDRA_CORE_API int VELDRA_CORE_CALL veldra_table_parse(const char *text, size_t
  * decimal that reads back to the same double) and a NUL into buffer. *length
  * (may not be NULL) receives the text's length without the NUL. A buffer of
  * fewer than *length + 1 bytes (buffer NULL with capacity 0 asks for the size)
- * gives VELDRA_ERROR_BUFFER_TOO_SMALL and writes nothing. A table holding a
- * factor outside VELDRA_FACTOR_MIN..VELDRA_FACTOR_MAX (memory no veldra_table_*
- * call filled): VELDRA_ERROR_OUT_OF_RANGE, nothing written. */
+ * gives VELDRA_ERROR_BUFFER_TOO_SMALL and writes nothing. */
 VELDRA_CORE_API int VELDRA_CORE_CALL veldra_table_format(const veldra_table *table, char *buffer,
                                                          size_t capacity, size_t *length);
 
 /* The table's identity into hash[VELDRA_TABLE_HASH_CHARS]: "sha256:" and the
  * first 16 hex digits of the SHA-256 of its formatted text (veldra_table_format's
- * text), so every spelling of the same factors hashes alike. A table
- * veldra_table_format refuses: VELDRA_ERROR_OUT_OF_RANGE, hash untouched. */
+ * text), so every spelling of the same factors hashes alike. */
 VELDRA_CORE_API int VELDRA_CORE_CALL veldra_table_hash(const veldra_table *table,
                                                        char hash[VELDRA_TABLE_HASH_CHARS]);
 
@@ -276,32 +333,19 @@ VELDRA_CORE_API int VELDRA_CORE_CALL veldra_table_lookup(const veldra_table *tab
                                                          double ball_speed_mph, double spin_rpm,
                                                          double *factor);
 
-/* ---------------------------------------------------------------- flights */
-
-/* The result block: 1280 floats, laid out as block.h's VELDRA_* offsets say (the
- * same block VeldraDLL's exports return). */
-#define VELDRA_CORE_BLOCK_FLOATS VELDRA_BLOCK_FLOATS
-
-/*
- * Computes a launch-monitor shot into block: bit for bit the block
- * CalculateTrajectory returns for the same launch and conditions when table is
- * NULL and the humidity is 40 (a spin below 900 rpm is computed as 900).
- * conditions NULL: VELDRA_CONDITIONS_DEFAULT. Every one of the 1280 floats is
- * written. Returns VELDRA_OK, VELDRA_ERROR_NOT_FINITE (block written, some
- * numbers not finite) or VELDRA_ERROR_NULL_ARGUMENT.
- */
-VELDRA_CORE_API int VELDRA_CORE_CALL veldra_block(void *workspace, const veldra_launch *launch,
-                                                  const veldra_conditions *conditions,
-                                                  const veldra_table *table,
-                                                  float block[VELDRA_CORE_BLOCK_FLOATS]);
+/* ---------------------------------------------------------------- surfaces */
 
 /* A named surface for the ground phase, or one given by value. Its fields are
- * the library's: fill it with veldra_surface_named and change it with
- * veldra_surface_set. A plain value: copy it freely. */
+ * the library's: fill it with veldra_surface_named (or veldra_default_surface)
+ * and change it with veldra_surface_set. A plain value: copy it freely. */
 typedef struct veldra_surface {
+  uint32_t struct_size;
   char name[32];
   double parameters[16];
 } veldra_surface;
+
+/* The default surface: "fairway" (medium). */
+VELDRA_CORE_API veldra_surface VELDRA_CORE_CALL veldra_default_surface(void);
 
 /* The surface of a name: "fairway" (= "fairway-medium"), "fairway-firm",
  * "fairway-soft", "rough", "green" (= "green-firm"), "green-firm",
@@ -309,7 +353,8 @@ typedef struct veldra_surface {
  * about 12; 0: the default 10); a non-zero reading for a surface that is not
  * a green gives VELDRA_ERROR_OUT_OF_RANGE, as does one outside
  * VELDRA_INPUT_STIMP's range. Unknown names: VELDRA_ERROR_UNKNOWN_NAME.
- * surface is written only on success. */
+ * surface->struct_size is set by the caller as for every struct; surface is
+ * written only on success. */
 VELDRA_CORE_API int VELDRA_CORE_CALL veldra_surface_named(const char *name, double stimp_ft,
                                                           veldra_surface *surface);
 
@@ -329,8 +374,28 @@ VELDRA_CORE_API int VELDRA_CORE_CALL veldra_surface_get(const veldra_surface *su
 VELDRA_CORE_API int VELDRA_CORE_CALL veldra_surface_set(veldra_surface *surface,
                                                         const char *parameter, double value);
 
+/* ---------------------------------------------------------------- shots */
+
+/* The block: 1280 floats, laid out as block.h's VELDRA_* offsets say (the same
+ * block VeldraDLL's exports return). */
+#define VELDRA_CORE_BLOCK_FLOATS VELDRA_BLOCK_FLOATS
+
+/* One shot to compute. Later versions add members at the end (a landing
+ * height, a flight model); a host built against this header gets their
+ * defaults. */
+typedef struct veldra_shot_input {
+  uint32_t struct_size;
+  veldra_launch launch;           /* set every field */
+  veldra_conditions conditions;   /* veldra_default_conditions() */
+  const veldra_table *table;      /* the correction table; NULL: the built-in one */
+  const veldra_surface *surface;  /* the ground after the landing; NULL: the flight only */
+} veldra_shot_input;
+
+VELDRA_CORE_API veldra_shot_input VELDRA_CORE_CALL veldra_default_shot_input(void);
+
 /* What the ground phase did after a landing. */
 typedef struct veldra_ground {
+  uint32_t struct_size;
   int computed;              /* 1 when a ground phase ran (a surface given, the ball landed) */
   double roll_yd;            /* total_yd - carry_yd, as computed: carry + roll gives total */
   double total_yd;           /* from the tee (or the given landing's pitch mark) to rest */
@@ -341,10 +406,14 @@ typedef struct veldra_ground {
   int spun_back;             /* 1 when the ball came to rest behind its touchdown */
 } veldra_ground;
 
-/* What a shot did: the block's summary and the metrics of its flight. */
+VELDRA_CORE_API veldra_ground VELDRA_CORE_CALL veldra_default_ground(void);
+
+/* What a shot did: the block's summary and the metrics of its flight. Every
+ * quantity is also listed by veldra_result_field, under its member's name. */
 typedef struct veldra_shot_result {
+  uint32_t struct_size;
   int landed;                  /* 1 when the flight came down within its 19.99 s */
-  double carry_yd;             /* the block's carry (a drive: 281.06) */
+  double carry_yd;             /* the block's carry: ground distance to the landing (a drive: 281.06) */
   double landing_lateral_yd;   /* the block's lateral at landing */
   double apex_yd;              /* the block's apex */
   double late_spin_rpm;        /* the block's late spin value: spin of point 199 */
@@ -357,79 +426,166 @@ typedef struct veldra_shot_result {
   double landing_spin_rpm;     /* backspin at the landing */
   double correction_factor;    /* the table's factor for this shot */
   veldra_ground ground;        /* computed 0 without a surface */
+  double landing_downrange_yd; /* downrange coordinate at the landing record, where carry is read
+                                  (carry is the distance from the tee: a 30-yd fade carries
+                                  223.52 and lands at 221.34 downrange) */
 } veldra_shot_result;
 
+VELDRA_CORE_API veldra_shot_result VELDRA_CORE_CALL veldra_default_shot_result(void);
+
 /*
- * Computes a launch-monitor shot with its metrics and, with a surface (NULL:
- * flight only), the ground phase after the landing. block (may be NULL)
- * receives what veldra_block gives. The ground path stays in the workspace
- * for veldra_ground_path. Status as veldra_block; with VELDRA_ERROR_NOT_FINITE
- * the result is written but not to be shown as numbers. A surface holding a
- * parameter outside its range: VELDRA_ERROR_OUT_OF_RANGE, nothing computed or
- * written.
+ * Computes one shot: the flight of input->launch (a spin below 900 rpm
+ * computed as 900) in input->conditions, corrected by input->table and, with
+ * input->surface, the ground phase after the landing to rest. block (may be
+ * NULL) receives all 1280 floats: bit for bit the block CalculateTrajectory
+ * returns for the same launch and conditions when the table is NULL and the
+ * humidity 40 (the exports compute through this call). result (may be NULL)
+ * receives the result, as far as its struct_size reaches. The workspace is
+ * left holding the shot's whole path for veldra_path_at.
+ *
+ * Returns VELDRA_OK; VELDRA_ERROR_NOT_FINITE (everything written, some
+ * numbers not finite: do not show them as numbers); VELDRA_ERROR_NULL_ARGUMENT
+ * (workspace or input NULL); VELDRA_ERROR_STRUCT_SIZE; VELDRA_ERROR_NOT_PREPARED
+ * (the workspace or the table); VELDRA_ERROR_BUSY; VELDRA_ERROR_OUT_OF_RANGE (a
+ * surface holding a parameter outside its range). On any status but the first
+ * two nothing is computed or written and the workspace keeps its path.
  */
-VELDRA_CORE_API int VELDRA_CORE_CALL veldra_shot(void *workspace, const veldra_launch *launch,
-                                                 const veldra_conditions *conditions,
-                                                 const veldra_table *table,
-                                                 const veldra_surface *surface,
+VELDRA_CORE_API int VELDRA_CORE_CALL veldra_shot(void *workspace, const veldra_shot_input *input,
                                                  float *block, veldra_shot_result *result);
 
-/* Many shots: launches[i] in conditions[i] (conditions NULL: the defaults for
- * all), each computed exactly as veldra_shot computes it alone, several flights
- * advanced together for speed. blocks (may be NULL) receives count * 1280
- * floats, results (may be NULL) count results, statuses (may be NULL) each
- * shot's status. Returns VELDRA_OK when every shot is, else the first failing
- * shot's status; a surface veldra_shot refuses is refused for every shot, with
- * nothing computed. The workspace is left holding the last shot's ground path
- * (launches[count - 1]), as after veldra_shot of that shot alone: no path when
- * it has no ground phase, whatever the shots before it had. A block float that is NaN may carry another sign or payload
- * than the same shot computed alone (which NaN an operation passes on is the
- * compiler's choice); the status is VELDRA_ERROR_NOT_FINITE either way, and
- * every finite float is the same bit for bit. */
+/*
+ * Many shots: inputs[i] (strided by inputs[0].struct_size), each computed
+ * exactly as veldra_shot computes it alone, several flights advanced together
+ * for speed. blocks (may be NULL) receives count * 1280 floats, results (may
+ * be NULL; strided by results[0].struct_size) count results, statuses (may be
+ * NULL) each shot's status. Returns VELDRA_OK when every shot is, else the
+ * first failing shot's status; a shot that fails as veldra_shot would refuse
+ * it is skipped (its block and result untouched) and the others computed. A
+ * workspace, stride or result size veldra_shot would refuse fails the call
+ * with nothing computed. The workspace is left holding the last computed
+ * shot's path. count 0: VELDRA_OK, nothing read. A block float that is NaN may
+ * carry another sign or payload than the same shot computed alone (which NaN
+ * an operation passes on is the compiler's choice); the status is
+ * VELDRA_ERROR_NOT_FINITE either way, and every finite float is the same bit
+ * for bit.
+ */
 VELDRA_CORE_API int VELDRA_CORE_CALL veldra_shots(void *workspace, size_t count,
-                                                  const veldra_launch *launches,
-                                                  const veldra_conditions *conditions,
-                                                  const veldra_table *table,
-                                                  const veldra_surface *surface, float *blocks,
+                                                  const veldra_shot_input *inputs, float *blocks,
                                                   veldra_shot_result *results, int *statuses);
 
-/* One point of the ball's path on the ground. */
-typedef struct veldra_ground_point {
-  double time_s;
-  double downrange_yd;
-  double height_yd;
-  double lateral_yd;
-} veldra_ground_point;
+/* ---------------------------------------------------------------- results */
 
-/* Copies the ground path of the last shot or landing the workspace computed,
- * touchdown to rest, into points (capacity entries; points NULL with capacity 0
- * asks for the count). *count (may not be NULL) receives the number of points
- * (at most 512; 0 after a flight without a ground phase or a veldra_block).
- * Fewer than needed: VELDRA_ERROR_BUFFER_TOO_SMALL, nothing written. points
- * NULL with a capacity that would hold the path: VELDRA_ERROR_NULL_ARGUMENT,
- * *count untouched. The workspace must have computed a shot, block or landing
- * before. */
-VELDRA_CORE_API int VELDRA_CORE_CALL veldra_ground_path(const void *workspace,
-                                                        veldra_ground_point *points,
+/* The result quantities, index 0 up: the name (the veldra_shot_result
+ * member's, the ground's flat: "total_yd"), a label, a unit and the range a
+ * finite value lies in. Every tool names a result by this list; NULL past the
+ * last. Static storage. Flags and counts (landed, bounces) read as 0 and 1 or
+ * whole numbers. */
+VELDRA_CORE_API const veldra_range *VELDRA_CORE_CALL veldra_result_field(int index);
+
+/* The value of result field index in result, as a double. An index past the
+ * list: VELDRA_ERROR_OUT_OF_RANGE; a field beyond the result's struct_size:
+ * VELDRA_ERROR_STRUCT_SIZE; *value untouched on failure. */
+VELDRA_CORE_API int VELDRA_CORE_CALL veldra_result_value(const veldra_shot_result *result,
+                                                         int index, double *value);
+
+/* ---------------------------------------------------------------- the path */
+
+#define VELDRA_PHASE_FLIGHT 0 /* in the air from the launch to the first touchdown */
+#define VELDRA_PHASE_BOUNCE 1 /* bouncing: from the first touchdown to the last hop's end */
+#define VELDRA_PHASE_ROLL 2   /* on the ground, sliding or rolling */
+#define VELDRA_PHASE_REST 3   /* at rest */
+
+/* The ball at one time. */
+typedef struct veldra_path_point {
+  uint32_t struct_size;
+  int phase;                      /* VELDRA_PHASE_* */
+  double time_s;                  /* since the launch (since the landing after veldra_bounce) */
+  double downrange_yd;            /* position, as the block's points (corrected in the flight) */
+  double height_yd;               /* above the tee; 0 on the ground */
+  double lateral_yd;
+  double downrange_velocity_yd_s; /* the rate of change of the position above */
+  double height_velocity_yd_s;
+  double lateral_velocity_yd_s;
+  double speed_mph;               /* the ball's speed through the air, as the block's points */
+  double spin_rpm;                /* in the flight the block's spin; on the ground backspin about
+                                     the axis across the run, topspin negative */
+} veldra_path_point;
+
+VELDRA_CORE_API veldra_path_point VELDRA_CORE_CALL veldra_default_path_point(void);
+
+/*
+ * The ball at time_s on the path of the last shot (or landing) the workspace
+ * computed, from the launch to rest: continuous in position and velocity,
+ * equal to the block's points at their times (0.1 s apart) while in flight,
+ * cut at the touchdown (the flight is not continued under the ground), then
+ * the bounces and roll of the ground phase, then at rest where the ground phase
+ * stopped (without a surface: at the touchdown). A flight that never came down
+ * ends at 19.99 s in flight. A time past the end gives the end. time_s
+ * negative or not finite: VELDRA_ERROR_OUT_OF_RANGE; a workspace that computed
+ * no path yet: VELDRA_ERROR_NO_DATA; *point written (to its struct_size) only
+ * on VELDRA_OK.
+ */
+VELDRA_CORE_API int VELDRA_CORE_CALL veldra_path_at(const void *workspace, double time_s,
+                                                    veldra_path_point *point);
+
+/* The time the path ends (at rest; 19.99 s for a flight that never landed)
+ * into *end_time_s. Failures as veldra_path_at. */
+VELDRA_CORE_API int VELDRA_CORE_CALL veldra_path_end(const void *workspace, double *end_time_s);
+
+/* The most frames veldra_path_frames writes for one path. */
+#define VELDRA_PATH_FRAMES_MAX 1000000
+
+/*
+ * The path at a fixed frame rate: frame i at time i / frames_per_second, from
+ * 0 up to the first frame at or after the end (which is the end state), into
+ * points (capacity entries, strided by points[0].struct_size). *count (may not
+ * be NULL) receives the number of frames; points NULL with capacity 0 asks for
+ * it. Fewer than needed: VELDRA_ERROR_BUFFER_TOO_SMALL, nothing written.
+ * frames_per_second not above 0, not finite, or giving more than
+ * VELDRA_PATH_FRAMES_MAX frames: VELDRA_ERROR_OUT_OF_RANGE. Otherwise failures
+ * as veldra_path_at.
+ */
+VELDRA_CORE_API int VELDRA_CORE_CALL veldra_path_frames(const void *workspace,
+                                                        double frames_per_second,
+                                                        veldra_path_point *points,
                                                         size_t capacity, size_t *count);
+
+/*
+ * The ground phase's own points (the knots veldra_path_at passes through),
+ * touchdown to rest, into points (capacity entries, strided by
+ * points[0].struct_size). *count (may not be NULL) receives the number (at
+ * most 512; 0 when the last shot had no ground phase). points NULL with
+ * capacity 0 asks for it; fewer than needed: VELDRA_ERROR_BUFFER_TOO_SMALL,
+ * nothing written. Otherwise failures as veldra_path_at.
+ */
+VELDRA_CORE_API int VELDRA_CORE_CALL veldra_ground_path(const void *workspace,
+                                                        veldra_path_point *points,
+                                                        size_t capacity, size_t *count);
+
+/* ---------------------------------------------------------------- landings */
 
 /* A landing given directly, for the ground phase alone. */
 typedef struct veldra_landing {
+  uint32_t struct_size;
   double speed_mph;  /* ball speed at the touchdown (a drive: about 60) */
   double angle_deg;  /* below the horizontal (a drive: about 40; a wedge 50) */
   double spin_rpm;   /* backspin positive, topspin negative (a drive: 2500) */
 } veldra_landing;
 
+/* Defaults: a drive's landing, 60 mph at 40 deg with 2500 rpm. */
+VELDRA_CORE_API veldra_landing VELDRA_CORE_CALL veldra_default_landing(void);
+
 /* The ground phase from a landing at the origin, moving downrange, in the
  * conditions' wind (NULL: still air). Positions are from the pitch mark, and
  * roll_yd = total_yd is the net run along the landing direction (negative when
  * the ball came to rest behind the pitch mark). The same code follows every
- * shot's landing; the path stays in the workspace for veldra_ground_path.
- * Out-of-range landings (not finite, speed not above 0, angle outside 0..90),
- * conditions with a field not finite, or a surface veldra_shot refuses:
- * VELDRA_ERROR_OUT_OF_RANGE, nothing computed or written (the workspace keeps
- * the path it held). Extreme finite inputs whose run is not finite:
- * VELDRA_ERROR_NOT_FINITE, ground written but not to be shown as numbers. */
+ * shot's landing; the workspace keeps the path from the landing (time 0) to
+ * rest for veldra_path_at. Out-of-range landings (not finite, speed not above
+ * 0, angle outside 0..90), conditions with a field not finite, or a surface
+ * veldra_shot refuses: VELDRA_ERROR_OUT_OF_RANGE, nothing computed or written
+ * (the workspace keeps the path it held). Extreme finite inputs whose run is
+ * not finite: VELDRA_ERROR_NOT_FINITE, ground written but not to be shown as
+ * numbers. Workspace failures as veldra_shot. */
 VELDRA_CORE_API int VELDRA_CORE_CALL veldra_bounce(void *workspace, const veldra_landing *landing,
                                                    const veldra_conditions *conditions,
                                                    const veldra_surface *surface,
@@ -446,9 +602,10 @@ VELDRA_CORE_API const char *VELDRA_CORE_CALL veldra_club_code(int club_index);
  * (NULL or unknown). */
 VELDRA_CORE_API int VELDRA_CORE_CALL veldra_club_index(const char *code);
 
-/* The swing of a mouse-played shot. */
+/* The swing of a mouse-played shot. Defaults: a full swing of the driver. */
 typedef struct veldra_swing {
-  int32_t club_index;       /* 0..26 */
+  uint32_t struct_size;
+  int32_t club_index;       /* 0..26 (0) */
   double power;             /* multiplies ball speed and spin (1.0 for a full swing) */
   double launch_factor;     /* multiplies the club's launch angle (1.0) */
   double launch_offset_deg; /* added to the scaled launch angle (0) */
@@ -456,11 +613,17 @@ typedef struct veldra_swing {
   double spin_axis_deg;     /* adds 10 rpm per degree and tilts the axis (0) */
 } veldra_swing;
 
-/* The two scatter draws of a mouse shot, each 0..32767. */
+VELDRA_CORE_API veldra_swing VELDRA_CORE_CALL veldra_default_swing(void);
+
+/* The two scatter draws of a mouse shot, each 0..32767. Defaults: the
+ * middle of the range, 16384 each (no scatter in effect is draws NULL). */
 typedef struct veldra_draws {
+  uint32_t struct_size;
   int spin;
   int ball_speed;
 } veldra_draws;
+
+VELDRA_CORE_API veldra_draws VELDRA_CORE_CALL veldra_default_draws(void);
 
 /* The draws CalculateTrajectoryMouse takes in the calendar second
  * calendar_second (seconds since 1970): the C runtime's generator seeded with
@@ -470,7 +633,7 @@ VELDRA_CORE_API int VELDRA_CORE_CALL veldra_scatter_draws(int64_t calendar_secon
 
 /* The launch of a mouse-played shot from the swing and the draws, as
  * CalculateTrajectoryMouse synthesises it (spin bounded to 1800..12000 rpm, so
- * veldra_block of it equals the mouse export's block). draws NULL: no scatter,
+ * veldra_shot of it gives the mouse export's block). draws NULL: no scatter,
  * the club's typical launch. A club index outside 0..26 or a draw outside
  * 0..32767: VELDRA_ERROR_OUT_OF_RANGE, nothing written; a swing of NaN or
  * infinite values: VELDRA_ERROR_NOT_FINITE, the launch written. */
@@ -482,16 +645,20 @@ VELDRA_CORE_API int VELDRA_CORE_CALL veldra_mouse_launch(const veldra_swing *swi
 
 /* One measured shot for the fit. */
 typedef struct veldra_fit_shot {
+  uint32_t struct_size;
   veldra_launch launch;
   veldra_conditions conditions;
   double measured_carry_yd;
-  double measured_apex_yd; /* NaN: not measured */
+  double measured_apex_yd; /* NaN: not measured (the default) */
   int group;               /* shots of one non-zero group stay on one side of every
                               cross-validation split (0: a group of its own); shots with
                               the same launch and conditions always do */
 } veldra_fit_shot;
 
+VELDRA_CORE_API veldra_fit_shot VELDRA_CORE_CALL veldra_default_fit_shot(void);
+
 typedef struct veldra_fit_options {
+  uint32_t struct_size;
   double apex_weight; /* weight of squared apex errors against carry errors (0; at most 1e6) */
   double smoothness;  /* yd^2 per squared second difference, at most 1e12; 0: chosen by
                          cross-validation over 1e-4 to 1e6 */
@@ -499,9 +666,10 @@ typedef struct veldra_fit_options {
                          number of groups */
 } veldra_fit_options;
 
-#define VELDRA_FIT_OPTIONS_DEFAULT {0.0, 0.0, 5}
+VELDRA_CORE_API veldra_fit_options VELDRA_CORE_CALL veldra_default_fit_options(void);
 
 typedef struct veldra_fit_report {
+  uint32_t struct_size;
   double smoothness;           /* the weight used */
   double carry_rmse_before_yd; /* on the shots, with the starting table */
   double carry_rmse_after_yd;  /* on the shots, with the fitted table */
@@ -515,22 +683,24 @@ typedef struct veldra_fit_report {
   int clamped_shots;           /* shots outside the grid, read at its edge */
 } veldra_fit_report;
 
-/* Fits a correction table to measured shots, starting from start (NULL: the
- * built-in table), into fitted (veldra_table_size() bytes; may be start). Each
- * shot is flown as veldra_shot flies it (spin floor, humidity). The factors of
- * the cells the shots read solve a least-squares problem (carry errors, apex
- * errors times apex_weight, smoothness of the change, a weak pull toward the
- * start) within VELDRA_FACTOR_MIN..VELDRA_FACTOR_MAX, solved exactly; cells no
- * shot reads keep their factors bit for bit. The fit never ends worse than its
- * start on its own shots (carry plus weighted apex squares): a given smoothness
- * that would is refused with VELDRA_ERROR_OUT_OF_RANGE. Shots outside the grid
- * read its edge (clamped_shots). Allocates while it runs (and frees it all);
+VELDRA_CORE_API veldra_fit_report VELDRA_CORE_CALL veldra_default_fit_report(void);
+
+/* Fits a correction table to measured shots (strided by shots[0].struct_size),
+ * starting from start (NULL: the built-in table), into fitted
+ * (veldra_table_size() bytes; may be start). Each shot is flown as veldra_shot
+ * flies it (spin floor, humidity). The factors of the cells the shots read
+ * solve a least-squares problem (carry errors, apex errors times apex_weight,
+ * smoothness of the change, a weak pull toward the start) within
+ * VELDRA_FACTOR_MIN..VELDRA_FACTOR_MAX, solved exactly; cells no shot reads keep
+ * their factors bit for bit. The fit never ends worse than its start on its
+ * own shots (carry plus weighted apex squares): a given smoothness that would
+ * is refused with VELDRA_ERROR_OUT_OF_RANGE. Shots outside the grid read its
+ * edge (clamped_shots). Allocates while it runs (and frees it all);
  * VELDRA_ERROR_NO_MEMORY if that fails. No shots: VELDRA_ERROR_NO_DATA; a shot
  * with non-finite inputs, a non-finite measurement or one beyond +-1e6 yd:
  * VELDRA_ERROR_OUT_OF_RANGE with error (may be NULL) naming it (line = its
- * index + 1); options out of range (NULL: the defaults) or a start holding a
- * factor outside the range: VELDRA_ERROR_OUT_OF_RANGE (line 0). fitted is
- * written only on success; report may be NULL. */
+ * index + 1); options out of range (NULL: the defaults): VELDRA_ERROR_OUT_OF_RANGE
+ * (line 0). fitted is written only on success; report may be NULL. */
 VELDRA_CORE_API int VELDRA_CORE_CALL veldra_fit(const veldra_fit_shot *shots, size_t count,
                                                 const veldra_table *start,
                                                 const veldra_fit_options *options,
@@ -542,36 +712,23 @@ VELDRA_CORE_API int VELDRA_CORE_CALL veldra_fit(const veldra_fit_shot *shots, si
 /* Pointer types for hosts that load the library at run time (dlsym,
  * GetProcAddress), one per function, named after it with _fn: each carries the
  * calling convention, so a host cannot drop it. */
-typedef size_t(VELDRA_CORE_CALL *veldra_workspace_size_fn)(void);
-typedef int(VELDRA_CORE_CALL *veldra_block_fn)(void *, const veldra_launch *,
-                                               const veldra_conditions *, const veldra_table *,
-                                               float *);
-typedef int(VELDRA_CORE_CALL *veldra_shot_fn)(void *, const veldra_launch *,
-                                              const veldra_conditions *, const veldra_table *,
-                                              const veldra_surface *, float *,
-                                              veldra_shot_result *);
-typedef int(VELDRA_CORE_CALL *veldra_shots_fn)(void *, size_t, const veldra_launch *,
-                                               const veldra_conditions *, const veldra_table *,
-                                               const veldra_surface *, float *,
-                                               veldra_shot_result *, int *);
-typedef int(VELDRA_CORE_CALL *veldra_bounce_fn)(void *, const veldra_landing *,
-                                                const veldra_conditions *,
-                                                const veldra_surface *, veldra_ground *);
-typedef int(VELDRA_CORE_CALL *veldra_surface_named_fn)(const char *, double, veldra_surface *);
-typedef int(VELDRA_CORE_CALL *veldra_mouse_launch_fn)(const veldra_swing *, const veldra_draws *,
-                                                      veldra_launch *);
-typedef int(VELDRA_CORE_CALL *veldra_table_parse_fn)(const char *, size_t, unsigned,
-                                                     veldra_table *, veldra_error *);
+typedef const char *(VELDRA_CORE_CALL *veldra_status_text_fn)(int);
+typedef veldra_error(VELDRA_CORE_CALL *veldra_default_error_fn)(void);
 typedef const char *(VELDRA_CORE_CALL *veldra_version_fn)(void);
 typedef int(VELDRA_CORE_CALL *veldra_version_number_fn)(void);
-typedef const char *(VELDRA_CORE_CALL *veldra_status_text_fn)(int);
+typedef veldra_launch(VELDRA_CORE_CALL *veldra_default_launch_fn)(void);
+typedef veldra_conditions(VELDRA_CORE_CALL *veldra_default_conditions_fn)(void);
 typedef const veldra_range *(VELDRA_CORE_CALL *veldra_input_range_fn)(int);
 typedef int(VELDRA_CORE_CALL *veldra_check_launch_fn)(const veldra_launch *,
                                                       const veldra_conditions *, int *);
 typedef int(VELDRA_CORE_CALL *veldra_altitude_from_pressure_fn)(double, double *);
+typedef size_t(VELDRA_CORE_CALL *veldra_workspace_size_fn)(void);
+typedef int(VELDRA_CORE_CALL *veldra_workspace_prepare_fn)(void *, size_t);
 typedef size_t(VELDRA_CORE_CALL *veldra_table_size_fn)(void);
 typedef const veldra_table *(VELDRA_CORE_CALL *veldra_table_builtin_fn)(void);
 typedef int(VELDRA_CORE_CALL *veldra_table_copy_fn)(veldra_table *, const veldra_table *);
+typedef int(VELDRA_CORE_CALL *veldra_table_parse_fn)(const char *, size_t, unsigned,
+                                                     veldra_table *, veldra_error *);
 typedef int(VELDRA_CORE_CALL *veldra_table_format_fn)(const veldra_table *, char *, size_t,
                                                       size_t *);
 typedef int(VELDRA_CORE_CALL *veldra_table_hash_fn)(const veldra_table *, char *);
@@ -579,16 +736,43 @@ typedef int(VELDRA_CORE_CALL *veldra_table_factor_fn)(const veldra_table *, int,
 typedef int(VELDRA_CORE_CALL *veldra_table_set_factor_fn)(veldra_table *, int, int, double);
 typedef int(VELDRA_CORE_CALL *veldra_table_lookup_fn)(const veldra_table *, double, double,
                                                       double *);
+typedef veldra_surface(VELDRA_CORE_CALL *veldra_default_surface_fn)(void);
+typedef int(VELDRA_CORE_CALL *veldra_surface_named_fn)(const char *, double, veldra_surface *);
 typedef const char *(VELDRA_CORE_CALL *veldra_surface_name_fn)(int);
 typedef const veldra_range *(VELDRA_CORE_CALL *veldra_surface_parameter_fn)(int);
 typedef int(VELDRA_CORE_CALL *veldra_surface_get_fn)(const veldra_surface *, const char *,
                                                      double *);
 typedef int(VELDRA_CORE_CALL *veldra_surface_set_fn)(veldra_surface *, const char *, double);
-typedef int(VELDRA_CORE_CALL *veldra_ground_path_fn)(const void *, veldra_ground_point *, size_t,
+typedef veldra_shot_input(VELDRA_CORE_CALL *veldra_default_shot_input_fn)(void);
+typedef veldra_ground(VELDRA_CORE_CALL *veldra_default_ground_fn)(void);
+typedef veldra_shot_result(VELDRA_CORE_CALL *veldra_default_shot_result_fn)(void);
+typedef int(VELDRA_CORE_CALL *veldra_shot_fn)(void *, const veldra_shot_input *, float *,
+                                              veldra_shot_result *);
+typedef int(VELDRA_CORE_CALL *veldra_shots_fn)(void *, size_t, const veldra_shot_input *, float *,
+                                               veldra_shot_result *, int *);
+typedef const veldra_range *(VELDRA_CORE_CALL *veldra_result_field_fn)(int);
+typedef int(VELDRA_CORE_CALL *veldra_result_value_fn)(const veldra_shot_result *, int, double *);
+typedef veldra_path_point(VELDRA_CORE_CALL *veldra_default_path_point_fn)(void);
+typedef int(VELDRA_CORE_CALL *veldra_path_at_fn)(const void *, double, veldra_path_point *);
+typedef int(VELDRA_CORE_CALL *veldra_path_end_fn)(const void *, double *);
+typedef int(VELDRA_CORE_CALL *veldra_path_frames_fn)(const void *, double, veldra_path_point *,
+                                                     size_t, size_t *);
+typedef int(VELDRA_CORE_CALL *veldra_ground_path_fn)(const void *, veldra_path_point *, size_t,
                                                      size_t *);
+typedef veldra_landing(VELDRA_CORE_CALL *veldra_default_landing_fn)(void);
+typedef int(VELDRA_CORE_CALL *veldra_bounce_fn)(void *, const veldra_landing *,
+                                                const veldra_conditions *,
+                                                const veldra_surface *, veldra_ground *);
 typedef const char *(VELDRA_CORE_CALL *veldra_club_code_fn)(int);
 typedef int(VELDRA_CORE_CALL *veldra_club_index_fn)(const char *);
+typedef veldra_swing(VELDRA_CORE_CALL *veldra_default_swing_fn)(void);
+typedef veldra_draws(VELDRA_CORE_CALL *veldra_default_draws_fn)(void);
 typedef int(VELDRA_CORE_CALL *veldra_scatter_draws_fn)(int64_t, veldra_draws *);
+typedef int(VELDRA_CORE_CALL *veldra_mouse_launch_fn)(const veldra_swing *, const veldra_draws *,
+                                                      veldra_launch *);
+typedef veldra_fit_shot(VELDRA_CORE_CALL *veldra_default_fit_shot_fn)(void);
+typedef veldra_fit_options(VELDRA_CORE_CALL *veldra_default_fit_options_fn)(void);
+typedef veldra_fit_report(VELDRA_CORE_CALL *veldra_default_fit_report_fn)(void);
 typedef int(VELDRA_CORE_CALL *veldra_fit_fn)(const veldra_fit_shot *, size_t, const veldra_table *,
                                              const veldra_fit_options *, veldra_table *,
                                              veldra_fit_report *, veldra_error *);

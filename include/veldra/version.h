@@ -4,11 +4,11 @@
 #ifndef VELDRA_VERSION_H
 #define VELDRA_VERSION_H
 
-#define VELDRA_VERSION_MAJOR 1
-#define VELDRA_VERSION_MINOR 1
+#define VELDRA_VERSION_MAJOR 2
+#define VELDRA_VERSION_MINOR 0
 #define VELDRA_VERSION_PATCH 0
-#define VELDRA_VERSION_STRING "1.1.0"
-/* major * 10000 + minor * 100 + patch, for preprocessor comparisons: 10100. */
+#define VELDRA_VERSION_STRING "2.0.0"
+/* major * 10000 + minor * 100 + patch, for preprocessor comparisons: 20000. */
 #define VELDRA_VERSION_NUMBER \
   (VELDRA_VERSION_MAJOR * 10000 + VELDRA_VERSION_MINOR * 100 + VELDRA_VERSION_PATCH)
 

@@ -1,54 +1,110 @@
-// What the C interface's files share: the opaque types' real layout, the workspace, and the
-// guard that keeps exceptions inside the library.
+// What the C interface's files share: the opaque types' real layout, the workspace and its
+// checks, and the guard that keeps exceptions inside the library.
 #pragma once
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <new>
 #include <type_traits>
 
+#include "capi/sized.h"
 #include "ground/ground.h"
 #include "launch_data.h"
 #include "output/correction_table.h"
 #include "output/trajectory.h"
 #include "veldra/core.h"
 
-// A correction table as hosts hold it (veldra_table_size() bytes).
+// A correction table as hosts hold it (veldra_table_size() bytes). The mark tells a table a
+// veldra_table_* call filled from memory that merely has the size of one.
 struct veldra_table {
+  uint64_t Mark;
   veldra::CorrectionTable Correction;
 };
 
 namespace veldra {
 namespace capi {
 
+constexpr uint64_t kTableMark = 0x56454c5452414231ull;  // "VELTRAB1"
+
+// The table a host passed (NULL: the built-in one), or null when no veldra_table_* call filled it.
+const CorrectionTable* TableOf(const veldra_table* table);
+
+// Which path the workspace holds.
+enum class PathKind : int32_t { None = 0, Shot = 1, Landing = 2 };
+
+// The ball's path after a computation: the flight in one lane's records (a shot), the ground
+// phase in Ground (with a surface, or a landing), and where each ends.
+struct PathState {
+  PathKind Kind;
+  int32_t Lane;           // the lane whose trajectory holds the flight
+  int32_t Landed;         // the flight came down within its records
+  int32_t HasGround;      // Ground holds the ground phase of this path
+  int32_t LandingRecord;  // the first record at or below the ground (the flight's last knot)
+  double LaunchSpinRpm;
+  double Factor;          // the correction factor that scales the flight's positions
+  double TouchdownTime;   // s; the flight's end when it landed
+  double Touchdown[3];    // downrange, height, lateral, yd, corrected (height 0)
+  double TouchdownVelocity[3];  // yd/s, corrected as the flight's positions
+  double TouchdownSpeedMph;
+  double EndTime;         // s; the path's end
+};
+
+// The header every call checks before it trusts the rest of a host's memory.
+struct WorkspaceHeader {
+  uint64_t Mark;   // kWorkspaceMark of this build
+  uint64_t Bytes;  // as prepared
+  uint32_t Busy;   // 1 while a computation runs in it
+  uint32_t Reserved;
+};
+
 // Everything one computation writes. Hosts hand in raw malloc memory, so every member is a
 // plain aggregate that each call writes before it reads it.
 struct Workspace {
-  TrajectoryWorkspace Trajectory;
-  ResultBlock Block;
+  WorkspaceHeader Header;
+  PathState Path;
+  // The lanes of veldra_shots, whose flights advance together; a single shot takes lane 0.
+  TrajectoryWorkspace Trajectory[kFlightLanes];
+  ResultBlock Block[kFlightLanes];
   GroundResult Ground;
-  int32_t GroundPoints;  // points of Ground's path that belong to the last computation
-  // The other lanes of veldra_shots, whose flights advance together; lane 0 is Trajectory
-  // and Block.
-  TrajectoryWorkspace LaneTrajectory[kFlightLanes - 1];
-  ResultBlock LaneBlock[kFlightLanes - 1];
 };
 static_assert(std::is_trivially_copyable<Workspace>::value &&
                   std::is_standard_layout<Workspace>::value,
               "a workspace lives in memory the host allocates and never constructs");
-static_assert(alignof(Workspace) <= 8, "malloc's alignment suffices on every platform");
+static_assert(alignof(Workspace) <= VELDRA_WORKSPACE_ALIGN,
+              "the alignment the header promises suffices");
 
-inline Workspace& WorkspaceOf(void* memory) { return *static_cast<Workspace*>(memory); }
-inline const Workspace& WorkspaceOf(const void* memory) {
-  return *static_cast<const Workspace*>(memory);
-}
+// The mark of a workspace this build prepared: another version's layout is not this one's.
+constexpr uint64_t kWorkspaceMark =
+    0x56454c57534b0000ull ^ (static_cast<uint64_t>(sizeof(Workspace)) << 16) ^
+    static_cast<uint64_t>(VELDRA_VERSION_NUMBER);
 
-inline const CorrectionTable& TableOf(const veldra_table* table) {
-  return table != nullptr ? table->Correction : CarryCorrectionTable;
-}
+void PrepareWorkspace(Workspace& work);
 
-// The conditions of a NULL argument: still air at sea level, 75 F, 40 %.
-FlightConditions ConditionsOf(const veldra_conditions* conditions);
+// The workspace at memory when veldra_workspace_prepare made it one, else null.
+const Workspace* PreparedWorkspace(const void* memory);
+
+// Holds a workspace for one computation: status() is VELDRA_OK when it is prepared and no other
+// computation runs in it.
+class WorkspaceUse {
+ public:
+  explicit WorkspaceUse(void* memory);
+  ~WorkspaceUse();
+  WorkspaceUse(const WorkspaceUse&) = delete;
+  WorkspaceUse& operator=(const WorkspaceUse&) = delete;
+  int status() const { return status_; }
+  Workspace& work() const { return *work_; }
+
+ private:
+  Workspace* work_ = nullptr;
+  int status_;
+};
+
+// A prepared workspace's path for reading: VELDRA_OK, or why not.
+int ReadablePath(const void* memory, const Workspace*& work);
+
+// The conditions as the flight takes them.
+FlightConditions ConditionsOf(const veldra_conditions& conditions);
 
 // A launch-monitor launch: the spin floor applied, as the launch-monitor export applies it.
 LaunchData MonitorLaunch(const veldra_launch& launch);
@@ -57,16 +113,31 @@ LaunchData MonitorLaunch(const veldra_launch& launch);
 // lies outside its range (memory that no veldra_surface_* call filled).
 int SurfaceOf(const veldra_surface& surface, SurfaceParameters& parameters);
 
+// A surface's parameters as the value hosts hold (its name and parameters, the rest zero).
+veldra_surface SurfaceValue(const SurfaceParameters& parameters);
+
 // Makes a trajectory workspace in a host's raw memory ready for a flight: the point slots no
 // flight writes read zero in every block, as in the export's zero-initialised workspace.
 void PrepareTrajectory(TrajectoryWorkspace& trajectory);
 
-// The results of the flight of launch in air that trajectory and block hold (as veldra_shot
-// computes it), with the ground phase on ground (NULL: none) into work's ground path. block
-// (may be NULL) receives a copy of the block.
-int ShotResults(Workspace& work, TrajectoryWorkspace& trajectory, const ResultBlock& flightBlock,
-                const LaunchData& launch, const FlightConditions& air,
-                const SurfaceParameters* ground, float* block, veldra_shot_result& result);
+// One shot as the library computes it, its inputs checked and resolved.
+struct ShotRequest {
+  LaunchData Launch;  // the spin floor applied
+  FlightConditions Air;
+  const CorrectionTable* Table;
+  bool HasSurface;
+  SurfaceParameters Surface;
+};
+
+// Checks a full-size input and resolves it into request: VELDRA_OK or the status veldra_shot
+// returns for it.
+int ResolveShot(const veldra_shot_input& input, ShotRequest& request);
+
+// Computes the shots of requests (count up to kFlightLanes) in the workspace's lanes, the
+// flights together; blocks[i] (may be null) receives each block, results[i] (full size) each
+// result, statuses[i] each status. The workspace keeps the last one's path.
+void ComputeShots(Workspace& work, size_t count, const ShotRequest* requests, float* const* blocks,
+                  veldra_shot_result* results, int* statuses);
 
 // Runs body and turns any exception into a status: no exception leaves the C interface.
 template <class Body>

@@ -41,10 +41,14 @@ VELDRA_CORE_API int VELDRA_CORE_CALL veldra_check_launch(const veldra_launch* la
                                                          const veldra_conditions* conditions,
                                                          int* failed_input) {
   if (launch == nullptr) return VELDRA_ERROR_NULL_ARGUMENT;
-  const veldra_conditions defaults = VELDRA_CONDITIONS_DEFAULT;
-  const veldra_conditions& air = conditions != nullptr ? *conditions : defaults;
-  const double values[] = {launch->ball_speed_mph, launch->vla_deg,       launch->hla_deg,
-                           launch->spin_rpm,       launch->spin_axis_deg, air.wind_speed_ft_s,
+  veldra_launch shot;
+  veldra_conditions air = veldra::capi::Default<veldra_conditions>();
+  if (!veldra::capi::ReadSized(launch, shot) ||
+      (conditions != nullptr && !veldra::capi::ReadSized(conditions, air))) {
+    return VELDRA_ERROR_STRUCT_SIZE;
+  }
+  const double values[] = {shot.ball_speed_mph, shot.vla_deg,       shot.hla_deg,
+                           shot.spin_rpm,       shot.spin_axis_deg, air.wind_speed_ft_s,
                            air.wind_direction_deg, air.altitude_ft,       air.temperature_f,
                            air.humidity_pct};
   static_assert(sizeof values / sizeof values[0] == VELDRA_INPUT_HUMIDITY + 1,

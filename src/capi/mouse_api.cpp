@@ -42,9 +42,12 @@ VELDRA_CORE_API int VELDRA_CORE_CALL veldra_club_index(const char* code) {
 VELDRA_CORE_API int VELDRA_CORE_CALL veldra_scatter_draws(int64_t calendar_second,
                                                           veldra_draws* draws) {
   if (draws == nullptr) return VELDRA_ERROR_NULL_ARGUMENT;
+  if (!WritableSized(draws)) return VELDRA_ERROR_STRUCT_SIZE;
   const ScatterDraws d = DrawScatter(calendar_second);
-  draws->spin = d.Spin;
-  draws->ball_speed = d.BallSpeed;
+  veldra_draws out = Default<veldra_draws>();
+  out.spin = d.Spin;
+  out.ball_speed = d.BallSpeed;
+  WriteSized(out, draws);
   return VELDRA_OK;
 }
 
@@ -52,22 +55,29 @@ VELDRA_CORE_API int VELDRA_CORE_CALL veldra_mouse_launch(const veldra_swing* swi
                                                          const veldra_draws* draws,
                                                          veldra_launch* launch) {
   if (swing == nullptr || launch == nullptr) return VELDRA_ERROR_NULL_ARGUMENT;
-  const veldra_swing& s = *swing;
+  veldra_swing s;
+  veldra_draws drawn = Default<veldra_draws>();
+  if (!ReadSized(swing, s) || (draws != nullptr && !ReadSized(draws, drawn)) ||
+      !WritableSized(launch)) {
+    return VELDRA_ERROR_STRUCT_SIZE;
+  }
   if (s.club_index < 0 || s.club_index >= kClubCount) return VELDRA_ERROR_OUT_OF_RANGE;
-  if (draws != nullptr && (!ValidDraw(draws->spin) || !ValidDraw(draws->ball_speed))) {
+  if (draws != nullptr && (!ValidDraw(drawn.spin) || !ValidDraw(drawn.ball_speed))) {
     return VELDRA_ERROR_OUT_OF_RANGE;
   }
   const LaunchData out =
       draws != nullptr
           ? SynthesizeMouseLaunch(s.club_index, s.power, s.launch_factor, s.launch_offset_deg,
-                                  s.hla_deg, s.spin_axis_deg, {draws->spin, draws->ball_speed})
+                                  s.hla_deg, s.spin_axis_deg, {drawn.spin, drawn.ball_speed})
           : ScaleClubLaunch(s.club_index, s.power, s.launch_factor, s.launch_offset_deg,
                             s.hla_deg, s.spin_axis_deg, 0.0f, 0.0f);
-  launch->ball_speed_mph = out.BallSpeed;
-  launch->vla_deg = out.VLA;
-  launch->hla_deg = out.HLA;
-  launch->spin_rpm = out.Spin;
-  launch->spin_axis_deg = out.SpinAxis;
+  veldra_launch result = Default<veldra_launch>();
+  result.ball_speed_mph = out.BallSpeed;
+  result.vla_deg = out.VLA;
+  result.hla_deg = out.HLA;
+  result.spin_rpm = out.Spin;
+  result.spin_axis_deg = out.SpinAxis;
+  WriteSized(result, launch);
   const bool finite = Finite(out.BallSpeed) && Finite(out.VLA) && Finite(out.HLA) &&
                       Finite(out.Spin) && Finite(out.SpinAxis);
   return finite ? VELDRA_OK : VELDRA_ERROR_NOT_FINITE;

@@ -1,5 +1,5 @@
 // Many shots in one call. Each is computed exactly as veldra_shot computes it alone; their
-// flights advance several at a time (ComputeTrajectories), each in a lane of the workspace.
+// flights advance several at a time, each in a lane of the workspace.
 #include <cstring>
 
 #include "capi/capi_internal.h"
@@ -8,50 +8,57 @@ namespace veldra {
 namespace capi {
 namespace {
 
-int Shots(Workspace& work, size_t count, const veldra_launch* launches,
-          const veldra_conditions* conditions, const veldra_table* table,
-          const veldra_surface* surface, float* blocks, veldra_shot_result* results,
-          int* statuses) {
-  SurfaceParameters ground;
-  if (surface != nullptr) {
-    // A surface veldra_shot refuses is refused for every shot, with nothing computed.
-    const int status = SurfaceOf(*surface, ground);
-    if (status != VELDRA_OK) {
-      for (size_t i = 0; statuses != nullptr && i < count; ++i) statuses[i] = status;
-      return status;
-    }
-  }
-  TrajectoryWorkspace* trajectories[kFlightLanes] = {&work.Trajectory};
-  ResultBlock* laneBlocks[kFlightLanes] = {&work.Block};
-  for (int l = 1; l < kFlightLanes; ++l) {
-    trajectories[l] = &work.LaneTrajectory[l - 1];
-    laneBlocks[l] = &work.LaneBlock[l - 1];
-  }
-  const CorrectionTable& correction = TableOf(table);
+int Shots(Workspace& work, size_t count, const veldra_shot_input* inputs, float* blocks,
+          veldra_shot_result* results, int* statuses) {
+  const size_t inputStride = HostSize(inputs);
+  const size_t resultStride = results != nullptr ? HostSize(results) : 0;
   int first = VELDRA_OK;
-  for (size_t start = 0; start < count; start += kFlightLanes) {
-    const size_t lanes = count - start < kFlightLanes ? count - start : kFlightLanes;
-    LaunchData launch[kFlightLanes];
-    FlightConditions air[kFlightLanes];
-    for (size_t l = 0; l < lanes; ++l) {
-      launch[l] = MonitorLaunch(launches[start + l]);
-      air[l] = ConditionsOf(conditions != nullptr ? &conditions[start + l] : nullptr);
-      PrepareTrajectory(*trajectories[l]);
+  auto report = [&](size_t i, int status) {
+    if (statuses != nullptr) statuses[i] = status;
+    if (first == VELDRA_OK) first = status;
+  };
+  auto inputAt = [&](size_t i) {
+    return reinterpret_cast<const veldra_shot_input*>(reinterpret_cast<const char*>(inputs) +
+                                                      i * inputStride);
+  };
+  auto resultAt = [&](size_t i) {
+    return reinterpret_cast<veldra_shot_result*>(reinterpret_cast<char*>(results) +
+                                                 i * resultStride);
+  };
+  // Shots that resolve are gathered into lanes and computed together; the others are reported
+  // where they stand.
+  ShotRequest requests[kFlightLanes];
+  size_t indices[kFlightLanes];
+  size_t gathered = 0;
+  auto flush = [&] {
+    float* laneBlocks[kFlightLanes];
+    veldra_shot_result laneResults[kFlightLanes];
+    int laneStatuses[kFlightLanes];
+    for (size_t l = 0; l < gathered; ++l) {
+      laneBlocks[l] = blocks != nullptr ? blocks + indices[l] * VELDRA_CORE_BLOCK_FLOATS : nullptr;
     }
-    ComputeTrajectories(lanes, launch, air, trajectories, laneBlocks, correction);
-    // In shot order, so the last shot's ground path is the one the workspace keeps.
-    for (size_t l = 0; l < lanes; ++l) {
-      const size_t i = start + l;
-      veldra_shot_result scratch;
-      const int status = ShotResults(
-          work, *trajectories[l], *laneBlocks[l], launch[l], air[l],
-          surface != nullptr ? &ground : nullptr,
-          blocks != nullptr ? blocks + i * VELDRA_CORE_BLOCK_FLOATS : nullptr,
-          results != nullptr ? results[i] : scratch);
-      if (statuses != nullptr) statuses[i] = status;
-      if (first == VELDRA_OK) first = status;
+    ComputeShots(work, gathered, requests, laneBlocks, results != nullptr ? laneResults : nullptr,
+                 laneStatuses);
+    for (size_t l = 0; l < gathered; ++l) {
+      if (results != nullptr) WriteSized(laneResults[l], resultAt(indices[l]));
+      report(indices[l], laneStatuses[l]);
     }
+    gathered = 0;
+  };
+  for (size_t i = 0; i < count; ++i) {
+    const veldra_shot_input* host = inputAt(i);
+    veldra_shot_input in;
+    int status = HostSize(host) == inputStride && ReadSized(host, in) ? VELDRA_OK
+                                                                      : VELDRA_ERROR_STRUCT_SIZE;
+    if (status == VELDRA_OK) status = ResolveShot(in, requests[gathered]);
+    if (status != VELDRA_OK) {
+      report(i, status);
+      continue;
+    }
+    indices[gathered++] = i;
+    if (gathered == kFlightLanes) flush();
   }
+  if (gathered > 0) flush();
   return first;
 }
 
@@ -59,19 +66,24 @@ int Shots(Workspace& work, size_t count, const veldra_launch* launches,
 }  // namespace capi
 }  // namespace veldra
 
+using namespace veldra::capi;
+
 extern "C" {
 
 VELDRA_CORE_API int VELDRA_CORE_CALL veldra_shots(void* workspace, size_t count,
-                                                  const veldra_launch* launches,
-                                                  const veldra_conditions* conditions,
-                                                  const veldra_table* table,
-                                                  const veldra_surface* surface, float* blocks,
+                                                  const veldra_shot_input* inputs, float* blocks,
                                                   veldra_shot_result* results, int* statuses) {
   if (count == 0) return VELDRA_OK;
-  if (workspace == nullptr || launches == nullptr) return VELDRA_ERROR_NULL_ARGUMENT;
-  return veldra::capi::Guarded([&] {
-    return veldra::capi::Shots(veldra::capi::WorkspaceOf(workspace), count, launches,
-                               conditions, table, surface, blocks, results, statuses);
+  if (workspace == nullptr || inputs == nullptr) return VELDRA_ERROR_NULL_ARGUMENT;
+  return Guarded([&] {
+    // The strides come from the first elements; a stride that is no struct the library can
+    // place fails the whole call before anything is computed.
+    veldra_shot_input first;
+    if (!ReadSized(inputs, first)) return VELDRA_ERROR_STRUCT_SIZE;
+    if (results != nullptr && !WritableSized(results)) return VELDRA_ERROR_STRUCT_SIZE;
+    const WorkspaceUse use(workspace);
+    if (use.status() != VELDRA_OK) return use.status();
+    return Shots(use.work(), count, inputs, blocks, results, statuses);
   });
 }
 

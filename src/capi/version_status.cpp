@@ -19,6 +19,9 @@ VELDRA_CORE_API const char* VELDRA_CORE_CALL veldra_status_text(int status) {
     case VELDRA_ERROR_NO_MEMORY: return "out of memory";
     case VELDRA_ERROR_NO_DATA: return "no data";
     case VELDRA_ERROR_INTERNAL: return "internal error";
+    case VELDRA_ERROR_STRUCT_SIZE: return "struct_size not one the library can place";
+    case VELDRA_ERROR_NOT_PREPARED: return "memory the library did not prepare";
+    case VELDRA_ERROR_BUSY: return "workspace in use by another computation";
     default: return "unknown status";
   }
 }

@@ -35,13 +35,20 @@ struct Touchdown {
   double HlaDeg;                // the launch's horizontal angle, which turns the wind's frame
 };
 
+// What the ball does after a point of its ground path, until the next one.
+enum class GroundPhase : int32_t { Bounce = 1, Roll = 2, Rest = 3 };
+
 // One point of the path on the ground, yards, corrected like the flight's points at the
-// touchdown and physical after it.
+// touchdown and physical after it, with the ball's velocity and spin there. A bounce turns
+// the velocity at once: its point comes twice at one time, with the velocity before and after.
 struct GroundPoint {
   double Time;       // s since launch
   double Downrange;  // yd
   double Height;     // yd above the ground
   double Lateral;    // yd
+  double DownrangeVelocity, HeightVelocity, LateralVelocity;  // yd/s
+  double SpinRpm;    // backspin about the axis across the run, topspin negative
+  GroundPhase Phase; // from this point on
 };
 
 constexpr int kGroundPoints = 512;

@@ -134,10 +134,18 @@ Hop FlyHop(double u, double w, double omega, const HopAir& air, double time0, do
   double t = 0.0;
   GroundPoint* last = nullptr;  // the point of the latest step, which becomes the touchdown
   auto point = [&](const HopState& at, double seconds) {
-    return GroundPoint{time0 + seconds, startDownrangeYards + (at.x * runX - at.z * runZ) * kYardsPerMetreGround,
+    return GroundPoint{time0 + seconds,
+                       startDownrangeYards + (at.x * runX - at.z * runZ) * kYardsPerMetreGround,
                        std::fmax(0.0, at.y) * kYardsPerMetreGround,
-                       startLateralYards + (at.x * runZ + at.z * runX) * kYardsPerMetreGround};
+                       startLateralYards + (at.x * runZ + at.z * runX) * kYardsPerMetreGround,
+                       (at.vx * runX - at.vz * runZ) * kYardsPerMetreGround,
+                       at.vy * kYardsPerMetreGround,
+                       (at.vx * runZ + at.vz * runX) * kYardsPerMetreGround,
+                       omega * kRpmPerRadPerSecond,
+                       GroundPhase::Bounce};
   };
+  // The hop leaves the turf with the bounce's velocity, at the time the previous point arrived.
+  if (out.PointCount < kGroundPoints) out.Points[out.PointCount++] = point(state, 0.0);
   for (int step = 0; step < kMostHopSteps; ++step) {
     previous = state;
     state = Step(state, omega, air, dt);
@@ -171,6 +179,12 @@ struct Roll {
     if (k <= 0.0) return std::fabs(u) / a0;
     return std::atan(std::fabs(u) * std::sqrt(k / a0)) / std::sqrt(a0 * k);
   }
+  // Signed speed after t (t no later than the stop): the distance's rate of change.
+  double Speed(double u, double t) const {
+    if (k <= 0.0) return Sign(u) * std::fmax(0.0, std::fabs(u) - a0 * t);
+    const double phi0 = std::atan(std::fabs(u) * std::sqrt(k / a0));
+    return Sign(u) * std::sqrt(a0 / k) * std::tan(std::fmax(0.0, phi0 - std::sqrt(a0 * k) * t));
+  }
   // Signed distance after t (t no later than the stop).
   double Distance(double u, double t) const {
     if (k <= 0.0) return Sign(u) * (std::fabs(u) * t - 0.5 * a0 * t * t);
@@ -196,7 +210,17 @@ void ComputeGroundPhase(const Touchdown& touchdown, const FlightConditions& air,
   out.TouchdownDownrangeYards = downrange;
   out.TouchdownLateralYards = lateral;
   double time = touchdown.Time;
-  out.Points[out.PointCount++] = {time, downrange, 0.0, lateral};
+  // The touchdown with the velocity it arrives with; the first hop's point follows at the same
+  // time with the velocity it leaves with.
+  out.Points[out.PointCount++] = {time,
+                                  downrange,
+                                  0.0,
+                                  lateral,
+                                  touchdown.DownrangeVelocity * kYardsPerMetreGround,
+                                  touchdown.VerticalVelocity * kYardsPerMetreGround,
+                                  touchdown.LateralVelocity * kYardsPerMetreGround,
+                                  touchdown.BackspinRadPerSecond * kRpmPerRadPerSecond,
+                                  GroundPhase::Bounce};
 
   // The wind of the flight, in the output frame: the air moves along -(cos w, 0, -sin w) in
   // the launch frame (w the host's direction), turned by the horizontal launch angle.
@@ -252,12 +276,23 @@ void ComputeGroundPhase(const Touchdown& touchdown, const FlightConditions& air,
   const double rho = surface.RollingResistance, c = surface.GrassDragPerMetre;
   double u = ball.u, slip = ball.u + r * ball.omega;
   double run = 0.0;
-  auto record = [&](double distanceMetres, double atTime) {
+  auto record = [&](double distanceMetres, double atTime, double speed, double omega) {
     if (out.PointCount < kGroundPoints) {
-      out.Points[out.PointCount++] = {atTime, downrange + distanceMetres * runX * kYardsPerMetreGround, 0.0,
-                                      lateral + distanceMetres * runZ * kYardsPerMetreGround};
+      out.Points[out.PointCount++] = {atTime,
+                                      downrange + distanceMetres * runX * kYardsPerMetreGround,
+                                      0.0,
+                                      lateral + distanceMetres * runZ * kYardsPerMetreGround,
+                                      speed * runX * kYardsPerMetreGround,
+                                      0.0,
+                                      speed * runZ * kYardsPerMetreGround,
+                                      omega * kRpmPerRadPerSecond,
+                                      GroundPhase::Roll};
     }
   };
+  // The ball takes to the ground with the last bounce's velocity (or the touchdown's when it
+  // came down too softly to bounce at all).
+  record(0.0, time, u, ball.omega);
+  if (out.PointCount == 2) out.Points[0].Phase = GroundPhase::Roll;  // it never hopped
   if (slip != 0.0 && mu > 0.0) {
     // Friction acts against the slip, not always against the motion: a ball with backspin
     // slides forward while friction drives it back. Midpoint steps; the resistance at the
@@ -290,18 +325,22 @@ void ComputeGroundPhase(const Touchdown& touchdown, const FlightConditions& air,
       u += du;
       slip += dslip;
       time += dt;
-      if (step % 8 == 7) record(run, time);
+      if (step % 8 == 7) record(run, time, u, (slip - u) / r);
     }
     // A ball still slipping after the longest slide takes up rolling as friction would have
     // brought it there, keeping its angular momentum about the contact point (r omega - 5u/2
     // is what friction leaves unchanged), which loses energy and never adds any.
     if (slip != 0.0) u -= 2.0 * slip / 7.0;
-    record(run, time);
+    record(run, time, u, -u / r);
   }
   const Roll roll = {(5.0 / 7.0) * rho * g, (5.0 / 7.0) * c};
   const double rollSeconds = u != 0.0 ? roll.Seconds(u) : 0.0;
   for (int k = 1; k <= 20; ++k) {
-    record(run + roll.Distance(u, rollSeconds * k / 20.0), time + rollSeconds * k / 20.0);
+    const double t = rollSeconds * k / 20.0;
+    const double speed = k == 20 ? 0.0 : roll.Speed(u, t);
+    const bool stored = out.PointCount < kGroundPoints;
+    record(run + roll.Distance(u, t), time + t, speed, -speed / r);
+    if (k == 20 && stored) out.Points[out.PointCount - 1].Phase = GroundPhase::Rest;
   }
   run += roll.Distance(u, rollSeconds);
   time += rollSeconds;

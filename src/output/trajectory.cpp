@@ -185,7 +185,7 @@ void ComputeTrajectory(const LaunchData& launch, const FlightConditions& conditi
 
 void ComputeTrajectories(size_t count, const LaunchData* launches,
                          const FlightConditions* conditions, TrajectoryWorkspace* const* works,
-                         ResultBlock* const* blocks, const CorrectionTable& table) {
+                         ResultBlock* const* blocks, const CorrectionTable* const* tables) {
   for (size_t first = 0; first < count; first += kFlightLanes) {
     const size_t lanes = count - first < kFlightLanes ? count - first : kFlightLanes;
     FlightInput inputs[kFlightLanes];
@@ -199,7 +199,7 @@ void ComputeTrajectories(size_t count, const LaunchData* launches,
     IntegrateFlights(lanes, inputs, samples, events);
     for (size_t l = 0; l < lanes; ++l) {
       FinishTrajectory(launches[first + l], works[first + l]->Samples.FillCount,
-                       *works[first + l], *blocks[first + l], table);
+                       *works[first + l], *blocks[first + l], *tables[first + l]);
     }
   }
 }

@@ -90,13 +90,12 @@ inline void ComputeTrajectory(const LaunchData& launch, double windSpeed, double
                     work, block, table);
 }
 
-// count shots at once, launches[i] in conditions[i] into *works[i] and *blocks[i], each bit
-// for bit what ComputeTrajectory computes alone; their flights are integrated several at a
-// time (IntegrateFlights). Nothing allocated.
+// count shots at once, launches[i] in conditions[i] corrected by *tables[i] into *works[i] and
+// *blocks[i], each bit for bit what ComputeTrajectory computes alone; their flights are
+// integrated several at a time (IntegrateFlights). Nothing allocated.
 void ComputeTrajectories(size_t count, const LaunchData* launches,
                          const FlightConditions* conditions, TrajectoryWorkspace* const* works,
-                         ResultBlock* const* blocks,
-                         const CorrectionTable& table = CarryCorrectionTable);
+                         ResultBlock* const* blocks, const CorrectionTable* const* tables);
 
 // Converts all 255 points and the summary into block, at the header's offsets.
 void FillResultBlock(const PointTable& points, const FlightSummary& summary, ResultBlock& block);
