@@ -29,10 +29,13 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 
 // A workspace in raw heap memory, filled with a byte pattern so that any read of memory the
 // call did not write first shows up as a different block (and as an error under valgrind when
-// the pattern is left out).
+// the pattern is left out), then prepared.
 struct RawWorkspace {
   explicit RawWorkspace(int pattern = 0xA5) : memory(std::malloc(veldra_workspace_size())) {
     if (memory != nullptr && pattern >= 0) std::memset(memory, pattern, veldra_workspace_size());
+    if (memory != nullptr) {
+      EXPECT_EQ(veldra_workspace_prepare(memory, veldra_workspace_size()), VELDRA_OK);
+    }
   }
   ~RawWorkspace() { std::free(memory); }
   RawWorkspace(const RawWorkspace&) = delete;
@@ -46,11 +49,79 @@ std::vector<float> ExportBlock(const veldra_launch& l, const veldra_conditions& 
       c.wind_direction_deg, 0.0, 0.0, c.altitude_ft, c.temperature_f, 0.0, 0.0, l.spin_axis_deg));
 }
 
-const veldra_launch kDriver = {167.0, 10.9, 0.0, 2600.0, 0.0};
-const veldra_conditions kStill = VELDRA_CONDITIONS_DEFAULT;
+veldra_launch Launch(double speedMph, double vlaDeg, double hlaDeg, double spinRpm,
+                     double axisDeg) {
+  veldra_launch launch = veldra_default_launch();
+  launch.ball_speed_mph = speedMph;
+  launch.vla_deg = vlaDeg;
+  launch.hla_deg = hlaDeg;
+  launch.spin_rpm = spinRpm;
+  launch.spin_axis_deg = axisDeg;
+  return launch;
+}
+
+veldra_conditions Air(double windFtS, double windDeg, double altitudeFt, double temperatureF,
+                      double humidityPct) {
+  veldra_conditions air = veldra_default_conditions();
+  air.wind_speed_ft_s = windFtS;
+  air.wind_direction_deg = windDeg;
+  air.altitude_ft = altitudeFt;
+  air.temperature_f = temperatureF;
+  air.humidity_pct = humidityPct;
+  return air;
+}
+
+const veldra_launch kDriver = Launch(167.0, 10.9, 0.0, 2600.0, 0.0);
+const veldra_conditions kStill = veldra_default_conditions();
+
+veldra_shot_input Input(const veldra_launch& launch, const veldra_conditions* conditions = nullptr,
+                        const veldra_table* table = nullptr,
+                        const veldra_surface* surface = nullptr) {
+  veldra_shot_input input = veldra_default_shot_input();
+  input.launch = launch;
+  if (conditions != nullptr) input.conditions = *conditions;
+  input.table = table;
+  input.surface = surface;
+  return input;
+}
+
+// The block of a shot, as the 1.x veldra_block gave it.
+int Block(void* work, const veldra_launch& launch, const veldra_conditions* conditions,
+          const veldra_table* table, float* block) {
+  const veldra_shot_input input = Input(launch, conditions, table);
+  return veldra_shot(work, &input, block, nullptr);
+}
+
+// A shot with its result.
+int Shot(void* work, const veldra_launch& launch, const veldra_conditions* conditions,
+         const veldra_surface* surface, float* block, veldra_shot_result* result) {
+  const veldra_shot_input input = Input(launch, conditions, nullptr, surface);
+  if (result != nullptr) *result = veldra_default_shot_result();
+  return veldra_shot(work, &input, block, result);
+}
+
+veldra_landing Landing(double speedMph, double angleDeg, double spinRpm) {
+  veldra_landing landing = veldra_default_landing();
+  landing.speed_mph = speedMph;
+  landing.angle_deg = angleDeg;
+  landing.spin_rpm = spinRpm;
+  return landing;
+}
+
+veldra_swing Swing(int club, double power, double launchFactor, double offsetDeg, double hlaDeg,
+                   double axisDeg) {
+  veldra_swing swing = veldra_default_swing();
+  swing.club_index = club;
+  swing.power = power;
+  swing.launch_factor = launchFactor;
+  swing.launch_offset_deg = offsetDeg;
+  swing.hla_deg = hlaDeg;
+  swing.spin_axis_deg = axisDeg;
+  return swing;
+}
 
 veldra_surface Surface(const char* name, double stimp = 0.0) {
-  veldra_surface surface;
+  veldra_surface surface = veldra_default_surface();
   EXPECT_EQ(veldra_surface_named(name, stimp, &surface), VELDRA_OK) << name;
   return surface;
 }
@@ -61,22 +132,22 @@ TEST(CoreBlock, EqualsTheExportsBlockBitForBitFromUninitialisedMemory) {
     veldra_conditions conditions;
   } cases[] = {
       {kDriver, kStill},
-      {{120.0, 16.3, 2.5, 7097.0, -12.0}, {14.0, 135.0, 5200.0, 48.0, 40.0}},
-      {{90.0, 30.0, -4.0, 300.0, 5.0}, {3.0, 270.0, 0.0, 95.0, 40.0}},  // below the spin floor
-      {{0.0, 0.0, 0.0, 0.0, 0.0}, kStill},                                // no speed at all
-      {{220.0, -10.0, 45.0, 12000.0, 90.0}, {60.0, -200.0, -1000.0, -30.0, 40.0}},
+      {Launch(120.0, 16.3, 2.5, 7097.0, -12.0), Air(14.0, 135.0, 5200.0, 48.0, 40.0)},
+      {Launch(90.0, 30.0, -4.0, 300.0, 5.0), Air(3.0, 270.0, 0.0, 95.0, 40.0)},  // below the spin floor
+      {Launch(0.0, 0.0, 0.0, 0.0, 0.0), kStill},                                // no speed at all
+      {Launch(220.0, -10.0, 45.0, 12000.0, 90.0), Air(60.0, -200.0, -1000.0, -30.0, 40.0)},
   };
   RawWorkspace work;
   ASSERT_NE(work.memory, nullptr);
   for (const auto& c : cases) {
     std::vector<float> block(VELDRA_CORE_BLOCK_FLOATS, 7.0f);
-    EXPECT_EQ(veldra_block(work.memory, &c.launch, &c.conditions, nullptr, block.data()), VELDRA_OK);
+    EXPECT_EQ(Block(work.memory, c.launch, &c.conditions, nullptr, block.data()), VELDRA_OK);
     EXPECT_TRUE(veldra_test::SameBytes(block, ExportBlock(c.launch, c.conditions)))
         << c.launch.ball_speed_mph << " mph, carry " << block[VELDRA_SUMMARY_CARRY];
   }
   // NULL conditions are the defaults: still air, sea level, 75 F, 40 %.
   std::vector<float> block(VELDRA_CORE_BLOCK_FLOATS);
-  ASSERT_EQ(veldra_block(work.memory, &kDriver, nullptr, nullptr, block.data()), VELDRA_OK);
+  ASSERT_EQ(Block(work.memory, kDriver, nullptr, nullptr, block.data()), VELDRA_OK);
   EXPECT_TRUE(veldra_test::SameBytes(block, ExportBlock(kDriver, kStill)));
 }
 
@@ -87,7 +158,7 @@ TEST(CoreBlock, HumidityAndTableChangeTheFlight) {
     veldra_conditions conditions = kStill;
     conditions.humidity_pct = humidity;
     std::vector<float> block(VELDRA_CORE_BLOCK_FLOATS);
-    ASSERT_EQ(veldra_block(work.memory, &kDriver, &conditions, nullptr, block.data()), VELDRA_OK);
+    ASSERT_EQ(Block(work.memory, kDriver, &conditions, nullptr, block.data()), VELDRA_OK);
     veldra::ResultBlock core;
     veldra::ComputeTrajectory({167.0, 10.9, 0.0, 2600.0, 0.0}, {0.0, 0.0, 0.0, 75.0, humidity},
                               veldra_test::Work(), core);
@@ -102,9 +173,14 @@ TEST(CoreBlock, HumidityAndTableChangeTheFlight) {
   {
     // A table of factors 1.0 everywhere scales nothing: carry is the raw carry.
     veldra_table ones;
-    for (double& f : ones.Correction.Factors) f = 1.0;
+    ASSERT_EQ(veldra_table_copy(&ones, nullptr), VELDRA_OK);
+    for (int row = 0; row < VELDRA_TABLE_ROWS; ++row) {
+      for (int column = 0; column < VELDRA_TABLE_COLUMNS; ++column) {
+        ASSERT_EQ(veldra_table_set_factor(&ones, row, column, 1.0), VELDRA_OK);
+      }
+    }
     std::vector<float> raw(VELDRA_CORE_BLOCK_FLOATS);
-    ASSERT_EQ(veldra_block(work.memory, &kDriver, nullptr, &ones, raw.data()), VELDRA_OK);
+    ASSERT_EQ(Block(work.memory, kDriver, nullptr, &ones, raw.data()), VELDRA_OK);
     const std::vector<float> builtIn = ExportBlock(kDriver, kStill);
     const double factor = veldra::LookupCorrectionFactor(167.0, 2600.0);
     constexpr double kCarryTolerance = 1e-4;  // yd: single-precision carry
@@ -115,11 +191,10 @@ TEST(CoreBlock, HumidityAndTableChangeTheFlight) {
 
 TEST(CoreShot, ResultsAreTheBlocksAndTheCoresMetrics) {
   RawWorkspace work;
-  const veldra_launch iron = {120.0, 16.3, 0.0, 7097.0, 0.0};
+  const veldra_launch iron = Launch(120.0, 16.3, 0.0, 7097.0, 0.0);
   std::vector<float> block(VELDRA_CORE_BLOCK_FLOATS);
   veldra_shot_result result;
-  ASSERT_EQ(veldra_shot(work.memory, &iron, nullptr, nullptr, nullptr, block.data(), &result),
-            VELDRA_OK);
+  ASSERT_EQ(Shot(work.memory, iron, nullptr, nullptr, block.data(), &result), VELDRA_OK);
   EXPECT_TRUE(veldra_test::SameBytes(block, ExportBlock(iron, kStill)));
   EXPECT_EQ(result.landed, 1);
   EXPECT_EQ(result.carry_yd, block[VELDRA_SUMMARY_CARRY]);
@@ -150,16 +225,15 @@ TEST(CoreShot, GroundPhaseGivesCarryPlusRollEqualToTotal) {
     veldra_launch launch;
   } cases[] = {
       {"fairway", 0.0, kDriver},
-      {"fairway-firm", 0.0, {150.0, 12.0, 3.0, 3200.0, 8.0}},
-      {"rough", 0.0, {120.0, 16.3, 0.0, 7097.0, 0.0}},
-      {"green", 12.0, {90.0, 28.0, -2.0, 9000.0, -4.0}},
-      {"green-soft", 0.0, {70.0, 35.0, 0.0, 10000.0, 0.0}},
+      {"fairway-firm", 0.0, Launch(150.0, 12.0, 3.0, 3200.0, 8.0)},
+      {"rough", 0.0, Launch(120.0, 16.3, 0.0, 7097.0, 0.0)},
+      {"green", 12.0, Launch(90.0, 28.0, -2.0, 9000.0, -4.0)},
+      {"green-soft", 0.0, Launch(70.0, 35.0, 0.0, 10000.0, 0.0)},
   };
   for (const auto& c : cases) {
     const veldra_surface surface = Surface(c.surface, c.stimp);
     veldra_shot_result result;
-    ASSERT_EQ(veldra_shot(work.memory, &c.launch, nullptr, nullptr, &surface, nullptr, &result),
-              VELDRA_OK)
+    ASSERT_EQ(Shot(work.memory, c.launch, nullptr, &surface, nullptr, &result), VELDRA_OK)
         << c.surface;
     const veldra_ground& g = result.ground;
     EXPECT_EQ(g.computed, 1) << c.surface;
@@ -171,16 +245,16 @@ TEST(CoreShot, GroundPhaseGivesCarryPlusRollEqualToTotal) {
     size_t count = 0;
     ASSERT_EQ(veldra_ground_path(work.memory, nullptr, 0, &count), VELDRA_ERROR_BUFFER_TOO_SMALL);
     ASSERT_GE(count, 2u) << c.surface;
-    std::vector<veldra_ground_point> path(count);
+    std::vector<veldra_path_point> path(count, veldra_default_path_point());
     ASSERT_EQ(veldra_ground_path(work.memory, path.data(), path.size(), &count), VELDRA_OK);
     constexpr double kRestTolerance = 1e-9;  // yd: the last point is computed as the rest point
     EXPECT_NEAR(path.back().downrange_yd, g.rest_downrange_yd, kRestTolerance) << c.surface;
     EXPECT_NEAR(path.back().lateral_yd, g.rest_lateral_yd, kRestTolerance) << c.surface;
     EXPECT_NEAR(path.back().time_s, g.time_to_rest_s, kRestTolerance) << c.surface;
   }
-  // A block afterwards leaves no stale path behind.
+  // A shot without a surface afterwards leaves no stale ground path behind.
   std::vector<float> block(VELDRA_CORE_BLOCK_FLOATS);
-  ASSERT_EQ(veldra_block(work.memory, &kDriver, nullptr, nullptr, block.data()), VELDRA_OK);
+  ASSERT_EQ(Block(work.memory, kDriver, nullptr, nullptr, block.data()), VELDRA_OK);
   size_t count = 99;
   EXPECT_EQ(veldra_ground_path(work.memory, nullptr, 0, &count), VELDRA_OK);
   EXPECT_EQ(count, 0u);
@@ -190,26 +264,32 @@ TEST(CoreShots, EqualEachShotComputedAlone) {
   // Nine shots: two groups of flights advanced together and one left over, different air,
   // a NaN launch beside ordinary ones, and a group whose spin axes are all zero.
   const veldra_launch launches[] = {kDriver,
-                                    {120.0, 16.3, 0.0, 7097.0, 0.0},
-                                    {kNaN, 10.0, 0.0, 3000.0, 0.0},
-                                    {60.0, 40.0, 5.0, 8000.0, 0.0},
-                                    {150.0, 12.0, -2.0, 3500.0, 6.0},
-                                    {90.0, 25.0, 3.0, 6000.0, -15.0},
-                                    {175.0, 9.0, 1.0, 2400.0, 2.0},
-                                    {40.0, 50.0, 0.0, 9500.0, 0.0},
-                                    {130.0, 14.0, 0.0, 5000.0, 30.0}};
+                                    Launch(120.0, 16.3, 0.0, 7097.0, 0.0),
+                                    Launch(kNaN, 10.0, 0.0, 3000.0, 0.0),
+                                    Launch(60.0, 40.0, 5.0, 8000.0, 0.0),
+                                    Launch(150.0, 12.0, -2.0, 3500.0, 6.0),
+                                    Launch(90.0, 25.0, 3.0, 6000.0, -15.0),
+                                    Launch(175.0, 9.0, 1.0, 2400.0, 2.0),
+                                    Launch(40.0, 50.0, 0.0, 9500.0, 0.0),
+                                    Launch(130.0, 14.0, 0.0, 5000.0, 30.0)};
   constexpr size_t n = sizeof launches / sizeof launches[0];
-  const veldra_conditions conditions[n] = {kStill, {10.0, 90.0, 2000.0, 60.0, 80.0}, kStill,
-                                           kStill, {5.0, 180.0, 0.0, 90.0, 40.0},
-                                           {15.0, 270.0, 5000.0, 45.0, 20.0}, kStill,
-                                           {3.0, 45.0, 100.0, 70.0, 60.0}, kStill};
+  const veldra_conditions conditions[n] = {kStill, Air(10.0, 90.0, 2000.0, 60.0, 80.0), kStill,
+                                           kStill, Air(5.0, 180.0, 0.0, 90.0, 40.0),
+                                           Air(15.0, 270.0, 5000.0, 45.0, 20.0), kStill,
+                                           Air(3.0, 45.0, 100.0, 70.0, 60.0), kStill};
   const veldra_surface fairway = Surface("fairway");
+  const veldra_surface green = Surface("green", 12.0);
+  // Each shot its own surface: every other one on the green, the sixth with none.
+  std::vector<veldra_shot_input> inputs;
+  for (size_t i = 0; i < n; ++i) {
+    inputs.push_back(Input(launches[i], &conditions[i], nullptr,
+                           i == 5 ? nullptr : (i % 2 == 0 ? &fairway : &green)));
+  }
   RawWorkspace many, one;
   std::vector<float> blocks(n * VELDRA_CORE_BLOCK_FLOATS);
-  std::vector<veldra_shot_result> results(n);
+  std::vector<veldra_shot_result> results(n, veldra_default_shot_result());
   int statuses[n];
-  EXPECT_EQ(veldra_shots(many.memory, n, launches, conditions, nullptr, &fairway, blocks.data(),
-                         results.data(), statuses),
+  EXPECT_EQ(veldra_shots(many.memory, n, inputs.data(), blocks.data(), results.data(), statuses),
             VELDRA_ERROR_NOT_FINITE)
       << "the first failing shot's status";
   // Bytes, so that the NaN shot's results compare equal to themselves; in the block a NaN
@@ -221,9 +301,8 @@ TEST(CoreShots, EqualEachShotComputedAlone) {
   };
   for (size_t i = 0; i < n; ++i) {
     std::vector<float> block(VELDRA_CORE_BLOCK_FLOATS);
-    veldra_shot_result alone;
-    const int status = veldra_shot(one.memory, &launches[i], &conditions[i], nullptr, &fairway,
-                                   block.data(), &alone);
+    veldra_shot_result alone = veldra_default_shot_result();
+    const int status = veldra_shot(one.memory, &inputs[i], block.data(), &alone);
     EXPECT_EQ(statuses[i], status) << i;
     for (int v = 0; v < VELDRA_CORE_BLOCK_FLOATS; ++v) {
       ASSERT_TRUE(sameFloat(blocks[i * VELDRA_CORE_BLOCK_FLOATS + v], block[v]))
@@ -237,14 +316,16 @@ TEST(CoreShots, EqualEachShotComputedAlone) {
                                r.hang_time_s, r.descent_deg, r.landing_speed_mph,
                                r.landing_spin_rpm, r.correction_factor, r.ground.roll_yd,
                                r.ground.total_yd, r.ground.rest_downrange_yd,
-                               r.ground.rest_lateral_yd, r.ground.time_to_rest_s};
+                               r.ground.rest_lateral_yd, r.ground.time_to_rest_s,
+                               r.landing_downrange_yd};
     const double single[] = {alone.carry_yd, alone.landing_lateral_yd, alone.apex_yd,
                              alone.late_spin_rpm, alone.apex_time_s, alone.greatest_height_yd,
                              alone.lateral_curve_yd, alone.hang_time_s, alone.descent_deg,
                              alone.landing_speed_mph, alone.landing_spin_rpm,
                              alone.correction_factor, alone.ground.roll_yd,
                              alone.ground.total_yd, alone.ground.rest_downrange_yd,
-                             alone.ground.rest_lateral_yd, alone.ground.time_to_rest_s};
+                             alone.ground.rest_lateral_yd, alone.ground.time_to_rest_s,
+                             alone.landing_downrange_yd};
     for (size_t k = 0; k < sizeof single / sizeof single[0]; ++k) {
       EXPECT_TRUE(same(together[k], single[k]) || (std::isnan(together[k]) && std::isnan(single[k])))
           << "shot " << i << ", result " << k << ": " << together[k] << " vs " << single[k];
@@ -256,7 +337,8 @@ TEST(CoreShots, EqualEachShotComputedAlone) {
   EXPECT_EQ(statuses[2], VELDRA_ERROR_NOT_FINITE);
 
   // The workspace keeps the last shot's ground path, as after that shot alone.
-  std::vector<veldra_ground_point> manyPath(512), onePath(512);
+  std::vector<veldra_path_point> manyPath(512, veldra_default_path_point()),
+      onePath(512, veldra_default_path_point());
   size_t manyCount = 0, oneCount = 0;
   ASSERT_EQ(veldra_ground_path(many.memory, manyPath.data(), manyPath.size(), &manyCount),
             VELDRA_OK);
@@ -265,27 +347,32 @@ TEST(CoreShots, EqualEachShotComputedAlone) {
   ASSERT_EQ(manyCount, oneCount);
   EXPECT_EQ(std::memcmp(manyPath.data(), onePath.data(), oneCount * sizeof onePath[0]), 0);
   // A last shot without a ground phase leaves no path, whatever the shots before it had.
-  const veldra_launch endsWithoutGround[] = {kDriver, launches[2]};
-  ASSERT_EQ(veldra_shots(many.memory, 2, endsWithoutGround, nullptr, nullptr, &fairway, nullptr,
-                         nullptr, nullptr),
+  const veldra_shot_input endsWithoutGround[] = {Input(kDriver, nullptr, nullptr, &fairway),
+                                                 Input(launches[2], nullptr, nullptr, &fairway)};
+  ASSERT_EQ(veldra_shots(many.memory, 2, endsWithoutGround, nullptr, nullptr, nullptr),
             VELDRA_ERROR_NOT_FINITE);
   EXPECT_EQ(veldra_ground_path(many.memory, nullptr, 0, &manyCount), VELDRA_OK);
   EXPECT_EQ(manyCount, 0u) << "the first shot's path was left in the workspace";
 
-  // A surface veldra_shot refuses: every shot refused, nothing written.
+  // A shot veldra_shot refuses (a garbage surface) is skipped with its status, its block and
+  // result untouched; the others are computed as before.
   veldra_surface garbage;
   std::memset(&garbage, 0xFF, sizeof garbage);
+  garbage.struct_size = sizeof garbage;
+  std::vector<veldra_shot_input> mixed = inputs;
+  mixed[1].surface = &garbage;
   std::fill(blocks.begin(), blocks.end(), 7.0f);
-  EXPECT_EQ(veldra_shots(many.memory, n, launches, conditions, nullptr, &garbage, blocks.data(),
-                         results.data(), statuses),
-            VELDRA_ERROR_OUT_OF_RANGE);
-  for (size_t i = 0; i < n; ++i) EXPECT_EQ(statuses[i], VELDRA_ERROR_OUT_OF_RANGE) << i;
-  EXPECT_EQ(std::count(blocks.begin(), blocks.end(), 7.0f),
-            static_cast<std::ptrdiff_t>(blocks.size()));
+  EXPECT_EQ(veldra_shots(many.memory, n, mixed.data(), blocks.data(), results.data(), statuses),
+            VELDRA_ERROR_OUT_OF_RANGE)
+      << "shot 1's status comes first";
+  EXPECT_EQ(statuses[1], VELDRA_ERROR_OUT_OF_RANGE);
+  EXPECT_EQ(std::count(blocks.begin() + VELDRA_CORE_BLOCK_FLOATS,
+                       blocks.begin() + 2 * VELDRA_CORE_BLOCK_FLOATS, 7.0f),
+            VELDRA_CORE_BLOCK_FLOATS);
+  EXPECT_EQ(statuses[0], VELDRA_OK);
+  EXPECT_NE(blocks[VELDRA_SUMMARY_CARRY], 7.0f) << "shot 0 was computed";
 
-  EXPECT_EQ(veldra_shots(many.memory, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                         nullptr),
-            VELDRA_OK)
+  EXPECT_EQ(veldra_shots(many.memory, 0, nullptr, nullptr, nullptr, nullptr), VELDRA_OK)
       << "no shots, nothing to do";
 }
 
@@ -295,8 +382,8 @@ TEST(CoreBounce, FollowsTheGroundPhaseFromAGivenLanding) {
   const veldra_surface green = Surface("green", 11.0);
 
   // A drive's landing runs out; a wedge with heavy backspin on a firm green comes back.
-  veldra_ground drive, wedge;
-  const veldra_landing driveLanding = {60.0, 40.0, 2500.0};
+  veldra_ground drive = veldra_default_ground(), wedge = veldra_default_ground();
+  const veldra_landing driveLanding = Landing(60.0, 40.0, 2500.0);
   ASSERT_EQ(veldra_bounce(work.memory, &driveLanding, nullptr, &fairway, &drive), VELDRA_OK);
   EXPECT_EQ(drive.computed, 1);
   EXPECT_EQ(drive.roll_yd, drive.total_yd);
@@ -304,21 +391,22 @@ TEST(CoreBounce, FollowsTheGroundPhaseFromAGivenLanding) {
   EXPECT_LT(drive.total_yd, 60.0);
   EXPECT_GE(drive.bounces, 1);
 
-  const veldra_landing wedgeLanding = {45.0, 52.0, 9000.0};
+  const veldra_landing wedgeLanding = Landing(45.0, 52.0, 9000.0);
   ASSERT_EQ(veldra_bounce(work.memory, &wedgeLanding, nullptr, &green, &wedge), VELDRA_OK);
   EXPECT_LT(wedge.total_yd, drive.total_yd);
 
   // The same code follows a shot's landing: the shot's landing fed back gives the same run.
   veldra_shot_result shot;
-  ASSERT_EQ(veldra_shot(work.memory, &kDriver, nullptr, nullptr, &fairway, nullptr, &shot), VELDRA_OK);
+  ASSERT_EQ(Shot(work.memory, kDriver, nullptr, &fairway, nullptr, &shot), VELDRA_OK);
   veldra_test::Shot(167.0, 10.9, 0.0, 2600.0, 0.0);
   const veldra::Touchdown t = veldra::FindTouchdown(veldra_test::Work(), {167.0, 10.9, 0.0, 2600.0, 0.0});
   const double speedMph = std::sqrt(t.DownrangeVelocity * t.DownrangeVelocity +
                                     t.VerticalVelocity * t.VerticalVelocity) *
                           veldra::kMphPerMetrePerSecond;
   const double angleDeg = std::atan2(-t.VerticalVelocity, t.DownrangeVelocity) * 180.0 / veldra::kPi;
-  const veldra_landing fed = {speedMph, angleDeg, t.BackspinRadPerSecond * 60.0 / (2.0 * veldra::kPi)};
-  veldra_ground again;
+  const veldra_landing fed =
+      Landing(speedMph, angleDeg, t.BackspinRadPerSecond * 60.0 / (2.0 * veldra::kPi));
+  veldra_ground again = veldra_default_ground();
   ASSERT_EQ(veldra_bounce(work.memory, &fed, nullptr, &fairway, &again), VELDRA_OK);
   constexpr double kRunTolerance = 1e-6;  // yd: the landing rebuilt from speed and angle
   const double shotRun = shot.ground.rest_downrange_yd -
@@ -332,9 +420,9 @@ TEST(CoreBounce, AirThatIsNotFiniteIsRefusedWithNothingComputed) {
   // air drag out altogether and gave a longer, finite run with VELDRA_OK.
   RawWorkspace work;
   const veldra_surface fairway = Surface("fairway");
-  const veldra_landing landing = {60.0, 40.0, 2500.0};
-  const veldra_landing before = {45.0, 52.0, 9000.0};
-  veldra_ground earlier;
+  const veldra_landing landing = Landing(60.0, 40.0, 2500.0);
+  const veldra_landing before = Landing(45.0, 52.0, 9000.0);
+  veldra_ground earlier = veldra_default_ground();
   ASSERT_EQ(veldra_bounce(work.memory, &before, nullptr, &fairway, &earlier), VELDRA_OK);
   size_t earlierCount = 0;
   ASSERT_EQ(veldra_ground_path(work.memory, nullptr, 0, &earlierCount), VELDRA_ERROR_BUFFER_TOO_SMALL);
@@ -348,10 +436,11 @@ TEST(CoreBounce, AirThatIsNotFiniteIsRefusedWithNothingComputed) {
                 {"humidity", &veldra_conditions::humidity_pct}};
   for (const auto& f : fields) {
     for (const double bad : {kNaN, kInf, -kInf}) {
-      veldra_conditions air = VELDRA_CONDITIONS_DEFAULT;
+      veldra_conditions air = veldra_default_conditions();
       air.*f.member = bad;
       veldra_ground ground;
       std::memset(&ground, 0x5A, sizeof ground);
+      ground.struct_size = sizeof ground;
       const veldra_ground untouched = ground;
       EXPECT_EQ(veldra_bounce(work.memory, &landing, &air, &fairway, &ground),
                 VELDRA_ERROR_OUT_OF_RANGE)
@@ -366,7 +455,7 @@ TEST(CoreBounce, AirThatIsNotFiniteIsRefusedWithNothingComputed) {
 
 TEST(CoreMouse, LaunchAndDrawsReproduceTheMouseExport) {
   constexpr int64_t kSecond = 1700000000;
-  veldra_draws draws;
+  veldra_draws draws = veldra_default_draws();
   ASSERT_EQ(veldra_scatter_draws(kSecond, &draws), VELDRA_OK);
   const veldra::ScatterDraws internal = veldra::DrawScatter(kSecond);
   EXPECT_EQ(draws.spin, internal.Spin);
@@ -374,19 +463,19 @@ TEST(CoreMouse, LaunchAndDrawsReproduceTheMouseExport) {
 
   RawWorkspace work;
   for (int club : {0, 5, 12, 22, 26}) {
-    const veldra_swing swing = {club, 0.9, 1.1, 1.5, -2.0, 3.0};
-    veldra_launch launch;
+    const veldra_swing swing = Swing(club, 0.9, 1.1, 1.5, -2.0, 3.0);
+    veldra_launch launch = veldra_default_launch();
     ASSERT_EQ(veldra_mouse_launch(&swing, &draws, &launch), VELDRA_OK) << club;
     std::vector<float> block(VELDRA_CORE_BLOCK_FLOATS);
-    ASSERT_EQ(veldra_block(work.memory, &launch, nullptr, nullptr, block.data()), VELDRA_OK);
+    ASSERT_EQ(Block(work.memory, launch, nullptr, nullptr, block.data()), VELDRA_OK);
     veldra_test::FixedClock clock(kSecond);
     const std::vector<float> mouse = veldra_test::CopyBlock(
         CalculateTrajectoryMouse(club, 0.9, 1.1, 1.5, -2.0, 0.0, 0.0, 0.0, 75.0, 3.0));
     EXPECT_TRUE(veldra_test::SameBytes(block, mouse)) << "club " << club;
   }
   // Without draws: the club's typical launch, unscattered.
-  const veldra_swing full = {0, 1.0, 1.0, 0.0, 0.0, 0.0};
-  veldra_launch typical;
+  const veldra_swing full = veldra_default_swing();
+  veldra_launch typical = veldra_default_launch();
   ASSERT_EQ(veldra_mouse_launch(&full, nullptr, &typical), VELDRA_OK);
   const veldra::LaunchData expected = veldra::ScaleClubLaunch(0, 1.0, 1.0, 0.0, 0.0, 0.0, 0.0f, 0.0f);
   EXPECT_EQ(typical.ball_speed_mph, expected.BallSpeed);
@@ -417,7 +506,7 @@ TEST(CoreMouse, ClubCodesAndIndicesRoundTrip) {
 
 TEST(CoreSurfaces, NamesParametersAndGreensByStimp) {
   for (int i = 0; veldra_surface_name(i) != nullptr; ++i) {
-    veldra_surface surface;
+    veldra_surface surface = veldra_default_surface();
     EXPECT_EQ(veldra_surface_named(veldra_surface_name(i), 0.0, &surface), VELDRA_OK)
         << veldra_surface_name(i);
     for (int p = 0; veldra_surface_parameter(p) != nullptr; ++p) {
@@ -453,8 +542,8 @@ TEST(CoreSurfaces, NamesParametersAndGreensByStimp) {
   RawWorkspace work;
   veldra_shot_result plain, slick;
   const veldra_surface fairway = Surface("fairway");
-  ASSERT_EQ(veldra_shot(work.memory, &kDriver, nullptr, nullptr, &fairway, nullptr, &plain), VELDRA_OK);
-  ASSERT_EQ(veldra_shot(work.memory, &kDriver, nullptr, nullptr, &custom, nullptr, &slick), VELDRA_OK);
+  ASSERT_EQ(Shot(work.memory, kDriver, nullptr, &fairway, nullptr, &plain), VELDRA_OK);
+  ASSERT_EQ(Shot(work.memory, kDriver, nullptr, &custom, nullptr, &slick), VELDRA_OK);
   EXPECT_GT(slick.ground.roll_yd, plain.ground.roll_yd);
 }
 
@@ -507,9 +596,9 @@ TEST(CoreInputs, TheSpinFloorIsTheBoundTheFlightTakes) {
   // must fly exactly as the bound does, and one above it not.
   RawWorkspace work;
   auto blockAt = [&](double spinRpm) {
-    veldra_launch launch = {120.0, 20.0, 0.0, spinRpm, 0.0};
+    const veldra_launch launch = Launch(120.0, 20.0, 0.0, spinRpm, 0.0);
     std::vector<float> block(VELDRA_CORE_BLOCK_FLOATS);
-    EXPECT_EQ(veldra_block(work.memory, &launch, nullptr, nullptr, block.data()), VELDRA_OK) << spinRpm;
+    EXPECT_EQ(Block(work.memory, launch, nullptr, nullptr, block.data()), VELDRA_OK) << spinRpm;
     return block;
   };
   const double floor = VELDRA_LAUNCH_SPIN_FLOOR_RPM;
@@ -551,34 +640,41 @@ TEST(CoreInputs, AltitudeFromPressureInvertsTheFlightsPressure) {
 TEST(CoreErrors, NullArgumentsWriteNothing) {
   RawWorkspace work;
   float block[VELDRA_CORE_BLOCK_FLOATS];
-  veldra_shot_result result;
+  veldra_shot_result result = veldra_default_shot_result();
   veldra_surface surface = Surface("fairway");
-  veldra_ground ground;
-  veldra_launch launch;
-  veldra_draws draws;
-  const veldra_landing landing = {60.0, 40.0, 2500.0};
-  const veldra_swing swing = {0, 1.0, 1.0, 0.0, 0.0, 0.0};
+  veldra_ground ground = veldra_default_ground();
+  veldra_launch launch = veldra_default_launch();
+  veldra_draws draws = veldra_default_draws();
+  veldra_path_point point = veldra_default_path_point();
+  const veldra_landing landing = veldra_default_landing();
+  const veldra_swing swing = veldra_default_swing();
+  const veldra_shot_input input = Input(kDriver);
   double value;
   size_t count;
   void* const w = work.memory;
+  ASSERT_EQ(veldra_shot(w, &input, nullptr, nullptr), VELDRA_OK) << "a path to read";
   const struct {
     const char* call;
     std::function<int()> run;
   } cases[] = {
-      {"block: workspace", [&] { return veldra_block(nullptr, &kDriver, nullptr, nullptr, block); }},
-      {"block: launch", [&] { return veldra_block(w, nullptr, nullptr, nullptr, block); }},
-      {"block: block", [&] { return veldra_block(w, &kDriver, nullptr, nullptr, nullptr); }},
-      {"shot: workspace", [&] { return veldra_shot(nullptr, &kDriver, nullptr, nullptr, nullptr, block, &result); }},
-      {"shot: launch", [&] { return veldra_shot(w, nullptr, nullptr, nullptr, nullptr, block, &result); }},
-      {"shot: result", [&] { return veldra_shot(w, &kDriver, nullptr, nullptr, nullptr, block, nullptr); }},
-      {"shots: workspace", [&] { return veldra_shots(nullptr, 1, &kDriver, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr); }},
-      {"shots: launches", [&] { return veldra_shots(w, 1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr); }},
+      {"prepare: workspace", [&] { return veldra_workspace_prepare(nullptr, veldra_workspace_size()); }},
+      {"shot: workspace", [&] { return veldra_shot(nullptr, &input, block, &result); }},
+      {"shot: input", [&] { return veldra_shot(w, nullptr, block, &result); }},
+      {"shots: workspace", [&] { return veldra_shots(nullptr, 1, &input, nullptr, nullptr, nullptr); }},
+      {"shots: inputs", [&] { return veldra_shots(w, 1, nullptr, nullptr, nullptr, nullptr); }},
+      {"path_at: workspace", [&] { return veldra_path_at(nullptr, 0.0, &point); }},
+      {"path_at: point", [&] { return veldra_path_at(w, 0.0, nullptr); }},
+      {"path_end: end", [&] { return veldra_path_end(w, nullptr); }},
+      {"path_frames: count", [&] { return veldra_path_frames(w, 60.0, nullptr, 0, nullptr); }},
+      {"path_frames: points with room", [&] { return veldra_path_frames(w, 60.0, nullptr, 10, &count); }},
       {"bounce: workspace", [&] { return veldra_bounce(nullptr, &landing, nullptr, &surface, &ground); }},
       {"bounce: landing", [&] { return veldra_bounce(w, nullptr, nullptr, &surface, &ground); }},
       {"bounce: surface", [&] { return veldra_bounce(w, &landing, nullptr, nullptr, &ground); }},
       {"bounce: ground", [&] { return veldra_bounce(w, &landing, nullptr, &surface, nullptr); }},
       {"ground_path: workspace", [&] { return veldra_ground_path(nullptr, nullptr, 0, &count); }},
       {"ground_path: count", [&] { return veldra_ground_path(w, nullptr, 0, nullptr); }},
+      {"result_value: result", [&] { return veldra_result_value(nullptr, 0, &value); }},
+      {"result_value: value", [&] { return veldra_result_value(&result, 0, nullptr); }},
       {"surface_named: name", [&] { return veldra_surface_named(nullptr, 0.0, &surface); }},
       {"surface_named: surface", [&] { return veldra_surface_named("rough", 0.0, nullptr); }},
       {"surface_get: surface", [&] { return veldra_surface_get(nullptr, "friction", &value); }},
@@ -595,34 +691,40 @@ TEST(CoreErrors, NullArgumentsWriteNothing) {
   for (const auto& c : cases) {
     std::memset(block, 0x5A, sizeof block);
     const std::vector<float> untouched(block, block + VELDRA_CORE_BLOCK_FLOATS);
+    count = 777;
     EXPECT_EQ(c.run(), VELDRA_ERROR_NULL_ARGUMENT) << c.call;
     EXPECT_EQ(std::memcmp(block, untouched.data(), sizeof block), 0) << c.call << " wrote the block";
     EXPECT_EQ(std::memcmp(&surface, &before, sizeof surface), 0) << c.call << " wrote the surface";
+    EXPECT_EQ(count, 777u) << c.call << " wrote the count";
   }
 }
 
 TEST(CoreErrors, OutOfRangeNonFiniteAndUnknownInput) {
   RawWorkspace work;
   void* const w = work.memory;
-  veldra_surface surface;
+  veldra_surface surface = veldra_default_surface();
   const veldra_surface fairway = Surface("fairway");
   veldra_surface garbage;
   std::memset(&garbage, 0xFF, sizeof garbage);  // NaN parameters: no veldra_surface_* filled it
-  veldra_ground ground;
-  veldra_shot_result result;
-  veldra_launch launch;
+  garbage.struct_size = sizeof garbage;
+  veldra_ground ground = veldra_default_ground();
+  veldra_shot_result result = veldra_default_shot_result();
+  veldra_launch launch = veldra_default_launch();
   float block[VELDRA_CORE_BLOCK_FLOATS];
-  auto bounce = [&](veldra_landing landing) {
+  auto bounce = [&](double speed, double angle, double spin) {
+    const veldra_landing landing = Landing(speed, angle, spin);
     return veldra_bounce(w, &landing, nullptr, &fairway, &ground);
   };
   auto mouse = [&](veldra_swing swing, const veldra_draws* draws) {
     return veldra_mouse_launch(&swing, draws, &launch);
   };
   auto shot = [&](veldra_launch l, const veldra_conditions* c, const veldra_surface* s) {
-    return veldra_shot(w, &l, c, nullptr, s, block, &result);
+    return Shot(w, l, c, s, block, &result);
   };
-  const veldra_conditions hot = {0.0, 0.0, 0.0, kInf, 40.0};
-  const veldra_draws tooLarge = {32768, 0}, negative = {0, -1};
+  const veldra_conditions hot = Air(0.0, 0.0, 0.0, kInf, 40.0);
+  veldra_draws tooLarge = veldra_default_draws(), negative = veldra_default_draws();
+  tooLarge.spin = 32768;
+  negative.ball_speed = -1;
   const struct {
     const char* call;
     std::function<int()> run;
@@ -641,23 +743,25 @@ TEST(CoreErrors, OutOfRangeNonFiniteAndUnknownInput) {
       {"parameter too large", [&] { return veldra_surface_set(&surface, "friction", 2.5); }, VELDRA_ERROR_OUT_OF_RANGE},
       {"rolling resistance 0", [&] { return veldra_surface_set(&surface, "rolling_resistance", 0.0); }, VELDRA_ERROR_OUT_OF_RANGE},
       {"shot on a garbage surface", [&] { return shot(kDriver, nullptr, &garbage); }, VELDRA_ERROR_OUT_OF_RANGE},
-      {"bounce on a garbage surface", [&] { veldra_landing l = {60, 40, 2500}; return veldra_bounce(w, &l, nullptr, &garbage, &ground); }, VELDRA_ERROR_OUT_OF_RANGE},
-      {"landing speed 0", [&] { return bounce({0.0, 40.0, 2500.0}); }, VELDRA_ERROR_OUT_OF_RANGE},
-      {"landing speed NaN", [&] { return bounce({kNaN, 40.0, 2500.0}); }, VELDRA_ERROR_OUT_OF_RANGE},
-      {"landing speed infinite", [&] { return bounce({kInf, 40.0, 2500.0}); }, VELDRA_ERROR_OUT_OF_RANGE},
-      {"landing angle negative", [&] { return bounce({60.0, -1.0, 2500.0}); }, VELDRA_ERROR_OUT_OF_RANGE},
-      {"landing angle past vertical", [&] { return bounce({60.0, 90.5, 2500.0}); }, VELDRA_ERROR_OUT_OF_RANGE},
-      {"landing spin NaN", [&] { return bounce({60.0, 40.0, kNaN}); }, VELDRA_ERROR_OUT_OF_RANGE},
-      {"landing straight down with topspin", [&] { return bounce({30.0, 90.0, -3000.0}); }, VELDRA_OK},
-      {"club -1", [&] { return mouse({-1, 1, 1, 0, 0, 0}, nullptr); }, VELDRA_ERROR_OUT_OF_RANGE},
-      {"club 27", [&] { return mouse({27, 1, 1, 0, 0, 0}, nullptr); }, VELDRA_ERROR_OUT_OF_RANGE},
-      {"draw above 32767", [&] { return mouse({0, 1, 1, 0, 0, 0}, &tooLarge); }, VELDRA_ERROR_OUT_OF_RANGE},
-      {"draw below 0", [&] { return mouse({0, 1, 1, 0, 0, 0}, &negative); }, VELDRA_ERROR_OUT_OF_RANGE},
-      {"power NaN", [&] { return mouse({0, kNaN, 1, 0, 0, 0}, nullptr); }, VELDRA_ERROR_NOT_FINITE},
-      {"speed NaN", [&] { return shot({kNaN, 10, 0, 2600, 0}, nullptr, &fairway); }, VELDRA_ERROR_NOT_FINITE},
-      {"spin infinite", [&] { return shot({160, 10, 0, kInf, 0}, nullptr, &fairway); }, VELDRA_ERROR_NOT_FINITE},
+      {"bounce on a garbage surface", [&] { const veldra_landing l = veldra_default_landing(); return veldra_bounce(w, &l, nullptr, &garbage, &ground); }, VELDRA_ERROR_OUT_OF_RANGE},
+      {"landing speed 0", [&] { return bounce(0.0, 40.0, 2500.0); }, VELDRA_ERROR_OUT_OF_RANGE},
+      {"landing speed NaN", [&] { return bounce(kNaN, 40.0, 2500.0); }, VELDRA_ERROR_OUT_OF_RANGE},
+      {"landing speed infinite", [&] { return bounce(kInf, 40.0, 2500.0); }, VELDRA_ERROR_OUT_OF_RANGE},
+      {"landing angle negative", [&] { return bounce(60.0, -1.0, 2500.0); }, VELDRA_ERROR_OUT_OF_RANGE},
+      {"landing angle past vertical", [&] { return bounce(60.0, 90.5, 2500.0); }, VELDRA_ERROR_OUT_OF_RANGE},
+      {"landing spin NaN", [&] { return bounce(60.0, 40.0, kNaN); }, VELDRA_ERROR_OUT_OF_RANGE},
+      {"landing straight down with topspin", [&] { return bounce(30.0, 90.0, -3000.0); }, VELDRA_OK},
+      {"club -1", [&] { return mouse(Swing(-1, 1, 1, 0, 0, 0), nullptr); }, VELDRA_ERROR_OUT_OF_RANGE},
+      {"club 27", [&] { return mouse(Swing(27, 1, 1, 0, 0, 0), nullptr); }, VELDRA_ERROR_OUT_OF_RANGE},
+      {"draw above 32767", [&] { return mouse(veldra_default_swing(), &tooLarge); }, VELDRA_ERROR_OUT_OF_RANGE},
+      {"draw below 0", [&] { return mouse(veldra_default_swing(), &negative); }, VELDRA_ERROR_OUT_OF_RANGE},
+      {"power NaN", [&] { return mouse(Swing(0, kNaN, 1, 0, 0, 0), nullptr); }, VELDRA_ERROR_NOT_FINITE},
+      {"speed NaN", [&] { return shot(Launch(kNaN, 10, 0, 2600, 0), nullptr, &fairway); }, VELDRA_ERROR_NOT_FINITE},
+      {"spin infinite", [&] { return shot(Launch(160, 10, 0, kInf, 0), nullptr, &fairway); }, VELDRA_ERROR_NOT_FINITE},
       {"temperature infinite", [&] { return shot(kDriver, &hot, &fairway); }, VELDRA_ERROR_NOT_FINITE},
-      {"block of a NaN angle", [&] { veldra_launch l = {160, kNaN, 0, 2600, 0}; return veldra_block(w, &l, nullptr, nullptr, block); }, VELDRA_ERROR_NOT_FINITE},
+      {"block of a NaN angle", [&] { return Block(w, Launch(160, kNaN, 0, 2600, 0), nullptr, nullptr, block); }, VELDRA_ERROR_NOT_FINITE},
+      {"result field past the list", [&] { double v; return veldra_result_value(&result, 1000, &v); }, VELDRA_ERROR_OUT_OF_RANGE},
+      {"result field -1", [&] { double v; return veldra_result_value(&result, -1, &v); }, VELDRA_ERROR_OUT_OF_RANGE},
   };
   for (const auto& c : cases) EXPECT_EQ(c.run(), c.status) << c.call;
 }
@@ -665,15 +769,16 @@ TEST(CoreErrors, OutOfRangeNonFiniteAndUnknownInput) {
 TEST(CoreErrors, GroundPathBufferSizes) {
   RawWorkspace work;
   const veldra_surface fairway = Surface("fairway");
-  const veldra_landing landing = {60.0, 40.0, 2500.0};
-  veldra_ground ground;
+  const veldra_landing landing = veldra_default_landing();
+  veldra_ground ground = veldra_default_ground();
   ASSERT_EQ(veldra_bounce(work.memory, &landing, nullptr, &fairway, &ground), VELDRA_OK);
   size_t needed = 0;
   ASSERT_EQ(veldra_ground_path(work.memory, nullptr, 0, &needed), VELDRA_ERROR_BUFFER_TOO_SMALL);
   ASSERT_GT(needed, 1u);
   ASSERT_LE(needed, 512u);
-  std::vector<veldra_ground_point> points(needed + 1);
-  const veldra_ground_point sentinel = {-1.0, -1.0, -1.0, -1.0};
+  veldra_path_point sentinel = veldra_default_path_point();
+  sentinel.time_s = -1.0;
+  std::vector<veldra_path_point> points(needed + 1);
   const struct {
     size_t capacity;
     int status;
@@ -686,22 +791,18 @@ TEST(CoreErrors, GroundPathBufferSizes) {
     EXPECT_EQ(points[0].time_s, c.status == VELDRA_OK ? 0.0 : -1.0) << c.capacity << ": written only on success";
     EXPECT_EQ(points[needed].time_s, -1.0) << c.capacity << ": nothing past the path";
   }
-  // A NULL buffer that claims room: refused, and like every NULL argument it writes nothing.
-  size_t count = 12345;
-  EXPECT_EQ(veldra_ground_path(work.memory, nullptr, needed, &count), VELDRA_ERROR_NULL_ARGUMENT);
-  EXPECT_EQ(count, 12345u) << "the count was written";
 }
 
 TEST(CoreVersion, NumbersTextsAndStatuses) {
   EXPECT_STREQ(veldra_version(), VELDRA_VERSION_STRING);
   EXPECT_EQ(veldra_version_number(), VELDRA_VERSION_NUMBER);
   std::set<std::string> texts;
-  for (int status = VELDRA_OK; status <= VELDRA_ERROR_INTERNAL; ++status) {
+  for (int status = VELDRA_OK; status <= VELDRA_ERROR_BUSY; ++status) {
     ASSERT_NE(veldra_status_text(status), nullptr);
     texts.insert(veldra_status_text(status));
   }
   texts.insert(veldra_status_text(-1));
-  EXPECT_EQ(texts.size(), static_cast<size_t>(VELDRA_ERROR_INTERNAL + 2))
+  EXPECT_EQ(texts.size(), static_cast<size_t>(VELDRA_ERROR_BUSY + 2))
       << "a text of its own for every status and one for unknown codes";
 }
 

@@ -199,8 +199,8 @@ TEST(CalculateTrajectory, IgnoredSlotsAreNotRead) {
 }
 
 TEST(ComputeTrajectories, EveryShotOfABatchIsTheShotAlone) {
-  // Seven shots (four lanes, a pair, one), each in its own air and with another table than
-  // the built-in one, so every input of a shot must reach its own lane.
+  // Seven shots (four lanes, a pair, one), each in its own air, odd shots with another table
+  // than the built-in one, so every input of a shot must reach its own lane.
   CorrectionTable table = CarryCorrectionTable;
   for (int cell = 0; cell < kCorrectionCells; ++cell) table.Factors[cell] *= 1.0 + cell * 1e-4;
   const LaunchData launches[] = {{167.0, 10.9, 0.0, 2600.0, 0.0},  {120.0, 18.0, -3.0, 7000.0, 12.0},
@@ -217,15 +217,17 @@ TEST(ComputeTrajectories, EveryShotOfABatchIsTheShotAlone) {
   std::vector<ResultBlock> togetherBlocks(kShots), aloneBlocks(kShots);
   std::vector<TrajectoryWorkspace*> works;
   std::vector<ResultBlock*> blocks;
+  std::vector<const CorrectionTable*> tables;
   for (size_t i = 0; i < kShots; ++i) {
+    tables.push_back(i % 2 == 1 ? &table : &CarryCorrectionTable);
     together.push_back(std::make_unique<TrajectoryWorkspace>());
     alone.push_back(std::make_unique<TrajectoryWorkspace>());
     works.push_back(together.back().get());
     blocks.push_back(&togetherBlocks[i]);
   }
-  ComputeTrajectories(kShots, launches, conditions, works.data(), blocks.data(), table);
+  ComputeTrajectories(kShots, launches, conditions, works.data(), blocks.data(), tables.data());
   for (size_t i = 0; i < kShots; ++i) {
-    ComputeTrajectory(launches[i], conditions[i], *alone[i], aloneBlocks[i], table);
+    ComputeTrajectory(launches[i], conditions[i], *alone[i], aloneBlocks[i], *tables[i]);
     // Bit for bit; a NaN matches any NaN (which operand's NaN an operation passes on, sign
     // included, is the compiler's choice of operand order, not a value).
     for (int v = 0; v < kBlockFloats; ++v) {
