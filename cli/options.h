@@ -84,7 +84,7 @@ struct CommandOptions {
   std::string surfaceFile;  // overrides of the surface's values
   double stimpFeet = 10.0;
   CLI::Option* stimpOption = nullptr;
-  veldra_surface surfaceValue{};
+  veldra_surface surfaceValue = veldra_default_surface();
   bool surfaceRead = false;
   std::optional<double> surfaceStimpFeet;  // the reading a green took
   // The ground phase's surface, or nullptr without --surface (a surface file read once).

@@ -1,5 +1,6 @@
 #include "shot_result.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -50,16 +51,32 @@ double ComputedSpin(double spinRpm) {
 }  // namespace
 
 veldra_launch LaunchOf(const ShotInput& in) {
-  return {in.ballSpeedMph, in.vlaDeg, in.hlaDeg, in.spinRpm, in.spinAxisDeg};
+  veldra_launch launch = veldra_default_launch();
+  launch.ball_speed_mph = in.ballSpeedMph;
+  launch.vla_deg = in.vlaDeg;
+  launch.hla_deg = in.hlaDeg;
+  launch.spin_rpm = in.spinRpm;
+  launch.spin_axis_deg = in.spinAxisDeg;
+  return launch;
 }
 
 veldra_conditions ConditionsOf(const ShotInput& in) {
-  return {in.windSpeedFeetPerSecond, in.windDirectionDeg, in.altitudeFeet, in.temperatureF,
-          in.humidityPercent};
+  veldra_conditions air = veldra_default_conditions();
+  air.wind_speed_ft_s = in.windSpeedFeetPerSecond;
+  air.wind_direction_deg = in.windDirectionDeg;
+  air.altitude_ft = in.altitudeFeet;
+  air.temperature_f = in.temperatureF;
+  air.humidity_pct = in.humidityPercent;
+  return air;
 }
 
 Workspace::Workspace() : memory_(std::malloc(veldra_workspace_size())) {
   if (memory_ == nullptr) throw std::bad_alloc();
+  const int status = veldra_workspace_prepare(memory_.get(), veldra_workspace_size());
+  if (status != VELDRA_OK) {
+    throw std::runtime_error(std::string("the library refused its workspace: ") +
+                             veldra_status_text(status));
+  }
 }
 
 void Workspace::Free::operator()(void* memory) const { std::free(memory); }
@@ -137,10 +154,18 @@ void ReadGround(const veldra_ground& g, const veldra_surface& surface, const voi
   if (workspace != nullptr && result.landed) {
     std::size_t count = 0;
     veldra_ground_path(workspace, nullptr, 0, &count);
-    result.groundPath.resize(count);
+    result.groundPath.assign(count, veldra_default_path_point());
     if (count > 0 && veldra_ground_path(workspace, result.groundPath.data(), count, &count) != VELDRA_OK) {
       result.groundPath.clear();
     }
+    // A bounce turns the velocity at once, so the library gives its point twice, with the
+    // velocity before and after; a listing of positions keeps it once.
+    auto samePlace = [](const veldra_path_point& a, const veldra_path_point& b) {
+      return a.time_s == b.time_s && a.downrange_yd == b.downrange_yd &&
+             a.height_yd == b.height_yd && a.lateral_yd == b.lateral_yd;
+    };
+    result.groundPath.erase(std::unique(result.groundPath.begin(), result.groundPath.end(), samePlace),
+                            result.groundPath.end());
   }
 }
 
@@ -150,8 +175,13 @@ ShotResult ComputeLaunch(const veldra_launch& launch, const ShotInput& condition
   const veldra_conditions air = ConditionsOf(conditions);
   Trace(launch, air);
   std::vector<float> block(VELDRA_CORE_BLOCK_FLOATS);
-  veldra_shot_result shot{};
-  Check(veldra_shot(work.get(), &launch, &air, table, surface, block.data(), &shot));
+  veldra_shot_input input = veldra_default_shot_input();
+  input.launch = launch;
+  input.conditions = air;
+  input.table = table;
+  input.surface = surface;
+  veldra_shot_result shot = veldra_default_shot_result();
+  Check(veldra_shot(work.get(), &input, block.data(), &shot));
   ShotResult result = ReadShot(block.data(), shot, surface, work.get());
   result.computedSpinRpm = ComputedSpin(launch.spin_rpm);
   return result;
@@ -171,18 +201,26 @@ ShotResult ComputeShot(const ShotInput& in, const veldra_table* table,
 std::vector<ShotResult> ComputeShots(const std::vector<ShotInput>& inputs, Workspace& work,
                                      const veldra_table* table, const veldra_surface* surface) {
   const std::size_t n = inputs.size();
-  std::vector<veldra_launch> launches(n);
-  std::vector<veldra_conditions> conditions(n);
+  std::vector<veldra_shot_input> shotInputs(n, veldra_default_shot_input());
   for (std::size_t i = 0; i < n; ++i) {
-    launches[i] = LaunchOf(inputs[i]);
-    conditions[i] = ConditionsOf(inputs[i]);
-    Trace(launches[i], conditions[i]);
+    shotInputs[i].launch = LaunchOf(inputs[i]);
+    shotInputs[i].conditions = ConditionsOf(inputs[i]);
+    shotInputs[i].table = table;
+    shotInputs[i].surface = surface;
+    Trace(shotInputs[i].launch, shotInputs[i].conditions);
   }
   std::vector<float> blocks(n * VELDRA_CORE_BLOCK_FLOATS);
-  std::vector<veldra_shot_result> shots(n);
-  std::vector<int> statuses(n);
-  veldra_shots(work.get(), n, launches.data(), conditions.data(), table, surface, blocks.data(),
-               shots.data(), statuses.data());
+  std::vector<veldra_shot_result> shots(n, veldra_default_shot_result());
+  // A shot the library skips keeps its status; one the call refuses as a whole leaves every
+  // status at the call's.
+  std::vector<int> statuses(n, VELDRA_ERROR_INTERNAL);
+  const int status = veldra_shots(work.get(), n, shotInputs.data(), blocks.data(), shots.data(),
+                                  statuses.data());
+  if (status != VELDRA_OK && status != VELDRA_ERROR_NOT_FINITE) {
+    for (int& s : statuses) {
+      if (s == VELDRA_ERROR_INTERNAL) s = status;
+    }
+  }
   std::vector<ShotResult> results;
   results.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
@@ -190,7 +228,7 @@ std::vector<ShotResult> ComputeShots(const std::vector<ShotInput>& inputs, Works
     // The workspace holds only the last shot's ground path; a batch reports none.
     results.push_back(ReadShot(blocks.data() + i * VELDRA_CORE_BLOCK_FLOATS, shots[i], surface,
                                nullptr));
-    results.back().computedSpinRpm = ComputedSpin(launches[i].spin_rpm);
+    results.back().computedSpinRpm = ComputedSpin(shotInputs[i].launch.spin_rpm);
   }
   return results;
 }

@@ -78,7 +78,7 @@ struct ShotResult {
   int bounces = 0;
   double timeToRestSeconds = 0;
   bool spunBack = false, landed = false;
-  std::vector<veldra_ground_point> groundPath;  // touchdown to rest
+  std::vector<veldra_path_point> groundPath;  // touchdown to rest
 };
 
 // Which points an output lists: up to the landing, or all of the block's.

@@ -33,7 +33,7 @@ bool IsSurfaceParameter(const std::string& key) {
 
 // A name the library knows; a green also takes a Stimp reading.
 bool IsSurface(const std::string& name) {
-  veldra_surface probe;
+  veldra_surface probe = veldra_default_surface();
   return veldra_surface_named(name.c_str(), 0.0, &probe) == VELDRA_OK;
 }
 
@@ -123,13 +123,13 @@ double Number(const std::map<std::string, Value>& values, const std::string& pat
 }  // namespace
 
 bool IsGreen(const std::string& name) {
-  veldra_surface probe;
+  veldra_surface probe = veldra_default_surface();
   return veldra_surface_named(name.c_str(), veldra_input_range(VELDRA_INPUT_STIMP)->low, &probe) ==
          VELDRA_OK;
 }
 
 veldra_surface NamedSurface(const std::string& name, double stimpFeet) {
-  veldra_surface surface;
+  veldra_surface surface = veldra_default_surface();
   const int status = veldra_surface_named(name.c_str(), IsGreen(name) ? stimpFeet : 0.0, &surface);
   if (status != VELDRA_OK) {
     throw std::runtime_error("surface \"" + Excerpt(name) + "\" with --stimp " + Shortest(stimpFeet) +
@@ -180,7 +180,7 @@ veldra_surface ReadSurfaceFile(const std::string& path, const std::string& base,
     const veldra_range& stimp = *veldra_input_range(VELDRA_INPUT_STIMP);
     stimpFeet = Number(values, file, "stimp_ft", stimp.low, stimp.high);
   }
-  veldra_surface surface;
+  veldra_surface surface = veldra_default_surface();
   if (veldra_surface_named(name.c_str(), green ? stimpFeet : 0.0, &surface) != VELDRA_OK) {
     throw std::runtime_error(file + ": \"base\" names no surface: \"" + Excerpt(name) + "\"");
   }

@@ -55,7 +55,7 @@ LoadedTable ReadCorrectionTable(const std::string& path, bool allowExtreme) {
   text.resize(static_cast<std::size_t>(in.gcount()));
   if (in.bad()) throw std::runtime_error(file + ": cannot read the file");
   const std::shared_ptr<veldra_table> table = NewTable();
-  veldra_error error{};
+  veldra_error error = veldra_default_error();
   if (veldra_table_parse(text.data(), text.size(), allowExtreme ? VELDRA_PARSE_ALLOW_EXTREME : 0u,
                          table.get(), &error) != VELDRA_OK) {
     throw std::runtime_error(Where(file, error) + error.message);

@@ -42,7 +42,7 @@ bool CoreSurface(CommandOptions& options, veldra_surface& surface) {
   return true;
 }
 
-void PrintTable(const BounceCommand& c, const ShotResult& r, const std::vector<veldra_ground_point>& path) {
+void PrintTable(const BounceCommand& c, const ShotResult& r, const std::vector<veldra_path_point>& path) {
   const Units units = c.options.units;
   const UnitNames& u = NamesOf(units);
   const ShotInput& in = c.conditions;
@@ -100,9 +100,12 @@ int Run(BounceCommand& c) {
   if (!CoreSurface(c.options, surface)) return 1;
   c.context = c.options.Context();
   const Workspace workspace;
-  const veldra_landing landing = {c.speedMph, c.angleDeg, c.spinRpm};
+  veldra_landing landing = veldra_default_landing();
+  landing.speed_mph = c.speedMph;
+  landing.angle_deg = c.angleDeg;
+  landing.spin_rpm = c.spinRpm;
   const veldra_conditions conditions = ConditionsOf(c.conditions);
-  veldra_ground ground;
+  veldra_ground ground = veldra_default_ground();
   const int status = veldra_bounce(workspace.get(), &landing, &conditions, &surface, &ground);
   if (status != VELDRA_OK && status != VELDRA_ERROR_NOT_FINITE) {
     std::cerr << "veldra bounce: the landing is refused: " << veldra_status_text(status)
@@ -112,7 +115,7 @@ int Run(BounceCommand& c) {
   // The landing's ground phase as a shot's, from the pitch mark: no carry, so total = roll.
   ShotResult r;
   ReadGround(ground, surface, workspace.get(), r);
-  const std::vector<veldra_ground_point>& path = r.groundPath;
+  const std::vector<veldra_path_point>& path = r.groundPath;
   const Units units = c.options.units;
   switch (c.options.format) {
     case Format::Table:
@@ -129,7 +132,7 @@ int Run(BounceCommand& c) {
       std::cout << ContextComment(c.context);
       std::cout << "time_s,downrange_" << u.lengthKey << ",height_" << u.lengthKey << ",lateral_"
                 << u.lengthKey << "\n";
-      for (const veldra_ground_point& p : path) {
+      for (const veldra_path_point& p : path) {
         std::cout << CsvNumber(p.time_s) << "," << CsvNumber(Length(p.downrange_yd, units)) << ","
                   << CsvNumber(Length(p.height_yd, units)) << "," << CsvNumber(Length(p.lateral_yd, units)) << "\n";
       }
@@ -138,7 +141,7 @@ int Run(BounceCommand& c) {
     case Format::Json: {
       nlohmann::json points = nlohmann::json::array();
       const UnitNames& u = NamesOf(units);
-      for (const veldra_ground_point& p : path) {
+      for (const veldra_path_point& p : path) {
         points.push_back({{"time_s", JsonNumber(p.time_s)},
                           {std::string("downrange_") + u.lengthKey, JsonNumber(Length(p.downrange_yd, units))},
                           {std::string("height_") + u.lengthKey, JsonNumber(Length(p.height_yd, units))},

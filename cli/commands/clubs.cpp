@@ -60,8 +60,10 @@ int Run(ClubsCommand& c) {
   veldra_launch launches[VELDRA_CORE_CLUB_COUNT];
   std::vector<ShotInput> inputs;
   for (int i = 0; i < VELDRA_CORE_CLUB_COUNT; ++i) {
-    const veldra_swing swing = {i, 1.0, 1.0, 0.0, 0.0, 0.0};
-    launches[i] = veldra_launch{};
+    // The default swing is a full one without offsets.
+    veldra_swing swing = veldra_default_swing();
+    swing.club_index = i;
+    launches[i] = veldra_default_launch();
     veldra_mouse_launch(&swing, nullptr, &launches[i]);
     ShotInput in = conditions;
     in.ballSpeedMph = launches[i].ball_speed_mph;

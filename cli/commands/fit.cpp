@@ -114,16 +114,21 @@ int RunFit(const FitOptions& options) {
   std::vector<veldra_fit_shot> measured;
   for (std::size_t i = 0; i < shots.size(); ++i) {
     const FittedShot& s = shots[i];
-    measured.push_back({LaunchOf(s.input), ConditionsOf(s.input), s.measuredCarryYards,
-                        s.measuredApexYards.value_or(NAN), static_cast<int>(i)});
+    veldra_fit_shot shot = veldra_default_fit_shot();
+    shot.launch = LaunchOf(s.input);
+    shot.conditions = ConditionsOf(s.input);
+    shot.measured_carry_yd = s.measuredCarryYards;
+    shot.measured_apex_yd = s.measuredApexYards.value_or(NAN);
+    shot.group = static_cast<int>(i);
+    measured.push_back(shot);
   }
-  veldra_fit_options fitOptions = VELDRA_FIT_OPTIONS_DEFAULT;
+  veldra_fit_options fitOptions = veldra_default_fit_options();
   fitOptions.apex_weight = options.apexWeight;
   fitOptions.smoothness = options.smoothness.value_or(0.0);
   fitOptions.folds = options.folds;
   const std::shared_ptr<veldra_table> fitted = NewTable();
-  veldra_fit_report fit{};
-  veldra_error error{};
+  veldra_fit_report fit = veldra_default_fit_report();
+  veldra_error error = veldra_default_error();
   const int status = veldra_fit(measured.data(), measured.size(), options.start.table,
                                 &fitOptions, fitted.get(), &fit, &error);
   if (status != VELDRA_OK) {

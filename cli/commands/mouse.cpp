@@ -55,11 +55,16 @@ int Run(MouseCommand& c) {
   // that launch.
   const int64_t seedSecond =
       c.timeOption->count() > 0 ? c.second : static_cast<int64_t>(std::time(nullptr));
-  veldra_draws draws{};
+  veldra_draws draws = veldra_default_draws();
   veldra_scatter_draws(seedSecond, &draws);
-  const veldra_swing swing = {clubIndex,      c.power,      c.launchFactor,
-                              c.launchOffset, mouse.hlaDeg, mouse.spinAxisDeg};
-  veldra_launch launch{};
+  veldra_swing swing = veldra_default_swing();
+  swing.club_index = clubIndex;
+  swing.power = c.power;
+  swing.launch_factor = c.launchFactor;
+  swing.launch_offset_deg = c.launchOffset;
+  swing.hla_deg = mouse.hlaDeg;
+  swing.spin_axis_deg = mouse.spinAxisDeg;
+  veldra_launch launch = veldra_default_launch();
   // A launch that is not finite (extreme swings) flies as a flight that is not finite.
   veldra_mouse_launch(&swing, &draws, &launch);
   Workspace work;

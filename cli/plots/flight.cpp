@@ -59,7 +59,7 @@ PlotShot InUnits(PlotShot shot, Units units) {
                     &r.restDownrangeYards, &r.restLateralYards}) {
     *v = Length(*v, units);
   }
-  for (veldra_ground_point& g : r.groundPath) {
+  for (veldra_path_point& g : r.groundPath) {
     g.downrange_yd = Length(g.downrange_yd, units);
     g.height_yd = Length(g.height_yd, units);
     g.lateral_yd = Length(g.lateral_yd, units);
@@ -97,7 +97,7 @@ void WriteFlightPlot(const std::string& path, const std::vector<PlotShot>& given
       maxLateral = std::max(maxLateral, std::fabs(static_cast<double>(p.lateralYards)));
     }
     maxDownrange = std::max({maxDownrange, static_cast<double>(r.carryYards), shot.measuredCarryYards.value_or(0.0)});
-    for (const veldra_ground_point& g : r.groundPath) {
+    for (const veldra_path_point& g : r.groundPath) {
       maxDownrange = std::max(maxDownrange, g.downrange_yd);
       maxHeight = std::max(maxHeight, g.height_yd);
       maxLateral = std::max(maxLateral, std::fabs(g.lateral_yd));
@@ -211,7 +211,7 @@ void WriteFlightPlot(const std::string& path, const std::vector<PlotShot>& given
     // Bounce and roll on the ground, to the rest point.
     if (r.hasGround && !r.groundPath.empty()) {
       std::ostringstream groundSideView, groundTopView;
-      for (const veldra_ground_point& g : r.groundPath) {
+      for (const veldra_path_point& g : r.groundPath) {
         groundSideView << sideView.X(g.downrange_yd) << ',' << sideView.Y(g.height_yd) << ' ';
         groundTopView << topView.X(g.downrange_yd) << ',' << topView.Y(g.lateral_yd) << ' ';
       }
