@@ -84,8 +84,9 @@ for arch in x86_64 i686; do
   else
     echo "FAIL: $arch veldra.dll's version resource lacks $version"; status=1
   fi
-  if x86_64-w64-mingw32-nm -C "$dll" 2>/dev/null | grep -Eq 'ComputeGroundPhase|ResolveSurface|ComputeFlightMetrics|[Cc]alibrat|veldra_'; then
-    echo "FAIL: $arch VeldraDLL.dll holds ground, calibration or core interface code"; status=1
+  # The exports take the core's shot road, but not its C interface or the calibration.
+  if x86_64-w64-mingw32-nm "$dll" 2>/dev/null | grep -Eq 'FitCorrectionTable|ParseCorrectionTable|[Cc]alibrat|^[0-9a-f]* [A-Za-z] _?veldra_'; then
+    echo "FAIL: $arch VeldraDLL.dll holds calibration or core interface code"; status=1
   fi
 
   run="$work/$arch"

@@ -148,7 +148,7 @@ template <> veldra_fit_report Default<veldra_fit_report>();
 template <class T>
 bool ReadSized(const T* host, T& out) {
   const size_t covered = CoveredBytes<T>(HostSize(host));
-  if (covered == 0) return false;
+  if (covered <= sizeof(uint32_t)) return false;
   out = Default<T>();
   std::memcpy(reinterpret_cast<char*>(&out) + sizeof(uint32_t),
               reinterpret_cast<const char*>(host) + sizeof(uint32_t), covered - sizeof(uint32_t));
@@ -167,6 +167,7 @@ bool WritableSized(const T* host) {
 template <class T>
 void WriteSized(const T& value, T* host) {
   const size_t covered = CoveredBytes<T>(HostSize(host));
+  if (covered <= sizeof(uint32_t)) return;
   std::memcpy(reinterpret_cast<char*>(host) + sizeof(uint32_t),
               reinterpret_cast<const char*>(&value) + sizeof(uint32_t), covered - sizeof(uint32_t));
 }

@@ -285,11 +285,11 @@ int ShotResults(Workspace& work, int lane, const ShotRequest& request, float* bl
 
 void ComputeShots(Workspace& work, size_t count, const ShotRequest* requests, float* const* blocks,
                   veldra_shot_result* results, int* statuses) {
-  TrajectoryWorkspace* trajectories[kFlightLanes];
-  ResultBlock* laneBlocks[kFlightLanes];
-  LaunchData launches[kFlightLanes];
-  FlightConditions air[kFlightLanes];
-  const CorrectionTable* tables[kFlightLanes];
+  TrajectoryWorkspace* trajectories[kFlightLanes] = {};
+  ResultBlock* laneBlocks[kFlightLanes] = {};
+  LaunchData launches[kFlightLanes] = {};
+  FlightConditions air[kFlightLanes] = {};
+  const CorrectionTable* tables[kFlightLanes] = {};
   for (size_t l = 0; l < count; ++l) {
     trajectories[l] = &work.Trajectory[l];
     laneBlocks[l] = &work.Block[l];
