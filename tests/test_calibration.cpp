@@ -170,10 +170,33 @@ Table Bumped() {
 }
 
 struct Workspace {
-  Workspace() : memory(std::malloc(veldra_workspace_size())) {}
+  Workspace() : memory(std::malloc(veldra_workspace_size())) {
+    EXPECT_EQ(veldra_workspace_prepare(memory, veldra_workspace_size()), VELDRA_OK);
+  }
   ~Workspace() { std::free(memory); }
+  Workspace(const Workspace&) = delete;
+  Workspace& operator=(const Workspace&) = delete;
   void* memory;
 };
+
+veldra_launch Launch(double speedMph, double vlaDeg, double spinRpm) {
+  veldra_launch launch = veldra_default_launch();
+  launch.ball_speed_mph = speedMph;
+  launch.vla_deg = vlaDeg;
+  launch.spin_rpm = spinRpm;
+  return launch;
+}
+
+// The carry and apex the library computes for a measured shot's launch and air with table.
+veldra_shot_result Flown(void* work, const veldra_fit_shot& s, const veldra_table* table) {
+  veldra_shot_input input = veldra_default_shot_input();
+  input.launch = s.launch;
+  input.conditions = s.conditions;
+  input.table = table;
+  veldra_shot_result result = veldra_default_shot_result();
+  EXPECT_EQ(veldra_shot(work, &input, nullptr, &result), VELDRA_OK);
+  return result;
+}
 
 // Shots over the table's range whose measured carry and apex are what the library computes
 // with `truth` (plus Gaussian noise of noiseYards), humidity varied.
@@ -186,13 +209,12 @@ std::vector<veldra_fit_shot> ShotsFlownWith(const veldra_table* truth, double no
   std::vector<veldra_fit_shot> shots;
   for (int i = 0; i < speeds; ++i) {
     for (int j = 0; j < spins; ++j) {
-      veldra_fit_shot s{};
-      s.launch = {42.0 + i * 6.7 + jitter(random), 12.0 + (i + j) % 9, 0.0,
-                  950.0 + j * 460.0 + 100.0 * jitter(random), 0.0};
-      s.conditions = {0.0, 0.0, 0.0, 75.0, 20.0 + 10.0 * (j % 7)};
-      veldra_shot_result result;
-      EXPECT_EQ(veldra_shot(work.memory, &s.launch, &s.conditions, truth, nullptr, nullptr, &result),
-                VELDRA_OK);
+      veldra_fit_shot s = veldra_default_fit_shot();
+      // The jitters are drawn in this order: the speed's, then the spin's.
+      const double speed = 42.0 + i * 6.7 + jitter(random);
+      s.launch = Launch(speed, 12.0 + (i + j) % 9, 950.0 + j * 460.0 + 100.0 * jitter(random));
+      s.conditions.humidity_pct = 20.0 + 10.0 * (j % 7);
+      const veldra_shot_result result = Flown(work.memory, s, truth);
       s.measured_carry_yd = result.carry_yd + (noiseYards > 0 ? noise(random) : 0.0);
       s.measured_apex_yd = result.apex_yd;
       shots.push_back(s);
@@ -209,8 +231,10 @@ struct Fit {
 };
 
 Fit RunFit(const std::vector<veldra_fit_shot>& shots, const veldra_table* start = nullptr,
-           veldra_fit_options options = VELDRA_FIT_OPTIONS_DEFAULT) {
+           veldra_fit_options options = veldra_default_fit_options()) {
   Fit f{};
+  f.report = veldra_default_fit_report();
+  f.error = veldra_default_error();
   f.status = veldra_fit(shots.data(), shots.size(), start, &options, f.table.get(), &f.report,
                         &f.error);
   return f;
@@ -312,7 +336,7 @@ TEST(Fit, NeverEndsWorseThanItsStartOnItsShots) {
     std::vector<veldra_fit_shot> shots = base;
     for (veldra_fit_shot& s : shots) s.measured_carry_yd *= c.carryScale;
     if (c.typoShot >= 0) shots[static_cast<std::size_t>(c.typoShot)].measured_carry_yd = 2750.0;
-    veldra_fit_options options = VELDRA_FIT_OPTIONS_DEFAULT;
+    veldra_fit_options options = veldra_default_fit_options();
     options.smoothness = c.smoothness;
     const Fit fit = RunFit(shots, nullptr, options);
     ASSERT_EQ(fit.status, VELDRA_OK) << fit.error.message;
@@ -336,13 +360,11 @@ TEST(Fit, NeverEndsWorseThanItsStartOnItsShots) {
 
 TEST(Fit, ShotsOutsideTheGridReadItsEdgeAndAreCounted) {
   std::vector<veldra_fit_shot> shots = ShotsFlownWith(nullptr, 0.0, 6, 3, 3);
-  const veldra_launch outside[] = {{230.0, 9.0, 0.0, 2500.0, 0.0},
-                                   {150.0, 20.0, 0.0, 13500.0, 0.0},
-                                   {240.0, 8.0, 0.0, 12500.0, 0.0}};
+  const veldra_launch outside[] = {Launch(230.0, 9.0, 2500.0), Launch(150.0, 20.0, 13500.0),
+                                   Launch(240.0, 8.0, 12500.0)};
   for (const veldra_launch& launch : outside) {
-    veldra_fit_shot s{};
+    veldra_fit_shot s = veldra_default_fit_shot();
     s.launch = launch;
-    s.conditions = VELDRA_CONDITIONS_DEFAULT;
     s.measured_carry_yd = 300.0;
     s.measured_apex_yd = kNaN;
     shots.push_back(s);
@@ -382,8 +404,7 @@ TEST(Fit, CrossValidatesByGroupSoDuplicatesDoNotFoolIt) {
     Workspace work;
     double squares = 0.0;
     for (const veldra_fit_shot& s : heldOut) {
-      veldra_shot_result r;
-      veldra_shot(work.memory, &s.launch, &s.conditions, &table.value, nullptr, nullptr, &r);
+      const veldra_shot_result r = Flown(work.memory, s, &table.value);
       squares += (r.carry_yd - s.measured_carry_yd) * (r.carry_yd - s.measured_carry_yd);
     }
     return std::sqrt(squares / static_cast<double>(heldOut.size()));
@@ -408,7 +429,7 @@ TEST(Fit, MayWriteOverItsStart) {
   const std::vector<veldra_fit_shot> shots = ShotsFlownWith(Bumped().get(), 1.0, 3, 5, 4);
   const Fit apart = RunFit(shots);
   Table inPlace;
-  veldra_fit_options options = VELDRA_FIT_OPTIONS_DEFAULT;
+  const veldra_fit_options options = veldra_default_fit_options();
   ASSERT_EQ(veldra_fit(shots.data(), shots.size(), inPlace.get(), &options, inPlace.get(), nullptr,
                        nullptr),
             VELDRA_OK);
@@ -422,8 +443,16 @@ TEST(Fit, RefusesBadArgumentsAndWritesNothing) {
     change(shots[2]);
     return shots;
   };
+  // A filled start whose factor was overwritten behind the library's back.
   Table garbage;
   garbage.value.Correction.Factors[7] = 1e-71;
+  auto options = [](double apexWeight, double smoothness, int folds) {
+    veldra_fit_options o = veldra_default_fit_options();
+    o.apex_weight = apexWeight;
+    o.smoothness = smoothness;
+    o.folds = folds;
+    return o;
+  };
   struct Case {
     const char* name;
     std::vector<veldra_fit_shot> shots;
@@ -431,7 +460,7 @@ TEST(Fit, RefusesBadArgumentsAndWritesNothing) {
     const veldra_table* start;
     int status, line;
   };
-  const veldra_fit_options defaults = VELDRA_FIT_OPTIONS_DEFAULT;
+  const veldra_fit_options defaults = veldra_default_fit_options();
   const Case cases[] = {
       {"no shots", {}, defaults, nullptr, VELDRA_ERROR_NO_DATA, 0},
       {"NaN speed", with([](veldra_fit_shot& s) { s.launch.ball_speed_mph = kNaN; }), defaults, nullptr, VELDRA_ERROR_OUT_OF_RANGE, 3},
@@ -440,22 +469,22 @@ TEST(Fit, RefusesBadArgumentsAndWritesNothing) {
       {"carry 1e308", with([](veldra_fit_shot& s) { s.measured_carry_yd = 1e308; }), defaults, nullptr, VELDRA_ERROR_OUT_OF_RANGE, 3},
       {"carry -1e308", with([](veldra_fit_shot& s) { s.measured_carry_yd = -1e308; }), defaults, nullptr, VELDRA_ERROR_OUT_OF_RANGE, 3},
       {"infinite apex", with([](veldra_fit_shot& s) { s.measured_apex_yd = INFINITY; }), defaults, nullptr, VELDRA_ERROR_OUT_OF_RANGE, 3},
-      {"negative apex weight", good, {-1.0, 0.0, 5}, nullptr, VELDRA_ERROR_OUT_OF_RANGE, 0},
-      {"NaN apex weight", good, {kNaN, 0.0, 5}, nullptr, VELDRA_ERROR_OUT_OF_RANGE, 0},
-      {"negative smoothness", good, {0.0, -1.0, 5}, nullptr, VELDRA_ERROR_OUT_OF_RANGE, 0},
-      {"NaN smoothness", good, {0.0, kNaN, 5}, nullptr, VELDRA_ERROR_OUT_OF_RANGE, 0},
-      {"huge smoothness", good, {0.0, 1e13, 5}, nullptr, VELDRA_ERROR_OUT_OF_RANGE, 0},
-      {"one fold", good, {0.0, 0.0, 1}, nullptr, VELDRA_ERROR_OUT_OF_RANGE, 0},
-      {"negative folds", good, {0.0, 0.0, -3}, nullptr, VELDRA_ERROR_OUT_OF_RANGE, 0},
-      {"too many folds", good, {0.0, 0.0, 101}, nullptr, VELDRA_ERROR_OUT_OF_RANGE, 0},
-      {"unfilled start", good, defaults, garbage.get(), VELDRA_ERROR_OUT_OF_RANGE, 0},
+      {"negative apex weight", good, options(-1.0, 0.0, 5), nullptr, VELDRA_ERROR_OUT_OF_RANGE, 0},
+      {"NaN apex weight", good, options(kNaN, 0.0, 5), nullptr, VELDRA_ERROR_OUT_OF_RANGE, 0},
+      {"negative smoothness", good, options(0.0, -1.0, 5), nullptr, VELDRA_ERROR_OUT_OF_RANGE, 0},
+      {"NaN smoothness", good, options(0.0, kNaN, 5), nullptr, VELDRA_ERROR_OUT_OF_RANGE, 0},
+      {"huge smoothness", good, options(0.0, 1e13, 5), nullptr, VELDRA_ERROR_OUT_OF_RANGE, 0},
+      {"one fold", good, options(0.0, 0.0, 1), nullptr, VELDRA_ERROR_OUT_OF_RANGE, 0},
+      {"negative folds", good, options(0.0, 0.0, -3), nullptr, VELDRA_ERROR_OUT_OF_RANGE, 0},
+      {"too many folds", good, options(0.0, 0.0, 101), nullptr, VELDRA_ERROR_OUT_OF_RANGE, 0},
+      {"start holding a factor outside the range", good, defaults, garbage.get(), VELDRA_ERROR_OUT_OF_RANGE, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     veldra_table fitted;
     std::memset(&fitted, 0x5A, sizeof fitted);
-    veldra_fit_report report;
-    veldra_error error{};
+    veldra_fit_report report = veldra_default_fit_report();
+    veldra_error error = veldra_default_error();
     EXPECT_EQ(veldra_fit(c.shots.data(), c.shots.size(), c.start, &c.options, &fitted, &report, &error),
               c.status);
     EXPECT_EQ(error.line, c.line) << error.message;
@@ -469,11 +498,21 @@ TEST(Fit, RefusesBadArgumentsAndWritesNothing) {
   EXPECT_EQ(veldra_fit(good.data(), good.size(), nullptr, nullptr, nullptr, nullptr, nullptr), VELDRA_ERROR_NULL_ARGUMENT);
   EXPECT_EQ(veldra_fit(good.data(), good.size(), nullptr, nullptr, fitted.get(), nullptr, nullptr), VELDRA_OK)
       << "NULL options: the defaults";
-  // Zero-initialised options are the defaults too (0 folds: 5).
-  veldra_fit_options zero{};
-  veldra_fit_report report;
+  // Options of zeros are the defaults too (0 folds: 5).
+  const veldra_fit_options zero = options(0.0, 0.0, 0);
+  veldra_fit_report report = veldra_default_fit_report();
   EXPECT_EQ(veldra_fit(good.data(), good.size(), nullptr, &zero, fitted.get(), &report, nullptr), VELDRA_OK);
   EXPECT_EQ(report.shots, 4);
+  // A start no table call filled is refused before anything is read, fitted untouched.
+  std::vector<unsigned char> unfilled(veldra_table_size(), 0);
+  veldra_table untouched;
+  std::memset(&untouched, 0x5A, sizeof untouched);
+  EXPECT_EQ(veldra_fit(good.data(), good.size(), reinterpret_cast<const veldra_table*>(unfilled.data()),
+                       nullptr, &untouched, nullptr, nullptr),
+            VELDRA_ERROR_NOT_PREPARED);
+  for (std::size_t i = 0; i < sizeof untouched; ++i) {
+    ASSERT_EQ(reinterpret_cast<const unsigned char*>(&untouched)[i], 0x5A) << "written on failure";
+  }
 }
 
 }  // namespace

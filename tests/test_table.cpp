@@ -63,6 +63,7 @@ struct Parsed {
 
 Parsed Parse(const std::string& text, unsigned flags = 0) {
   Parsed p{};
+  p.error = veldra_default_error();
   p.status = veldra_table_parse(text.data(), text.size(), flags, &p.table, &p.error);
   return p;
 }
@@ -125,7 +126,7 @@ TEST(TableParse, RefusesMalformedTextNamingLineAndColumn) {
     SCOPED_TRACE(c.name);
     veldra_table table;
     std::memset(&table, 0x5A, sizeof table);
-    veldra_error error{};
+    veldra_error error = veldra_default_error();
     EXPECT_EQ(veldra_table_parse(c.text.data(), c.text.size(), 0, &table, &error), VELDRA_ERROR_PARSE);
     EXPECT_EQ(error.line, c.line);
     EXPECT_EQ(error.column, c.column);
@@ -222,7 +223,7 @@ TEST(TableParse, LongInputsTakeLinearTime) {
 
 TEST(TableParse, ChecksItsArguments) {
   veldra_table table;
-  veldra_error error{};
+  veldra_error error = veldra_default_error();
   const std::string text = Format(nullptr);
   EXPECT_EQ(veldra_table_parse(nullptr, 10, 0, &table, &error), VELDRA_ERROR_NULL_ARGUMENT);
   EXPECT_EQ(veldra_table_parse(text.data(), text.size(), 0, nullptr, &error), VELDRA_ERROR_NULL_ARGUMENT);
@@ -299,8 +300,9 @@ TEST(TableFormat, RefusesSmallBuffersAndFactorsNoTableCanHold) {
   EXPECT_EQ(veldra_table_format(nullptr, nullptr, 5, &length), VELDRA_ERROR_NULL_ARGUMENT);
   EXPECT_EQ(veldra_table_format(nullptr, &buffer[0], buffer.size(), nullptr), VELDRA_ERROR_NULL_ARGUMENT);
 
-  // Memory never filled by the library: tiny, huge and non-finite values print nothing (a
-  // fixed-notation 1e-71 or 1e300 does not fit a factor's room).
+  // A filled table whose factor was overwritten behind the library's back: tiny, huge and
+  // non-finite values print nothing (a fixed-notation 1e-71 or 1e300 does not fit a factor's
+  // room).
   for (double garbage : {1e-71, 1e-321, 1e300, -1.0, std::numeric_limits<double>::quiet_NaN(),
                          std::numeric_limits<double>::infinity()}) {
     SCOPED_TRACE(garbage);
@@ -392,7 +394,10 @@ TEST(TableCells, ChecksRowsColumnsAndFactors) {
   EXPECT_EQ(veldra_table_factor(nullptr, 9, 3, &read), VELDRA_OK);
   EXPECT_EQ(read, veldra::CarryCorrectionTable.Factors[9 * 13 + 3]);
   EXPECT_EQ(veldra_table_set_factor(nullptr, 0, 0, 1.0), VELDRA_ERROR_NULL_ARGUMENT);
-  EXPECT_EQ(veldra_table_size(), sizeof(double) * VELDRA_TABLE_ROWS * VELDRA_TABLE_COLUMNS);
+  // The factors and the mark that tells a filled table from memory of its size.
+  EXPECT_EQ(veldra_table_size(), sizeof(veldra_table));
+  EXPECT_EQ(veldra_table_size(),
+            sizeof(uint64_t) + sizeof(double) * VELDRA_TABLE_ROWS * VELDRA_TABLE_COLUMNS);
 }
 
 TEST(TableLookup, IsTheFlightsLookup) {
@@ -408,8 +413,10 @@ TEST(TableLookup, IsTheFlightsLookup) {
     for (const veldra_table* t : {static_cast<const veldra_table*>(nullptr), &table}) {
       double factor = 0.0;
       ASSERT_EQ(veldra_table_lookup(t, c.speed, c.spin, &factor), VELDRA_OK);
-      EXPECT_EQ(factor, static_cast<double>(veldra::LookupCorrectionFactor(
-                            veldra::capi::TableOf(t), c.speed, c.spin)));
+      const veldra::CorrectionTable* flown = veldra::capi::TableOf(t);
+      ASSERT_NE(flown, nullptr);
+      EXPECT_EQ(factor,
+                static_cast<double>(veldra::LookupCorrectionFactor(*flown, c.speed, c.spin)));
       EXPECT_TRUE(std::isfinite(factor));
     }
   }
