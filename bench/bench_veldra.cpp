@@ -308,8 +308,11 @@ struct FourWork {
   ResultBlock block[kTogether];
   TrajectoryWorkspace* works[kTogether];
   ResultBlock* blocks[kTogether];
+  const CorrectionTable* tables[kTogether];  // the built-in table, as one at a time
   FourWork() {
-    for (int i = 0; i < kTogether; ++i) works[i] = &work[i], blocks[i] = &block[i];
+    for (int i = 0; i < kTogether; ++i) {
+      works[i] = &work[i], blocks[i] = &block[i], tables[i] = &CarryCorrectionTable;
+    }
   }
 };
 FourWork& Four() {
@@ -326,7 +329,7 @@ void RunFourAlone() {
 
 void RunFourTogether() {
   FourWork& f = Four();
-  ComputeTrajectories(kTogether, kFour, kFourAir, f.works, f.blocks);
+  ComputeTrajectories(kTogether, kFour, kFourAir, f.works, f.blocks, f.tables);
   benchmark::DoNotOptimize(f.block[kTogether - 1].Values[VELDRA_SUMMARY_CARRY]);
   benchmark::ClobberMemory();
 }
