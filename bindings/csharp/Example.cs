@@ -1,4 +1,5 @@
-// A Unity-style host in a minute: compute a drive, read the copied result.
+// A Unity-style host in a minute: a drive through the five exports (a copied result), then
+// through the core (one instance per thread, nothing allocated per shot, the path per frame).
 using System;
 using Veldra;
 
@@ -14,5 +15,21 @@ static class Example
 
         TrajectoryResult wedge = VeldraLibrary.CalculateTrajectoryMouse(clubIndex: 22, power: 0.8);
         Console.WriteLine("mouse PW carry {0:F2} yd", wedge.Carry);
+
+        // Made once: the core, the surface the ball lands on, the input and the result.
+        using (var core = new VeldraCore())
+        using (SurfaceHandle fairway = SurfaceHandle.Named("fairway"))
+        {
+            ShotInput input = ShotInput.Create(Launch.Create(167, 10.9, 0, 2600, 0));
+            input.SetSurface(fairway);
+            ShotResult result = ShotResult.Default;
+            if (core.Shot(ref input, ref result) == VeldraCore.ErrorNotFinite) return;  // nothing to show
+            Console.WriteLine("core: carry {0:F2} yd, total {1:F2} yd at rest after {2:F2} s",
+                              result.CarryYd, result.Ground.TotalYd, result.Ground.TimeToRestS);
+            // Each frame: the ball at the frame's time, from the launch to rest.
+            PathPoint ball = PathPoint.Default;
+            for (double t = 0; t < core.PathEnd(); t += 1.0 / 60)
+                core.PathAt(t, ref ball);  // ball.DownrangeYd, ball.HeightYd, ball.LateralYd
+        }
     }
 }

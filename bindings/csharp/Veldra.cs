@@ -109,9 +109,8 @@ namespace Veldra
                 windSpeedFtPerS, windDirectionDeg, 0, 0, altitudeFt, temperatureF, 0, 0, spinAxisDeg));
         }
 
-        /// <summary>A mouse-played shot of club 0..26 (see ClubCodes); an index outside gives no points.</summary>
-        // The same shot copied into the caller's block (VeldraLibrary.BlockFloats floats), with
-        // no allocation: a host that computes many shots keeps one array.
+        /// <summary>The same shot copied into the caller's block (BlockFloats floats), with no
+        /// allocation: a host that computes many shots keeps one array.</summary>
         public static void CalculateTrajectory(float[] block,
             double ballSpeedMph, double vlaDeg, double hlaDeg, double spinRpm, double spinAxisDeg,
             double windSpeedFtPerS = 0, double windDirectionDeg = 0, double altitudeFt = 0,
@@ -124,6 +123,7 @@ namespace Veldra
                 block, 0, BlockFloats);
         }
 
+        /// <summary>A mouse-played shot of club 0..26 (see ClubCodes); an index outside gives no points.</summary>
         public static TrajectoryResult CalculateTrajectoryMouse(
             int clubIndex, double power = 1, double launchFactor = 1, double launchOffsetDeg = 0,
             double hlaDeg = 0, double windSpeedFtPerS = 0, double windDirectionDeg = 0,

@@ -8,6 +8,6 @@ out=$1
 refs=/usr/lib/mono/4.7.2-api
 [[ -f "$refs/mscorlib.dll" ]] || { echo "build.sh: $refs/mscorlib.dll missing (mono-devel)" >&2; exit 1; }
 mkdir -p "$out"
-mcs -nologo -warnaserror -target:library -optimize+ -debug:portable -nostdlib \
+mcs -nologo -warnaserror -unsafe -target:library -optimize+ -debug:portable -nostdlib \
   -r:"$refs/mscorlib.dll" -r:"$refs/System.dll" -doc:"$out/Veldra.xml" -nowarn:1591 \
   -out:"$out/Veldra.dll" "$here/AssemblyInfo.cs" "$here/Veldra.cs" "$here/VeldraCore.cs"

@@ -18,10 +18,9 @@ if [[ -n "${2:-}" ]]; then
 else
   "$here/build.sh" "$out" || exit 1
 fi
-mcs -nologo -warnaserror -r:"$out/Veldra.dll" -out:"$out/VeldraTests.exe" "$here/tests/VeldraTests.cs" \
-  "$here/tests/VeldraCoreTests.cs" || exit 1
+mcs -nologo -warnaserror -unsafe -r:"$out/Veldra.dll" -out:"$out/VeldraTests.exe" "$here"/tests/*.cs || exit 1
 mcs -nologo -warnaserror -r:"$out/Veldra.dll" -out:"$out/Example.exe" "$here/Example.cs" || exit 1
-LD_LIBRARY_PATH="$libdir" mono "$out/VeldraTests.exe" 2>"$out/stderr.bin"
+LD_LIBRARY_PATH="$libdir" mono "$out/VeldraTests.exe" "$here/../../include/veldra/core.h" 2>"$out/stderr.bin"
 status=$?
 printf 'VeldraDLL - : Set base folder = C:\\Sim\xe9/\xff\\\nVeldraDLL - : Set base folder = D:/utf8/\xc3\xa9\n' >"$out/expected.bin"
 if cmp -s "$out/stderr.bin" "$out/expected.bin"; then

@@ -1,23 +1,24 @@
-// Binding tests, run by mono against the Linux library. Debug text goes to standard error;
-// the runner script compares what reaches it byte for byte.
+// Binding tests, run by mono against the Linux libraries: VeldraTests.exe CORE_HEADER (the
+// path of include/veldra/core.h). Debug text goes to standard error; the runner script
+// compares what reaches it byte for byte.
 using System;
 using System.Text;
 using Veldra;
 
 static class VeldraTests
 {
-    static int failures = 0;
-
-    static void Check(bool ok, string what)
-    {
-        if (!ok) { Console.WriteLine("FAIL: " + what); ++failures; }
-    }
+    static void Check(bool ok, string what) { Expect.True(ok, what); }
 
     // Summary figures are quoted to 2 decimals.
     const double Quoted = 0.005;
 
-    static int Main()
+    static int Main(string[] args)
     {
+        if (args.Length != 1)
+        {
+            Console.WriteLine("usage: VeldraTests.exe CORE_HEADER");
+            return 2;
+        }
         TrajectoryResult drive = VeldraLibrary.CalculateTrajectory(167, 10.9, 0, 2600, 0);
         Check(Math.Abs(drive.Carry - 281.06) < Quoted, "driver carry " + drive.Carry);
         Check(Math.Abs(drive.Apex - 35.09) < Quoted, "driver apex " + drive.Apex);
@@ -52,10 +53,10 @@ static class VeldraTests
         VeldraLibrary.SetFolderD("E:/must not appear", false);
         VeldraLibrary.SetFolder("E:/must not appear either");
 
+        HeaderTests.Run(args[0]);
         VeldraCoreTests.Run();
-        failures += VeldraCoreTests.Failures;
 
-        Console.WriteLine(failures == 0 ? "csharp binding: all checks passed" : "csharp binding: FAILED");
-        return failures == 0 ? 0 : 1;
+        Console.WriteLine(Expect.Failures == 0 ? "csharp binding: all checks passed" : "csharp binding: FAILED");
+        return Expect.Failures == 0 ? 0 : 1;
     }
 }
