@@ -1,10 +1,10 @@
 """Tests of the Python binding against the real library (python3 -m unittest)."""
 import os
-import re
 import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import unittest
 from pathlib import Path
 
@@ -90,6 +90,29 @@ class VeldraBinding(unittest.TestCase):
             veldra.set_debug(True, None)
             veldra.set_debug(False, None)
         self.assertEqual(captured.bytes, b"VeldraDLL - : Set base folder = \n")
+
+
+class Threads(unittest.TestCase):
+    """The exports share one block: each thread must still get its own shot's copy."""
+
+    def test_eight_threads_get_the_shots_computed_alone(self):
+        shots = [dict(ball_speed_mph=100 + i % 70, vla_deg=5 + i % 30, spin_rpm=2000 + 37 * i,
+                      hla_deg=i % 9 - 4, spin_axis_deg=i % 11 - 5) for i in range(300)]
+        alone = [veldra.calculate_trajectory(**shot) for shot in shots]
+        wrong = []
+
+        def work(thread):
+            for n in range(len(shots)):
+                i = (n * 7 + thread * 37) % len(shots)  # each thread its own order
+                if veldra.calculate_trajectory(**shots[i]) != alone[i]:
+                    wrong.append(i)
+
+        threads = [threading.Thread(target=work, args=(t,)) for t in range(8)]
+        for thread in threads:
+            thread.start()
+        for thread in threads:
+            thread.join()
+        self.assertEqual(len(wrong), 0, f"{len(wrong)} of {8 * len(shots)} results differ from the shot alone")
 
 
 class LibrarySearch(unittest.TestCase):

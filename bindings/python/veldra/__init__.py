@@ -8,13 +8,17 @@ The library is found, in this order, from the ``library`` argument of :func:`loa
 this module (the wheel carries it there), the environment variable ``VELDRA_LIBRARY`` (a file
 path), then the system's library search path by its versioned name (``libVeldraDLL.so.1``, as
 a runtime package installs it). Results are copies: the library's own block is overwritten by
-its next shot, a :class:`Trajectory` is not. Calls must not overlap (one thread at a time).
+its next shot, a :class:`Trajectory` is not. The exports share that one block, so this module
+lets one call in at a time and copies the block out before the next may start: threads may
+call it freely, one after the other. The reentrant core (:mod:`veldra.core`) computes on many
+threads at once.
 """
 from __future__ import annotations
 
 import ctypes
 import os
 import sys
+import threading
 from dataclasses import dataclass
 from pathlib import Path
 from typing import Optional, Tuple, Union
@@ -43,7 +47,7 @@ TEST_BLOCK_FLOATS = 16
 CLUB_CODES = ("DR", "W2", "W3", "W4", "W5", "W6", "W7", "I1", "I2", "I3", "I4", "I5", "I6", "I7",
               "I8", "I9", "H2", "H3", "H4", "H5", "H6", "H7", "PW", "GW", "SW", "LW", "PT")
 
-__version__ = "1.1.0"  # bindings/check_layout.py holds it to include/veldra/version.h
+__version__ = "2.0.0"  # bindings/check_layout.py holds it to include/veldra/version.h
 
 # The versioned name: a runtime-only install has no development symlink libVeldraDLL.so.
 if sys.platform == "win32":
@@ -79,6 +83,10 @@ class Trajectory:
 
 
 _library: Optional[ctypes.CDLL] = None
+# The exports keep one workspace and one block for the whole process: every call, and the
+# copy of the block it returns, happens under this lock.
+_export_lock = threading.Lock()
+_load_lock = threading.Lock()
 
 
 def _candidates(library: Optional[Union[str, os.PathLike]]):
@@ -96,8 +104,14 @@ def _candidates(library: Optional[Union[str, os.PathLike]]):
 def load(library: Optional[Union[str, os.PathLike]] = None) -> ctypes.CDLL:
     """Loads the library (once) and declares the exports' exact C types."""
     global _library
-    if _library is not None and library is None:
+    with _load_lock:
+        if _library is not None and library is None:
+            return _library
+        _library = _declared(library)
         return _library
+
+
+def _declared(library: Optional[Union[str, os.PathLike]]) -> ctypes.CDLL:
     # stdcall on 32-bit Windows, the platform's one convention elsewhere.
     loader = getattr(ctypes, "WinDLL", ctypes.CDLL) if sys.platform == "win32" else ctypes.CDLL
     lib = first_loadable(loader, _candidates(library), "the Veldra library", "VELDRA_LIBRARY",
@@ -114,12 +128,17 @@ def load(library: Optional[Union[str, os.PathLike]] = None) -> ctypes.CDLL:
     lib.SetFolderD.argtypes = [ctypes.c_char_p, ctypes.c_int32]
     lib.testinga.restype = block
     lib.testinga.argtypes = []
-    _library = lib
     return lib
 
 
-def _read(block) -> Trajectory:
-    values = block[:BLOCK_FLOATS]  # copies the floats out of the library's memory
+def _call(export, *arguments) -> Trajectory:
+    """Calls an export and copies its block out before another call may overwrite it."""
+    with _export_lock:
+        values = export(*arguments)[:BLOCK_FLOATS]
+    return _read(values)
+
+
+def _read(values) -> Trajectory:
     count = int(values[SUMMARY_POINT_COUNT]) if 0 <= values[SUMMARY_POINT_COUNT] <= POINT_SLOTS else 0
     points = []
     for k in range(count):
@@ -145,9 +164,9 @@ def calculate_trajectory(*, ball_speed_mph: float, vla_deg: float, spin_rpm: flo
     temperature_f: degrees Fahrenheit.
     """
     lib = load()
-    return _read(lib.CalculateTrajectory(ball_speed_mph, vla_deg, hla_deg, spin_rpm, 0.0,
-                                         wind_speed_ft_s, wind_direction_deg, 0.0, 0.0,
-                                         altitude_ft, temperature_f, 0.0, 0.0, spin_axis_deg))
+    return _call(lib.CalculateTrajectory, ball_speed_mph, vla_deg, hla_deg, spin_rpm, 0.0,
+                 wind_speed_ft_s, wind_direction_deg, 0.0, 0.0, altitude_ft, temperature_f, 0.0,
+                 0.0, spin_axis_deg)
 
 
 def calculate_trajectory_mouse(*, club: Union[int, str], power: float = 1.0,
@@ -164,9 +183,9 @@ def calculate_trajectory_mouse(*, club: Union[int, str], power: float = 1.0,
     """
     index = club_index(club)
     lib = load()
-    return _read(lib.CalculateTrajectoryMouse(index, power, launch_factor, launch_offset_deg,
-                                              hla_deg, wind_speed_ft_s, wind_direction_deg,
-                                              altitude_ft, temperature_f, spin_axis_deg))
+    return _call(lib.CalculateTrajectoryMouse, index, power, launch_factor, launch_offset_deg,
+                 hla_deg, wind_speed_ft_s, wind_direction_deg, altitude_ft, temperature_f,
+                 spin_axis_deg)
 
 
 def club_index(club: Union[int, str]) -> int:
@@ -194,12 +213,16 @@ def _folder_bytes(folder: Optional[Union[bytes, str]]) -> Optional[bytes]:
 
 def set_folder(folder: Optional[Union[bytes, str]]) -> None:
     """Stores the base folder (bytes unchanged, str as UTF-8); never changes the debug switch."""
-    load().SetFolder(_folder_bytes(folder))
+    lib, folder = load(), _folder_bytes(folder)
+    with _export_lock:
+        lib.SetFolder(folder)
 
 
 def set_debug(enabled: bool, folder: Optional[Union[bytes, str]] = b"") -> None:
     """Switches debug output on or off (through SetFolderD) and stores the folder."""
-    load().SetFolderD(_folder_bytes(folder), DEBUG_CODE if enabled else 0)
+    lib, folder = load(), _folder_bytes(folder)
+    with _export_lock:
+        lib.SetFolderD(folder, DEBUG_CODE if enabled else 0)
 
 
 def test_block() -> Tuple[float, ...]:
