@@ -7,14 +7,16 @@ code...) must appear in both bindings with the same value: in Python as the name
 prefix (SUMMARY_CARRY), in C# as its camel-case form (SummaryCarry). The headers the header
 includes from its own folder (the block layout) count as part of it. The header's values are
 evaluated from its own definitions, so a derived offset is checked as the header computes it.
-The Python core module beside the binding (core.py) keeps a few of the layout's numbers too;
-each it keeps must equal the header's.
+The Python core module beside the binding (core.py) keeps every numeric constant of core.h
+beside the header (its floats too), and the few of the block layout it reads; each must equal
+the header's.
 """
 import os
 import re
 import sys
 
-SKIPPED = {"VELDRA_VELDRA_H", "VELDRA_BLOCK_H", "VELDRA_CALL", "VELDRA_API", "VELDRA_NOEXCEPT"}
+SKIPPED = {"VELDRA_VELDRA_H", "VELDRA_BLOCK_H", "VELDRA_CALL", "VELDRA_API", "VELDRA_NOEXCEPT",
+           "VELDRA_CORE_H", "VELDRA_CORE_CALL", "VELDRA_CORE_API"}
 
 
 def header_text(path):
@@ -26,21 +28,24 @@ def header_text(path):
     return text
 
 
+def defined_names(text):
+    return {name: value for name, value in
+            re.findall(r"^#define (VELDRA_\w+)[ \t]+([^\n]*?)\s*(?:/\*.*?\*/)?$", text, re.M)
+            if name not in SKIPPED and not name.startswith("VELDRA_VERSION")}
+
+
 def header_constants(path):
-    text = header_text(path)
-    defines = {}
-    for name, value in re.findall(r"^#define (VELDRA_\w+)[ \t]+([^\n]*?)\s*(?:/\*.*?\*/)?$", text, re.M):
-        if name in SKIPPED or name.startswith("VELDRA_VERSION"):
-            continue
-        defines[name] = value
+    """The numeric constants of the header and the headers it includes, evaluated."""
+    defines = defined_names(header_text(path))
     values = {}
 
     def evaluate(name):
         if name not in values:
-            expression = re.sub(r"VELDRA_\w+", lambda m: str(evaluate(m.group(0))), defines[name])
-            if not re.fullmatch(r"[0-9 ()+*-]+", expression):
+            expression = re.sub(r"VELDRA_\w+", lambda m: repr(evaluate(m.group(0))), defines[name])
+            expression = re.sub(r"\b(\d+)[uU]\b", r"\1", expression)  # 1u
+            if not re.fullmatch(r"[0-9 ().+*-]+", expression):
                 raise SystemExit(f"{path}: {name} is not a number: {defines[name]}")
-            values[name] = eval(expression)  # digits, parentheses and + - * only
+            values[name] = eval(expression)  # numbers, parentheses and + - * only
         return values[name]
 
     for name in defines:
@@ -64,13 +69,22 @@ def main(header, python_path, csharp_path):
                 problems.append(f"{binding}: {key} missing (header {name} = {value})")
             elif int(table[key]) != value:
                 problems.append(f"{binding}: {key} = {table[key]}, header {name} = {value}")
-    # The core module's own copies of the block layout (its other constants are core.h's).
+    # The core module: every constant of core.h, and the block layout's it keeps.
     core_path = os.path.join(os.path.dirname(python_path), "core.py")
-    if os.path.exists(core_path):
-        for key, value in re.findall(r"^([A-Z_]+) = (-?\d+)$", open(core_path).read(), re.M):
-            header_value = constants.get("VELDRA_" + key)
-            if header_value is not None and int(value) != header_value:
-                problems.append(f"python core: {key} = {value}, header VELDRA_{key} = {header_value}")
+    core_header = os.path.join(os.path.dirname(header), "core.h")
+    if os.path.exists(core_path) and os.path.exists(core_header):
+        core = header_constants(core_header)
+        kept = dict(re.findall(r"^([A-Z_]+) = (-?\d+(?:\.\d+)?(?:e-?\d+)?)$", open(core_path).read(), re.M))
+        own = defined_names(open(core_header, encoding="utf-8").read())
+        for name, value in sorted(core.items()):
+            key = name[len("VELDRA_"):]
+            if key not in kept:
+                if name in own:
+                    problems.append(f"python core: {key} missing (header {name} = {value})")
+            elif float(kept[key]) != value:
+                problems.append(f"python core: {key} = {kept[key]}, header {name} = {value}")
+    else:
+        core = {}
     # The bindings' versions are the library's (include/veldra/version.h beside the header).
     version_h = open(os.path.join(os.path.dirname(header), "version.h"), encoding="utf-8").read()
     version = re.search(r'#define VELDRA_VERSION_STRING "([^"]+)"', version_h).group(1)
@@ -88,7 +102,8 @@ def main(header, python_path, csharp_path):
     if problems:
         print("binding constants differ from the header:\n  " + "\n  ".join(problems))
         return 1
-    print(f"check_layout: {len(constants)} header constants match both bindings")
+    print(f"check_layout: {len(constants)} header constants match both bindings"
+          + (f", {len(core)} of core.h the Python core" if core else ""))
     return 0
 
 
