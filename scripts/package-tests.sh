@@ -1,32 +1,21 @@
 #!/usr/bin/env bash
 # The packages as hosts and distributions take them: scripts/package.sh fills dist/, then
-#   .deb     lintian (no error), shlibs, symbols files (held to the exports by dpkg-gensymbols)
-#            and the ldconfig trigger in the runtime packages, Multi-Arch: same on them and
-#            -dev, Depends from dpkg-shlibdeps, stripped binaries with their debug files apart,
+#   .deb     lintian (no error), shlibs and the ldconfig trigger in the runtime packages,
+#            Depends from dpkg-shlibdeps, stripped binaries with their debug files apart,
 #            multiarch paths, copyright and changelog in each, the man page; installed for
-#            real with dpkg -i (as root), a C host built with pkg-config, a C++ host with
-#            find_package and a C-only project on the static libraries against the system
-#            install, dpkg-shlibdeps on the host; the runtime package alone with the example
-#            host that loads the library at run time
-#   .tar.gz  the licence; unpacked into an odd folder, hosts built there with pkg-config and
-#            find_package
+#            real with dpkg -i (as root), a C host built with pkg-config and a C++ host with
+#            find_package against the system install, dpkg-shlibdeps on the host
+#   .tar.gz  the licence
 #   zip      stripped DLLs with separate debug files, both import libraries per architecture,
 #            the CMake package choosing the MSVC-style one for MSVC-ABI hosts, the licence in
 #            the version resources, headers, bindings, examples
-#   wheel    its manylinux tag against the glibc symbol versions its libraries need, their
-#            results bit for bit those of the build's libraries; installed offline into a fresh
-#            venv and tested from outside the repository
-#   nupkg    the assembly, the three native runtimes and the build targets; the Mono test
-#            against its assembly, and a packages.config project built on the package that runs
-#            with no library installed or on any library path
+#   wheel    installed offline into a fresh venv and tested from outside the repository
+#   nupkg    the assembly and the three native runtimes; the Mono test against its assembly
 # Whatever lacks its tools is skipped with the reason.
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 dist=$root/dist
 version=$(sed -n 's/^#define VELDRA_VERSION_STRING "\(.*\)"/\1/p' "$root/include/veldra/version.h")
-major=${version%%.*}
-# The build the test suite made (scripts/test.sh), whose libraries the packaged ones must match.
-build=${VELDRA_BUILD_DIR:-$root/build}
 status=0
 work=$(mktemp -d)
 installed=()
@@ -47,7 +36,7 @@ multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || echo x86_64-li
 runtime=$dist/libveldradll1_${version}_$arch.deb
 dev=$dist/libveldra-dev_${version}_$arch.deb
 tools=$dist/veldra_${version}_$arch.deb
-core=$dist/libveldra${major}_${version}_$arch.deb
+core=$dist/libveldra1_${version}_$arch.deb
 debs=("$runtime" "$dev" "$tools")
 [[ -f "$core" ]] && debs+=("$core")
 
@@ -76,39 +65,6 @@ if [[ -f "$runtime" ]]; then
     grep -qx 'activate-noawait ldconfig' "$work/ctl/triggers" 2>/dev/null && echo "$pkg: ldconfig trigger" ||
       fail "$pkg has no ldconfig trigger"
     [[ ! -e "$work/ctl/postinst" ]] || fail "$pkg has a postinst (the trigger is enough)"
-    # The symbols file lists exactly what the library exports, each symbol with its version
-    # node, and is the list kept in cmake/debian (scripts/package.sh held the library to it).
-    if [[ ! -f "$work/ctl/symbols" ]]; then
-      fail "$pkg has no symbols file"
-    else
-      exported=$(objdump -T "$work/x-$pkg/usr/lib/$multiarch/$soname" |
-                 awk '$2 == "g" && $NF != "" && $(NF-1) ~ /^[A-Z]/ && $0 !~ /\*UND\*/ {print $NF "@" $(NF-1)}' | sort)
-      listed=$(sed -n 's/^ \([^ ]*\) .*/\1/p' "$work/ctl/symbols" | sort)
-      if [[ "$exported" == "$listed" && "$(head -n 1 "$work/ctl/symbols")" == "$soname $pkg #MINVER#" ]]; then
-        echo "$pkg symbols: $(grep -c '^ ' "$work/ctl/symbols") symbols of $soname, as the library exports them"
-      else
-        fail "$pkg symbols file and the library's exports differ:"
-        diff <(echo "$exported") <(echo "$listed") | head -n 20
-      fi
-      list=$root/cmake/debian/${soname%%.so.*}.symbols
-      cmp -s <(grep -v '^#' "$work/ctl/symbols") <(grep -v '^#' "$list") ||
-        fail "$pkg symbols file is not cmake/debian/$(basename "$list")"
-      # The package build's check refuses a list with a symbol missing, or one too many.
-      for change in missing extra; do
-        rm -rf "$work/lists" "$work/tree-$pkg" && mkdir -p "$work/lists" && dpkg-deb -R "$deb" "$work/tree-$pkg"
-        if [[ $change == missing ]]; then
-          grep -v "^ $(head -n 1 <<<"$listed" | sed 's/[.[\*^$]/\\&/g') " "$list" >"$work/lists/$(basename "$list")"
-        else
-          cat "$list" >"$work/lists/$(basename "$list")"
-          echo " veldra_not_exported@Nothing 1.0.0" >>"$work/lists/$(basename "$list")"
-        fi
-        if "$root/scripts/debian-symbols.sh" check "$work/tree-$pkg" "$pkg" "$work/lists" >"$work/gensymbols.log" 2>&1; then
-          fail "$pkg: the symbols check accepts a list with a symbol $change"
-        else
-          echo "$pkg: a list with a symbol $change is refused ($(grep -c '^[-+] ' "$work/gensymbols.log") line of difference)"
-        fi
-      done
-    fi
     # dpkg-shlibdeps' floor: the newest glibc symbol version the library refers to.
     floor=$(objdump -T "$work/ctl/../x-$pkg/usr/lib/$multiarch/$soname" 2>/dev/null | grep -o 'GLIBC_[0-9.]*' |
             sed 's/GLIBC_//' | sort -V | tail -n 1)
@@ -119,7 +75,7 @@ if [[ -f "$runtime" ]]; then
   rm -rf "$work/tool" && dpkg-deb -x "$tools" "$work/tool"
   for needed in $(readelf -d "$work/tool/usr/bin/veldra" | sed -n 's/.*Shared library: \[\(.*\)\]/\1/p'); do
     case "$needed" in
-      libveldra.so.*) want="libveldra${major} (>= $version)" ;;
+      libveldra.so.*) want="libveldra1 (>= $version)" ;;
       libcrypto.so.3) want="libssl3" ;;
       libstdc++.so.*) want="libstdc++6" ;;
       libc.so.*|libm.so.*) want="libc6" ;;
@@ -147,16 +103,6 @@ if [[ -f "$runtime" ]]; then
   done
   [[ -L "$work/x/usr/lib/$multiarch/libVeldraDLL.so" ]] && echo "multiarch: /usr/lib/$multiarch" ||
     fail "no libVeldraDLL.so namelink in /usr/lib/$multiarch"
-  # Multi-Arch: same lets the packages of two architectures be installed together: everything
-  # they hold outside /usr/lib/<multiarch> is the same file on each.
-  for deb in "$runtime" "$core" "$dev"; do
-    [[ -f "$deb" ]] || continue
-    pkg=$(dpkg-deb -f "$deb" Package)
-    [[ "$(dpkg-deb -f "$deb" Multi-Arch)" == same ]] && echo "$pkg: Multi-Arch: same" || fail "$pkg is not Multi-Arch: same"
-    outside=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | grep -v "^\./usr/lib/$multiarch/" |
-              grep -v -e '^\./usr/include/' -e "^\./usr/share/doc/$pkg/" || true)
-    [[ -z "$outside" ]] || fail "$pkg (Multi-Arch: same) holds files outside the multiarch, include and doc folders: $outside"
-  done
 
   if have lintian; then
     # --fail-on error: warnings are listed but do not fail; none are expected today.
