@@ -76,6 +76,32 @@ TEST(StructSize, DefaultsCarryTheirSizeAndTheExportsAir) {
       << "the defaults' air is the exports' air: carry " << result.carry_yd;
 }
 
+TEST(StructSize, DefaultsFillOnlyTheSizeTheCallerDeclares) {
+  // A host of an older header asks for its shorter struct: nothing past it is written.
+  unsigned char memory[sizeof(veldra_shot_result) + 16];
+  std::memset(memory, 0x5A, sizeof memory);
+  ASSERT_EQ(veldra_defaults(VELDRA_STRUCT_SHOT_RESULT, memory, sizeof(OlderResult)), VELDRA_OK);
+  const OlderResult* older = reinterpret_cast<const OlderResult*>(memory);
+  EXPECT_EQ(older->struct_size, sizeof(OlderResult));
+  EXPECT_EQ(older->carry_yd, 0.0);
+  for (size_t i = sizeof(OlderResult); i < sizeof memory; ++i) {
+    ASSERT_EQ(memory[i], 0x5A) << "byte " << i << " past the caller's struct was written";
+  }
+  // A size the library cannot place, or a kind it does not know, writes nothing.
+  std::memset(memory, 0x5A, sizeof memory);
+  EXPECT_EQ(veldra_defaults(VELDRA_STRUCT_SHOT_RESULT, memory, sizeof(veldra_shot_result) + 8),
+            VELDRA_ERROR_STRUCT_SIZE);
+  EXPECT_EQ(veldra_defaults(VELDRA_STRUCT_LAUNCH, memory, offsetof(veldra_launch, vla_deg) + 4),
+            VELDRA_ERROR_STRUCT_SIZE)
+      << "inside a member";
+  EXPECT_EQ(veldra_defaults(0, memory, sizeof(veldra_launch)), VELDRA_ERROR_OUT_OF_RANGE);
+  EXPECT_EQ(veldra_defaults(VELDRA_STRUCT_FIT_REPORT + 1, memory, sizeof(veldra_launch)),
+            VELDRA_ERROR_OUT_OF_RANGE);
+  EXPECT_EQ(memory[0], 0x5A);
+  EXPECT_EQ(veldra_defaults(VELDRA_STRUCT_LAUNCH, nullptr, sizeof(veldra_launch)),
+            VELDRA_ERROR_NULL_ARGUMENT);
+}
+
 TEST(StructSize, ZeroFilledAndUnplaceableSizesAreRefusedWithNothingWritten) {
   PreparedWorkspace work;
   float block[VELDRA_CORE_BLOCK_FLOATS];
@@ -173,6 +199,17 @@ TEST(StructSize, ArraysAreStridedByTheirFirstElement) {
     veldra_shot_result r = veldra_default_shot_result();
     ASSERT_EQ(veldra_shot(one.memory, &alone, nullptr, &r), VELDRA_OK);
     EXPECT_EQ(results[i].carry_yd, r.carry_yd) << "shot " << i;
+  }
+  // Results after the first take its size, whatever their own memory held.
+  OlderResult garbage[3];
+  std::memset(garbage, 0xFF, sizeof garbage);
+  garbage[0].struct_size = sizeof(OlderResult);
+  ASSERT_EQ(veldra_shots(many.memory, 3, reinterpret_cast<const veldra_shot_input*>(inputs), nullptr,
+                         reinterpret_cast<veldra_shot_result*>(garbage), nullptr),
+            VELDRA_OK);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(garbage[i].struct_size, sizeof(OlderResult)) << "result " << i;
+    EXPECT_EQ(garbage[i].carry_yd, results[i].carry_yd) << "result " << i;
   }
   // An element whose size differs from the first's is refused on its own.
   inputs[1].struct_size = sizeof(veldra_shot_input);

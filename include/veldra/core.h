@@ -55,6 +55,7 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <string.h>
 
 #include "veldra/block.h"
 #include "veldra/version.h"
@@ -124,6 +125,60 @@ extern "C" {
 /* A short English text for a status ("out of range"); never NULL, static storage. */
 VELDRA_CORE_API const char *VELDRA_CORE_CALL veldra_status_text(int status);
 
+/* ---------------------------------------------------------------- defaults */
+
+/* The structs veldra_defaults fills, by kind. */
+#define VELDRA_STRUCT_ERROR 1
+#define VELDRA_STRUCT_LAUNCH 2
+#define VELDRA_STRUCT_CONDITIONS 3
+#define VELDRA_STRUCT_SURFACE 4
+#define VELDRA_STRUCT_SHOT_INPUT 5
+#define VELDRA_STRUCT_GROUND 6
+#define VELDRA_STRUCT_SHOT_RESULT 7
+#define VELDRA_STRUCT_PATH_POINT 8
+#define VELDRA_STRUCT_LANDING 9
+#define VELDRA_STRUCT_SWING 10
+#define VELDRA_STRUCT_DRAWS 11
+#define VELDRA_STRUCT_FIT_SHOT 12
+#define VELDRA_STRUCT_FIT_OPTIONS 13
+#define VELDRA_STRUCT_FIT_REPORT 14
+
+/*
+ * Fills struct_size bytes at value with the defaults of the struct of that
+ * kind as far as struct_size reaches (the members "Structs that grow" says
+ * the library reads), and sets its struct_size to struct_size. Hosts take the
+ * veldra_default_<name>() functions below, which pass their own sizeof, so a
+ * host is never handed more bytes than its header declares; bindings call it
+ * with the size of their own mirror of the struct. A size the library cannot
+ * place: VELDRA_ERROR_STRUCT_SIZE, nothing written; an unknown kind:
+ * VELDRA_ERROR_OUT_OF_RANGE; value NULL: VELDRA_ERROR_NULL_ARGUMENT.
+ */
+VELDRA_CORE_API int VELDRA_CORE_CALL veldra_defaults(int kind, void *value, size_t struct_size);
+
+#if defined(__cplusplus) || (defined(__STDC_VERSION__) && __STDC_VERSION__ >= 199901L)
+#define VELDRA_INLINE inline
+#elif defined(__GNUC__)
+#define VELDRA_INLINE __inline__
+#elif defined(_MSC_VER)
+#define VELDRA_INLINE __inline
+#else
+#define VELDRA_INLINE
+#endif
+
+/* veldra_default_<name>(): the struct filled with its defaults and this
+ * header's size, compiled into the host, so that a later library, whose
+ * struct is larger, fills only what this header declares. Against a library
+ * older than the header the size cannot be placed and the struct comes back
+ * zero, which every call refuses with VELDRA_ERROR_STRUCT_SIZE. */
+#define VELDRA_DEFAULT_FUNCTION(name, kind)                                    \
+  static VELDRA_INLINE veldra_##name veldra_default_##name(void) {             \
+    veldra_##name value;                                                       \
+    if (veldra_defaults(kind, &value, sizeof value) != VELDRA_OK) {            \
+      memset(&value, 0, sizeof value);                                         \
+    }                                                                          \
+    return value;                                                              \
+  }
+
 /* Where and why a text was refused. line and column count from 1 (0: not
  * applicable); message is NUL-terminated, at most 255 bytes, and does not
  * repeat the line and column. */
@@ -135,7 +190,7 @@ typedef struct veldra_error {
 } veldra_error;
 
 /* An empty error: line and column 0, message "". */
-VELDRA_CORE_API veldra_error VELDRA_CORE_CALL veldra_default_error(void);
+VELDRA_DEFAULT_FUNCTION(error, VELDRA_STRUCT_ERROR)
 
 /* ---------------------------------------------------------------- version */
 
@@ -161,7 +216,7 @@ typedef struct veldra_launch {
   double spin_axis_deg;  /* tilt of the spin axis, positive curves right (0) */
 } veldra_launch;
 
-VELDRA_CORE_API veldra_launch VELDRA_CORE_CALL veldra_default_launch(void);
+VELDRA_DEFAULT_FUNCTION(launch, VELDRA_STRUCT_LAUNCH)
 
 /* The air a shot flies through. Defaults: still air at sea level, 75 F, 40 %
  * (the air of VeldraDLL's exports without wind). */
@@ -174,7 +229,7 @@ typedef struct veldra_conditions {
   double humidity_pct;       /* relative humidity (40; VeldraDLL's exports always use 40) */
 } veldra_conditions;
 
-VELDRA_CORE_API veldra_conditions VELDRA_CORE_CALL veldra_default_conditions(void);
+VELDRA_DEFAULT_FUNCTION(conditions, VELDRA_STRUCT_CONDITIONS)
 
 /* The plausible range of one input or result, as tools check and name it.
  * Static storage owned by the library. The library's own computations accept
@@ -345,7 +400,7 @@ typedef struct veldra_surface {
 } veldra_surface;
 
 /* The default surface: "fairway" (medium). */
-VELDRA_CORE_API veldra_surface VELDRA_CORE_CALL veldra_default_surface(void);
+VELDRA_DEFAULT_FUNCTION(surface, VELDRA_STRUCT_SURFACE)
 
 /* The surface of a name: "fairway" (= "fairway-medium"), "fairway-firm",
  * "fairway-soft", "rough", "green" (= "green-firm"), "green-firm",
@@ -391,7 +446,7 @@ typedef struct veldra_shot_input {
   const veldra_surface *surface;  /* the ground after the landing; NULL: the flight only */
 } veldra_shot_input;
 
-VELDRA_CORE_API veldra_shot_input VELDRA_CORE_CALL veldra_default_shot_input(void);
+VELDRA_DEFAULT_FUNCTION(shot_input, VELDRA_STRUCT_SHOT_INPUT)
 
 /* What the ground phase did after a landing. */
 typedef struct veldra_ground {
@@ -406,7 +461,7 @@ typedef struct veldra_ground {
   int spun_back;             /* 1 when the ball came to rest behind its touchdown */
 } veldra_ground;
 
-VELDRA_CORE_API veldra_ground VELDRA_CORE_CALL veldra_default_ground(void);
+VELDRA_DEFAULT_FUNCTION(ground, VELDRA_STRUCT_GROUND)
 
 /* What a shot did: the block's summary and the metrics of its flight. Every
  * quantity is also listed by veldra_result_field, under its member's name. */
@@ -431,7 +486,7 @@ typedef struct veldra_shot_result {
                                   223.52 and lands at 221.34 downrange) */
 } veldra_shot_result;
 
-VELDRA_CORE_API veldra_shot_result VELDRA_CORE_CALL veldra_default_shot_result(void);
+VELDRA_DEFAULT_FUNCTION(shot_result, VELDRA_STRUCT_SHOT_RESULT)
 
 /*
  * Computes one shot: the flight of input->launch (a spin below 900 rpm
@@ -511,7 +566,7 @@ typedef struct veldra_path_point {
                                      the axis across the run, topspin negative */
 } veldra_path_point;
 
-VELDRA_CORE_API veldra_path_point VELDRA_CORE_CALL veldra_default_path_point(void);
+VELDRA_DEFAULT_FUNCTION(path_point, VELDRA_STRUCT_PATH_POINT)
 
 /*
  * The ball at time_s on the path of the last shot (or landing) the workspace
@@ -573,7 +628,7 @@ typedef struct veldra_landing {
 } veldra_landing;
 
 /* Defaults: a drive's landing, 60 mph at 40 deg with 2500 rpm. */
-VELDRA_CORE_API veldra_landing VELDRA_CORE_CALL veldra_default_landing(void);
+VELDRA_DEFAULT_FUNCTION(landing, VELDRA_STRUCT_LANDING)
 
 /* The ground phase from a landing at the origin, moving downrange, in the
  * conditions' wind (NULL: still air). Positions are from the pitch mark, and
@@ -613,7 +668,7 @@ typedef struct veldra_swing {
   double spin_axis_deg;     /* adds 10 rpm per degree and tilts the axis (0) */
 } veldra_swing;
 
-VELDRA_CORE_API veldra_swing VELDRA_CORE_CALL veldra_default_swing(void);
+VELDRA_DEFAULT_FUNCTION(swing, VELDRA_STRUCT_SWING)
 
 /* The two scatter draws of a mouse shot, each 0..32767. Defaults: the
  * middle of the range, 16384 each (no scatter in effect is draws NULL). */
@@ -623,7 +678,7 @@ typedef struct veldra_draws {
   int ball_speed;
 } veldra_draws;
 
-VELDRA_CORE_API veldra_draws VELDRA_CORE_CALL veldra_default_draws(void);
+VELDRA_DEFAULT_FUNCTION(draws, VELDRA_STRUCT_DRAWS)
 
 /* The draws CalculateTrajectoryMouse takes in the calendar second
  * calendar_second (seconds since 1970): the C runtime's generator seeded with
@@ -655,7 +710,7 @@ typedef struct veldra_fit_shot {
                               the same launch and conditions always do */
 } veldra_fit_shot;
 
-VELDRA_CORE_API veldra_fit_shot VELDRA_CORE_CALL veldra_default_fit_shot(void);
+VELDRA_DEFAULT_FUNCTION(fit_shot, VELDRA_STRUCT_FIT_SHOT)
 
 typedef struct veldra_fit_options {
   uint32_t struct_size;
@@ -666,7 +721,7 @@ typedef struct veldra_fit_options {
                          number of groups */
 } veldra_fit_options;
 
-VELDRA_CORE_API veldra_fit_options VELDRA_CORE_CALL veldra_default_fit_options(void);
+VELDRA_DEFAULT_FUNCTION(fit_options, VELDRA_STRUCT_FIT_OPTIONS)
 
 typedef struct veldra_fit_report {
   uint32_t struct_size;
@@ -683,7 +738,7 @@ typedef struct veldra_fit_report {
   int clamped_shots;           /* shots outside the grid, read at its edge */
 } veldra_fit_report;
 
-VELDRA_CORE_API veldra_fit_report VELDRA_CORE_CALL veldra_default_fit_report(void);
+VELDRA_DEFAULT_FUNCTION(fit_report, VELDRA_STRUCT_FIT_REPORT)
 
 /* Fits a correction table to measured shots (strided by shots[0].struct_size),
  * starting from start (NULL: the built-in table), into fitted
@@ -713,11 +768,9 @@ VELDRA_CORE_API int VELDRA_CORE_CALL veldra_fit(const veldra_fit_shot *shots, si
  * GetProcAddress), one per function, named after it with _fn: each carries the
  * calling convention, so a host cannot drop it. */
 typedef const char *(VELDRA_CORE_CALL *veldra_status_text_fn)(int);
-typedef veldra_error(VELDRA_CORE_CALL *veldra_default_error_fn)(void);
+typedef int(VELDRA_CORE_CALL *veldra_defaults_fn)(int, void *, size_t);
 typedef const char *(VELDRA_CORE_CALL *veldra_version_fn)(void);
 typedef int(VELDRA_CORE_CALL *veldra_version_number_fn)(void);
-typedef veldra_launch(VELDRA_CORE_CALL *veldra_default_launch_fn)(void);
-typedef veldra_conditions(VELDRA_CORE_CALL *veldra_default_conditions_fn)(void);
 typedef const veldra_range *(VELDRA_CORE_CALL *veldra_input_range_fn)(int);
 typedef int(VELDRA_CORE_CALL *veldra_check_launch_fn)(const veldra_launch *,
                                                       const veldra_conditions *, int *);
@@ -736,43 +789,32 @@ typedef int(VELDRA_CORE_CALL *veldra_table_factor_fn)(const veldra_table *, int,
 typedef int(VELDRA_CORE_CALL *veldra_table_set_factor_fn)(veldra_table *, int, int, double);
 typedef int(VELDRA_CORE_CALL *veldra_table_lookup_fn)(const veldra_table *, double, double,
                                                       double *);
-typedef veldra_surface(VELDRA_CORE_CALL *veldra_default_surface_fn)(void);
 typedef int(VELDRA_CORE_CALL *veldra_surface_named_fn)(const char *, double, veldra_surface *);
 typedef const char *(VELDRA_CORE_CALL *veldra_surface_name_fn)(int);
 typedef const veldra_range *(VELDRA_CORE_CALL *veldra_surface_parameter_fn)(int);
 typedef int(VELDRA_CORE_CALL *veldra_surface_get_fn)(const veldra_surface *, const char *,
                                                      double *);
 typedef int(VELDRA_CORE_CALL *veldra_surface_set_fn)(veldra_surface *, const char *, double);
-typedef veldra_shot_input(VELDRA_CORE_CALL *veldra_default_shot_input_fn)(void);
-typedef veldra_ground(VELDRA_CORE_CALL *veldra_default_ground_fn)(void);
-typedef veldra_shot_result(VELDRA_CORE_CALL *veldra_default_shot_result_fn)(void);
 typedef int(VELDRA_CORE_CALL *veldra_shot_fn)(void *, const veldra_shot_input *, float *,
                                               veldra_shot_result *);
 typedef int(VELDRA_CORE_CALL *veldra_shots_fn)(void *, size_t, const veldra_shot_input *, float *,
                                                veldra_shot_result *, int *);
 typedef const veldra_range *(VELDRA_CORE_CALL *veldra_result_field_fn)(int);
 typedef int(VELDRA_CORE_CALL *veldra_result_value_fn)(const veldra_shot_result *, int, double *);
-typedef veldra_path_point(VELDRA_CORE_CALL *veldra_default_path_point_fn)(void);
 typedef int(VELDRA_CORE_CALL *veldra_path_at_fn)(const void *, double, veldra_path_point *);
 typedef int(VELDRA_CORE_CALL *veldra_path_end_fn)(const void *, double *);
 typedef int(VELDRA_CORE_CALL *veldra_path_frames_fn)(const void *, double, veldra_path_point *,
                                                      size_t, size_t *);
 typedef int(VELDRA_CORE_CALL *veldra_ground_path_fn)(const void *, veldra_path_point *, size_t,
                                                      size_t *);
-typedef veldra_landing(VELDRA_CORE_CALL *veldra_default_landing_fn)(void);
 typedef int(VELDRA_CORE_CALL *veldra_bounce_fn)(void *, const veldra_landing *,
                                                 const veldra_conditions *,
                                                 const veldra_surface *, veldra_ground *);
 typedef const char *(VELDRA_CORE_CALL *veldra_club_code_fn)(int);
 typedef int(VELDRA_CORE_CALL *veldra_club_index_fn)(const char *);
-typedef veldra_swing(VELDRA_CORE_CALL *veldra_default_swing_fn)(void);
-typedef veldra_draws(VELDRA_CORE_CALL *veldra_default_draws_fn)(void);
 typedef int(VELDRA_CORE_CALL *veldra_scatter_draws_fn)(int64_t, veldra_draws *);
 typedef int(VELDRA_CORE_CALL *veldra_mouse_launch_fn)(const veldra_swing *, const veldra_draws *,
                                                       veldra_launch *);
-typedef veldra_fit_shot(VELDRA_CORE_CALL *veldra_default_fit_shot_fn)(void);
-typedef veldra_fit_options(VELDRA_CORE_CALL *veldra_default_fit_options_fn)(void);
-typedef veldra_fit_report(VELDRA_CORE_CALL *veldra_default_fit_report_fn)(void);
 typedef int(VELDRA_CORE_CALL *veldra_fit_fn)(const veldra_fit_shot *, size_t, const veldra_table *,
                                              const veldra_fit_options *, veldra_table *,
                                              veldra_fit_report *, veldra_error *);

@@ -40,7 +40,13 @@ int Shots(Workspace& work, size_t count, const veldra_shot_input* inputs, float*
     ComputeShots(work, gathered, requests, laneBlocks, results != nullptr ? laneResults : nullptr,
                  laneStatuses);
     for (size_t l = 0; l < gathered; ++l) {
-      if (results != nullptr) WriteSized(laneResults[l], resultAt(indices[l]));
+      if (results != nullptr) {
+        // Every element takes the first one's size, whatever its own memory held.
+        veldra_shot_result* out = resultAt(indices[l]);
+        const uint32_t size = static_cast<uint32_t>(resultStride);
+        std::memcpy(out, &size, sizeof size);
+        WriteSized(laneResults[l], out);
+      }
       report(indices[l], laneStatuses[l]);
     }
     gathered = 0;
