@@ -16,7 +16,7 @@ import re
 import sys
 
 SKIPPED = {"VELDRA_VELDRA_H", "VELDRA_BLOCK_H", "VELDRA_CALL", "VELDRA_API", "VELDRA_NOEXCEPT",
-           "VELDRA_CORE_H", "VELDRA_CORE_CALL", "VELDRA_CORE_API"}
+           "VELDRA_CORE_H", "VELDRA_CORE_CALL", "VELDRA_CORE_API", "VELDRA_INLINE"}
 
 
 def header_text(path):

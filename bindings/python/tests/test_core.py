@@ -83,9 +83,8 @@ class HeaderMirror(unittest.TestCase):
         text = header_text()
         functions = re.findall(r"VELDRA_CORE_API\s+([^;#{}()]+?)\s*VELDRA_CORE_CALL\s+(veldra_\w+)\s*\(([^)]*)\)\s*;",
                                text)
-        self.assertGreaterEqual(len(functions), 50, "the header's functions were not found")
+        self.assertIn("veldra_shot", [name for _, name, _ in functions], "the header's functions were not found")
         lib, source = core.load(), Path(core.__file__).read_text(encoding="utf-8")
-        defaults = {cls._default_ for cls in core.STRUCTS.values() if getattr(cls, "_default_", None)}
         self.assertEqual(sorted(core._SIGNATURES), sorted(name for _, name, _ in functions))
         for result, name, parameters in functions:
             with self.subTest(name):
@@ -95,10 +94,15 @@ class HeaderMirror(unittest.TestCase):
                 self.assertEqual(core._SIGNATURES[name], (self.expected_type(result), arguments))
                 function = getattr(lib, name)
                 self.assertEqual((function.restype, list(function.argtypes)), core._SIGNATURES[name])
-                if name.startswith("veldra_default_"):
-                    self.assertIn(name[len("veldra_default_"):], defaults)
-                else:
-                    self.assertTrue(re.search(r"\." + name + r"\b", source), "no Python function calls it")
+                self.assertTrue(re.search(r"\." + name + r"\b", source), "no Python function calls it")
+
+    def test_every_struct_with_defaults_is_made_by_its_kind(self):
+        """The header's veldra_default_<name>() inlines: each struct's kind is its mirror's."""
+        kinds = dict(re.findall(r"^VELDRA_DEFAULT_FUNCTION\((\w+), (VELDRA_STRUCT_\w+)\)", header_text(), re.M))
+        sized = sorted(name for name, cls in core.STRUCTS.items() if cls._fields_[0][0] == "struct_size")
+        self.assertEqual(sorted("veldra_" + name for name in kinds), sized)
+        for name, kind in kinds.items():
+            self.assertEqual(core.STRUCTS["veldra_" + name]._kind_, getattr(core, kind[len("VELDRA_"):]), name)
 
     def test_structs_mirror_the_header_and_the_library_size(self):
         text = header_text()
@@ -123,9 +127,10 @@ class HeaderMirror(unittest.TestCase):
                     if array:
                         expected = expected * int(array.strip("[]"))
                     self.assertEqual((member, ctype), (member, expected))
-                if getattr(cls, "_default_", None):
-                    default = getattr(lib, "veldra_default_" + cls._default_)()
-                    self.assertEqual(default.struct_size, ctypes.sizeof(cls), "the library's struct size")
+                if cls._fields_[0][0] == "struct_size":  # the mirror's size is the library's
+                    memory = ctypes.create_string_buffer(ctypes.sizeof(cls) + 8)
+                    self.assertEqual([lib.veldra_defaults(cls._kind_, memory, ctypes.sizeof(cls) + extra)
+                                      for extra in (0, 8)], [core.OK, core.ERROR_STRUCT_SIZE])
 
 
 class Structs(unittest.TestCase):

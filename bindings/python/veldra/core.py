@@ -58,6 +58,20 @@ ERROR_INTERNAL = 9
 ERROR_STRUCT_SIZE = 10
 ERROR_NOT_PREPARED = 11
 ERROR_BUSY = 12
+STRUCT_ERROR = 1
+STRUCT_LAUNCH = 2
+STRUCT_CONDITIONS = 3
+STRUCT_SURFACE = 4
+STRUCT_SHOT_INPUT = 5
+STRUCT_GROUND = 6
+STRUCT_SHOT_RESULT = 7
+STRUCT_PATH_POINT = 8
+STRUCT_LANDING = 9
+STRUCT_SWING = 10
+STRUCT_DRAWS = 11
+STRUCT_FIT_SHOT = 12
+STRUCT_FIT_OPTIONS = 13
+STRUCT_FIT_REPORT = 14
 LAUNCH_SPIN_FLOOR_RPM = 900.0
 INPUT_BALL_SPEED = 0
 INPUT_VLA = 1
@@ -192,15 +206,14 @@ def _check(status: int, what: str, not_finite_ok: bool = False) -> int:
 # ---------------------------------------------------------------- structs
 
 class _Struct(ctypes.Structure):
-    """A struct that begins with its size: made with the library's defaults and this size."""
-    _default_: Optional[str] = None  # the NAME of veldra_default_NAME
+    """A struct that begins with its size: made with the library's defaults as far as this
+    mirror's size reaches (veldra_defaults), and that size."""
+    _kind_ = 0  # its STRUCT_* kind
 
     def __init__(self, **values: Any):
         super().__init__()
-        if self._default_ is not None:
-            default = getattr(load(), "veldra_default_" + self._default_)()
-            ctypes.memmove(ctypes.addressof(self), ctypes.addressof(default), ctypes.sizeof(self))
-        self.struct_size = ctypes.sizeof(self)
+        _check(load().veldra_defaults(self._kind_, ctypes.byref(self), ctypes.sizeof(self)),
+               f"the defaults of {type(self).__name__}")
         for name, value in values.items():
             if name not in self.field_names():
                 raise TypeError(f"{type(self).__name__} has no field {name!r}")
@@ -234,21 +247,21 @@ def _doubles(*names: str):
 
 class ErrorStruct(_Struct):
     """veldra_error: where and why a text or a fit's shot was refused."""
-    _default_ = "error"
+    _kind_ = STRUCT_ERROR
     _fields_ = [("struct_size", ctypes.c_uint32), ("line", ctypes.c_int), ("column", ctypes.c_int),
                 ("message", ctypes.c_char * 256)]
 
 
 class Launch(_Struct):
     """veldra_launch: set every field (its default is all zero)."""
-    _default_ = "launch"
+    _kind_ = STRUCT_LAUNCH
     _fields_ = [("struct_size", ctypes.c_uint32)] + \
         _doubles("ball_speed_mph", "vla_deg", "hla_deg", "spin_rpm", "spin_axis_deg")
 
 
 class Conditions(_Struct):
     """veldra_conditions: still air at sea level, 75 F, 40 % by default."""
-    _default_ = "conditions"
+    _kind_ = STRUCT_CONDITIONS
     _fields_ = [("struct_size", ctypes.c_uint32)] + \
         _doubles("wind_speed_ft_s", "wind_direction_deg", "altitude_ft", "temperature_f", "humidity_pct")
 
@@ -261,7 +274,7 @@ class RangeStruct(ctypes.Structure):
 
 class Surface(_Struct):
     """veldra_surface: the fairway by default; see :func:`named_surface`, get and set."""
-    _default_ = "surface"
+    _kind_ = STRUCT_SURFACE
     _fields_ = [("struct_size", ctypes.c_uint32), ("name", ctypes.c_char * 32),
                 ("parameters", ctypes.c_double * 16)]
 
@@ -282,14 +295,14 @@ class Surface(_Struct):
 
 class ShotInput(_Struct):
     """veldra_shot_input; :func:`shot` and :func:`shots` make it from their arguments."""
-    _default_ = "shot_input"
+    _kind_ = STRUCT_SHOT_INPUT
     _fields_ = [("struct_size", ctypes.c_uint32), ("launch", Launch), ("conditions", Conditions),
                 ("table", ctypes.c_void_p), ("surface", ctypes.POINTER(Surface))]
 
 
 class Ground(_Struct):
     """veldra_ground."""
-    _default_ = "ground"
+    _kind_ = STRUCT_GROUND
     _fields_ = [("struct_size", ctypes.c_uint32), ("computed", ctypes.c_int)] + \
         _doubles("roll_yd", "total_yd", "rest_downrange_yd", "rest_lateral_yd", "time_to_rest_s") + \
         [("bounces", ctypes.c_int), ("spun_back", ctypes.c_int)]
@@ -297,7 +310,7 @@ class Ground(_Struct):
 
 class ShotResult(_Struct):
     """veldra_shot_result; :class:`Result` reads it through the library's field list."""
-    _default_ = "shot_result"
+    _kind_ = STRUCT_SHOT_RESULT
     _fields_ = [("struct_size", ctypes.c_uint32), ("landed", ctypes.c_int)] + \
         _doubles("carry_yd", "landing_lateral_yd", "apex_yd", "late_spin_rpm", "apex_time_s",
                  "greatest_height_yd", "lateral_curve_yd", "hang_time_s", "descent_deg",
@@ -307,7 +320,7 @@ class ShotResult(_Struct):
 
 class PathPoint(_Struct):
     """veldra_path_point: the ball at one time (phase: PHASE_*)."""
-    _default_ = "path_point"
+    _kind_ = STRUCT_PATH_POINT
     _fields_ = [("struct_size", ctypes.c_uint32), ("phase", ctypes.c_int)] + \
         _doubles("time_s", "downrange_yd", "height_yd", "lateral_yd", "downrange_velocity_yd_s",
                  "height_velocity_yd_s", "lateral_velocity_yd_s", "speed_mph", "spin_rpm")
@@ -315,26 +328,26 @@ class PathPoint(_Struct):
 
 class Landing(_Struct):
     """veldra_landing: a drive's landing by default (60 mph, 40 deg, 2500 rpm)."""
-    _default_ = "landing"
+    _kind_ = STRUCT_LANDING
     _fields_ = [("struct_size", ctypes.c_uint32)] + _doubles("speed_mph", "angle_deg", "spin_rpm")
 
 
 class Swing(_Struct):
     """veldra_swing: a full swing of the driver by default."""
-    _default_ = "swing"
+    _kind_ = STRUCT_SWING
     _fields_ = [("struct_size", ctypes.c_uint32), ("club_index", ctypes.c_int32)] + \
         _doubles("power", "launch_factor", "launch_offset_deg", "hla_deg", "spin_axis_deg")
 
 
 class Draws(_Struct):
     """veldra_draws: a mouse shot's two scatter draws, 0..32767 each."""
-    _default_ = "draws"
+    _kind_ = STRUCT_DRAWS
     _fields_ = [("struct_size", ctypes.c_uint32), ("spin", ctypes.c_int), ("ball_speed", ctypes.c_int)]
 
 
 class FitShot(_Struct):
     """veldra_fit_shot: one measured shot (measured_apex_yd NaN: not measured)."""
-    _default_ = "fit_shot"
+    _kind_ = STRUCT_FIT_SHOT
     _fields_ = [("struct_size", ctypes.c_uint32), ("launch", Launch), ("conditions", Conditions),
                 ("measured_carry_yd", ctypes.c_double), ("measured_apex_yd", ctypes.c_double),
                 ("group", ctypes.c_int)]
@@ -342,14 +355,14 @@ class FitShot(_Struct):
 
 class FitOptions(_Struct):
     """veldra_fit_options."""
-    _default_ = "fit_options"
+    _kind_ = STRUCT_FIT_OPTIONS
     _fields_ = [("struct_size", ctypes.c_uint32), ("apex_weight", ctypes.c_double),
                 ("smoothness", ctypes.c_double), ("folds", ctypes.c_int)]
 
 
 class FitReport(_Struct):
     """veldra_fit_report."""
-    _default_ = "fit_report"
+    _kind_ = STRUCT_FIT_REPORT
     _fields_ = [("struct_size", ctypes.c_uint32)] + \
         _doubles("smoothness", "carry_rmse_before_yd", "carry_rmse_after_yd", "carry_rmse_cv_yd",
                  "apex_rmse_before_yd", "apex_rmse_after_yd", "apex_rmse_cv_yd") + \
@@ -374,11 +387,9 @@ _text, _chars = ctypes.c_char_p, _P(ctypes.c_char)  # NUL-terminated input; a bu
 # Every function of core.h: its result and argument types, in the header's order.
 _SIGNATURES = {
     "veldra_status_text": (_text, [_int]),
-    "veldra_default_error": (ErrorStruct, []),
+    "veldra_defaults": (_int, [_int, _void, _size]),
     "veldra_version": (_text, []),
     "veldra_version_number": (_int, []),
-    "veldra_default_launch": (Launch, []),
-    "veldra_default_conditions": (Conditions, []),
     "veldra_input_range": (_P(RangeStruct), [_int]),
     "veldra_check_launch": (_int, [_P(Launch), _P(Conditions), _P(_int)]),
     "veldra_altitude_from_pressure": (_int, [_double, _P(_double)]),
@@ -393,35 +404,24 @@ _SIGNATURES = {
     "veldra_table_factor": (_int, [_void, _int, _int, _P(_double)]),
     "veldra_table_set_factor": (_int, [_void, _int, _int, _double]),
     "veldra_table_lookup": (_int, [_void, _double, _double, _P(_double)]),
-    "veldra_default_surface": (Surface, []),
     "veldra_surface_named": (_int, [_text, _double, _P(Surface)]),
     "veldra_surface_name": (_text, [_int]),
     "veldra_surface_parameter": (_P(RangeStruct), [_int]),
     "veldra_surface_get": (_int, [_P(Surface), _text, _P(_double)]),
     "veldra_surface_set": (_int, [_P(Surface), _text, _double]),
-    "veldra_default_shot_input": (ShotInput, []),
-    "veldra_default_ground": (Ground, []),
-    "veldra_default_shot_result": (ShotResult, []),
     "veldra_shot": (_int, [_void, _P(ShotInput), _P(ctypes.c_float), _P(ShotResult)]),
     "veldra_shots": (_int, [_void, _size, _P(ShotInput), _P(ctypes.c_float), _P(ShotResult), _P(_int)]),
     "veldra_result_field": (_P(RangeStruct), [_int]),
     "veldra_result_value": (_int, [_P(ShotResult), _int, _P(_double)]),
-    "veldra_default_path_point": (PathPoint, []),
     "veldra_path_at": (_int, [_void, _double, _P(PathPoint)]),
     "veldra_path_end": (_int, [_void, _P(_double)]),
     "veldra_path_frames": (_int, [_void, _double, _P(PathPoint), _size, _P(_size)]),
     "veldra_ground_path": (_int, [_void, _P(PathPoint), _size, _P(_size)]),
-    "veldra_default_landing": (Landing, []),
     "veldra_bounce": (_int, [_void, _P(Landing), _P(Conditions), _P(Surface), _P(Ground)]),
     "veldra_club_code": (_text, [_int]),
     "veldra_club_index": (_int, [_text]),
-    "veldra_default_swing": (Swing, []),
-    "veldra_default_draws": (Draws, []),
     "veldra_scatter_draws": (_int, [ctypes.c_int64, _P(Draws)]),
     "veldra_mouse_launch": (_int, [_P(Swing), _P(Draws), _P(Launch)]),
-    "veldra_default_fit_shot": (FitShot, []),
-    "veldra_default_fit_options": (FitOptions, []),
-    "veldra_default_fit_report": (FitReport, []),
     "veldra_fit": (_int, [_P(FitShot), _size, _void, _P(FitOptions), _void, _P(FitReport), _P(ErrorStruct)]),
 }
 
