@@ -55,13 +55,22 @@ constexpr double kBallRadiusMetres = 0.0213355;
 constexpr double kRelativeSlack = 1e-6;
 constexpr double kMetresSlack = 0.01;
 
+// One workspace for the whole run, prepared once.
+void* PreparedWorkspace() {
+  void* memory = std::malloc(veldra_workspace_size());
+  if (memory == nullptr || veldra_workspace_prepare(memory, veldra_workspace_size()) != VELDRA_OK) {
+    Fail("no workspace", 0);
+  }
+  return memory;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  static void* const workspace = std::malloc(veldra_workspace_size());
-  static std::vector<veldra_ground_point> path(512);
+  static void* const workspace = PreparedWorkspace();
+  static std::vector<veldra_path_point> path(512, veldra_default_path_point());
   Bytes in(data, size);
-  veldra_landing landing;
+  veldra_landing landing = veldra_default_landing();
   landing.speed_mph = in.Between(0.0, 250.0, true);
   landing.angle_deg = in.Between(0.0, 90.0, true);
   landing.spin_rpm = in.Between(-15000.0, 15000.0, true);
@@ -69,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const char* name = veldra_surface_name(in.Byte() % 8);
   if (name == nullptr) name = "fairway";
   const veldra_range* stimpRange = veldra_input_range(VELDRA_INPUT_STIMP);
-  veldra_surface surface;
+  veldra_surface surface = veldra_default_surface();
   const double stimp = in.Between(stimpRange->low, stimpRange->high);
   if (veldra_surface_named(name, stimp, &surface) != VELDRA_OK &&
       veldra_surface_named(name, 0.0, &surface) != VELDRA_OK) {
@@ -84,14 +93,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   }
 
   const bool wind = in.Byte() & 1;
-  veldra_conditions air = VELDRA_CONDITIONS_DEFAULT;
+  veldra_conditions air = veldra_default_conditions();
   air.wind_speed_ft_s = wind ? in.Between(0.0, 100.0) : 0.0;
   air.wind_direction_deg = in.Between(-360.0, 360.0);
   air.altitude_ft = in.Between(-1500.0, 15000.0);
   air.temperature_f = in.Between(-40.0, 130.0);
   air.humidity_pct = in.Between(0.0, 100.0);
 
-  veldra_ground ground;
+  veldra_ground ground = veldra_default_ground();
   const int status = veldra_bounce(workspace, &landing, &air, &surface, &ground);
   const bool valid = std::isfinite(landing.speed_mph) && std::isfinite(landing.angle_deg) &&
                      std::isfinite(landing.spin_rpm) && landing.speed_mph > 0.0 &&
@@ -121,6 +130,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     Finite(path[i].downrange_yd, "point downrange");
     Finite(path[i].height_yd, "point height");
     Finite(path[i].lateral_yd, "point lateral");
+    Finite(path[i].downrange_velocity_yd_s, "point downrange velocity");
+    Finite(path[i].height_velocity_yd_s, "point height velocity");
+    Finite(path[i].lateral_velocity_yd_s, "point lateral velocity");
+    Finite(path[i].speed_mph, "point speed");
+    Finite(path[i].spin_rpm, "point spin");
+    if (path[i].phase < VELDRA_PHASE_BOUNCE || path[i].phase > VELDRA_PHASE_REST) {
+      Fail("a ground point outside the ground's phases", path[i].phase);
+    }
   }
   if (wind || !physical) return 0;  // wind may add energy
 

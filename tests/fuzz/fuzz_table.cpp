@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size_of_i
   veldra_table* extreme = tables.at(2);
   veldra_table* reread = tables.at(3);
   std::memset(tables.memory, 0xA5, 4 * size);
-  veldra_error error{};
+  veldra_error error = veldra_default_error();
   const int strictStatus = veldra_table_parse(text, size_of_input, 0, strict, &error);
   if (strictStatus != VELDRA_OK) CheckRefusal(strictStatus, error, strict, untouched, size);
   const int extremeStatus =
