@@ -1,8 +1,8 @@
 # The carry correction table as a CSV file, read at configure time by the library's own parser:
-# a small generator (cmake/correction_table_generator.cpp over src/calibration/table_csv.cpp)
+# a small generator (cmake/correction_table_generator.cpp over src/table/table_csv.cpp)
 # compiled for the machine that builds, also when the library is cross-compiled, so the build
 # accepts and refuses exactly the files `--table` does, with the same messages. The format is
-# described in src/calibration/table_csv.h.
+# described in src/table/table_csv.h.
 #
 # As a script it checks a file, or writes the built-in table's source (the web build uses it):
 #   cmake -DTABLE=file.csv [-DALLOW_EXTREME=ON] -P cmake/CorrectionTable.cmake
@@ -18,11 +18,11 @@ get_filename_component(_veldra_table_root "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUT
 function(veldra_table_generator out_var work_dir)
   set(root "${_veldra_table_root}")
   set(sources "${root}/cmake/correction_table_generator.cpp"
-    "${root}/src/calibration/table_csv.cpp" "${root}/src/calibration/sha256.cpp"
+    "${root}/src/table/table_csv.cpp" "${root}/src/table/sha256.cpp"
     "${root}/src/calibration/error.cpp")
-  set(headers "${root}/src/calibration/table_csv.h" "${root}/src/calibration/sha256.h"
+  set(headers "${root}/src/table/table_csv.h" "${root}/src/table/sha256.h"
     "${root}/src/calibration/error.h"
-    "${root}/src/output/correction_table.h" "${root}/include/veldra/core.h"
+    "${root}/src/table/correction_table.h" "${root}/include/veldra/core.h"
     "${root}/include/veldra/block.h" "${root}/include/veldra/version.h")
   if(VELDRA_HOST_CXX)
     set(cxx "${VELDRA_HOST_CXX}")

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "constants.h"
-#include "flight/aero.h"
+#include "flight/forces.h"
 
 namespace veldra {
 namespace {

@@ -15,7 +15,7 @@
 #include "calibration/box_qp.h"
 #include "calibration/fit.h"
 #include "capi/capi_internal.h"
-#include "output/trajectory.h"
+#include "shot/trajectory.h"
 #include "veldra/core.h"
 
 namespace {

@@ -15,10 +15,10 @@
 
 #include "capi/capi_internal.h"
 #include "fixed_clock.h"
-#include "flight/aero.h"
+#include "flight/forces.h"
 #include "ground/ground.h"
 #include "mouse/mouse_shot.h"
-#include "output/flight_metrics.h"
+#include "shot/flight_metrics.h"
 #include "test_support.h"
 #include "veldra/core.h"
 

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "ground/ground.h"
-#include "output/flight_metrics.h"
+#include "shot/flight_metrics.h"
 #include "veldra/core.h"
 
 namespace veldra {

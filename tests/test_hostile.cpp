@@ -15,7 +15,7 @@
 #include "dll/debug_log.h"
 #include "flight/integrate.h"
 #include "fixed_clock.h"
-#include "output/trajectory.h"
+#include "shot/trajectory.h"
 #include "test_support.h"
 
 namespace veldra {

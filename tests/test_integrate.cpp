@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "constants.h"
-#include "flight/aero.h"
+#include "flight/forces.h"
 #include "flight/flight_step.h"
 #include "flight/integrate.h"
 

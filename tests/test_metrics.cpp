@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "output/flight_metrics.h"
+#include "shot/flight_metrics.h"
 #include "test_support.h"
 
 namespace veldra {

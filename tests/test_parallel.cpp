@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "output/flight_metrics.h"
-#include "output/trajectory.h"
+#include "shot/flight_metrics.h"
+#include "shot/trajectory.h"
 
 namespace veldra {
 namespace {

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "output/trajectory.h"
+#include "shot/trajectory.h"
 #include "veldra/veldra.h"
 
 namespace veldra_test {

@@ -11,9 +11,9 @@
 
 #include <gtest/gtest.h>
 
-#include "calibration/sha256.h"
+#include "table/sha256.h"
 #include "capi/capi_internal.h"
-#include "output/trajectory.h"
+#include "shot/trajectory.h"
 #include "veldra/core.h"
 
 namespace {

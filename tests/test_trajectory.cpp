@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "flight/integrate.h"
-#include "output/trajectory.h"
+#include "shot/trajectory.h"
 #include "test_support.h"
 
 namespace veldra {

@@ -13,9 +13,11 @@
 
 #include "calibration/box_qp.h"
 #include "calibration/error.h"
-#include "calibration/table_csv.h"
+#include "table/table_csv.h"
 #include "launch_data.h"
-#include "output/trajectory.h"
+#include "shot/launch.h"
+#include "table/lookup.h"
+#include "shot/trajectory.h"
 
 namespace veldra {
 
@@ -32,21 +34,6 @@ constexpr double kPullPerSmoothness = 1e-2;
 constexpr double kPullFloor = 1e-6;
 // The weight a fit takes when it cannot cross-validate (fewer than two groups of shots).
 constexpr double kSmoothnessWithoutValidation = 1.0;
-
-// The lookup's own index and fraction rules (output/trajectory.cpp).
-int BoundedIndex(double x, int last) {
-  if (!(x >= 0.0)) return 0;
-  if (x >= static_cast<double>(last)) return last;
-  return static_cast<int>(x);
-}
-
-double BlendWeight(double position) {
-  double whole;
-  const float fraction = static_cast<float>(std::modf(position, &whole));
-  if (fraction >= 1.0f) return 1.0;
-  if (fraction <= 0.0f) return 0.0;
-  return static_cast<double>(fraction);
-}
 
 // One measured shot as the fit sees it.
 struct Shot {
@@ -246,31 +233,6 @@ class Solver {
 
 }  // namespace
 
-int CellWeights(double speedMph, double spinRpm, CellWeight weights[4]) {
-  const double rowPosition = speedMph / kSpeedStepMph, columnPosition = spinRpm / kSpinStepRpm;
-  const int r0 = BoundedIndex(rowPosition, kRows - 1);
-  const int r1 = BoundedIndex(std::trunc(rowPosition) + 1.0, kRows - 1);
-  const int c0 = BoundedIndex(columnPosition, kColumns - 1);
-  const int c1 = BoundedIndex(std::trunc(columnPosition) + 1.0, kColumns - 1);
-  const double fs = BlendWeight(rowPosition), fw = BlendWeight(columnPosition);
-  const CellWeight corners[4] = {{r0 * kColumns + c0, (1 - fs) * (1 - fw)},
-                                 {r1 * kColumns + c0, fs * (1 - fw)},
-                                 {r0 * kColumns + c1, (1 - fs) * fw},
-                                 {r1 * kColumns + c1, fs * fw}};
-  int count = 0;
-  for (const CellWeight& corner : corners) {
-    if (corner.weight == 0.0) continue;
-    int same = 0;
-    while (same < count && weights[same].cell != corner.cell) ++same;
-    if (same < count) {
-      weights[same].weight += corner.weight;
-    } else {
-      weights[count++] = corner;
-    }
-  }
-  return count;
-}
-
 double SmoothnessCandidate(int index) { return std::pow(10.0, -4.0 + 0.5 * index); }
 
 int FitCorrectionTable(const veldra_fit_shot* input, std::size_t count,
@@ -331,12 +293,8 @@ int FitCorrectionTable(const veldra_fit_shot* input, std::size_t count,
                in.measured_apex_yd);
       return VELDRA_ERROR_OUT_OF_RANGE;
     }
-    const LaunchData launch = {in.launch.ball_speed_mph, in.launch.vla_deg, in.launch.hla_deg,
-                               LaunchMonitorSpin(in.launch.spin_rpm), in.launch.spin_axis_deg};
-    const FlightConditions conditions = {in.conditions.wind_speed_ft_s,
-                                         in.conditions.wind_direction_deg,
-                                         in.conditions.altitude_ft, in.conditions.temperature_f,
-                                         in.conditions.humidity_pct};
+    const LaunchData launch = MonitorLaunch(in.launch);
+    const FlightConditions conditions = ConditionsOf(in.conditions);
     ComputeTrajectory(launch, conditions, *work, block, start);
     Shot& s = shots[i];
     s.speedMph = launch.BallSpeed;

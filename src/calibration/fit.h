@@ -12,21 +12,11 @@
 
 #include <cstddef>
 
-#include "output/correction_table.h"
+#include "table/correction_table.h"
+#include "table/lookup.h"
 #include "veldra/core.h"
 
 namespace veldra {
-
-// One corner of the lookup's blend: a cell and its weight.
-struct CellWeight {
-  int cell;
-  double weight;
-};
-
-// The cells a shot of this speed and spin reads and their weights, as the lookup blends them
-// (its single-precision fractions; corners the lookup takes as they stand get 0 or 1, shots
-// outside the grid read its edge). Returns the number of cells with a non-zero weight (1 to 4).
-int CellWeights(double speedMph, double spinRpm, CellWeight weights[4]);
 
 // The smoothness weights the cross-validation tries: 1e-4 to 1e6 in half decades.
 constexpr int kSmoothnessCandidates = 21;

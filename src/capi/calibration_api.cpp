@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "calibration/fit.h"
-#include "calibration/table_csv.h"
+#include "table/table_csv.h"
 #include "capi/capi_internal.h"
 
 namespace veldra {

@@ -11,8 +11,9 @@
 #include "capi/sized.h"
 #include "ground/ground.h"
 #include "launch_data.h"
-#include "output/correction_table.h"
-#include "output/trajectory.h"
+#include "table/correction_table.h"
+#include "shot/launch.h"
+#include "shot/trajectory.h"
 #include "veldra/core.h"
 
 // A correction table as hosts hold it (veldra_table_size() bytes). The mark tells a table a
@@ -102,12 +103,6 @@ class WorkspaceUse {
 
 // A prepared workspace's path for reading: VELDRA_OK, or why not.
 int ReadablePath(const void* memory, const Workspace*& work);
-
-// The conditions as the flight takes them.
-FlightConditions ConditionsOf(const veldra_conditions& conditions);
-
-// A launch-monitor launch: the spin floor applied, as the launch-monitor export applies it.
-LaunchData MonitorLaunch(const veldra_launch& launch);
 
 // Reads the ground parameters out of a host's surface value; VELDRA_ERROR_OUT_OF_RANGE when one
 // lies outside its range (memory that no veldra_surface_* call filled).

@@ -1,7 +1,7 @@
 // The plausible range of every input: the one table the tools check their input against.
 #include "capi/capi_internal.h"
 #include "constants.h"
-#include "flight/aero.h"
+#include "flight/forces.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "capi/capi_internal.h"
 #include "constants.h"
 #include "ground/surfaces.h"
-#include "output/flight_metrics.h"
+#include "shot/flight_metrics.h"
 
 namespace veldra {
 namespace capi {
@@ -95,15 +95,6 @@ int ReadablePath(const void* memory, const Workspace*& work) {
     return VELDRA_ERROR_NO_DATA;
   }
   return VELDRA_OK;
-}
-
-FlightConditions ConditionsOf(const veldra_conditions& c) {
-  return {c.wind_speed_ft_s, c.wind_direction_deg, c.altitude_ft, c.temperature_f, c.humidity_pct};
-}
-
-LaunchData MonitorLaunch(const veldra_launch& launch) {
-  return {launch.ball_speed_mph, launch.vla_deg, launch.hla_deg,
-          LaunchMonitorSpin(launch.spin_rpm), launch.spin_axis_deg};
 }
 
 // The first point slot no flight writes: the table's tail must read zero in every block.

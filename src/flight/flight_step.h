@@ -18,7 +18,7 @@
 #include <cmath>
 
 #include "constants.h"
-#include "flight/aero.h"
+#include "flight/forces.h"
 #include "flight/flight_state.h"
 #include "flight/lanes.h"
 

@@ -1,4 +1,4 @@
-#include "flight/aero.h"
+#include "flight/forces.h"
 
 #include <cmath>
 

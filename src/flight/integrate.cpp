@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "flight/aero.h"
+#include "flight/forces.h"
 #include "flight/flight_step.h"
 
 namespace veldra {

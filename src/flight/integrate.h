@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "constants.h"
-#include "flight/aero.h"
+#include "flight/forces.h"
 #include "flight/flight_state.h"
 
 namespace veldra {

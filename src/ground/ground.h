@@ -22,7 +22,7 @@
 #include "ground/bounce.h"
 #include "ground/surfaces.h"
 #include "launch_data.h"
-#include "output/trajectory.h"
+#include "shot/trajectory.h"
 
 namespace veldra {
 

@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "constants.h"
-#include "flight/aero.h"
+#include "flight/forces.h"
 #include "flight/integrate.h"
 #include "ground/ground.h"
 

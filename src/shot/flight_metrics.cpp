@@ -1,4 +1,4 @@
-#include "output/flight_metrics.h"
+#include "shot/flight_metrics.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 // tools: the exports and the result block do not carry these.
 #pragma once
 
-#include "output/trajectory.h"
+#include "shot/trajectory.h"
 
 namespace veldra {
 

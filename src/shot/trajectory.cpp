@@ -1,11 +1,11 @@
-#include "output/trajectory.h"
+#include "shot/trajectory.h"
 
 #include <cmath>
 #include <cstring>
 #include <limits>
 
 #include "constants.h"
-#include "flight/aero.h"
+#include "flight/forces.h"
 
 namespace veldra {
 
@@ -35,32 +35,6 @@ static_assert(kSampleCount / kSamplesPerPoint + 1 <= kPointSlots,
 
 namespace {
 
-// Integer part of x as a table index within 0..last. The value is bounded while still a
-// double, so NaN, infinities and huge values never reach the float-to-integer conversion
-// (NaN takes index 0; its fraction is NaN, so the factor is NaN anyway).
-int BoundedIndex(double x, int last) {
-  if (!(x >= 0.0)) return 0;
-  if (x >= static_cast<double>(last)) return last;
-  return static_cast<int>(x);
-}
-
-// Fraction of x towards zero, rounded to single precision.
-float FractionFloat(double x) {
-  double whole;
-  return static_cast<float>(std::modf(x, &whole));
-}
-
-float Cell(const CorrectionTable& table, int row, int column) {
-  return static_cast<float>(table.Factors[row * kCorrectionColumns + column]);
-}
-
-// Single-precision linear step, evaluated as difference, product, sum.
-float Blend(float low, float high, float fraction) {
-  if (fraction >= 1.0f) return high;
-  if (fraction <= 0.0f) return low;
-  return (high - low) * fraction + low;
-}
-
 void WritePoint(TrajectoryPoint& point, const TrajectorySample& sample, double factor) {
   point.Downrange = (sample.Downrange * kYardsPerMetre) * factor;
   point.Height = (sample.Height * kYardsPerMetre) * factor;
@@ -72,30 +46,6 @@ void WritePoint(TrajectoryPoint& point, const TrajectorySample& sample, double f
 }
 
 }  // namespace
-
-float LookupCorrectionFactor(const CorrectionTable& table, double ballSpeedMph, double spinRpm) {
-  constexpr int kLastRow = kCorrectionRows - 1;
-  constexpr int kLastColumn = kCorrectionColumns - 1;
-  const double rowPosition = ballSpeedMph / 10;
-  const double columnPosition = spinRpm / 1000;
-
-  // The upper corner is one row (column) on, also at an exact multiple: 1 - trunc(-x) is
-  // trunc(x) + 1.
-  const int r0 = BoundedIndex(rowPosition, kLastRow);
-  const int r1 = BoundedIndex(std::trunc(rowPosition) + 1.0, kLastRow);
-  const int c0 = BoundedIndex(columnPosition, kLastColumn);
-  const int c1 = BoundedIndex(std::trunc(columnPosition) + 1.0, kLastColumn);
-
-  const float a = Cell(table, r0, c0);
-  const float b = Cell(table, r1, c0);
-  const float c = Cell(table, r0, c1);
-  const float d = Cell(table, r1, c1);
-
-  const float speedFraction = FractionFloat(rowPosition);
-  const float e = Blend(a, b, speedFraction);
-  const float f = Blend(c, d, speedFraction);
-  return Blend(e, f, FractionFloat(columnPosition));
-}
 
 void FillResultBlock(const PointTable& points, const FlightSummary& summary, ResultBlock& block) {
   float* values = block.Values;

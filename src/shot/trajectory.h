@@ -8,8 +8,9 @@
 #include "constants.h"
 #include "flight/integrate.h"
 #include "launch_data.h"
-#include "output/correction_table.h"
-#include "output/flight_summary.h"
+#include "table/correction_table.h"
+#include "table/lookup.h"
+#include "shot/flight_summary.h"
 #include "veldra/veldra.h"
 
 namespace veldra {
@@ -47,15 +48,6 @@ struct TrajectoryWorkspace {
   PointTable Points{};
   FlightSummary Summary{};
 };
-
-// Bilinear correction factor of table for a ball speed in mph and a spin rate in rpm. Inputs
-// outside the table (NaN and infinities included) take the nearest edge's cells.
-float LookupCorrectionFactor(const CorrectionTable& table, double ballSpeedMph, double spinRpm);
-
-// The same in the built-in table.
-inline float LookupCorrectionFactor(double ballSpeedMph, double spinRpm) {
-  return LookupCorrectionFactor(CarryCorrectionTable, ballSpeedMph, spinRpm);
-}
 
 // A raw distance (yd, single precision as the integration keeps carry and lateral) scaled by
 // the correction factor and stored back in single precision, as the summary holds it.

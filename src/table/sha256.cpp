@@ -1,4 +1,4 @@
-#include "calibration/sha256.h"
+#include "table/sha256.h"
 
 #include <cstring>
 

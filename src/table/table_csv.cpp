@@ -1,4 +1,4 @@
-#include "calibration/table_csv.h"
+#include "table/table_csv.h"
 
 #include <charconv>
 #include <cstdio>
@@ -9,7 +9,7 @@
 #include <system_error>
 
 #include "calibration/error.h"
-#include "calibration/sha256.h"
+#include "table/sha256.h"
 
 namespace veldra {
 

@@ -14,7 +14,7 @@
 
 #include <cstddef>
 
-#include "output/correction_table.h"
+#include "table/correction_table.h"
 #include "veldra/core.h"
 
 namespace veldra {
