@@ -531,10 +531,11 @@ VELDRA_CORE_API int VELDRA_CORE_CALL veldra_shots(void *workspace, size_t count,
 /* ---------------------------------------------------------------- results */
 
 /* The result quantities, index 0 up: the name (the veldra_shot_result
- * member's, the ground's flat: "total_yd"), a label, a unit and the range a
- * finite value lies in. Every tool names a result by this list; NULL past the
- * last. Static storage. Flags and counts (landed, bounces) read as 0 and 1 or
- * whole numbers. */
+ * member's; the ground's members by their own names, "total_yd", and its
+ * computed flag as "ground_computed"), a label, a unit and the range a finite
+ * value lies in. Every tool names a result by this list; NULL past the last.
+ * Static storage. Flags and counts (landed, bounces) read as 0 and 1 or whole
+ * numbers. */
 VELDRA_CORE_API const veldra_range *VELDRA_CORE_CALL veldra_result_field(int index);
 
 /* The value of result field index in result, as a double. An index past the
