@@ -6,8 +6,9 @@
 // exports) and pointer arguments as pointers. Over it, the types and methods a host uses:
 //
 //   * The structs are blittable mirrors of the header's, member for member. Each begins with
-//     StructSize: make one with its Default (the library's veldra_default_* values, StructSize
-//     the managed struct's own size, never the library's) and set what differs.
+//     StructSize: make one with its Default and set what differs. Default asks the library
+//     (veldra_defaults) to fill the managed struct's own size, so a later library whose
+//     struct has grown fills only the members this mirror has, StructSize its size.
 //   * A VeldraCore owns one Workspace (unmanaged memory, prepared, freed with it) and one
 //     block: each thread takes its own instance, and instances compute at the same time
 //     without locks. Shot(ref input, block, ref result) allocates nothing on the managed heap.
@@ -60,7 +61,7 @@ namespace Veldra
 
         public static VeldraError Default
         {
-            get { VeldraError v = VeldraCore.Native.veldra_default_error(); v.StructSize = Size; return v; }
+            get { var v = new VeldraError(); VeldraCore.FillDefaults(VeldraCore.StructError, &v, Size, "VeldraError"); return v; }
         }
 
         public string MessageText()
@@ -82,9 +83,9 @@ namespace Veldra
 
         public static readonly uint Size = (uint)Marshal.SizeOf(typeof(Launch));
 
-        public static Launch Default
+        public static unsafe Launch Default
         {
-            get { Launch v = VeldraCore.Native.veldra_default_launch(); v.StructSize = Size; return v; }
+            get { var v = new Launch(); VeldraCore.FillDefaults(VeldraCore.StructLaunch, &v, Size, "Launch"); return v; }
         }
 
         // In the header's order: speed, vertical angle, horizontal angle, spin, spin axis.
@@ -111,9 +112,9 @@ namespace Veldra
 
         public static readonly uint Size = (uint)Marshal.SizeOf(typeof(Conditions));
 
-        public static Conditions Default
+        public static unsafe Conditions Default
         {
-            get { Conditions v = VeldraCore.Native.veldra_default_conditions(); v.StructSize = Size; return v; }
+            get { var v = new Conditions(); VeldraCore.FillDefaults(VeldraCore.StructConditions, &v, Size, "Conditions"); return v; }
         }
     }
 
@@ -162,7 +163,7 @@ namespace Veldra
         /// <summary>"fairway" (medium).</summary>
         public static Surface Default
         {
-            get { Surface v = VeldraCore.Native.veldra_default_surface(); v.StructSize = Size; return v; }
+            get { var v = new Surface(); VeldraCore.FillDefaults(VeldraCore.StructSurface, &v, Size, "Surface"); return v; }
         }
 
         /// <summary>"fairway", "fairway-firm", "fairway-soft", "rough", "green", "green-firm",
@@ -213,16 +214,9 @@ namespace Veldra
 
         public static readonly uint Size = (uint)Marshal.SizeOf(typeof(ShotInput));
 
-        public static ShotInput Default
+        public static unsafe ShotInput Default
         {
-            get
-            {
-                ShotInput v = VeldraCore.Native.veldra_default_shot_input();
-                v.StructSize = Size;
-                v.Launch.StructSize = Launch.Size;
-                v.Conditions.StructSize = Conditions.Size;
-                return v;
-            }
+            get { var v = new ShotInput(); VeldraCore.FillDefaults(VeldraCore.StructShotInput, &v, Size, "ShotInput"); return v; }
         }
 
         public static ShotInput Create(Launch launch) { ShotInput v = Default; v.Launch = launch; return v; }
@@ -257,9 +251,9 @@ namespace Veldra
 
         public static readonly uint Size = (uint)Marshal.SizeOf(typeof(Ground));
 
-        public static Ground Default
+        public static unsafe Ground Default
         {
-            get { Ground v = VeldraCore.Native.veldra_default_ground(); v.StructSize = Size; return v; }
+            get { var v = new Ground(); VeldraCore.FillDefaults(VeldraCore.StructGround, &v, Size, "Ground"); return v; }
         }
     }
 
@@ -287,15 +281,9 @@ namespace Veldra
 
         public static readonly uint Size = (uint)Marshal.SizeOf(typeof(ShotResult));
 
-        public static ShotResult Default
+        public static unsafe ShotResult Default
         {
-            get
-            {
-                ShotResult v = VeldraCore.Native.veldra_default_shot_result();
-                v.StructSize = Size;
-                v.Ground.StructSize = Ground.Size;
-                return v;
-            }
+            get { var v = new ShotResult(); VeldraCore.FillDefaults(VeldraCore.StructShotResult, &v, Size, "ShotResult"); return v; }
         }
     }
 
@@ -317,9 +305,9 @@ namespace Veldra
 
         public static readonly uint Size = (uint)Marshal.SizeOf(typeof(PathPoint));
 
-        public static PathPoint Default
+        public static unsafe PathPoint Default
         {
-            get { PathPoint v = VeldraCore.Native.veldra_default_path_point(); v.StructSize = Size; return v; }
+            get { var v = new PathPoint(); VeldraCore.FillDefaults(VeldraCore.StructPathPoint, &v, Size, "PathPoint"); return v; }
         }
     }
 
@@ -335,9 +323,9 @@ namespace Veldra
 
         public static readonly uint Size = (uint)Marshal.SizeOf(typeof(Landing));
 
-        public static Landing Default
+        public static unsafe Landing Default
         {
-            get { Landing v = VeldraCore.Native.veldra_default_landing(); v.StructSize = Size; return v; }
+            get { var v = new Landing(); VeldraCore.FillDefaults(VeldraCore.StructLanding, &v, Size, "Landing"); return v; }
         }
     }
 
@@ -355,9 +343,9 @@ namespace Veldra
 
         public static readonly uint Size = (uint)Marshal.SizeOf(typeof(Swing));
 
-        public static Swing Default
+        public static unsafe Swing Default
         {
-            get { Swing v = VeldraCore.Native.veldra_default_swing(); v.StructSize = Size; return v; }
+            get { var v = new Swing(); VeldraCore.FillDefaults(VeldraCore.StructSwing, &v, Size, "Swing"); return v; }
         }
     }
 
@@ -371,9 +359,9 @@ namespace Veldra
 
         public static readonly uint Size = (uint)Marshal.SizeOf(typeof(Draws));
 
-        public static Draws Default
+        public static unsafe Draws Default
         {
-            get { Draws v = VeldraCore.Native.veldra_default_draws(); v.StructSize = Size; return v; }
+            get { var v = new Draws(); VeldraCore.FillDefaults(VeldraCore.StructDraws, &v, Size, "Draws"); return v; }
         }
     }
 
@@ -390,16 +378,9 @@ namespace Veldra
 
         public static readonly uint Size = (uint)Marshal.SizeOf(typeof(FitShot));
 
-        public static FitShot Default
+        public static unsafe FitShot Default
         {
-            get
-            {
-                FitShot v = VeldraCore.Native.veldra_default_fit_shot();
-                v.StructSize = Size;
-                v.Launch.StructSize = Launch.Size;
-                v.Conditions.StructSize = Conditions.Size;
-                return v;
-            }
+            get { var v = new FitShot(); VeldraCore.FillDefaults(VeldraCore.StructFitShot, &v, Size, "FitShot"); return v; }
         }
     }
 
@@ -414,9 +395,9 @@ namespace Veldra
 
         public static readonly uint Size = (uint)Marshal.SizeOf(typeof(FitOptions));
 
-        public static FitOptions Default
+        public static unsafe FitOptions Default
         {
-            get { FitOptions v = VeldraCore.Native.veldra_default_fit_options(); v.StructSize = Size; return v; }
+            get { var v = new FitOptions(); VeldraCore.FillDefaults(VeldraCore.StructFitOptions, &v, Size, "FitOptions"); return v; }
         }
     }
 
@@ -439,9 +420,9 @@ namespace Veldra
 
         public static readonly uint Size = (uint)Marshal.SizeOf(typeof(FitReport));
 
-        public static FitReport Default
+        public static unsafe FitReport Default
         {
-            get { FitReport v = VeldraCore.Native.veldra_default_fit_report(); v.StructSize = Size; return v; }
+            get { var v = new FitReport(); VeldraCore.FillDefaults(VeldraCore.StructFitReport, &v, Size, "FitReport"); return v; }
         }
     }
 
@@ -745,6 +726,21 @@ namespace Veldra
         public const int PhaseRest = 3;
         public const int PathFramesMax = 1000000;
         public const int CoreClubCount = 27;
+        // The structs veldra_defaults fills, by kind.
+        public const int StructError = 1;
+        public const int StructLaunch = 2;
+        public const int StructConditions = 3;
+        public const int StructSurface = 4;
+        public const int StructShotInput = 5;
+        public const int StructGround = 6;
+        public const int StructShotResult = 7;
+        public const int StructPathPoint = 8;
+        public const int StructLanding = 9;
+        public const int StructSwing = 10;
+        public const int StructDraws = 11;
+        public const int StructFitShot = 12;
+        public const int StructFitOptions = 13;
+        public const int StructFitReport = 14;
 
         // The ground path's most points (veldra_ground_path).
         public const int GroundPathMax = 512;
@@ -756,17 +752,13 @@ namespace Veldra
             [DllImport(Library, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true)]
             public static extern IntPtr veldra_status_text(int status);
             [DllImport(Library, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true)]
-            public static extern VeldraError veldra_default_error();
+            public static extern int veldra_defaults(int kind, IntPtr value, UIntPtr structSize);
             [DllImport(Library, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true)]
             public static extern IntPtr veldra_version();
             [DllImport(Library, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true)]
             public static extern int veldra_version_number();
 
             // inputs
-            [DllImport(Library, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true)]
-            public static extern Launch veldra_default_launch();
-            [DllImport(Library, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true)]
-            public static extern Conditions veldra_default_conditions();
             [DllImport(Library, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true)]
             public static extern Range* veldra_input_range(int input);
             [DllImport(Library, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true)]
@@ -802,8 +794,6 @@ namespace Veldra
 
             // surfaces (names are ASCII)
             [DllImport(Library, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true)]
-            public static extern Surface veldra_default_surface();
-            [DllImport(Library, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true)]
             public static extern int veldra_surface_named([MarshalAs(UnmanagedType.LPStr)] string name, double stimpFt, Surface* surface);
             [DllImport(Library, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true)]
             public static extern IntPtr veldra_surface_name(int index);
@@ -815,12 +805,6 @@ namespace Veldra
             public static extern int veldra_surface_set(Surface* surface, [MarshalAs(UnmanagedType.LPStr)] string parameter, double value);
 
             // shots
-            [DllImport(Library, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true)]
-            public static extern ShotInput veldra_default_shot_input();
-            [DllImport(Library, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true)]
-            public static extern Ground veldra_default_ground();
-            [DllImport(Library, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true)]
-            public static extern ShotResult veldra_default_shot_result();
             [DllImport(Library, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true)]
             public static extern int veldra_shot(IntPtr workspace, ShotInput* input, float* block, ShotResult* result);
             [DllImport(Library, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true)]
@@ -835,8 +819,6 @@ namespace Veldra
 
             // the path
             [DllImport(Library, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true)]
-            public static extern PathPoint veldra_default_path_point();
-            [DllImport(Library, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true)]
             public static extern int veldra_path_at(IntPtr workspace, double timeS, PathPoint* point);
             [DllImport(Library, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true)]
             public static extern int veldra_path_end(IntPtr workspace, double* endTimeS);
@@ -848,8 +830,6 @@ namespace Veldra
 
             // landings
             [DllImport(Library, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true)]
-            public static extern Landing veldra_default_landing();
-            [DllImport(Library, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true)]
             public static extern int veldra_bounce(IntPtr workspace, Landing* landing, Conditions* conditions,
                                                    Surface* surface, Ground* ground);
 
@@ -859,21 +839,11 @@ namespace Veldra
             [DllImport(Library, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true)]
             public static extern int veldra_club_index([MarshalAs(UnmanagedType.LPStr)] string code);
             [DllImport(Library, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true)]
-            public static extern Swing veldra_default_swing();
-            [DllImport(Library, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true)]
-            public static extern Draws veldra_default_draws();
-            [DllImport(Library, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true)]
             public static extern int veldra_scatter_draws(long calendarSecond, Draws* draws);
             [DllImport(Library, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true)]
             public static extern int veldra_mouse_launch(Swing* swing, Draws* draws, Launch* launch);
 
             // calibration
-            [DllImport(Library, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true)]
-            public static extern FitShot veldra_default_fit_shot();
-            [DllImport(Library, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true)]
-            public static extern FitOptions veldra_default_fit_options();
-            [DllImport(Library, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true)]
-            public static extern FitReport veldra_default_fit_report();
             [DllImport(Library, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true)]
             public static extern int veldra_fit(FitShot* shots, UIntPtr count, IntPtr start, FitOptions* options,
                                                 IntPtr fitted, FitReport* report, VeldraError* error);
@@ -922,10 +892,11 @@ namespace Veldra
         public int Shot(ref ShotInput input, ref ShotResult result) { return Shot(ref input, Block, ref result); }
 
         /// <summary>Many shots at once, each as Shot computes it alone: inputs[0..count), blocks
-        /// (null, or count * BlockFloats floats), results (null, or count; each written whole),
-        /// statuses (count) each shot's status. Returns Ok when every shot is, else the first
-        /// failing shot's status (the others computed); a call refused as a whole (a workspace
-        /// in use, inputs[0] of another size than ShotInput's) is a VeldraException.</summary>
+        /// (null, or count * BlockFloats floats), results (null, or count; each computed shot's
+        /// written whole, StructSize included; a refused shot's untouched), statuses (count)
+        /// each shot's status. Returns Ok when every shot is, else the first failing shot's
+        /// status (the others computed); a call refused as a whole (a workspace in use,
+        /// inputs[0] of another size than ShotInput's) is a VeldraException.</summary>
         public int Shots(int count, ShotInput[] inputs, float[] blocks, ShotResult[] results, int[] statuses)
         {
             if (inputs == null) throw new ArgumentNullException("inputs");
@@ -940,8 +911,9 @@ namespace Veldra
             if (inputs[0].StructSize != ShotInput.Size)
                 throw new VeldraException(ErrorStructSize, "shots: inputs[0].StructSize " + inputs[0].StructSize +
                                           " in an array of ShotInput (" + ShotInput.Size + ")");
-            if (results != null)
-                for (int i = 0; i < count; ++i) results[i].StructSize = ShotResult.Size;
+            // The library strides the results by the first one's size and gives that size to
+            // every result it writes: the others' StructSize needs no setting.
+            if (results != null) results[0].StructSize = ShotResult.Size;
             const int NotReported = -1;
             for (int i = 0; i < count; ++i) statuses[i] = NotReported;
             bool held = false;
@@ -1279,6 +1251,14 @@ namespace Veldra
         public static string StatusText(int status) { return Marshal.PtrToStringAnsi(Native.veldra_status_text(status)); }
 
         // ------------------------------------------------------------ helpers
+
+        // The defaults of the struct of this kind into size bytes at value. A library older than
+        // the binding, whose struct is shorter than the mirror, cannot fill it: VeldraException.
+        internal static void FillDefaults(int kind, void* value, uint size, string what)
+        {
+            int status = Native.veldra_defaults(kind, (IntPtr)value, new UIntPtr(size));
+            if (status != Ok) throw new VeldraException(status, "defaults of " + what + " (" + size + " bytes)");
+        }
 
         internal static void Check(int status, string what)
         {

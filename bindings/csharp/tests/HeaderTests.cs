@@ -2,7 +2,8 @@
 // constant the header gains cannot be left out: every declared function has a Cdecl DllImport
 // whose argument and return types are the C types' (a size_t as UIntPtr, a struct pointer as a
 // pointer to its mirror), every struct a mirror with the same members in the same order at the
-// offsets the C compiler gives them, and every numeric constant its VeldraCore twin.
+// offsets the C compiler gives them, every numeric constant its VeldraCore twin, and every
+// struct's Default the library's fill of that kind at the mirror's size.
 using System;
 using System.Collections.Generic;
 using System.Globalization;
@@ -20,6 +21,7 @@ static class HeaderTests
         Functions(text);
         Structs(text);
         Constants(text);
+        Defaults(text);
     }
 
     // veldra_shot_input -> ShotInput; the error's mirror is VeldraError (beside VeldraException).
@@ -223,5 +225,53 @@ static class HeaderTests
             Expect.Equal(Convert.ToDouble(field.GetValue(null), CultureInfo.InvariantCulture), expected, "VeldraCore." + name);
         }
         Expect.True(found > 0, "no numeric constant found in core.h");
+    }
+
+    // Each VELDRA_DEFAULT_FUNCTION(name, VELDRA_STRUCT_KIND) of the header: the mirror of
+    // veldra_name has a Default whose bytes are veldra_defaults of that kind at the mirror's
+    // size, so a Default that asks for another kind or another size differs. Every kind has
+    // its struct, and every struct that begins with struct_size its defaults.
+    static unsafe void Defaults(string header)
+    {
+        var kinds = new Dictionary<string, int>();
+        foreach (Match m in Regex.Matches(header, @"^#define (VELDRA_STRUCT_\w+)[ \t]+(\d+)[ \t]*$", RegexOptions.Multiline))
+            kinds[m.Groups[1].Value] = int.Parse(m.Groups[2].Value, CultureInfo.InvariantCulture);
+        Expect.True(kinds.Count > 0, "no VELDRA_STRUCT_* kind found in core.h");
+
+        var paired = new HashSet<string>();
+        var defaulted = new HashSet<string>();
+        foreach (Match m in Regex.Matches(header, @"^VELDRA_DEFAULT_FUNCTION\((\w+),\s*(\w+)\)", RegexOptions.Multiline))
+        {
+            string cName = "veldra_" + m.Groups[1].Value, kindName = m.Groups[2].Value;
+            defaulted.Add(cName);
+            int kind;
+            if (!kinds.TryGetValue(kindName, out kind)) { Expect.True(false, cName + ": kind " + kindName + " not defined"); continue; }
+            Expect.True(paired.Add(kindName), kindName + ": the kind of two structs");
+            Type mirror = Mirror(cName);
+            PropertyInfo property = mirror == null ? null : mirror.GetProperty("Default", BindingFlags.Public | BindingFlags.Static);
+            if (property == null || property.PropertyType != mirror) { Expect.True(false, cName + ": no Default on its mirror"); continue; }
+
+            int size = Marshal.SizeOf(mirror);
+            var expected = new byte[size];
+            int status;
+            fixed (byte* memory = expected) status = VeldraCore.Native.veldra_defaults(kind, (IntPtr)memory, new UIntPtr((uint)size));
+            Expect.Equal(status, VeldraCore.Ok, cName + ": veldra_defaults(" + kindName + ", " + size + " bytes)");
+            Expect.Equal(BitConverter.ToUInt32(expected, 0), (uint)size, cName + ": struct_size the library set");
+
+            object value = property.GetValue(null);
+            var actual = new byte[size];
+            GCHandle pinned = GCHandle.Alloc(value, GCHandleType.Pinned);
+            try { Marshal.Copy(pinned.AddrOfPinnedObject(), actual, 0, size); }
+            finally { pinned.Free(); }
+            int first = -1;
+            for (int i = 0; i < size && first < 0; ++i)
+                if (actual[i] != expected[i]) first = i;
+            Expect.True(first < 0, cName + ": " + mirror.Name + ".Default unlike the library's " + kindName + " fill of " + size +
+                        " bytes, from byte " + first + (first >= 0 ? " (" + actual[first] + ", expected " + expected[first] + ")" : ""));
+        }
+        foreach (string kindName in kinds.Keys)
+            Expect.True(paired.Contains(kindName), kindName + ": no VELDRA_DEFAULT_FUNCTION of that kind");
+        foreach (Match s in Regex.Matches(header, @"typedef struct (veldra_\w+) \{\s*uint32_t struct_size;", RegexOptions.Singleline))
+            Expect.True(defaulted.Contains(s.Groups[1].Value), s.Groups[1].Value + ": begins with struct_size, no VELDRA_DEFAULT_FUNCTION");
     }
 }

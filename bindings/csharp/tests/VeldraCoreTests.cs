@@ -50,24 +50,65 @@ static unsafe class VeldraCoreTests
         return block;
     }
 
-    // Each Default is the library's value with the managed struct's size; the library's own
-    // struct_size must be that size too (a mirror of another size would be read wrongly).
+    // A mirror of an older header's veldra_landing, which ended before spin_rpm.
+    [StructLayout(LayoutKind.Sequential)]
+    struct OlderLanding
+    {
+        public uint StructSize;
+        public double SpeedMph;
+        public double AngleDeg;
+    }
+
+    const byte Sentinel = 0x5A;
+
+    // veldra_defaults into memory filled with Sentinel.
+    static int DefaultsInto(byte[] memory, int kind, uint size)
+    {
+        for (int i = 0; i < memory.Length; ++i) memory[i] = Sentinel;
+        fixed (byte* m = memory) return VeldraCore.Native.veldra_defaults(kind, (IntPtr)m, new UIntPtr(size));
+    }
+
+    // The first byte from `from` on that is no longer Sentinel, or -1.
+    static int FirstWritten(byte[] memory, int from)
+    {
+        for (int i = from; i < memory.Length; ++i)
+            if (memory[i] != Sentinel) return i;
+        return -1;
+    }
+
+    // Defaults fill only the size asked for: a short mirror gets its members and its size, and
+    // what lies past it is not written; a size or kind the library cannot place writes nothing.
+    // (That every Default is the library's fill at its mirror's size the header tests hold.)
     static void Defaults()
     {
-        Expect.Equal(VeldraCore.Native.veldra_default_error().StructSize, VeldraError.Size, "error size");
-        Expect.Equal(VeldraCore.Native.veldra_default_launch().StructSize, Launch.Size, "launch size");
-        Expect.Equal(VeldraCore.Native.veldra_default_conditions().StructSize, Conditions.Size, "conditions size");
-        Expect.Equal(VeldraCore.Native.veldra_default_surface().StructSize, Surface.Size, "surface size");
-        Expect.Equal(VeldraCore.Native.veldra_default_shot_input().StructSize, ShotInput.Size, "shot input size");
-        Expect.Equal(VeldraCore.Native.veldra_default_ground().StructSize, Ground.Size, "ground size");
-        Expect.Equal(VeldraCore.Native.veldra_default_shot_result().StructSize, ShotResult.Size, "shot result size");
-        Expect.Equal(VeldraCore.Native.veldra_default_path_point().StructSize, PathPoint.Size, "path point size");
-        Expect.Equal(VeldraCore.Native.veldra_default_landing().StructSize, Landing.Size, "landing size");
-        Expect.Equal(VeldraCore.Native.veldra_default_swing().StructSize, Swing.Size, "swing size");
-        Expect.Equal(VeldraCore.Native.veldra_default_draws().StructSize, Draws.Size, "draws size");
-        Expect.Equal(VeldraCore.Native.veldra_default_fit_shot().StructSize, FitShot.Size, "fit shot size");
-        Expect.Equal(VeldraCore.Native.veldra_default_fit_options().StructSize, FitOptions.Size, "fit options size");
-        Expect.Equal(VeldraCore.Native.veldra_default_fit_report().StructSize, FitReport.Size, "fit report size");
+        const double Exact = 0.0;
+        uint older = (uint)Marshal.SizeOf(typeof(OlderLanding));
+        var memory = new byte[Landing.Size + 16];
+        int status = DefaultsInto(memory, VeldraCore.StructLanding, older);
+        Expect.Equal(status, VeldraCore.Ok, "defaults of an older landing");
+        fixed (byte* m = memory)
+        {
+            var olderLanding = (OlderLanding*)m;
+            Expect.Equal(olderLanding->StructSize, older, "older landing's struct_size");
+            Expect.Near(olderLanding->SpeedMph, 60, Exact, "older landing's speed");
+            Expect.Near(olderLanding->AngleDeg, 40, Exact, "older landing's angle");
+        }
+        Expect.Equal(FirstWritten(memory, (int)older), -1, "first byte written past the older landing's " + older);
+
+        var refused = new[] {
+            new { What = "a size inside a member", Kind = VeldraCore.StructLanding, Size = older - 4, Status = VeldraCore.ErrorStructSize },
+            new { What = "a size past the library's", Kind = VeldraCore.StructLanding, Size = Landing.Size + 8, Status = VeldraCore.ErrorStructSize },
+            new { What = "an unknown kind", Kind = VeldraCore.StructFitReport + 1, Size = older, Status = VeldraCore.ErrorOutOfRange },
+        };
+        foreach (var c in refused)
+        {
+            status = DefaultsInto(memory, c.Kind, c.Size);
+            int written = FirstWritten(memory, 0);
+            Expect.True(status == c.Status && written < 0, "defaults of " + c.What + ": status " + status + ", expected " + c.Status +
+                        (written >= 0 ? ", byte " + written + " written" : ""));
+        }
+        Expect.Equal(VeldraCore.Native.veldra_defaults(VeldraCore.StructLanding, IntPtr.Zero, new UIntPtr(Landing.Size)),
+                     VeldraCore.ErrorNullArgument, "defaults into NULL");
 
         // Values that show each default arrives member for member.
         Conditions air = Conditions.Default;
@@ -232,7 +273,7 @@ static unsafe class VeldraCoreTests
             const int Refused = 7;
             inputs[Refused].Launch.StructSize = 8;
             var blocks = new float[count * VeldraLibrary.BlockFloats];
-            var results = new ShotResult[count];  // StructSize 0: Shots sizes every element
+            var results = new ShotResult[count];  // StructSize 0: the first sized by Shots, the others by the library
             var statuses = new int[count];
             int status = core.Shots(count, inputs, blocks, results, statuses);
             Expect.Equal(status, VeldraCore.ErrorStructSize, "many shots: the first failure");
@@ -240,7 +281,7 @@ static unsafe class VeldraCoreTests
             {
                 if (i == Refused)
                 {
-                    Expect.True(statuses[i] == VeldraCore.ErrorStructSize && results[i].CarryYd == 0 &&
+                    Expect.True(statuses[i] == VeldraCore.ErrorStructSize && results[i].CarryYd == 0 && results[i].StructSize == 0 &&
                                 blocks[i * VeldraLibrary.BlockFloats + VeldraLibrary.SummaryPointCount] == 0,
                                 "the refused shot: status " + statuses[i] + ", carry " + results[i].CarryYd);
                     continue;
@@ -250,9 +291,9 @@ static unsafe class VeldraCoreTests
                 core.Shot(ref alone, ref single);
                 int differing = Expect.DifferingFloats(blocks, i * VeldraLibrary.BlockFloats, core.Block, 0, VeldraLibrary.BlockFloats);
                 Expect.True(statuses[i] == VeldraCore.Ok && differing == 0 && results[i].CarryYd == single.CarryYd &&
-                            results[i].Ground.TotalYd == single.Ground.TotalYd,
+                            results[i].Ground.TotalYd == single.Ground.TotalYd && results[i].StructSize == ShotResult.Size,
                             "shot " + i + " of many: status " + statuses[i] + ", " + differing + " floats differ, carry " +
-                            results[i].CarryYd + " alone " + single.CarryYd);
+                            results[i].CarryYd + " alone " + single.CarryYd + ", struct size " + results[i].StructSize);
             }
             Expect.True(results[2].Ground.Computed == 1, "the shot on the green rolled");
 
