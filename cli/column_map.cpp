@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "inputs.h"
+#include "shot_csv.h"
 #include "text.h"
 #include "units.h"
 
@@ -47,16 +48,18 @@ const OurColumn kOurColumns[] = {
     {"pressure_inhg", Kind::Pressure, "inhg", false},
     {"carry_yd", Kind::Length, "yd", false},
     {"apex_yd", Kind::Length, "yd", false},
-    {"lateral_yd", Kind::Length, "yd", true},
+    {"landing_lateral_yd", Kind::Length, "yd", true},
     {"descent_deg", Kind::Angle, "deg", false},
     {"hang_time_s", Kind::Time, "s", false},
     {"total_yd", Kind::Length, "yd", false},
     {"label", Kind::Text, "", false},
 };
 
+// A column by its name or an older one (lateral_yd), which the shot reader takes as it.
 const OurColumn* FindOurColumn(const std::string& name) {
+  const std::string current = CurrentShotColumn(name);
   for (const OurColumn& c : kOurColumns) {
-    if (name == c.name) return &c;
+    if (current == c.name) return &c;
   }
   return nullptr;
 }

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <ostream>
 
+#include "result_fields.h"
+
 namespace veldra_cli {
 
 namespace {
@@ -87,42 +89,10 @@ std::string ConditionsLine(const ShotInput& in, Units units, const char* windZer
          Fixed(in.humidityPercent, 2) + " %\n";
 }
 
-nlohmann::json SummaryJson(const ShotResult& r, Units units) {
-  const UnitNames& u = NamesOf(units);
-  return {{Key("carry", u.lengthKey), JsonFloat(Length(r.carryYards, units))},
-          {Key("landing_lateral", u.lengthKey), JsonFloat(Length(r.landingLateralYards, units))},
-          {Key("apex", u.lengthKey), JsonFloat(Length(r.apexYards, units))},
-          {"final_spin_rpm", JsonFloat(r.finalSpinRpm)},
-          {"point_count", r.pointCount},
+nlohmann::json SummaryJson(const ShotResult& r) {
+  return {{"point_count", r.pointCount},
           {"landing_index", r.landingIndex < 0 ? nlohmann::json(nullptr) : nlohmann::json(r.landingIndex)},
           {"finite", Finite(r)}};
-}
-
-nlohmann::json MetricsJson(const ShotResult& r, Units units) {
-  if (!r.hasMetrics) return nullptr;
-  const Metrics& m = r.metrics;
-  const UnitNames& u = NamesOf(units);
-  return {{"landed", m.landed},
-          {"hang_time_s", JsonTime(m.hangTimeSeconds)},
-          {"descent_angle_deg", JsonNumber(m.descentAngleDeg)},
-          {Key("landing_speed", u.speedKey), JsonNumber(Speed(m.landingSpeedMph, units))},
-          {"apex_time_s", JsonTime(m.apexTimeSeconds)},
-          {Key("greatest_height", u.lengthKey), JsonNumber(Length(m.greatestHeightYards, units))},
-          {Key("lateral_curve", u.lengthKey), JsonNumber(Length(m.lateralCurveYards, units))}};
-}
-
-nlohmann::json GroundJson(const ShotResult& r, Units units) {
-  if (!r.hasGround) return nullptr;
-  const UnitNames& u = NamesOf(units);
-  return {{"surface", r.surface},
-          {"landed", r.landed},
-          {Key("roll", u.lengthKey), JsonNumber(MachineRoll(r, units))},
-          {Key("total", u.lengthKey), JsonNumber(MachineTotal(r, units))},
-          {Key("rest_downrange", u.lengthKey), JsonNumber(Length(r.restDownrangeYards, units))},
-          {Key("rest_lateral", u.lengthKey), JsonNumber(Length(r.restLateralYards, units))},
-          {"bounces", r.bounces},
-          {"time_to_rest_s", JsonNumber(r.timeToRestSeconds)},
-          {"spun_back", r.spunBack}};
 }
 
 nlohmann::json TableJson(const LoadedTable& table) {
@@ -167,7 +137,7 @@ void PrintTable(std::ostream& out, const ShotInput& in, const ShotResult& r, con
   row("Carry", Length(r.carryYards, units), u.length);
   row("Landing lateral", Length(r.landingLateralYards, units), u.length);
   row("Apex", Length(r.apexYards, units), u.length);
-  row("Final spin", r.finalSpinRpm, "rpm");
+  row("Late spin", r.finalSpinRpm, "rpm");
   out << "Points           " << std::string(10 - std::to_string(r.pointCount).size(), ' ')
       << r.pointCount << "\n";
   if (r.hasMetrics) {
@@ -176,9 +146,11 @@ void PrintTable(std::ostream& out, const ShotInput& in, const ShotResult& r, con
         std::string("s") + (m.landed ? "" : " (still in the air at the last record)"));
     row("Descent angle", m.descentAngleDeg, "deg");
     row("Landing speed", Speed(m.landingSpeedMph, units), u.speed);
+    row("Landing spin", r.core.landing_spin_rpm, "rpm");
     row("Apex time", m.apexTimeSeconds, "s");
     row("Greatest height", Length(m.greatestHeightYards, units), u.length);
     row("Lateral curve", Length(m.lateralCurveYards, units), u.length);
+    textRow("Correction", Fixed(r.core.correction_factor, 4), "");
   }
   if (r.hasGround) {
     out << "Ground           " << r.surface << (r.landed ? "" : " (the ball never came down)") << "\n";
@@ -217,23 +189,12 @@ void PrintTable(std::ostream& out, const ShotInput& in, const ShotResult& r, con
 void PrintCsv(std::ostream& out, const ShotInput& in, const ShotResult& r, const RunContext& context,
               const LoadedTable& table, Units units, const MouseInfo* mouse, Points shown) {
   const UnitNames& u = NamesOf(units);
-  // The summary and metrics as key=value pairs in one comment line, then the input, the mouse
-  // shot's making and the table as JSON comments, then the points.
-  // A key the JSON has in two of its objects (landed: the flight's and the ground phase's) is
-  // written once when both say the same, and with its object's name when they do not.
+  // The summary and the result as key=value pairs in one comment line, then the input, the
+  // mouse shot's making and the table as JSON comments, then the points.
   CommentPairs pairs;
-  const char* const partNames[] = {"summary", "metrics", "ground"};
-  const nlohmann::json parts[] = {SummaryJson(r, units), MetricsJson(r, units), GroundJson(r, units)};
-  for (int p = 0; p < 3; ++p) {
-    if (parts[p].is_null()) continue;
-    CommentPairs part;
-    AppendPairs(part, parts[p]);
-    for (auto& [key, text] : part) {
-      const auto earlier = std::find_if(pairs.begin(), pairs.end(),
-                                        [&, k = key](const auto& pair) { return pair.first == k; });
-      if (earlier != pairs.end() && earlier->second == text) continue;
-      pairs.emplace_back(earlier == pairs.end() ? key : std::string(partNames[p]) + "_" + key, text);
-    }
+  AppendPairs(pairs, SummaryJson(r));
+  for (const ResultField& field : ResultFields()) {
+    pairs.emplace_back(ResultKey(field, units), ResultCsvField(r, field, units, false));
   }
   out << CommentLine(pairs);
   out << "# " << InputJson(in, units, r.computedSpinRpm).dump() << "\n";
@@ -270,9 +231,8 @@ void PrintJson(std::ostream& out, const ShotInput& in, const ShotResult& r, cons
   nlohmann::json doc = {{"input", InputJson(in, units, r.computedSpinRpm)},
                         {"units", UnitsName(units)},
                         {"correction_table", TableJson(table)},
-                        {"summary", SummaryJson(r, units)},
-                        {"metrics", MetricsJson(r, units)},
-                        {"ground", GroundJson(r, units)},
+                        {"summary", SummaryJson(r)},
+                        {"result", ResultJson(r, units)},
                         {"points", points}};
   if (mouse != nullptr) doc["mouse"] = MouseJson(*mouse);
   AddContextJson(doc, context);

@@ -41,7 +41,7 @@ struct MouseInfo {
 };
 nlohmann::json MouseJson(const MouseInfo& mouse);
 
-// A shot's launch and conditions, its summary and its metrics as JSON objects.
+// A shot's launch and conditions as JSON.
 // computedSpinRpm: the spin the flight took, stated as spin_computed_rpm when it differs.
 nlohmann::json InputJson(const ShotInput& input, Units units = Units::Imperial,
                          std::optional<double> computedSpinRpm = std::nullopt);
@@ -52,12 +52,9 @@ std::string LaunchLine(const ShotInput& input, Units units,
 // The table's "Conditions  wind ... humidity 40.00 %" line, with the pressure reading beside the
 // altitude when the conditions were given by one; windZero says what a direction of 0 is.
 std::string ConditionsLine(const ShotInput& input, Units units, const char* windZero = "0 = headwind");
-nlohmann::json SummaryJson(const ShotResult& result, Units units = Units::Imperial);
-nlohmann::json MetricsJson(const ShotResult& result, Units units = Units::Imperial);
-
-// The ground phase as JSON (null without a surface): roll_yd, total_yd, rest_lateral_yd,
-// bounces, time_to_rest_s, spun_back.
-nlohmann::json GroundJson(const ShotResult& result, Units units = Units::Imperial);
+// What the block's points are and whether the shot is finite: point_count, landing_index (null
+// when the ball is still up at the last record) and finite. The quantities are ResultJson's.
+nlohmann::json SummaryJson(const ShotResult& result);
 
 // The correction table a result was computed with, as JSON: source and hash.
 nlohmann::json TableJson(const LoadedTable& table);

@@ -56,14 +56,52 @@ struct MeasuredColumn {
 const MeasuredColumn kMeasuredColumns[] = {
     {"carry_yd", &ShotRow::measuredCarryYards, kMeasuredCarryRange},
     {"apex_yd", &ShotRow::measuredApexYards, kMeasuredApexRange},
-    {"lateral_yd", &ShotRow::measuredLateralYards, kMeasuredLateralRange},
+    {"landing_lateral_yd", &ShotRow::measuredLateralYards, kMeasuredLateralRange},
     {"descent_deg", &ShotRow::measuredDescentDeg, kMeasuredDescentRange},
     {"hang_time_s", &ShotRow::measuredHangTimeSeconds, kMeasuredHangTimeRange},
     {"total_yd", &ShotRow::measuredTotalYards, kMeasuredTotalRange},
 };
 
+// Names columns had before they took the library's names for its results: files written then
+// (shot files, the batch's own output) still read.
+struct Alias {
+  const char* old;
+  const char* current;
+};
+
+const Alias kAliases[] = {
+    {"lateral_yd", "landing_lateral_yd"},
+    {"descent_angle_deg", "descent_deg"},
+    {"final_spin_rpm", "late_spin_rpm"},
+};
+
+// What veldra batch writes besides the inputs, the measured quantities and the label: each row's
+// own facts and the run's, read past, so that a batch's output reads back as shots whose
+// measured values are the model's (to compare another table with, or to fit one to).
+const char* const kBatchFacts[] = {"line",        "finite",   "correction_table", "surface",
+                                   "stimp_ft",    "surface_file", "column_map"};
+
 // A header with more fields than this names a column twice or is not a header.
 constexpr std::size_t kMostHeaderFields = 64;
+
+bool IsMeasured(const std::string& name) {
+  for (const MeasuredColumn& column : kMeasuredColumns) {
+    if (name == column.name) return true;
+  }
+  return false;
+}
+
+// The columns read past: the batch's facts and the results that are not measured.
+const std::vector<std::string>& IgnoredShotColumns() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> all(std::begin(kBatchFacts), std::end(kBatchFacts));
+    for (int i = 0; const veldra_range* field = veldra_result_field(i); ++i) {
+      if (!IsMeasured(field->name)) all.emplace_back(field->name);
+    }
+    return all;
+  }();
+  return names;
+}
 
 }  // namespace
 
@@ -77,6 +115,13 @@ const std::vector<std::string>& KnownShotColumns() {
     return all;
   }();
   return names;
+}
+
+std::string CurrentShotColumn(const std::string& name) {
+  for (const Alias& alias : kAliases) {
+    if (name == alias.old) return alias.current;
+  }
+  return name;
 }
 
 ShotCsvReader::ShotCsvReader(const std::string& path, bool requireCarry, bool allowExtreme,
@@ -116,24 +161,32 @@ ShotCsvReader::ShotCsvReader(const std::string& path, bool requireCarry, bool al
     header.fieldCount = header.fields.size();
   }
   const std::vector<std::string>& known = KnownShotColumns();
+  const std::vector<std::string>& ignored = IgnoredShotColumns();
+  auto among = [](const std::vector<std::string>& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+  };
   for (std::size_t i = 0; i < header.fieldCount; ++i) {
     if (i >= header.fields.size()) {
       throw std::runtime_error(where + std::to_string(header.fieldCount) +
                                " columns; a shot file has at most " +
-                               std::to_string(known.size()));
+                               std::to_string(known.size() + ignored.size()));
     }
-    const std::string& name = header.fields[i];
-    if (std::find(known.begin(), known.end(), name) == known.end()) {
+    const std::string& given = header.fields[i];
+    const std::string name = CurrentShotColumn(given);
+    if (!among(known, name) && !among(ignored, name)) {
       std::string list;
       for (const std::string& k : known) list += (list.empty() ? "" : ", ") + k;
       throw std::runtime_error(where + "column " + std::to_string(i + 1) + ": unknown column '" +
-                               Excerpt(name) + "'; the known columns are " + list);
+                               Excerpt(given) + "'; the known columns are " + list +
+                               " (and the others veldra batch writes, which are read past)");
     }
     if (columns_.count(name)) {
-      throw std::runtime_error(where + "column " + std::to_string(i + 1) + ": column '" + name +
-                               "' repeats column " + std::to_string(columns_[name] + 1));
+      const std::string same = given == name ? "" : " (" + name + ")";
+      throw std::runtime_error(where + "column " + std::to_string(i + 1) + ": column '" + given +
+                               "'" + same + " repeats column " + std::to_string(columns_[name] + 1));
     }
     columns_[name] = i;
+    spelled_[name] = given;
   }
   if (columns_.count("wind_speed_ft_s") && columns_.count("wind_speed_mph")) {
     throw std::runtime_error(where + "wind_speed_ft_s and wind_speed_mph both give the wind speed; keep one");
@@ -246,10 +299,11 @@ bool ShotCsvReader::Next(ShotRow& row, std::string& error) {
   auto columnError = [&](const char* name, const std::string& value, const std::string& problem) {
     const std::size_t ours = columns_.at(name);
     // Through a map, the column the tuner sees in the export.
+    const std::string& spelled = spelled_.at(name);
     const std::string column =
         translation_ ? std::to_string(translation_->OriginOf(ours).index + 1) + " (" +
-                           translation_->OriginOf(ours).name + " as " + name + ")"
-                     : std::to_string(ours + 1) + " (" + name + ")";
+                           translation_->OriginOf(ours).name + " as " + spelled + ")"
+                     : std::to_string(ours + 1) + " (" + spelled + ")";
     error = where + "column " + column + ": " + problem +
             (value.empty() ? "" : " '" + Excerpt(value) + "'");
   };

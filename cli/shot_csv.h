@@ -4,10 +4,12 @@
 //   ball_speed_mph, vla_deg, hla_deg, spin_rpm, spin_axis_deg   required
 //   wind_speed_ft_s or wind_speed_mph, wind_direction_deg, altitude_ft, temperature_f,
 //   humidity_pct   optional conditions
-//   carry_yd, apex_yd, lateral_yd, descent_deg, hang_time_s, total_yd   measured values
+//   carry_yd, apex_yd, landing_lateral_yd, descent_deg, hang_time_s, total_yd   measured values
 //   (compare needs carry_yd; total_yd is compared with --surface)
 //   label   optional name of the shot
-// An unknown or repeated column is an error. Numbers are plain decimals within the plausible
+// Older names still read (lateral_yd, descent_angle_deg), and the other columns of veldra
+// batch's output are read past, so a batch's output reads back with the model's values as the
+// measured ones. An unknown or repeated column is an error. Numbers are plain decimals within the plausible
 // ranges of inputs.h (unless extremes are allowed). Fields may be quoted ("7-iron, soft"), and a
 // quoted field may span lines; blank lines and lines starting with # are skipped.
 //
@@ -39,8 +41,14 @@ struct ShotRow {
   std::string label;
 };
 
-// The column names a shot CSV may have.
+// The column names a shot CSV may have that are read. Besides them a file may hold the other
+// columns veldra batch writes, which are read past, so its output reads back.
 const std::vector<std::string>& KnownShotColumns();
+
+// The name a column goes by now, for one of its older names ("lateral_yd" is
+// "landing_lateral_yd", "descent_angle_deg" "descent_deg", "final_spin_rpm" "late_spin_rpm");
+// any other name as it is.
+std::string CurrentShotColumn(const std::string& name);
 
 constexpr std::size_t kMostLineBytes = std::size_t{1} << 20;
 
@@ -90,7 +98,8 @@ class ShotCsvReader {
   std::ostream* notes_;
   bool noted_ = false;
   int line_ = 1;  // the line the next byte belongs to
-  std::map<std::string, std::size_t> columns_;  // name to index
+  std::map<std::string, std::size_t> columns_;  // current name to index
+  std::map<std::string, std::string> spelled_;  // current name to the header's, for messages
   std::optional<ColumnTranslation> translation_;
   std::size_t exportFields_ = 0;  // the export's own header width, with a map
   int skippedByMap_ = 0;

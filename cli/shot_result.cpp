@@ -92,10 +92,10 @@ bool Finite(const ShotResult& r) {
   bool finite = std::isfinite(r.carryYards) && std::isfinite(r.landingLateralYards) &&
                 std::isfinite(r.finalSpinRpm) && std::isfinite(r.apexYards);
   if (r.hasMetrics) {
-    const Metrics& m = r.metrics;
-    finite = finite && std::isfinite(m.hangTimeSeconds) && std::isfinite(m.descentAngleDeg) &&
-             std::isfinite(m.landingSpeedMph) && std::isfinite(m.apexTimeSeconds) &&
-             std::isfinite(m.greatestHeightYards) && std::isfinite(m.lateralCurveYards);
+    double value = 0.0;
+    for (int i = 0; veldra_result_value(&r.core, i, &value) == VELDRA_OK; ++i) {
+      finite = finite && std::isfinite(value);
+    }
   }
   return finite;
 }
@@ -127,6 +127,7 @@ ShotResult ReadShot(const float* block, const veldra_shot_result& shot,
   }
   result.hasMetrics = result.pointCount > 0;
   if (!result.hasMetrics) return result;
+  result.core = shot;
   result.metrics = {shot.landed != 0,     shot.hang_time_s, shot.descent_deg,
                     shot.landing_speed_mph, shot.apex_time_s, shot.greatest_height_yd,
                     shot.lateral_curve_yd};
@@ -136,6 +137,7 @@ ShotResult ReadShot(const float* block, const veldra_shot_result& shot,
 
 void ReadGround(const veldra_ground& g, const veldra_surface& surface, const void* workspace,
                 ShotResult& result) {
+  result.core.ground = g;
   result.hasGround = true;
   result.surface = surface.name;
   result.landed = g.computed != 0;

@@ -58,6 +58,9 @@ struct Metrics {
 
 // A copy of one shot: its block, its metrics and its ground phase.
 struct ShotResult {
+  // The library's result as it gave it: every quantity of its result list reads from here; the
+  // members below are the command line's typed view of it for tables and plots.
+  veldra_shot_result core = veldra_default_shot_result();
   int pointCount = 0;
   float carryYards = 0, landingLateralYards = 0, finalSpinRpm = 0, apexYards = 0;
   std::array<Point, VELDRA_POINT_SLOTS> points{};
@@ -87,7 +90,7 @@ enum class Points { Flight, All };
 // The number of points to list: through the landing row for Flight (all when it never landed).
 int ListedPoints(const ShotResult& result, Points points);
 
-// Every number of the summary and metrics is finite.
+// Every number of the block's summary and of the result is finite.
 bool Finite(const ShotResult& result);
 
 // What the library computed for a shot: its block (every point), its result and, with a

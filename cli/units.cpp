@@ -17,6 +17,21 @@ const UnitNames& NamesOf(Units units) { return units == Units::Metric ? kMetric 
 
 const char* UnitsName(Units units) { return units == Units::Metric ? "metric" : "imperial"; }
 
+double InUnits(double value, const std::string& unit, Units units) {
+  if (unit == "yd") return Length(value, units);
+  if (unit == "mph") return Speed(value, units);
+  if (unit == "yd_s") return Length(value, units);  // per second either way
+  return value;
+}
+
+std::string UnitKey(const std::string& unit, Units units) {
+  const UnitNames& u = NamesOf(units);
+  if (unit == "yd") return u.lengthKey;
+  if (unit == "mph") return u.speedKey;
+  if (unit == "yd_s") return std::string(u.lengthKey) + "_s";
+  return unit;
+}
+
 float Length(float yards, Units units) {
   return units == Units::Metric ? static_cast<float>(yards * kMetresPerYard) : yards;
 }

@@ -37,6 +37,11 @@ const UnitNames& NamesOf(Units units);
 // "imperial" or "metric", as JSON states it.
 const char* UnitsName(Units units);
 
+// A value in one of the library's units ("yd", "mph", "yd_s"; any other is shown as it is) in
+// the output's units, and that unit as field names end it: "m", "kmh", "m_s".
+double InUnits(double value, const std::string& unit, Units units);
+std::string UnitKey(const std::string& unit, Units units);
+
 float Length(float yards, Units units);
 double Length(double yards, Units units);
 float Speed(float mph, Units units);

@@ -26,7 +26,7 @@ expect "table stops at the landing" '^ 73 +7\.30 .* landing$' "$veldra" shot --s
 expect "csv header" '^index,time_s,downrange_yd,height_yd,lateral_yd,speed_mph,spin_rpm,in_air,landing$' "$veldra" shot --speed 167 --vla 10.9 --spin 2600 --format csv
 expect "csv summary" 'carry_yd=281\.057' "$veldra" shot --speed 167 --vla 10.9 --spin 2600 --format csv
 if command -v python3 >/dev/null; then
-  expect "json parses" '^281\.057 201$' bash -c "'$veldra' shot --speed 167 --vla 10.9 --spin 2600 --format json | python3 -c 'import json,sys; d=json.load(sys.stdin); print(round(d[\"summary\"][\"carry_yd\"],3), len(d[\"points\"]))'"
+  expect "json parses" '^281\.057 201$' bash -c "'$veldra' shot --speed 167 --vla 10.9 --spin 2600 --format json | python3 -c 'import json,sys; d=json.load(sys.stdin); print(round(d[\"result\"][\"carry_yd\"],3), len(d[\"points\"]))'"
 fi
 expect "wind options" '^Carry' "$veldra" shot --speed 150 --vla 12 --spin 4000 --wind-speed 10 --wind-dir 180 --altitude 5000 --temp 40
 expect "mouse launch traced" '^veldra: launch ball_speed_mph=[0-9.]+ vla_deg=[0-9.]+ .*spin_rpm=[0-9.]+' "$veldra" mouse --club DR --power 1 --launch-factor 1 --launch-offset 0 --debug --time 0

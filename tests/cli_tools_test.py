@@ -34,7 +34,7 @@ class Plots(InTempDir):
         path = os.path.join(self.dir, "drive.svg")
         out = run("shot", "--speed", "160", "--vla", "12", "--spin", "3000", "--axis", "10",
                   "--hla", "-2", "--format", "json", "--plot", path)
-        summary = json.loads(out.stdout)["summary"]
+        summary = json.loads(out.stdout)["result"]
         root = ET.parse(path).getroot()  # well formed, or this raises
         side, top = panel(root, "side"), panel(root, "top")
         marks = {e.get("id"): e for e in root.iter() if e.get("id")}
@@ -78,9 +78,10 @@ class Plots(InTempDir):
         self.assertEqual(len(bars), 2 * 27)
         for club in clubs:
             bar = bars[f"carry-{club['index']}"]
-            self.assertAlmostEqual(float(bar.get("data-yd")), club["carry_yd"], delta=YARDS)
-            self.assertAlmostEqual(float(bar.get("height")), club["carry_yd"] * carry["y-scale"], delta=PIXEL)
-            self.assertAlmostEqual(float(bar.get("y")), carry["y0"] - club["carry_yd"] * carry["y-scale"], delta=PIXEL)
+            club_carry = club["result"]["carry_yd"]
+            self.assertAlmostEqual(float(bar.get("data-yd")), club_carry, delta=YARDS)
+            self.assertAlmostEqual(float(bar.get("height")), club_carry * carry["y-scale"], delta=PIXEL)
+            self.assertAlmostEqual(float(bar.get("y")), carry["y0"] - club_carry * carry["y-scale"], delta=PIXEL)
 
     def test_compare_plot_holds_every_shot(self):
         path = os.path.join(self.dir, "tour.svg")
@@ -188,7 +189,7 @@ class Compare(unittest.TestCase):
                         "500,60,0,50000,0,100,100\n167,10.9,0,2600,0,280,300\n")
             args = ("compare", path, "--surface", "fairway", "--allow-extreme")
             doc = json.loads(run(*args, "--format", "json").stdout)
-            self.assertEqual([s["ground"]["landed"] for s in doc["shots"]], [False, True])
+            self.assertEqual([s["result"]["ground_computed"] for s in doc["shots"]], [False, True])
             diffs = [s["total_diff_yd"] for s in doc["shots"]]
             self.assertEqual(diffs[0], None)
             self.assertEqual(doc["total_compared"], 1)
@@ -255,8 +256,8 @@ class Batch(unittest.TestCase):
         self.assertEqual(len(lines), 1000)
         first = json.loads(lines[0])
         self.assertEqual(first["label"], "shot 0")
-        self.assertGreater(first["summary"]["carry_yd"], 0)
-        self.assertIn("descent_angle_deg", first["metrics"])
+        self.assertGreater(first["result"]["carry_yd"], 0)
+        self.assertIn("descent_deg", first["result"])
         self.assertIn("100% 1000 shots", result.stderr)
         quiet = run("batch", self.files[1000], "--progress", "never")
         self.assertEqual(quiet.stderr, "")
@@ -328,8 +329,8 @@ class Batch(unittest.TestCase):
                                 "--hla", str(i % 9 - 4), "--spin", str(1500 + (i * 7) % 9000),
                                 "--axis", str(i % 21 - 10), "--wind-speed", str(i % 25),
                                 "--wind-dir", str((i * 13) % 360), "--format", "json").stdout)
-        self.assertEqual(row["summary"]["carry_yd"], single["summary"]["carry_yd"])
-        self.assertEqual(row["metrics"], single["metrics"])
+        self.assertEqual(row["summary"], single["summary"])
+        self.assertEqual(row["result"], single["result"])
 
 
 def read(path):
@@ -376,7 +377,7 @@ class Tables(InTempDir):
         args = ("shot", "--speed", "150", "--vla", "12", "--spin", "4200", "--axis", "3", "--format", "json")
         plain = json.loads(run(*args).stdout)
         tabled = json.loads(run(*args, "--table", self.path("t.csv")).stdout)
-        self.assertEqual(plain["summary"], tabled["summary"])
+        self.assertEqual(plain["result"], tabled["result"])
         self.assertEqual(plain["points"], tabled["points"])
         self.assertEqual(plain["correction_table"]["hash"], tabled["correction_table"]["hash"])
         self.assertEqual(tabled["correction_table"]["source"], self.path("t.csv"))
@@ -409,8 +410,8 @@ class Tables(InTempDir):
     def test_a_table_scaled_by_one_percent_scales_the_carry(self):
         write_table(self.path("scaled.csv"), self.header, [[x * 1.01 for x in row] for row in self.factors])
         args = ("shot", "--speed", "167", "--vla", "10.9", "--spin", "2600", "--format", "json")
-        plain = json.loads(run(*args).stdout)["summary"]["carry_yd"]
-        scaled = json.loads(run(*args, "--table", self.path("scaled.csv")).stdout)["summary"]["carry_yd"]
+        plain = json.loads(run(*args).stdout)["result"]["carry_yd"]
+        scaled = json.loads(run(*args, "--table", self.path("scaled.csv")).stdout)["result"]["carry_yd"]
         # The factor is blended in single precision: the ratio holds to float precision.
         self.assertAlmostEqual(scaled / plain, 1.01, delta=1e-6, msg=f"{scaled} against {plain}")
         for command in (("clubs", "--format", "json"), ("compare", TOUR_FILES[0], "--format", "json")):
@@ -527,11 +528,15 @@ class CommandLine(InTempDir):
     def test_csv_summary_line_names_each_key_once(self):
         for surface in ((), ("--surface", "fairway"), ("--surface", "green")):
             with self.subTest(surface=surface):
-                line = run("shot", *DRIVER, "--format", "csv", *surface).stdout.splitlines()[0]
-                keys = [pair.split("=", 1)[0] for pair in next(csv.reader([line[2:]]))]
-                self.assertEqual(len(keys), len(set(keys)), line)
-                self.assertIn("landed", keys)
-                self.assertEqual("surface" in keys, bool(surface), line)
+                lines = run("shot", *DRIVER, "--format", "csv", *surface).stdout.splitlines()
+                pairs = [pair.split("=", 1) for pair in next(csv.reader([lines[0][2:]]))]
+                keys = [key for key, _ in pairs]
+                self.assertEqual(len(keys), len(set(keys)), lines[0])
+                doc = json.loads(run("shot", *DRIVER, "--format", "json", *surface).stdout)
+                self.assertEqual(set(keys), set(doc["summary"]) | set(doc["result"]), "the JSON's names")
+                self.assertEqual(dict(pairs)["ground_computed"], "1" if surface else "0")
+                context = [line for line in lines if line.startswith("# surface=")]
+                self.assertEqual(len(context), 1 if surface else 0, lines[:6])
 
 
 class Fit(InTempDir):
@@ -579,7 +584,7 @@ class Fit(InTempDir):
             self.assertEqual(fitted["carry_before_yd"], compared["carry_yd"], fitted["label"])
         # And both fly what shot flies at that humidity, not the exports' fixed 40 %.
         def carry(humidity):
-            return json.loads(run("shot", *DRIVER, "--humidity", humidity, "--format", "json").stdout)["summary"]["carry_yd"]
+            return json.loads(run("shot", *DRIVER, "--humidity", humidity, "--format", "json").stdout)["result"]["carry_yd"]
         self.assertEqual(fit["shots"][1]["carry_before_yd"], carry("100"))
         self.assertNotEqual(fit["shots"][1]["carry_before_yd"], carry("40"))
         after = json.loads(run("compare", shots, "--table", self.path("fitted.csv"), "--format", "json").stdout)
@@ -717,7 +722,7 @@ class Strictness(InTempDir):
             self.assertNotIn(word, table.stdout.lower().replace("not finite", "").replace("information", ""))
         doc = json.loads(run("shot", *DRIVER, "--temp", "-500", "--allow-extreme", "--format", "json", check=False).stdout)
         self.assertIs(doc["summary"]["finite"], False)
-        self.assertIsNone(doc["summary"]["carry_yd"])
+        self.assertIsNone(doc["result"]["carry_yd"])
         shots = self.csv("ball_speed_mph,vla_deg,hla_deg,spin_rpm,spin_axis_deg,temperature_f,carry_yd\n"
                          "167,10.9,0,2600,0,75,280\n167,10.9,0,2600,0,-500,280\n")
         batch = run("batch", shots, "--allow-extreme", "--progress", "never", check=False)
@@ -825,7 +830,7 @@ class Output(InTempDir):
         self.assertTrue(0 <= mouse["spin_draw"] <= 32767 and 0 <= mouse["speed_draw"] <= 32767)
         again = json.loads(run("mouse", "--club", "I7", "--power", "0.9", "--launch-factor", "1.1",
                                "--time", "1767225600", "--format", "json").stdout)
-        self.assertEqual(doc["summary"], again["summary"], "the same second gives the same shot")
+        self.assertEqual(doc["result"], again["result"], "the same second gives the same shot")
         self.assertIn('"spin_draw":%d' % mouse["spin_draw"], run("mouse", "--club", "I7", "--power", "0.9",
                       "--launch-factor", "1.1", "--time", "1767225600", "--format", "csv").stdout)
 
@@ -844,12 +849,12 @@ class Output(InTempDir):
 
     def test_humidity_wind_in_mph_and_metric_units(self):
         def summary(*extra):
-            return json.loads(run("shot", *DRIVER, "--format", "json", *extra).stdout)["summary"]
+            return json.loads(run("shot", *DRIVER, "--format", "json", *extra).stdout)["result"]
         self.assertEqual(summary(), summary("--humidity", "40"), "40 % is the exports' humidity")
         self.assertNotEqual(summary()["carry_yd"], summary("--humidity", "90")["carry_yd"])
         self.assertEqual(summary("--wind-mph", "15"), summary("--wind-speed", repr(15 * 88 / 60)))
         metric = json.loads(run("shot", *DRIVER, "--format", "json", "--units", "metric").stdout)
-        self.assertAlmostEqual(metric["summary"]["carry_m"], summary()["carry_yd"] * 0.9144, delta=1e-4)
+        self.assertAlmostEqual(metric["result"]["carry_m"], summary()["carry_yd"] * 0.9144, delta=1e-4)
         self.assertAlmostEqual(metric["input"]["ball_speed_kmh"], 167 * 1.609344, delta=1e-9)
         imperial = json.loads(run("shot", *DRIVER, "--format", "json").stdout)
         self.assertAlmostEqual(metric["points"][10]["speed_kmh"], imperial["points"][10]["speed_mph"] * 1.609344, delta=1e-4)
@@ -863,8 +868,7 @@ class Output(InTempDir):
         self.assertEqual(values, [2000 + 100 * i for i in range(11)])
         at2600 = next(v for v in doc["values"] if v["value"] == 2600)
         shot = json.loads(run("shot", *DRIVER, "--format", "json").stdout)
-        self.assertEqual(at2600["carry_yd"], shot["summary"]["carry_yd"])
-        self.assertEqual(at2600["hang_time_s"], shot["metrics"]["hang_time_s"])
+        self.assertEqual(at2600["result"], shot["result"])
         tenths = json.loads(run("sweep", "--param", "vla", "--from", "10", "--to", "11", "--step", "0.1",
                                 "--format", "json").stdout)["values"]
         self.assertEqual([v["value"] for v in tenths][:4], [10, 10.1, 10.2, 10.3])
@@ -892,18 +896,18 @@ class Output(InTempDir):
     def test_compare_compares_every_measured_quantity(self):
         path = os.path.join(self.dir, "measured.csv")
         with open(path, "w") as f:
-            f.write("label,ball_speed_mph,vla_deg,hla_deg,spin_rpm,spin_axis_deg,carry_yd,apex_yd,lateral_yd,descent_deg,hang_time_s\n"
+            f.write("label,ball_speed_mph,vla_deg,hla_deg,spin_rpm,spin_axis_deg,carry_yd,apex_yd,landing_lateral_yd,descent_deg,hang_time_s\n"
                     "fade,160,12,0,3000,10,260,36,12,41,7.1\nstraight,150,13,0,4000,0,240,,,,\n")
         doc = json.loads(run("compare", path, "--format", "json", "--plot", os.path.join(self.dir, "c.svg")).stdout)
         fade = doc["shots"][0]
         self.assertAlmostEqual(fade["carry_diff_yd"], fade["carry_yd"] - 260, delta=1e-4)
         self.assertAlmostEqual(fade["carry_diff_pct"], 100 * fade["carry_diff_yd"] / 260, delta=1e-9)
-        self.assertAlmostEqual(fade["lateral_diff_yd"], fade["lateral_yd"] - 12, delta=1e-4)
+        self.assertAlmostEqual(fade["landing_lateral_diff_yd"], fade["landing_lateral_yd"] - 12, delta=1e-4)
         self.assertAlmostEqual(fade["descent_diff_deg"], fade["descent_deg"] - 41, delta=1e-9)
         self.assertAlmostEqual(fade["hang_time_diff_s"], fade["hang_time_s"] - 7.1, delta=1e-9)
-        self.assertIsNone(doc["shots"][1]["lateral_diff_yd"])
-        self.assertEqual((doc["carry_compared"], doc["lateral_compared"], doc["hang_time_compared"]), (2, 1, 1))
-        self.assertAlmostEqual(doc["lateral_rmse_yd"], abs(fade["lateral_diff_yd"]), delta=1e-9)
+        self.assertIsNone(doc["shots"][1]["landing_lateral_diff_yd"])
+        self.assertEqual((doc["carry_compared"], doc["landing_lateral_compared"], doc["hang_time_compared"]), (2, 1, 1))
+        self.assertAlmostEqual(doc["landing_lateral_rmse_yd"], abs(fade["landing_lateral_diff_yd"]), delta=1e-9)
         rows = list(csv.DictReader(l for l in run("compare", path, "--format", "csv").stdout.splitlines() if not l.startswith("#")))
         self.assertEqual(rows[0]["measured_descent_deg"], "41")
         self.assertEqual(rows[1]["descent_diff_deg"], "")
@@ -1021,26 +1025,120 @@ class PlotsAsPeopleSeeThem(InTempDir):
             self.assertGreater(os.path.getsize(png), 1000, args)
 
 
+def csv_text(value):
+    """A JSON value as the same output's CSV writes it."""
+    if value is None:
+        return ""
+    if isinstance(value, bool):
+        return "1" if value else "0"
+    return str(value)
+
+
+class ResultNames(InTempDir):
+    """A result quantity goes by the library's name for it in every output, and old files that
+    used other names still read."""
+
+    SHOTS = ("label,ball_speed_mph,vla_deg,hla_deg,spin_rpm,spin_axis_deg\n"
+             "fade,160,12,-2,3000,10\niron,120,16.3,1,7097,-4\nwedge,90,30,0,9500,0\n")
+
+    def test_every_output_names_the_same_quantities(self):
+        names = list(json.loads(run("shot", *DRIVER, "--format", "json").stdout)["result"])
+        for name in ("late_spin_rpm", "descent_deg", "landing_spin_rpm", "landing_downrange_yd", "correction_factor"):
+            self.assertIn(name, names)
+        for old in ("final_spin_rpm", "descent_angle_deg"):
+            self.assertNotIn(old, names)
+        shots = self.write("s.csv", self.SHOTS)
+
+        def header(*args):
+            return next(csv.reader(l for l in run(*args).stdout.splitlines() if not l.startswith("#")))
+        headers = {"batch": header("batch", shots),
+                   "sweep": header("sweep", "--param", "spin", "--from", "2600", "--to", "2600", "--step", "1", "--format", "csv"),
+                   "clubs": header("clubs", "--format", "csv")}
+        ordered = [h for h in headers["batch"] if h in names]
+        self.assertEqual(sorted(ordered), sorted(names), "batch has every quantity once")
+        for command, columns in headers.items():
+            self.assertEqual([h for h in columns if h in names], ordered, command)
+        docs = {"batch": json.loads(run("batch", shots, "--format", "jsonl").stdout.splitlines()[0]),
+                "sweep": json.loads(run("sweep", "--param", "spin", "--from", "2600", "--to", "2600", "--step", "1",
+                                        "--format", "json").stdout)["values"][0],
+                "clubs": json.loads(run("clubs", "--format", "json").stdout)["clubs"][0],
+                "compare": json.loads(run("compare", self.write("m.csv", "ball_speed_mph,vla_deg,hla_deg,spin_rpm,spin_axis_deg,carry_yd\n"
+                                                                "167,10.9,0,2600,0,280\n"), "--format", "json").stdout)["shots"][0]}
+        for command, doc in docs.items():
+            self.assertEqual(sorted(doc["result"]), sorted(names), command)
+        metric = json.loads(run("shot", *DRIVER, "--format", "json", "--units", "metric").stdout)["result"]
+        self.assertEqual(sorted(metric), sorted(re.sub("_mph$", "_kmh", re.sub("_yd$", "_m", n)) for n in names))
+
+    def test_csv_and_json_lines_give_each_quantity_the_same_value(self):
+        shots = self.write("s.csv", self.SHOTS)
+        for surface in ((), ("--surface", "green")):
+            with self.subTest(surface=surface):
+                rows = list(csv.DictReader(run("batch", shots, *surface).stdout.splitlines()))
+                lines = [json.loads(l) for l in run("batch", shots, "--format", "jsonl", *surface).stdout.splitlines()]
+                for row, line in zip(rows, lines):
+                    for name, value in line["result"].items():
+                        if isinstance(value, float):
+                            self.assertEqual(float(row[name]), value, name)
+                        else:
+                            self.assertEqual(row[name], csv_text(value), name)
+                if not surface:
+                    self.assertEqual({rows[0][n] for n in ("roll_yd", "total_yd", "bounces", "spun_back")}, {""},
+                                     "no ground phase: no ground values")
+
+    def test_a_batch_output_reads_back_as_measured_shots(self):
+        # Its carries and the rest are the model's: compare finds no difference beyond the digits
+        # the CSV gives a float, and fit finds nothing to move.
+        out = self.path("out.csv")
+        run("batch", self.write("s.csv", self.SHOTS), "--surface", "fairway", "-o", out)
+        digits = 1e-4  # a float's shortest decimal against the float widened
+        with open(out) as f:
+            text = f.read()
+        old = self.write("old.csv", text.replace("late_spin_rpm", "final_spin_rpm", 1)
+                         .replace("descent_deg", "descent_angle_deg", 1).replace("landing_lateral_yd", "lateral_yd", 1))
+        for path in (out, old):
+            doc = json.loads(run("compare", path, "--surface", "fairway", "--format", "json").stdout)
+            for name in ("carry", "apex", "landing_lateral", "descent", "hang_time", "total"):
+                unit = {"descent": "deg", "hang_time": "s"}.get(name, "yd")
+                self.assertEqual(doc[f"{name}_compared"], 3, (path, name))
+                self.assertLess(doc[f"{name}_rmse_{unit}"], digits, (path, name))
+        fit = json.loads(run("fit", out, "-o", self.path("fitted.csv"), "--format", "json").stdout)
+        self.assertLess(fit["carry_rmse_before_yd"], digits)
+
+    def test_old_names_are_named_as_the_file_spells_them(self):
+        header = "ball_speed_mph,vla_deg,hla_deg,spin_rpm,spin_axis_deg,carry_yd,"
+        bad = compare_text(header + "lateral_yd\n167,10.9,0,2600,0,280,far\n")
+        self.assertIn("column 7 (lateral_yd): not a decimal number 'far'", bad.stderr)
+        twice = compare_text(header + "lateral_yd,landing_lateral_yd\n167,10.9,0,2600,0,280,1,1\n")
+        self.assertEqual(twice.returncode, 1)
+        self.assertIn("column 8: column 'landing_lateral_yd' repeats column 7", twice.stderr)
+        result = compare_text(header + "descent_angle_deg,final_spin_rpm\n167,10.9,0,2600,0,280,41,1300\n")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn("descent angle: mean error", result.stdout)
+
+
 class Ground(InTempDir):
     def test_shot_on_a_surface_reports_roll_and_total(self):
         svg = os.path.join(self.dir, "roll.svg")
         doc = json.loads(run("shot", *DRIVER, "--surface", "fairway", "--format", "json", "--plot", svg).stdout)
-        ground = doc["ground"]
-        for key in ("roll_yd", "total_yd", "rest_lateral_yd", "bounces", "time_to_rest_s", "spun_back"):
-            self.assertIn(key, ground)
-        self.assertEqual(ground["surface"], "fairway-medium")
+        ground = doc["result"]
+        self.assertEqual(doc["surface"], "fairway-medium")
+        self.assertIs(ground["ground_computed"], True)
         self.assertGreater(ground["roll_yd"], 5)
-        self.assertGreater(ground["time_to_rest_s"], doc["metrics"]["hang_time_s"])
-        self.assertIsNone(json.loads(run("shot", *DRIVER, "--format", "json").stdout)["ground"])
+        self.assertGreater(ground["time_to_rest_s"], ground["hang_time_s"])
+        # Without a surface the ground's quantities are there, with no value.
+        flight = json.loads(run("shot", *DRIVER, "--format", "json").stdout)["result"]
+        self.assertIs(flight["ground_computed"], False)
+        for key in ("roll_yd", "total_yd", "rest_downrange_yd", "rest_lateral_yd", "time_to_rest_s", "bounces", "spun_back"):
+            self.assertIsNone(flight[key], key)
         root = ET.parse(svg).getroot()
         self.assertEqual(len([e for e in root.iter(SVG + "polyline") if e.get("class") == "ground-path"]), 2)
         rest = next(e for e in root.iter() if e.get("id") == "rest-side-0")
         self.assertAlmostEqual(float(rest.get("data-downrange-yd")), ground["rest_downrange_yd"], delta=1e-3)
         # Greens by their Stimp reading: a faster green lets the ball run further.
         slow = json.loads(run("shot", "--speed", "100", "--vla", "25", "--spin", "6000", "--surface", "green",
-                              "--stimp", "8", "--format", "json").stdout)["ground"]["roll_yd"]
+                              "--stimp", "8", "--format", "json").stdout)["result"]["roll_yd"]
         fast = json.loads(run("shot", "--speed", "100", "--vla", "25", "--spin", "6000", "--surface", "green",
-                              "--stimp", "14", "--format", "json").stdout)["ground"]["roll_yd"]
+                              "--stimp", "14", "--format", "json").stdout)["result"]["roll_yd"]
         self.assertGreater(fast, slow)
 
     def test_carry_and_roll_add_up_to_the_total_as_printed(self):
@@ -1063,8 +1161,8 @@ class Ground(InTempDir):
                 pairs = dict(item.split("=", 1) for item in comment.split(","))
                 adds_up(pairs[f"carry_{unit}"], pairs[f"roll_{unit}"], pairs[f"total_{unit}"], where + " (csv)")
                 doc = json.loads(run(*args, "--format", "json").stdout, parse_float=Decimal)
-                adds_up(doc["summary"][f"carry_{unit}"], doc["ground"][f"roll_{unit}"],
-                        doc["ground"][f"total_{unit}"], where + " (json)")
+                adds_up(doc["result"][f"carry_{unit}"], doc["result"][f"roll_{unit}"],
+                        doc["result"][f"total_{unit}"], where + " (json)")
         shots = self.path("shots.csv")
         with open(shots, "w") as f:
             f.write("ball_speed_mph,vla_deg,hla_deg,spin_rpm,spin_axis_deg\n"
@@ -1073,7 +1171,7 @@ class Ground(InTempDir):
             adds_up(row["carry_yd"], row["roll_yd"], row["total_yd"], "batch csv")
         for line in run("batch", shots, "--surface", "green", "--format", "jsonl", "--progress", "never").stdout.splitlines():
             doc = json.loads(line, parse_float=Decimal)
-            adds_up(doc["summary"]["carry_yd"], doc["ground"]["roll_yd"], doc["ground"]["total_yd"], "batch jsonl")
+            adds_up(doc["result"]["carry_yd"], doc["result"]["roll_yd"], doc["result"]["total_yd"], "batch jsonl")
         sweep = run("sweep", "--param", "vla", "--from", "10", "--to", "20", "--step", "5", "--surface", "fairway",
                     "--format", "csv").stdout.splitlines()
         for row in csv.DictReader(l for l in sweep if not l.startswith("#")):
@@ -1093,16 +1191,17 @@ class Ground(InTempDir):
         self.assertEqual(json.loads(run("compare", shots, "--format", "json").stdout)["total_compared"], 0,
                          "without a surface there is no total to compare")
         clubs = json.loads(run("clubs", "--surface", "fairway", "--format", "json").stdout)["clubs"]
-        self.assertGreater(clubs[0]["ground"]["total_yd"], clubs[0]["carry_yd"])
+        self.assertGreater(clubs[0]["result"]["total_yd"], clubs[0]["result"]["carry_yd"])
         sweep = json.loads(run("sweep", "--param", "spin", "--from", "2000", "--to", "3000", "--step", "500",
                                "--surface", "fairway-firm", "--format", "json").stdout)
-        self.assertEqual(sweep["values"][0]["ground"]["surface"], "fairway-firm")
+        self.assertEqual(sweep["surface"], "fairway-firm")
+        self.assertGreater(sweep["values"][0]["result"]["total_yd"], sweep["values"][0]["result"]["carry_yd"])
         gap = os.path.join(self.dir, "gap.svg")
         run("clubs", "--surface", "fairway", "--plot", gap)
         self.assertEqual(len([e for e in ET.parse(gap).getroot().iter(SVG + "rect") if e.get("class") == "total"]), 27)
         # A surface file overrides a named surface's values, strictly.
         def roll(*args):
-            return json.loads(run("shot", *DRIVER, "--format", "json", *args).stdout)["ground"]["roll_yd"]
+            return json.loads(run("shot", *DRIVER, "--format", "json", *args).stdout)["result"]["roll_yd"]
         files = {}
         for name, text in (("slower", '{"base": "fairway-medium", "rolling_resistance": 0.3}'),
                            ("same", '{"base": "fairway-medium"}'),
@@ -1128,41 +1227,37 @@ class Bounce(InTempDir):
 
     LANDING = ("--landing-speed", "60", "--landing-angle", "40", "--landing-spin", "3000")
 
-    def test_formats_agree_and_the_ground_object_is_the_shots(self):
+    def test_formats_agree_and_the_ground_quantities_are_the_shots(self):
         doc = json.loads(run("bounce", *self.LANDING, "--format", "json").stdout)
         shot = json.loads(run("shot", *DRIVER, "--surface", "fairway", "--format", "json").stdout)
-        self.assertEqual(set(doc["ground"]), set(shot["ground"]))
-        self.assertEqual(doc["ground"]["surface"], "fairway-medium", "fairway without --surface")
-        self.assertEqual(doc["ground"]["roll_yd"], doc["ground"]["total_yd"], "from the pitch mark")
-        self.assertGreater(doc["ground"]["roll_yd"], 5)
+        ground = doc["result"]
+        self.assertLess(set(ground), set(shot["result"]), "the shot's names for the ground phase's quantities")
+        self.assertIn("spun_back", ground)
+        self.assertNotIn("carry_yd", ground, "no flight")
+        self.assertEqual(doc["surface"], "fairway-medium", "fairway without --surface")
+        self.assertEqual(ground["roll_yd"], ground["total_yd"], "from the pitch mark")
+        self.assertGreater(ground["roll_yd"], 5)
         csv_text = run("bounce", *self.LANDING, "--format", "csv").stdout.splitlines()
         pairs = dict(item.split("=", 1) for item in csv_text[1].lstrip("# ").split(","))
-        self.assertEqual(float(pairs["roll_yd"]), doc["ground"]["roll_yd"])
+        self.assertEqual(set(pairs), set(ground))
+        self.assertEqual(float(pairs["roll_yd"]), ground["roll_yd"])
         path_rows = [line for line in csv_text if not line.startswith("#")]
         self.assertEqual(len(list(csv.DictReader(path_rows))), len(doc["path"]))
         table = run("bounce", *self.LANDING).stdout
-        self.assertIn(f'{doc["ground"]["roll_yd"]:.2f} yd', table)
+        self.assertIn(f'{ground["roll_yd"]:.2f} yd', table)
         metric = json.loads(run("bounce", *self.LANDING, "--units", "metric", "--format", "json").stdout)
-        self.assertAlmostEqual(metric["ground"]["roll_m"], doc["ground"]["roll_yd"] * 0.9144, delta=2e-3)
+        self.assertAlmostEqual(metric["result"]["roll_m"], ground["roll_yd"] * 0.9144, delta=2e-3)
 
     def test_a_shots_landing_runs_as_the_shot_does(self):
         # The same code follows a shot's touchdown and a landing given directly. The shot's
-        # output gives its landing speed and angle at the record and only the block's point spin
-        # (which decays unlike the spin the ground phase starts with): within 5 % of the roll.
+        # result gives its landing speed, angle and spin at the landing record, a little off
+        # the touchdown between two records the ground phase starts from: within 1 % of the roll.
         for surface in ("fairway", "green", "rough"):
-            shot = json.loads(run("shot", *DRIVER, "--surface", surface, "--format", "json").stdout)
-            m = shot["metrics"]
-            landing = ("--landing-speed", str(m["landing_speed_mph"]), "--landing-angle", str(m["descent_angle_deg"]),
-                       "--landing-spin", str(self.landing_spin(shot)))
+            shot = json.loads(run("shot", *DRIVER, "--surface", surface, "--format", "json").stdout)["result"]
+            landing = ("--landing-speed", str(shot["landing_speed_mph"]), "--landing-angle", str(shot["descent_deg"]),
+                       "--landing-spin", str(shot["landing_spin_rpm"]))
             doc = json.loads(run("bounce", *landing, "--surface", surface, "--format", "json").stdout)
-            self.assertAlmostEqual(doc["ground"]["roll_yd"], shot["ground"]["roll_yd"],
-                                   delta=0.05 * shot["ground"]["roll_yd"], msg=surface)
-
-    @staticmethod
-    def landing_spin(shot):
-        # The spin of the last point above the ground, the closest the output gives.
-        points = [p for p in shot["points"] if p["height_yd"] >= 0]
-        return points[-1]["spin_rpm"]
+            self.assertAlmostEqual(doc["result"]["roll_yd"], shot["roll_yd"], delta=0.01 * shot["roll_yd"], msg=surface)
 
     def test_table_rows_hold_numbers_of_any_length(self):
         # Air at -500 F (--allow-extreme) throws the ball hundreds of digits of yards in its

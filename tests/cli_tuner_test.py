@@ -38,10 +38,10 @@ class Pressure(InTempDir):
                                        msg=f"{text} gave {doc['input']['altitude_ft']} ft")
                 same = json.loads(run("shot", *DRIVE, "--altitude", repr(doc["input"]["altitude_ft"]),
                                       "--format", "json").stdout)
-                self.assertEqual(doc["summary"]["carry_yd"], same["summary"]["carry_yd"])
+                self.assertEqual(doc["result"]["carry_yd"], same["result"]["carry_yd"])
         thin = json.loads(run("shot", *DRIVE, "--pressure", "837hPa", "--format", "json").stdout)
         sea = json.loads(run("shot", *DRIVE, "--format", "json").stdout)
-        self.assertGreater(thin["summary"]["carry_yd"], sea["summary"]["carry_yd"] + 5.0,
+        self.assertGreater(thin["result"]["carry_yd"], sea["result"]["carry_yd"] + 5.0,
                            "thin air carries farther")
         table = run("shot", *DRIVE, "--pressure", "29.92inHg").stdout
         self.assertIn("(pressure 1013.21 hPa)", table)
@@ -104,7 +104,7 @@ class Pressure(InTempDir):
         inhg = self.write("inhg.csv", header.format("pressure_inhg") + rows.format("24.72"))
         hpa = self.write("hpa.csv", header.format("pressure_hpa") + rows.format(24.72 * HPA_PER_INHG))
         alt = self.write("alt.csv", header.format("altitude_ft") + rows.format("5284.298"))
-        carries = [json.loads(run("batch", f, "--format", "jsonl").stdout)["summary"]["carry_yd"]
+        carries = [json.loads(run("batch", f, "--format", "jsonl").stdout)["result"]["carry_yd"]
                    for f in (inhg, hpa, alt)]
         self.assertAlmostEqual(carries[0], carries[1], delta=CARRY_YD)
         self.assertAlmostEqual(carries[0], carries[2], delta=0.01, msg=carries)
@@ -202,7 +202,7 @@ class Exports(InTempDir):
                 self.assertEqual([x["label"] for x in a], [s["label"] for s in shots])
                 for x, y in zip(a, b):
                     for key in ("carry_yd", "landing_lateral_yd", "apex_yd"):
-                        self.assertAlmostEqual(x["summary"][key], y["summary"][key], delta=RMSE_YD,
+                        self.assertAlmostEqual(x["result"][key], y["result"][key], delta=RMSE_YD,
                                                msg=f"{x['label']} {key}")
                 if layout == "camera":
                     self.assertIn("1 row skipped", mapped.stderr)
@@ -256,7 +256,7 @@ class MetricPlots(InTempDir):
                     root = ET.parse(svg).getroot()
                     marks = {e.get("id"): e for e in root.iter() if e.get("id")}
                     apex = float(marks["apex-0"].get(f"data-height-{key}"))
-                    self.assertAlmostEqual(apex, doc["summary"][f"apex_{key}"], delta=1e-3)
+                    self.assertAlmostEqual(apex, doc["result"][f"apex_{key}"], delta=1e-3)
                     text = " ".join(t.text or "" for t in root.iter() if t.tag.endswith("text"))
                     self.assertIn(f"height ({length})", text)
                     self.assertIn(f" {speed},", text)
@@ -290,7 +290,7 @@ class MetricPlots(InTempDir):
             self.assertEqual(b["descent_deg"], a["descent_deg"])
             self.assertEqual(b["hang_time_s"], a["hang_time_s"])
             self.assertAlmostEqual(b["input"]["ball_speed_kmh"], a["input"]["ball_speed_mph"] * KM_PER_MILE, delta=1e-9)
-            self.assertAlmostEqual(b["ground"]["total_m"], a["ground"]["total_yd"] * M_PER_YD, delta=1e-3)
+            self.assertAlmostEqual(b["result"]["total_m"], a["result"]["total_yd"] * M_PER_YD, delta=1e-3)
         rows = list(csv.DictReader(line for line in run(*args, "--format", "csv", "--units", "metric").stdout.splitlines()
                                    if not line.startswith("#")))
         for row, shot in zip(rows, m["shots"]):
@@ -327,7 +327,7 @@ class MetricPlots(InTempDir):
                 self.assertAlmostEqual(m["step"], convert(yd["step"]) - convert(0.0), delta=1e-9)
                 for a, b in zip(yd["values"], m["values"]):
                     self.assertAlmostEqual(b["value"], convert(a["value"]), delta=1e-9)
-                    self.assertAlmostEqual(b["carry_m"], a["carry_yd"] * M_PER_YD, delta=FLOAT_M)
+                    self.assertAlmostEqual(b["result"]["carry_m"], a["result"]["carry_yd"] * M_PER_YD, delta=FLOAT_M)
                 rows = list(csv.DictReader(l for l in run(*args, "--format", "csv", "--units", "metric").stdout.splitlines()
                                            if not l.startswith("#")))
                 self.assertEqual([float(r[param]) for r in rows], [b["value"] for b in m["values"]])
@@ -350,19 +350,19 @@ class MetricPlots(InTempDir):
                                      "--format", "json", "--plot", svg).stdout)
                 root = ET.parse(svg).getroot()
                 for series, field in [("carry", f"carry_{key}"), ("apex", f"apex_{key}"),
-                                      ("lateral", f"lateral_{key}")]:
+                                      ("lateral", f"landing_lateral_{key}")]:
                     drawn = [float(c.get(f"data-{key}")) for c in root.iter() if c.get("class") == series]
-                    want = [row[field] for row in doc["values"]]
+                    want = [row["result"][field] for row in doc["values"]]
                     self.assertEqual(len(drawn), len(want), series)
                     for d, w in zip(drawn, want):
                         self.assertAlmostEqual(d, w, delta=1e-3, msg=series)
                 totals = [float(c.get(f"data-{key}")) for c in root.iter() if c.get("class") == "total"]
-                self.assertEqual(totals, [row["ground"][f"total_{key}"] for row in doc["values"]])
+                self.assertEqual(totals, [row["result"][f"total_{key}"] for row in doc["values"]])
                 # The axis is fitted: the carries and totals span most of the 260 px panel, not
                 # the sixth of it an axis from 0 leaves them.
                 panel = next(g for g in root.iter() if g.get("id") == "carry")
                 scale = float(panel.get("data-y-scale"))
-                carries = [row[f"carry_{key}"] for row in doc["values"]]
+                carries = [row["result"][f"carry_{key}"] for row in doc["values"]]
                 span = (max(totals) - min(carries)) * scale
                 self.assertGreater(span, 150, f"carries span {span} px")
 
@@ -437,7 +437,7 @@ class Outputs(InTempDir):
         doc = json.loads(run(*args, "--format", "json").stdout)
         comment = run(*args, "--format", "csv").stdout.splitlines()[0][2:]
         csv_values = dict(pair.split("=", 1) for pair in comment.split(","))
-        for key, value in doc["ground"].items():
+        for key, value in doc["result"].items():
             if isinstance(value, float):
                 with self.subTest(key):
                     self.assertEqual(csv_values[key], repr(value).rstrip("0").rstrip(".")
@@ -446,7 +446,7 @@ class Outputs(InTempDir):
         batch_csv = run("batch", shots, "--surface", "green", "--stimp", "12").stdout.splitlines()
         header, row = batch_csv[0].split(","), batch_csv[1].split(",")
         line = json.loads(run("batch", shots, "--surface", "green", "--stimp", "12", "--format", "jsonl").stdout)
-        self.assertEqual(float(row[header.index("time_to_rest_s")]), line["ground"]["time_to_rest_s"])
+        self.assertEqual(float(row[header.index("time_to_rest_s")]), line["result"]["time_to_rest_s"])
         self.assertEqual(row[header.index("time_to_rest_s")], csv_values["time_to_rest_s"])
 
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "fields.h"
+#include "result_fields.h"
 
 namespace veldra_cli {
 namespace {
@@ -65,6 +66,16 @@ TEST(DecimalDifference, RefusesWhatIsNoNumber) {
     EXPECT_EQ(DecimalDifference(text, "1"), "") << text;
     EXPECT_EQ(DecimalDifference("1", text), "") << text;
   }
+}
+
+TEST(ResultFields, EveryStyledNameIsOneTheLibraryLists) {
+  // A quantity the library renames would lose its style (a block float written as a double, a
+  // ground value shown without a ground phase) without a word: the names must match.
+  for (const std::string& name : StyledResultNames()) {
+    EXPECT_NE(FindResultField(name), nullptr) << name << " is not in the library's result list";
+  }
+  ASSERT_FALSE(ResultFields().empty());
+  EXPECT_EQ(ResultFields().size(), static_cast<std::size_t>(ResultFields().back().index + 1));
 }
 
 }  // namespace

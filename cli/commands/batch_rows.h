@@ -11,10 +11,9 @@
 
 namespace veldra_cli {
 
-// The CSV header: the inputs, the summary and metrics, the table, with a ground phase
-// (context.surface) the surface, roll, total, rest, bounces, time to rest and spin-back, then
-// the green's Stimp reading and the column map when they apply, and pressure_hpa when the file
-// gives pressures.
+// The CSV header: the line and label, the inputs, finite, every quantity of the library's result
+// list, the table's hash, then the surface, the green's Stimp reading, the surface file and the
+// column map when they apply, and pressure_hpa when the file gives pressures.
 void WriteBatchHeader(std::ostream& out, Units units, const RunContext& context, bool pressure);
 
 // One shot as a CSV row (the header's columns) or, with jsonLines, a JSON line that names the

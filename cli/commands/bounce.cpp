@@ -1,5 +1,6 @@
 // veldra bounce: the ground phase from a landing given directly (speed, angle below the
-// horizontal, backspin), through the core's veldra_bounce, with the same ground object as shot.
+// horizontal, backspin), through the core's veldra_bounce, with the ground phase's quantities
+// named as shot names them.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include "commands/commands.h"
 #include "options.h"
 #include "report.h"
+#include "result_fields.h"
 #include "veldra/core.h"
 
 namespace veldra_cli {
@@ -124,11 +126,14 @@ int Run(BounceCommand& c) {
     case Format::Csv: {
       // The landing and the ground object as key=value comments, then the path.
       const UnitNames& u = NamesOf(units);
-      for (const nlohmann::json& part : {LandingJson(c), GroundJson(r, units)}) {
-        CommentPairs pairs;
-        AppendPairs(pairs, part);
-        std::cout << CommentLine(pairs);
+      CommentPairs given;
+      AppendPairs(given, LandingJson(c));
+      std::cout << CommentLine(given);
+      CommentPairs phase;
+      for (const ResultField& field : ResultFields()) {
+        if (field.ground) phase.emplace_back(ResultKey(field, units), ResultCsvField(r, field, units, false));
       }
+      std::cout << CommentLine(phase);
       std::cout << ContextComment(c.context);
       std::cout << "time_s,downrange_" << u.lengthKey << ",height_" << u.lengthKey << ",lateral_"
                 << u.lengthKey << "\n";
@@ -148,7 +153,7 @@ int Run(BounceCommand& c) {
                           {std::string("lateral_") + u.lengthKey, JsonNumber(Length(p.lateral_yd, units))}});
       }
       nlohmann::json doc = {{"landing", LandingJson(c)},
-                                  {"ground", GroundJson(r, units)},
+                                  {"result", ResultJson(r, units, true)},
                                   {"units", UnitsName(units)},
                                   {"path", points}};
       AddContextJson(doc, c.context);

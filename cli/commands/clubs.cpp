@@ -12,6 +12,7 @@
 #include "options.h"
 #include "plot.h"
 #include "report.h"
+#include "result_fields.h"
 
 namespace veldra_cli {
 
@@ -52,8 +53,8 @@ int Run(ClubsCommand& c) {
     std::printf("# conditions %s\n", stated.dump().c_str());
     std::printf("%s%s", TableComment(table).c_str(),
                 ContextComment(context).c_str());
-    std::printf("index,code,launch_deg,spin_rpm,ball_speed_%s,carry_%s,apex_%s%s\n", u.speedKey,
-                u.lengthKey, u.lengthKey, surface ? (std::string(",total_") + u.lengthKey).c_str() : "");
+    std::printf("index,code,launch_deg,spin_rpm,ball_speed_%s,finite,%s\n", u.speedKey,
+                ResultCsvHeader(units).c_str());
   }
   // Every club's mouse launch at full power without scatter, computed together (the library
   // advances several flights at once).
@@ -90,20 +91,17 @@ int Run(ClubsCommand& c) {
       if (surface != nullptr) std::printf(" %10s", TableGroundText(r, units).total.c_str());
       std::printf("\n");
     } else if (format == Format::Csv) {
-      std::printf("%d,%s,%s,%s,%s,%s,%s%s\n", i, code, Shortest(launch.vla_deg).c_str(),
+      std::printf("%d,%s,%s,%s,%s,%d%s\n", i, code, Shortest(launch.vla_deg).c_str(),
                   Shortest(launch.spin_rpm).c_str(), Shortest(Speed(launch.ball_speed_mph, units)).c_str(),
-                  CsvFloat(carry).c_str(), CsvFloat(apex).c_str(),
-                  surface ? ("," + CsvNumber(total)).c_str() : "");
+                  finite ? 1 : 0, ResultCsvFields(r, units, !finite).c_str());
     } else {
       rows.push_back({{"index", i},
                       {"code", code},
                       {"launch_deg", launch.vla_deg},
                       {"spin_rpm", launch.spin_rpm},
                       {std::string("ball_speed_") + u.speedKey, JsonNumber(Speed(launch.ball_speed_mph, units))},
-                      {std::string("carry_") + u.lengthKey, JsonFloat(carry)},
-                      {std::string("apex_") + u.lengthKey, JsonFloat(apex)},
                       {"finite", finite},
-                      {"ground", GroundJson(r, units)}});
+                      {"result", ResultJson(r, units)}});
     }
   }
   if (format == Format::Json) {

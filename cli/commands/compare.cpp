@@ -16,6 +16,7 @@
 #include "options.h"
 #include "plot.h"
 #include "report.h"
+#include "result_fields.h"
 #include "shot_csv.h"
 #include "text.h"
 
@@ -40,21 +41,36 @@ void PrintStats(const char* what, const ErrorStats& s, const char* unit = "yd") 
     std::printf("%s: no measured values\n", what);
     return;
   }
-  std::printf("%s: mean error %+.2f %s, RMSE %.2f %s over %d shot%s\n", what, s.Mean(), unit,
-              s.Rmse(), unit, s.count, s.count == 1 ? "" : "s");
+  // Never "-0.00": a model that matches to the float's last digit has no sign of error.
+  std::printf("%s: mean error %s %s, RMSE %s %s over %d shot%s\n", what, SignedFixed(s.Mean()).c_str(),
+              unit, Fixed(s.Rmse(), 2).c_str(), unit, s.count, s.count == 1 ? "" : "s");
 }
 
 std::string Label(const ShotRow& row) {
   return row.label.empty() ? "line " + std::to_string(row.line) : row.label;
 }
 
-// One quantity compare sets against the measured value.
+// One quantity compare sets against the measured value, by the library's name for it.
 struct Compared {
-  const char* name;  // as in the field names: carry, apex, lateral, descent, hang_time, total
-  const char* unit;  // the output's length unit (yd or m), deg, s
-  bool length;       // measured in yards, shown in the output's unit
+  const ResultField* field;
+  std::string key;   // the model's value in the output's unit: carry_yd, carry_m
+  std::string base;  // the key without its unit, for the differences' names: carry
+  std::string unit;  // the output's unit as names end it: yd, m, deg, s
   ErrorStats stats;
 };
+
+// The quantities a shot file can measure (ShotRow's measured values, in this order).
+constexpr const char* kComparedNames[] = {"carry_yd",    "apex_yd",     "landing_lateral_yd",
+                                          "descent_deg", "hang_time_s", "total_yd"};
+constexpr int kCompared = sizeof kComparedNames / sizeof *kComparedNames;
+
+Compared CompareOf(const char* name, Units units) {
+  const ResultField* field = FindResultField(name);
+  if (field == nullptr) throw std::logic_error(std::string("the library lists no result ") + name);
+  Compared c{field, ResultKey(*field, units), "", UnitKey(field->unit, units), {}};
+  c.base = c.key.substr(0, c.key.size() - c.unit.size() - 1);
+  return c;
+}
 
 // Every shot of the file with the given correction table; exit 2 when a row was malformed or
 // a shot's flight is not finite.
@@ -67,10 +83,8 @@ int RunCompare(const std::string& csvPath, const std::string& plotPath, Format f
   ShotCsvReader& reader = held.Reader();
   auto takeNotes = [&held] { return held.TakeNotes(); };
   const UnitNames& u = NamesOf(units);
-  Compared compared[] = {{"carry", u.lengthKey, true, {}},   {"apex", u.lengthKey, true, {}},
-                         {"lateral", u.lengthKey, true, {}}, {"descent", "deg", false, {}},
-                         {"hang_time", "s", false, {}},      {"total", u.lengthKey, true, {}}};
-  constexpr int kCompared = 6;
+  std::vector<Compared> compared;
+  for (const char* name : kComparedNames) compared.push_back(CompareOf(name, units));
   std::vector<PlotShot> plotted;
   nlohmann::json rows = nlohmann::json::array();
   int malformed = 0, notFinite = 0;
@@ -84,8 +98,8 @@ int RunCompare(const std::string& csvPath, const std::string& plotPath, Format f
                 ContextComment(context).c_str());
     std::printf("line,label,ball_speed_%s,vla_deg,spin_rpm,spin_axis_deg,finite", u.speedKey);
     for (const Compared& c : compared) {
-      std::printf(",%s_%s,measured_%s_%s,%s_diff_%s,%s_diff_pct", c.name, c.unit, c.name, c.unit,
-                  c.name, c.unit, c.name);
+      std::printf(",%s,measured_%s,%s_diff_%s,%s_diff_pct", c.key.c_str(), c.key.c_str(),
+                  c.base.c_str(), c.unit.c_str(), c.base.c_str());
     }
     std::printf("\n");
   }
@@ -96,13 +110,15 @@ int RunCompare(const std::string& csvPath, const std::string& plotPath, Format f
       std::fprintf(stderr, "veldra compare: %s:%d: the flight gives numbers that are not finite\n",
                    reader.Name().c_str(), row.line);
     }
-    const Metrics& m = result.metrics;
     // The model's and the measured values in the output's units, and their differences taken
-    // there (the totals are each unit's 0.001 steps, not one converted from the other).
-    const double model[] = {Length(result.carryYards, units), Length(result.apexYards, units),
-                            Length(result.landingLateralYards, units), m.descentAngleDeg,
-                            std::round(m.hangTimeSeconds * 100.0) / 100.0,
-                            result.hasGround ? MachineTotal(result, units) : NAN};
+    // there (the totals are each unit's 0.001 steps, not one converted from the other; times
+    // the multiples of 0.01 s the records are).
+    double model[kCompared];
+    for (int q = 0; q < kCompared; ++q) {
+      const ResultField& field = *compared[q].field;
+      model[q] = ResultValue(result, field, units);
+      if (field.style == ResultStyle::RecordTime) model[q] = std::round(model[q] * 100.0) / 100.0;
+    }
     // The total is compared only with a surface to roll on.
     std::optional<double> measured[] = {
         row.measuredCarryYards,      row.measuredApexYards, row.measuredLateralYards,
@@ -110,7 +126,7 @@ int RunCompare(const std::string& csvPath, const std::string& plotPath, Format f
         surface ? row.measuredTotalYards : std::nullopt};
     std::optional<double> diff[kCompared];
     for (int q = 0; q < kCompared; ++q) {
-      if (measured[q] && compared[q].length) measured[q] = Length(*measured[q], units);
+      if (measured[q]) measured[q] = InUnits(*measured[q], compared[q].field->unit, units);
       // A value the model has not (the total of a ball still up at the last record) compares
       // with nothing: never a NaN in the errors.
       if (measured[q] && finite && std::isfinite(model[q])) {
@@ -136,22 +152,21 @@ int RunCompare(const std::string& csvPath, const std::string& plotPath, Format f
                              {"label", Label(row)},
                              {"input", InputJson(row.input, units, result.computedSpinRpm)},
                              {"finite", finite}};
+      shot["result"] = ResultJson(result, units);
+      auto blockFloat = [&](int q) { return compared[q].field->style == ResultStyle::BlockFloat; };
       for (int q = 0; q < kCompared; ++q) {
         const Compared& c = compared[q];
-        const std::string unit = std::string("_") + c.unit;
-        shot[c.name + unit] = q < 3 ? JsonFloat(static_cast<float>(model[q])) : JsonNumber(model[q]);
-        if (q == 5) shot["ground"] = GroundJson(result, units);
-        shot[std::string("measured_") + c.name + unit] =
-            measured[q] ? nlohmann::json(*measured[q]) : nlohmann::json(nullptr);
-        shot[c.name + std::string("_diff") + unit] = diff[q] ? JsonNumber(*diff[q]) : nlohmann::json(nullptr);
-        shot[c.name + std::string("_diff_pct")] = percent(q) ? JsonNumber(*percent(q)) : nlohmann::json(nullptr);
+        shot[c.key] = blockFloat(q) ? JsonFloat(static_cast<float>(model[q])) : JsonNumber(model[q]);
+        shot["measured_" + c.key] = measured[q] ? nlohmann::json(*measured[q]) : nlohmann::json(nullptr);
+        shot[c.base + "_diff_" + c.unit] = diff[q] ? JsonNumber(*diff[q]) : nlohmann::json(nullptr);
+        shot[c.base + "_diff_pct"] = percent(q) ? JsonNumber(*percent(q)) : nlohmann::json(nullptr);
       }
       if (format == Format::Csv) {
         std::cout << row.line << ',' << CsvField(Label(row)) << ',' << CsvNumber(Speed(row.input.ballSpeedMph, units))
                   << ',' << CsvNumber(row.input.vlaDeg) << ',' << CsvNumber(row.input.spinRpm) << ','
                   << CsvNumber(row.input.spinAxisDeg) << ',' << (finite ? 1 : 0);
         for (int q = 0; q < kCompared; ++q) {
-          std::cout << ',' << (finite ? (q < 3 ? CsvFloat(static_cast<float>(model[q])) : CsvNumber(model[q])) : "")
+          std::cout << ',' << (finite ? (blockFloat(q) ? CsvFloat(static_cast<float>(model[q])) : CsvNumber(model[q])) : "")
                     << ',' << (measured[q] ? Shortest(*measured[q]) : "") << ','
                     << (diff[q] ? CsvNumber(*diff[q]) : "") << ','
                     << (percent(q) ? CsvNumber(*percent(q)) : "");
@@ -231,7 +246,9 @@ int RunCompare(const std::string& csvPath, const std::string& plotPath, Format f
     PrintStats("apex ", compared[1].stats, u.length);
     // The others only when the file measured them.
     for (int q = 2; q < kCompared; ++q) {
-      if (compared[q].stats.count > 0) PrintStats(compared[q].name, compared[q].stats, compared[q].unit);
+      if (compared[q].stats.count > 0) {
+        PrintStats(compared[q].field->label.c_str(), compared[q].stats, compared[q].unit.c_str());
+      }
     }
   } else if (format == Format::Json) {
     nlohmann::json doc = {{"file", reader.Name()},
@@ -243,9 +260,9 @@ int RunCompare(const std::string& csvPath, const std::string& plotPath, Format f
     AddContextJson(doc, context);
     for (const Compared& c : compared) {
       const ErrorStats& st = c.stats;
-      doc[c.name + std::string("_mean_error_") + c.unit] = st.count ? nlohmann::json(st.Mean()) : nullptr;
-      doc[c.name + std::string("_rmse_") + c.unit] = st.count ? nlohmann::json(st.Rmse()) : nullptr;
-      doc[c.name + std::string("_compared")] = st.count;
+      doc[c.base + "_mean_error_" + c.unit] = st.count ? nlohmann::json(st.Mean()) : nullptr;
+      doc[c.base + "_rmse_" + c.unit] = st.count ? nlohmann::json(st.Rmse()) : nullptr;
+      doc[c.base + "_compared"] = st.count;
     }
     std::cout << doc.dump(2) << "\n";
   }

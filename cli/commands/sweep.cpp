@@ -10,6 +10,7 @@
 #include "options.h"
 #include "plot.h"
 #include "report.h"
+#include "result_fields.h"
 
 namespace veldra_cli {
 
@@ -154,9 +155,7 @@ int RunSweep(const SweepOptions& o) {
     std::printf("# base %s\n", InputJson(o.base, o.units).dump().c_str());
     std::printf("%s%s", TableComment(o.table).c_str(),
                 ContextComment(o.context).c_str());
-    std::printf("%s,finite,carry_%s,apex_%s,lateral_%s,hang_time_s,descent_angle_deg,landing_speed_%s%s\n",
-                parameter->name, u.lengthKey, u.lengthKey, u.lengthKey, u.speedKey,
-                o.surface ? (std::string(",roll_") + u.lengthKey + ",total_" + u.lengthKey).c_str() : "");
+    std::printf("%s,finite,%s\n", parameter->name, ResultCsvHeader(o.units).c_str());
   }
   // Computed together (the library advances several flights at once), in windows that keep
   // the results' memory small.
@@ -191,25 +190,10 @@ int RunSweep(const SweepOptions& o) {
       }
       std::printf("\n");
     } else if (o.format == Format::Csv) {
-      std::printf("%s,%d,%s,%s,%s,%s,%s,%s", CsvNumber(value).c_str(), finite ? 1 : 0,
-                  finite ? CsvFloat(carry).c_str() : "", finite ? CsvFloat(apex).c_str() : "",
-                  finite ? CsvFloat(lateral).c_str() : "", finite ? TimeText(m.hangTimeSeconds).c_str() : "",
-                  finite ? CsvNumber(m.descentAngleDeg).c_str() : "", finite ? CsvNumber(landing).c_str() : "");
-      if (r.hasGround) {
-        std::printf(",%s,%s", finite ? CsvNumber(MachineRoll(r, o.units)).c_str() : "",
-                    finite ? CsvNumber(MachineTotal(r, o.units)).c_str() : "");
-      }
-      std::printf("\n");
+      std::printf("%s,%d%s\n", CsvNumber(value).c_str(), finite ? 1 : 0,
+                  ResultCsvFields(r, o.units, !finite).c_str());
     } else {
-      rows.push_back({{"value", value},
-                      {"finite", finite},
-                      {std::string("carry_") + u.lengthKey, finite ? JsonFloat(carry) : nullptr},
-                      {std::string("apex_") + u.lengthKey, finite ? JsonFloat(apex) : nullptr},
-                      {std::string("lateral_") + u.lengthKey, finite ? JsonFloat(lateral) : nullptr},
-                      {"hang_time_s", finite ? JsonTime(m.hangTimeSeconds) : nullptr},
-                      {"descent_angle_deg", finite ? JsonNumber(m.descentAngleDeg) : nullptr},
-                      {std::string("landing_speed_") + u.speedKey, finite ? JsonNumber(landing) : nullptr},
-                      {"ground", GroundJson(r, o.units)}});
+      rows.push_back({{"value", value}, {"finite", finite}, {"result", ResultJson(r, o.units)}});
     }
     if (finite) {
       plotted.push_back({value, carry, apex, lateral,

@@ -283,7 +283,7 @@ void WriteFlightPlot(const std::string& path, const std::vector<PlotShot>& given
     const ShotInput& in = shots[s].input;
     svg << "<text class=\"caption\" x=\"70\" y=\"" << captionY << "\" font-size=\"13\" fill=\""
         << colour << "\">" << Escape(name) << ": carry " << Number(carry) << " " << lu << ", apex "
-        << Number(r.apexYards) << " " << lu << ", lateral " << Number(lateral) << " " << lu << ", final spin "
+        << Number(r.apexYards) << " " << lu << ", lateral " << Number(lateral) << " " << lu << ", late spin "
         << Number(r.finalSpinRpm) << " rpm</text>\n";
     if (r.hasMetrics) {
       svg << "<text class=\"caption\" x=\"82\" y=\"" << captionY + 16
