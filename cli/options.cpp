@@ -1,5 +1,7 @@
 #include "options.h"
 
+#include <cmath>
+#include <cstdlib>
 #include <iostream>
 
 #include "output_file.h"
@@ -232,6 +234,36 @@ void AddPoints(CLI::App& command, CommandOptions& options) {
                       "default) or all of the block's (the default of csv and json)")
           ->transform(OneOf(names))
           ->option_text("flight|all");
+  options.pathFpsOption =
+      command
+          .add_option("--path-fps", options.pathFps,
+                      "List the ball's whole path instead of the block's points: N frames a "
+                      "second from the launch to rest (the flight cut at the touchdown, then "
+                      "bounce, roll and rest), with velocities, speed, spin and phase")
+          ->check(kDecimal)
+          ->check(CLI::Validator(
+              [](std::string& text) -> std::string {
+                return std::strtod(text.c_str(), nullptr) > 0.0 ? "" : "must be above 0 frames a second";
+              },
+              "N"))
+          ->excludes(options.pointsOption);
+}
+
+bool ReadPathAsked(const char* command, const CommandOptions& options, const Workspace& work,
+                   ShotResult& result) {
+  if (options.pathFpsOption == nullptr || options.pathFpsOption->count() == 0) return true;
+  if (!Finite(result)) {
+    result.pathFps = options.pathFps;
+    result.pathEndSeconds = NAN;
+    return true;
+  }
+  double needed = 0.0;
+  if (ReadPathFrames(work, options.pathFps, result, &needed)) return true;
+  std::cerr << "veldra " << command << ": --path-fps " << options.pathFpsOption->results().front() << " gives "
+            << Shortest(needed) << " frames over the " << Fixed(result.pathEndSeconds, 2)
+            << " s from the launch to rest; at most " << VELDRA_PATH_FRAMES_MAX
+            << " (take a lower rate)\n";
+  return false;
 }
 
 void AddPlot(CLI::App& command, std::string& path, const char* what) {

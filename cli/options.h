@@ -71,6 +71,8 @@ struct CommandOptions {
   std::string plot;
   Points points = Points::Flight;
   CLI::Option* pointsOption = nullptr;
+  double pathFps = 0.0;  // --path-fps; 0: the block's points are listed
+  CLI::Option* pathFpsOption = nullptr;
   // --points as given, else none (each format's own default).
   std::optional<Points> PointsShown() const;
   std::string table;  // a correction-table CSV; empty: the built-in table
@@ -118,8 +120,15 @@ void AddColumnMap(CLI::App& command, std::string& path);
 // The map of a --columns path, or none for "". Throws std::runtime_error naming its fault.
 std::optional<ColumnMap> LoadColumnMap(const std::string& path);
 
-// --points flight|all: the trajectory's points up to the landing or all of the block's.
+// --points flight|all: the trajectory's points up to the landing or all of the block's; or
+// --path-fps N: the ball's whole path, launch to rest, at N frames a second.
 void AddPoints(CLI::App& command, CommandOptions& options);
+
+// With --path-fps, the path the workspace holds (the shot just computed) read into result;
+// false, with the complaint written, when the rate gives more frames than the library lists.
+// A shot that is not finite has no path to list.
+bool ReadPathAsked(const char* command, const CommandOptions& options, const Workspace& work,
+                   ShotResult& result);
 
 // --plot, which must name an SVG file.
 void AddPlot(CLI::App& command, std::string& path, const char* what);

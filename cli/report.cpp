@@ -14,6 +14,33 @@ namespace {
 
 std::string Key(const char* name, const char* unit) { return std::string(name) + "_" + unit; }
 
+// The path's columns after frame and phase, as CSV and JSON name them in the output's units.
+struct PathColumn {
+  const char* name;  // before its unit
+  const char* unit;  // the library's
+  double veldra_path_point::*member;
+};
+
+const PathColumn kPathColumns[] = {
+    {"time", "s", &veldra_path_point::time_s},
+    {"downrange", "yd", &veldra_path_point::downrange_yd},
+    {"height", "yd", &veldra_path_point::height_yd},
+    {"lateral", "yd", &veldra_path_point::lateral_yd},
+    {"downrange_velocity", "yd_s", &veldra_path_point::downrange_velocity_yd_s},
+    {"height_velocity", "yd_s", &veldra_path_point::height_velocity_yd_s},
+    {"lateral_velocity", "yd_s", &veldra_path_point::lateral_velocity_yd_s},
+    {"speed", "mph", &veldra_path_point::speed_mph},
+    {"spin", "rpm", &veldra_path_point::spin_rpm},
+};
+
+std::string PathKey(const PathColumn& column, Units units) {
+  return std::string(column.name) + "_" + UnitKey(column.unit, units);
+}
+
+double PathValue(const veldra_path_point& p, const PathColumn& column, Units units) {
+  return InUnits(p.*column.member, column.unit, units);
+}
+
 // Before the landing record (all of them when the ball never came down).
 bool InAir(const ShotResult& r, int k) { return r.landingIndex < 0 || k < r.landingIndex; }
 
@@ -107,6 +134,31 @@ const char* PointMark(const ShotResult& r, int k) {
   return InAir(r, k) ? "yes" : "no";
 }
 
+// The path at its frame rate for people: time, phase, position, speed and spin.
+void PrintPathTable(std::ostream& out, const ShotResult& r, Units units) {
+  const UnitNames& u = NamesOf(units);
+  if (!std::isfinite(r.pathEndSeconds)) {
+    out << "Path        none: the flight is not finite\n";
+    return;
+  }
+  out << "Path at " << Shortest(r.pathFps) << " frames a second to rest at " << Fixed(r.pathEndSeconds, 3)
+      << " s\n";
+  char header[160];
+  std::snprintf(header, sizeof header, "  frame    time s  phase   %12s  %10s  %10s  %10s    spin rpm\n",
+                (std::string("downrange ") + u.length).c_str(), (std::string("height ") + u.length).c_str(),
+                (std::string("lateral ") + u.length).c_str(), (std::string("speed ") + u.speed).c_str());
+  out << header;
+  for (std::size_t k = 0; k < r.pathFrames.size(); ++k) {
+    const veldra_path_point& p = r.pathFrames[k];
+    char line[200];
+    std::snprintf(line, sizeof line, "%7zu %9s  %-6s %13s %11s %11s %11s %11s\n", k, Fixed(p.time_s, 3).c_str(),
+                  PhaseName(p.phase), Fixed(Length(p.downrange_yd, units), 2).c_str(),
+                  Fixed(Length(p.height_yd, units), 2).c_str(), Fixed(Length(p.lateral_yd, units), 2).c_str(),
+                  Fixed(Speed(p.speed_mph, units), 2).c_str(), Fixed(p.spin_rpm, 2).c_str());
+    out << line;
+  }
+}
+
 void PrintTable(std::ostream& out, const ShotInput& in, const ShotResult& r, const RunContext& context,
                 const LoadedTable& table, Units units, const MouseInfo* mouse, Points shown) {
   const UnitNames& u = NamesOf(units);
@@ -163,6 +215,10 @@ void PrintTable(std::ostream& out, const ShotInput& in, const ShotResult& r, con
     row("Time to rest", r.timeToRestSeconds, "s");
   }
   out << "\n";
+  if (r.pathFps > 0.0) {
+    PrintPathTable(out, r, units);
+    return;
+  }
   char header[128];
   std::snprintf(header, sizeof header, "  #   time s  %12s  %10s  %10s  %10s    spin rpm  air\n",
                 (std::string("downrange ") + u.length).c_str(), (std::string("height ") + u.length).c_str(),
@@ -200,6 +256,19 @@ void PrintCsv(std::ostream& out, const ShotInput& in, const ShotResult& r, const
   out << "# " << InputJson(in, units, r.computedSpinRpm).dump() << "\n";
   if (mouse != nullptr) out << "# " << MouseJson(*mouse).dump() << "\n";
   out << TableComment(table) << ContextComment(context);
+  if (r.pathFps > 0.0) {
+    out << CommentLine({{"path_fps", Shortest(r.pathFps)}, {"path_end_s", CsvNumber(r.pathEndSeconds)}});
+    out << "frame,phase";
+    for (const PathColumn& column : kPathColumns) out << ',' << PathKey(column, units);
+    out << "\n";
+    for (std::size_t k = 0; k < r.pathFrames.size(); ++k) {
+      const veldra_path_point& p = r.pathFrames[k];
+      out << k << ',' << PhaseName(p.phase);
+      for (const PathColumn& column : kPathColumns) out << ',' << CsvNumber(PathValue(p, column, units));
+      out << "\n";
+    }
+    return;
+  }
   out << "index,time_s," << Key("downrange", u.lengthKey) << "," << Key("height", u.lengthKey)
       << "," << Key("lateral", u.lengthKey) << "," << Key("speed", u.speedKey)
       << ",spin_rpm,in_air,landing\n";
@@ -232,8 +301,20 @@ void PrintJson(std::ostream& out, const ShotInput& in, const ShotResult& r, cons
                         {"units", UnitsName(units)},
                         {"correction_table", TableJson(table)},
                         {"summary", SummaryJson(r)},
-                        {"result", ResultJson(r, units)},
-                        {"points", points}};
+                        {"result", ResultJson(r, units)}};
+  if (r.pathFps > 0.0) {
+    nlohmann::json frames = nlohmann::json::array();
+    for (const veldra_path_point& p : r.pathFrames) {
+      nlohmann::json frame = {{"phase", PhaseName(p.phase)}};
+      for (const PathColumn& column : kPathColumns) frame[PathKey(column, units)] = JsonNumber(PathValue(p, column, units));
+      frames.push_back(frame);
+    }
+    doc["path_fps"] = r.pathFps;
+    doc["path_end_s"] = JsonNumber(r.pathEndSeconds);
+    doc["path"] = frames;
+  } else {
+    doc["points"] = points;
+  }
   if (mouse != nullptr) doc["mouse"] = MouseJson(*mouse);
   AddContextJson(doc, context);
   out << doc.dump(2) << "\n";

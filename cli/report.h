@@ -62,8 +62,9 @@ nlohmann::json TableJson(const LoadedTable& table);
 // The summary and every valid point of a shot, with its input and the correction table (and
 // the mouse shot's making), in the chosen format and units.
 // points: the points listed, each marked in the air or not and the landing row; by default up
-// to the landing in the table and all of the block's in CSV and JSON. context: the surface and
-// its reading, named beside the table.
+// to the landing in the table and all of the block's in CSV and JSON. A result holding path
+// frames (pathFps above 0) lists them instead, with their phases. context: the surface and its
+// reading, named beside the table.
 void PrintShot(std::ostream& out, const ShotInput& input, const ShotResult& result, Format format,
                const LoadedTable& table, Units units = Units::Imperial,
                const MouseInfo* mouse = nullptr, std::optional<Points> points = std::nullopt,

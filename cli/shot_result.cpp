@@ -83,6 +83,32 @@ void Workspace::Free::operator()(void* memory) const { std::free(memory); }
 
 void TraceLaunches(bool on) { trace = on; }
 
+const char* PhaseName(int phase) {
+  switch (phase) {
+    case VELDRA_PHASE_FLIGHT: return "flight";
+    case VELDRA_PHASE_BOUNCE: return "bounce";
+    case VELDRA_PHASE_ROLL: return "roll";
+    case VELDRA_PHASE_REST: return "rest";
+  }
+  return "unknown";
+}
+
+bool ReadPathFrames(const Workspace& work, double framesPerSecond, ShotResult& result,
+                    double* needed) {
+  result.pathFps = framesPerSecond;
+  Check(veldra_path_end(work.get(), &result.pathEndSeconds));
+  std::size_t count = 0;
+  const int status = veldra_path_frames(work.get(), framesPerSecond, nullptr, 0, &count);
+  if (status == VELDRA_ERROR_OUT_OF_RANGE) {
+    if (needed != nullptr) *needed = std::ceil(result.pathEndSeconds * framesPerSecond) + 1.0;
+    return false;
+  }
+  if (status != VELDRA_ERROR_BUFFER_TOO_SMALL && status != VELDRA_OK) Check(status);
+  result.pathFrames.assign(count, veldra_default_path_point());
+  Check(veldra_path_frames(work.get(), framesPerSecond, result.pathFrames.data(), count, &count));
+  return true;
+}
+
 int ListedPoints(const ShotResult& r, Points points) {
   if (points == Points::All || r.landingIndex < 0) return r.pointCount;
   return r.landingIndex + 1;

@@ -82,10 +82,23 @@ struct ShotResult {
   double timeToRestSeconds = 0;
   bool spunBack = false, landed = false;
   std::vector<veldra_path_point> groundPath;  // touchdown to rest
+  // The whole path at a fixed frame rate, launch to rest, when it was asked for (pathFps > 0).
+  double pathFps = 0.0;
+  double pathEndSeconds = 0.0;
+  std::vector<veldra_path_point> pathFrames;
 };
 
 // Which points an output lists: up to the landing, or all of the block's.
 enum class Points { Flight, All };
+
+// "flight", "bounce", "roll", "rest": a path point's VELDRA_PHASE_* as outputs name it.
+const char* PhaseName(int phase);
+
+// The path the workspace holds (its last shot's), launch to rest, at framesPerSecond frames a
+// second, into result. The library refuses a rate that gives more than VELDRA_PATH_FRAMES_MAX
+// frames: false then, with the frames the path would need in *needed.
+bool ReadPathFrames(const Workspace& work, double framesPerSecond, ShotResult& result,
+                    double* needed);
 
 // The number of points to list: through the landing row for Flight (all when it never landed).
 int ListedPoints(const ShotResult& result, Points points);

@@ -1222,6 +1222,90 @@ class Ground(InTempDir):
             self.assertIn(message, result.stderr)
 
 
+class PathFrames(InTempDir):
+    """shot --path-fps: the ball's whole path from the core at a fixed frame rate."""
+
+    FLOAT_YD = 1e-4   # the block's points are floats
+    EXACT = 1e-9
+
+    def path(self, *args):
+        return json.loads(run("shot", *DRIVER, "--format", "json", *args).stdout)
+
+    def test_launch_to_rest_on_a_surface(self):
+        doc = self.path("--surface", "fairway", "--path-fps", "30")
+        result, frames = doc["result"], doc["path"]
+        self.assertNotIn("points", doc, "the path is listed in place of the points")
+        self.assertEqual((doc["path_fps"], doc["path_end_s"]), (30, result["time_to_rest_s"]))
+        self.assertEqual(len(frames), math.ceil(result["time_to_rest_s"] * 30) + 1)
+        for i, frame in enumerate(frames):
+            self.assertAlmostEqual(frame["time_s"], i / 30, delta=self.EXACT)
+        order = ["flight", "bounce", "roll", "rest"]
+        phases = [order.index(f["phase"]) for f in frames]
+        self.assertEqual(phases, sorted(phases), "flight, bounce, roll, rest in that order")
+        self.assertEqual(sorted(set(phases)), [0, 1, 2, 3], [f["phase"] for f in frames])
+        first, last = frames[0], frames[-1]
+        self.assertEqual((first["downrange_yd"], first["height_yd"]), (0, 0))
+        self.assertAlmostEqual(first["speed_mph"], 167, delta=self.FLOAT_YD)
+        self.assertEqual(last["phase"], "rest")
+        self.assertAlmostEqual(last["downrange_yd"], result["rest_downrange_yd"], delta=self.EXACT)
+        self.assertEqual((last["speed_mph"], last["height_yd"]), (0, 0))
+        self.assertTrue(all(f["height_yd"] >= 0 for f in frames), "cut at the touchdown")
+
+    def test_in_flight_the_frames_are_the_blocks_points(self):
+        points = self.path()["points"]
+        doc = self.path("--path-fps", "10")
+        landing = doc["summary"]["landing_index"]
+        for point, frame in zip(points[:landing], doc["path"]):
+            self.assertEqual(frame["phase"], "flight")
+            for key in ("downrange_yd", "height_yd", "lateral_yd", "speed_mph", "spin_rpm"):
+                self.assertAlmostEqual(frame[key], point[key], delta=self.FLOAT_YD * max(1, abs(point[key])), msg=key)
+        # Without a surface the ball rests where it touched down, between the last two records.
+        last = doc["path"][-1]
+        self.assertEqual((last["phase"], last["height_yd"]), ("rest", 0))
+        self.assertLess(points[landing - 1]["downrange_yd"], last["downrange_yd"])
+        self.assertLessEqual(last["downrange_yd"], points[landing]["downrange_yd"])
+
+    def test_formats_and_units_agree(self):
+        args = ("--speed", "120", "--vla", "16", "--spin", "7000", "--axis", "-6", "--surface", "green", "--path-fps", "20")
+        doc = json.loads(run("shot", *args, "--format", "json").stdout)
+        metric = json.loads(run("shot", *args, "--format", "json", "--units", "metric").stdout)
+        lines = run("shot", *args, "--format", "csv").stdout.splitlines()
+        pairs = dict(pair.split("=", 1) for pair in next(l for l in lines if l.startswith("# path_fps="))[2:].split(","))
+        self.assertEqual(float(pairs["path_end_s"]), doc["path_end_s"])
+        rows = list(csv.DictReader(l for l in lines if not l.startswith("#")))
+        self.assertEqual(len(rows), len(doc["path"]))
+        for row, frame, m in zip(rows, doc["path"], metric["path"]):
+            self.assertEqual(row["phase"], frame["phase"])
+            for key, value in frame.items():
+                if key != "phase":
+                    self.assertEqual(float(row[key]), value, key)
+            for yd, metres, per in (("downrange_yd", "downrange_m", 0.9144), ("lateral_velocity_yd_s", "lateral_velocity_m_s", 0.9144),
+                                    ("speed_mph", "speed_kmh", 1.609344), ("spin_rpm", "spin_rpm", 1)):
+                self.assertAlmostEqual(m[metres], frame[yd] * per, delta=self.EXACT * max(1, abs(m[metres])), msg=metres)
+        self.assertTrue(any(f["lateral_velocity_yd_s"] < 0 for f in doc["path"]), "a draw moves left")
+        table = run("shot", *args).stdout
+        self.assertIn("Path at 20 frames a second to rest at", table)
+        self.assertEqual(len([l for l in table.splitlines() if re.match(r" +\d+ +\d+\.\d{3}  (flight|bounce|roll|rest) ", l)]),
+                         len(doc["path"]))
+        mouse = json.loads(run("mouse", "--club", "PW", "--time", "0", "--path-fps", "5", "--format", "json").stdout)
+        self.assertEqual(mouse["path"][-1]["phase"], "rest")
+
+    def test_refused_rates_write_nothing(self):
+        for fps, message in (("0", "must be above 0"), ("-5", "must be above 0"), ("nan", "not a decimal number"),
+                             ("100000", "--path-fps 100000 gives 1338")):
+            result = run("shot", *DRIVER, "--surface", "fairway", "--format", "json", "--path-fps", fps, check=False)
+            self.assertEqual(result.returncode, 1, fps)
+            self.assertIn(message, result.stderr)
+            self.assertEqual(result.stdout, "", fps)
+        both = run("shot", *DRIVER, "--path-fps", "60", "--points", "all", check=False)
+        self.assertEqual(both.returncode, 1)
+        self.assertIn("excludes", both.stderr)
+        broken = run("shot", *DRIVER, "--temp", "-500", "--allow-extreme", "--path-fps", "10", "--format", "json", check=False)
+        self.assertEqual(broken.returncode, 2)
+        doc = json.loads(broken.stdout)
+        self.assertEqual((doc["path"], doc["path_end_s"]), ([], None), "no numbers from a flight that is not finite")
+
+
 class Bounce(InTempDir):
     """veldra bounce: the ground phase from a landing given directly."""
 

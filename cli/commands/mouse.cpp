@@ -68,7 +68,8 @@ int Run(MouseCommand& c) {
   // A launch that is not finite (extreme swings) flies as a flight that is not finite.
   veldra_mouse_launch(&swing, &draws, &launch);
   Workspace work;
-  const ShotResult result = ComputeLaunch(launch, mouse, work, table.table, c.options.Surface());
+  ShotResult result = ComputeLaunch(launch, mouse, work, table.table, c.options.Surface());
+  if (!ReadPathAsked("mouse", c.options, work, result)) return 1;
   mouse.ballSpeedMph = launch.ball_speed_mph;
   mouse.vlaDeg = launch.vla_deg;
   mouse.spinRpm = launch.spin_rpm;

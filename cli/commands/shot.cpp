@@ -20,7 +20,9 @@ int Run(ShotCommand& c) {
   if (!InputsAccepted("shot", c.options, c.shot)) return 1;
   const LoadedTable table = LoadTable(c.options.table, c.options.allowExtreme);
   ApplyDebug(c.options);
-  const ShotResult result = ComputeShot(c.shot, table.table, c.options.Surface());
+  Workspace work;
+  ShotResult result = ComputeShot(c.shot, work, table.table, c.options.Surface());
+  if (!ReadPathAsked("shot", c.options, work, result)) return 1;
   const RunContext context = c.options.Context();
   PrintShot(std::cout, c.shot, result, c.options.format, table, c.options.units, nullptr,
             c.options.PointsShown(), context);
