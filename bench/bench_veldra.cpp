@@ -33,11 +33,11 @@
 #include <benchmark/benchmark.h>
 
 #include "constants.h"
-#include "flight/aero.h"
+#include "flight/forces.h"
 #include "flight/flight_step.h"
 #include "flight/integrate.h"
 #include "ground/ground.h"
-#include "output/trajectory.h"
+#include "shot/trajectory.h"
 #include "veldra/veldra.h"
 
 namespace {

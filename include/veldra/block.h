@@ -1,6 +1,6 @@
 /* SPDX-License-Identifier: MIT */
 /* The result block's layout, shared by veldra.h (VeldraDLL's exports) and core.h (the core's
- * veldra_block and veldra_shot): both fill the same 1280 floats. Macros only, valid C89 and
+ * veldra_shot and veldra_shots): both fill the same 1280 floats. Macros only, valid C89 and
  * C++98 or later. */
 #ifndef VELDRA_BLOCK_H
 #define VELDRA_BLOCK_H

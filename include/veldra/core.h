@@ -363,13 +363,17 @@ VELDRA_CORE_API int VELDRA_CORE_CALL veldra_table_parse(const char *text, size_t
  * decimal that reads back to the same double) and a NUL into buffer. *length
  * (may not be NULL) receives the text's length without the NUL. A buffer of
  * fewer than *length + 1 bytes (buffer NULL with capacity 0 asks for the size)
- * gives VELDRA_ERROR_BUFFER_TOO_SMALL and writes nothing. */
+ * gives VELDRA_ERROR_BUFFER_TOO_SMALL and writes nothing. A table holding a
+ * factor outside VELDRA_FACTOR_MIN..VELDRA_FACTOR_MAX (its memory written by
+ * other means than the veldra_table_* calls): VELDRA_ERROR_OUT_OF_RANGE, nothing
+ * written. */
 VELDRA_CORE_API int VELDRA_CORE_CALL veldra_table_format(const veldra_table *table, char *buffer,
                                                          size_t capacity, size_t *length);
 
 /* The table's identity into hash[VELDRA_TABLE_HASH_CHARS]: "sha256:" and the
  * first 16 hex digits of the SHA-256 of its formatted text (veldra_table_format's
- * text), so every spelling of the same factors hashes alike. */
+ * text), so every spelling of the same factors hashes alike. A table
+ * veldra_table_format refuses: VELDRA_ERROR_OUT_OF_RANGE, hash untouched. */
 VELDRA_CORE_API int VELDRA_CORE_CALL veldra_table_hash(const veldra_table *table,
                                                        char hash[VELDRA_TABLE_HASH_CHARS]);
 
@@ -755,8 +759,8 @@ VELDRA_DEFAULT_FUNCTION(fit_report, VELDRA_STRUCT_FIT_REPORT)
  * VELDRA_ERROR_NO_MEMORY if that fails. No shots: VELDRA_ERROR_NO_DATA; a shot
  * with non-finite inputs, a non-finite measurement or one beyond +-1e6 yd:
  * VELDRA_ERROR_OUT_OF_RANGE with error (may be NULL) naming it (line = its
- * index + 1); options out of range (NULL: the defaults): VELDRA_ERROR_OUT_OF_RANGE
- * (line 0). fitted is written only on success; report may be NULL. */
+ * index + 1); options out of range (NULL: the defaults) or a start holding a
+ * factor outside the range: VELDRA_ERROR_OUT_OF_RANGE (line 0). fitted is written only on success; report may be NULL. */
 VELDRA_CORE_API int VELDRA_CORE_CALL veldra_fit(const veldra_fit_shot *shots, size_t count,
                                                 const veldra_table *start,
                                                 const veldra_fit_options *options,

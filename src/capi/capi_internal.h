@@ -111,6 +111,10 @@ int SurfaceOf(const veldra_surface& surface, SurfaceParameters& parameters);
 // A surface's parameters as the value hosts hold (its name and parameters, the rest zero).
 veldra_surface SurfaceValue(const SurfaceParameters& parameters);
 
+// Every number of a ground phase's path is finite (extreme inputs can leave a finite rest with
+// a point beyond double's range on the way).
+bool GroundPathFinite(const GroundResult& ground);
+
 // Makes a trajectory workspace in a host's raw memory ready for a flight: the point slots no
 // flight writes read zero in every block, as in the export's zero-initialised workspace.
 void PrepareTrajectory(TrajectoryWorkspace& trajectory);

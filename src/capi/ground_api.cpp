@@ -139,7 +139,8 @@ VELDRA_CORE_API int VELDRA_CORE_CALL veldra_bounce(void* workspace, const veldra
     g.spun_back = out.SpunBack ? 1 : 0;
     WriteSized(g, ground);
     const bool finite = Finite(g.total_yd) && Finite(g.rest_downrange_yd) &&
-                        Finite(g.rest_lateral_yd) && Finite(g.time_to_rest_s);
+                        Finite(g.rest_lateral_yd) && Finite(g.time_to_rest_s) &&
+                        GroundPathFinite(out);
     return finite ? VELDRA_OK : VELDRA_ERROR_NOT_FINITE;
   });
 }

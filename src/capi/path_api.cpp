@@ -121,9 +121,8 @@ Knot GroundKnot(const GroundPoint& g) {
   k.Velocity[0] = g.DownrangeVelocity;
   k.Velocity[1] = g.HeightVelocity;
   k.Velocity[2] = g.LateralVelocity;
-  k.SpeedMph = std::sqrt(g.DownrangeVelocity * g.DownrangeVelocity +
-                         g.HeightVelocity * g.HeightVelocity +
-                         g.LateralVelocity * g.LateralVelocity) /
+  // hypot: a finite velocity of extreme inputs keeps a finite speed (the squares would not).
+  k.SpeedMph = std::hypot(std::hypot(g.DownrangeVelocity, g.HeightVelocity), g.LateralVelocity) /
                kYardsPerSecondPerMph;
   k.SpinRpm = g.SpinRpm;
   k.Phase = static_cast<int>(g.Phase);

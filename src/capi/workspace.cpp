@@ -106,6 +106,27 @@ void PrepareTrajectory(TrajectoryWorkspace& trajectory) {
               sizeof(TrajectoryPoint) * (kPointSlots - kFirstUnusedPoint));
 }
 
+bool GroundPathFinite(const GroundResult& ground) {
+  const int32_t n = ground.PointCount < kGroundPoints ? ground.PointCount : kGroundPoints;
+  for (int32_t i = 0; i < n; ++i) {
+    const GroundPoint& p = ground.Points[i];
+    const double values[] = {p.Time,
+                             p.Downrange,
+                             p.Height,
+                             p.Lateral,
+                             p.DownrangeVelocity,
+                             p.HeightVelocity,
+                             p.LateralVelocity,
+                             p.SpinRpm,
+                             std::hypot(std::hypot(p.DownrangeVelocity, p.HeightVelocity),
+                                        p.LateralVelocity)};
+    for (const double v : values) {
+      if (!std::isfinite(v)) return false;
+    }
+  }
+  return true;
+}
+
 int SurfaceOf(const veldra_surface& surface, SurfaceParameters& parameters) {
   static_assert(sizeof(SurfaceParameters) <= sizeof(surface.parameters),
                 "a host's surface value holds the ground's parameters");
@@ -264,6 +285,7 @@ int ShotResults(Workspace& work, int lane, const ShotRequest& request, float* bl
       g.spun_back = ground.SpunBack ? 1 : 0;
       work.Path.HasGround = 1;
       work.Path.EndTime = ground.TimeToRestSeconds;
+      if (!GroundPathFinite(ground)) finite = false;
     } else {
       finite = false;  // a landing of NaNs has no ground phase to follow
     }
