@@ -8,8 +8,8 @@
 #include <CLI/CLI.hpp>
 
 #include "commands/commands.h"
-#include "output_file.h"
-#include "table_file.h"
+#include "io/output_file.h"
+#include "io/table_file.h"
 #include "veldra/core.h"
 
 namespace {

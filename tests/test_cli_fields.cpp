@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "fields.h"
-#include "result_fields.h"
+#include "io/fields.h"
+#include "report/result_fields.h"
 
 namespace veldra_cli {
 namespace {

@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "column_map.h"
-#include "shot_csv.h"
-#include "text.h"
+#include "io/column_map.h"
+#include "io/shot_csv.h"
+#include "io/text.h"
 
 namespace veldra_cli {
 namespace {

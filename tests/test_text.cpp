@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "text.h"
+#include "io/text.h"
 
 namespace {
 

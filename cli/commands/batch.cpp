@@ -20,10 +20,10 @@
 
 #include "commands/batch_rows.h"
 #include "commands/commands.h"
-#include "options.h"
-#include "output_file.h"
-#include "report.h"
-#include "shot_csv.h"
+#include "commands/options.h"
+#include "io/output_file.h"
+#include "report/report.h"
+#include "io/shot_csv.h"
 
 namespace veldra_cli {
 

@@ -5,9 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "report.h"
-#include "result_fields.h"
-#include "text.h"
+#include "report/report.h"
+#include "report/result_fields.h"
+#include "io/text.h"
 
 namespace veldra_cli {
 

@@ -3,11 +3,11 @@
 
 #include <iosfwd>
 
-#include "run_context.h"
-#include "shot_csv.h"
-#include "shot_result.h"
-#include "table_file.h"
-#include "units.h"
+#include "report/run_context.h"
+#include "io/shot_csv.h"
+#include "report/shot_result.h"
+#include "io/table_file.h"
+#include "io/units.h"
 
 namespace veldra_cli {
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "commands/commands.h"
-#include "options.h"
-#include "report.h"
-#include "result_fields.h"
+#include "commands/options.h"
+#include "report/report.h"
+#include "report/result_fields.h"
 #include "veldra/core.h"
 
 namespace veldra_cli {

@@ -13,12 +13,12 @@
 #include <nlohmann/json.hpp>
 
 #include "commands/commands.h"
-#include "options.h"
-#include "plot.h"
-#include "report.h"
-#include "result_fields.h"
-#include "shot_csv.h"
-#include "text.h"
+#include "commands/options.h"
+#include "plots/plot.h"
+#include "report/report.h"
+#include "report/result_fields.h"
+#include "io/shot_csv.h"
+#include "io/text.h"
 
 namespace veldra_cli {
 

@@ -10,10 +10,10 @@
 
 #include "commands/commands.h"
 #include "commands/fit_report.h"
-#include "options.h"
-#include "output_file.h"
-#include "plot.h"
-#include "shot_csv.h"
+#include "commands/options.h"
+#include "io/output_file.h"
+#include "plots/plot.h"
+#include "io/shot_csv.h"
 
 namespace veldra_cli {
 

@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "text.h"
+#include "io/text.h"
 
 namespace veldra_cli {
 

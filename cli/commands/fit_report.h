@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "fields.h"
-#include "run_context.h"
-#include "shot_result.h"
-#include "table_file.h"
+#include "io/fields.h"
+#include "report/run_context.h"
+#include "report/shot_result.h"
+#include "io/table_file.h"
 
 namespace veldra_cli {
 

@@ -7,9 +7,9 @@
 #include <ctime>
 
 #include "commands/commands.h"
-#include "options.h"
-#include "plot.h"
-#include "report.h"
+#include "commands/options.h"
+#include "plots/plot.h"
+#include "report/report.h"
 
 namespace veldra_cli {
 

@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "commands/commands.h"
-#include "options.h"
-#include "plot.h"
-#include "report.h"
+#include "commands/options.h"
+#include "plots/plot.h"
+#include "report/report.h"
 
 namespace veldra_cli {
 

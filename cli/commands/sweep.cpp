@@ -7,10 +7,10 @@
 #include <nlohmann/json.hpp>
 
 #include "commands/commands.h"
-#include "options.h"
-#include "plot.h"
-#include "report.h"
-#include "result_fields.h"
+#include "commands/options.h"
+#include "plots/plot.h"
+#include "report/report.h"
+#include "report/result_fields.h"
 
 namespace veldra_cli {
 

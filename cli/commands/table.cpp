@@ -4,8 +4,8 @@
 #include <string>
 
 #include "commands/commands.h"
-#include "options.h"
-#include "table_file.h"
+#include "commands/options.h"
+#include "io/table_file.h"
 
 namespace veldra_cli {
 

@@ -1,4 +1,4 @@
-#include "plot.h"
+#include "plots/plot.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,9 +7,9 @@
 #include <tuple>
 #include <vector>
 
-#include "fields.h"
-#include "report.h"
-#include "svg.h"
+#include "io/fields.h"
+#include "report/report.h"
+#include "plots/svg.h"
 
 namespace veldra_cli {
 

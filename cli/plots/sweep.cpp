@@ -1,4 +1,4 @@
-#include "plot.h"
+#include "plots/plot.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,8 +6,8 @@
 #include <sstream>
 #include <vector>
 
-#include "fields.h"
-#include "svg.h"
+#include "io/fields.h"
+#include "plots/svg.h"
 
 namespace veldra_cli {
 

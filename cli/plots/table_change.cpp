@@ -1,13 +1,13 @@
-#include "plot.h"
+#include "plots/plot.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
 
-#include "fields.h"
-#include "svg.h"
-#include "table_file.h"
+#include "io/fields.h"
+#include "plots/svg.h"
+#include "io/table_file.h"
 
 namespace veldra_cli {
 

@@ -16,11 +16,11 @@
 #include <string>
 #include <string_view>
 
-#include "column_map.h"
-#include "fields.h"
-#include "inputs.h"
-#include "shot_csv.h"
-#include "text.h"
+#include "io/column_map.h"
+#include "io/fields.h"
+#include "io/inputs.h"
+#include "io/shot_csv.h"
+#include "io/text.h"
 
 namespace {
 

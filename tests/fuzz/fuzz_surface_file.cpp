@@ -12,8 +12,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "surface_file.h"
-#include "text.h"
+#include "io/surface_file.h"
+#include "io/text.h"
 #include "veldra/core.h"
 
 namespace {

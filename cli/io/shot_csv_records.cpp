@@ -4,9 +4,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "byte_source.h"
-#include "shot_csv.h"
-#include "text.h"
+#include "io/byte_source.h"
+#include "io/shot_csv.h"
+#include "io/text.h"
 
 namespace veldra_cli {
 

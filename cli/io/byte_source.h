@@ -13,7 +13,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "text.h"
+#include "io/text.h"
 
 namespace veldra_cli {
 

@@ -1,4 +1,4 @@
-#include "column_map.h"
+#include "io/column_map.h"
 
 #include <algorithm>
 #include <cctype>
@@ -11,10 +11,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "inputs.h"
-#include "shot_csv.h"
-#include "text.h"
-#include "units.h"
+#include "io/inputs.h"
+#include "io/shot_csv.h"
+#include "io/text.h"
+#include "io/units.h"
 
 namespace veldra_cli {
 

@@ -1,4 +1,4 @@
-#include "report.h"
+#include "report/report.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <ostream>
 
-#include "result_fields.h"
+#include "report/result_fields.h"
 
 namespace veldra_cli {
 

@@ -1,7 +1,7 @@
-#include "run_context.h"
+#include "report/run_context.h"
 
-#include "fields.h"
-#include "text.h"
+#include "io/fields.h"
+#include "io/text.h"
 
 namespace veldra_cli {
 

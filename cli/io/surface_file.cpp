@@ -1,4 +1,4 @@
-#include "surface_file.h"
+#include "io/surface_file.h"
 
 #include <cmath>
 #include <cstring>
@@ -10,8 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "fields.h"
-#include "text.h"
+#include "io/fields.h"
+#include "io/text.h"
 #include "veldra/core.h"
 
 namespace veldra_cli {

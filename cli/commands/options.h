@@ -11,13 +11,13 @@
 
 #include <CLI/CLI.hpp>
 
-#include "column_map.h"
-#include "fields.h"
-#include "inputs.h"
-#include "run_context.h"
-#include "shot_result.h"
-#include "table_file.h"
-#include "units.h"
+#include "io/column_map.h"
+#include "io/fields.h"
+#include "io/inputs.h"
+#include "report/run_context.h"
+#include "report/shot_result.h"
+#include "io/table_file.h"
+#include "io/units.h"
 
 namespace veldra_cli {
 

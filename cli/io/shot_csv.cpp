@@ -1,4 +1,4 @@
-#include "shot_csv.h"
+#include "io/shot_csv.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,9 +6,9 @@
 #include <iostream>
 #include <stdexcept>
 
-#include "byte_source.h"
-#include "inputs.h"
-#include "text.h"
+#include "io/byte_source.h"
+#include "io/inputs.h"
+#include "io/text.h"
 
 namespace veldra_cli {
 

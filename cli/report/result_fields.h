@@ -8,9 +8,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "fields.h"
-#include "shot_result.h"
-#include "units.h"
+#include "io/fields.h"
+#include "report/shot_result.h"
+#include "io/units.h"
 
 namespace veldra_cli {
 

@@ -1,4 +1,4 @@
-#include "shot_result.h"
+#include "report/shot_result.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "fields.h"
+#include "io/fields.h"
 
 namespace veldra_cli {
 

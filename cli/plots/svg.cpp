@@ -1,12 +1,12 @@
-#include "svg.h"
+#include "plots/svg.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "fields.h"
-#include "table_file.h"
-#include "output_file.h"
-#include "text.h"
+#include "io/fields.h"
+#include "io/table_file.h"
+#include "io/output_file.h"
+#include "io/text.h"
 
 namespace veldra_cli::svg {
 

@@ -1,11 +1,11 @@
-#include "options.h"
+#include "commands/options.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
 
-#include "output_file.h"
-#include "surface_file.h"
+#include "io/output_file.h"
+#include "io/surface_file.h"
 
 namespace veldra_cli {
 

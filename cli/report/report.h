@@ -9,11 +9,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "fields.h"
-#include "run_context.h"
-#include "shot_result.h"
-#include "table_file.h"
-#include "units.h"
+#include "io/fields.h"
+#include "report/run_context.h"
+#include "report/shot_result.h"
+#include "io/table_file.h"
+#include "io/units.h"
 
 namespace veldra_cli {
 

@@ -1,8 +1,8 @@
-#include "result_fields.h"
+#include "report/result_fields.h"
 
 #include <cmath>
 
-#include "report.h"
+#include "report/report.h"
 
 namespace veldra_cli {
 

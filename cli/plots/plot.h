@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "veldra/core.h"
-#include "run_context.h"
-#include "shot_result.h"
-#include "units.h"
+#include "report/run_context.h"
+#include "report/shot_result.h"
+#include "io/units.h"
 
 namespace veldra_cli {
 

@@ -1,4 +1,4 @@
-#include "table_file.h"
+#include "io/table_file.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "builtin_table_label.h"
-#include "fields.h"
-#include "text.h"
+#include "io/fields.h"
+#include "io/text.h"
 
 namespace veldra_cli {
 

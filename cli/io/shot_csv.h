@@ -28,8 +28,8 @@
 #include <string>
 #include <vector>
 
-#include "column_map.h"
-#include "shot_result.h"
+#include "io/column_map.h"
+#include "report/shot_result.h"
 
 namespace veldra_cli {
 

@@ -1,8 +1,8 @@
-#include "units.h"
+#include "io/units.h"
 
 #include <cctype>
 
-#include "inputs.h"
+#include "io/inputs.h"
 
 namespace veldra_cli {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "units.h"
+#include "io/units.h"
 #include "veldra/core.h"
 
 namespace veldra_cli {
