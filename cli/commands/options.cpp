@@ -246,6 +246,7 @@ void AddPoints(CLI::App& command, CommandOptions& options) {
                 return std::strtod(text.c_str(), nullptr) > 0.0 ? "" : "must be above 0 frames a second";
               },
               "N"))
+          ->option_text("N")
           ->excludes(options.pointsOption);
 }
 
