@@ -371,6 +371,11 @@ TEST(CoreShots, EqualEachShotComputedAlone) {
             VELDRA_CORE_BLOCK_FLOATS);
   EXPECT_EQ(statuses[0], VELDRA_OK);
   EXPECT_NE(blocks[VELDRA_SUMMARY_CARRY], 7.0f) << "shot 0 was computed";
+  // The call's status is the lowest failing index's, though a refused shot is known at once
+  // and a computed one only when its lanes finish.
+  const veldra_shot_input nanThenRefused[] = {inputs[2], mixed[1]};
+  EXPECT_EQ(veldra_shots(many.memory, 2, nanThenRefused, nullptr, nullptr, nullptr),
+            VELDRA_ERROR_NOT_FINITE);
 
   EXPECT_EQ(veldra_shots(many.memory, 0, nullptr, nullptr, nullptr, nullptr), VELDRA_OK)
       << "no shots, nothing to do";

@@ -579,7 +579,9 @@ VELDRA_DEFAULT_FUNCTION(path_point, VELDRA_STRUCT_PATH_POINT)
  * equal to the block's points at their times (0.1 s apart) while in flight,
  * cut at the touchdown (the flight is not continued under the ground), then
  * the bounces and roll of the ground phase, then at rest where the ground phase
- * stopped (without a surface: at the touchdown). A flight that never came down
+ * stopped (without a surface: at the touchdown). Its position, speed and spin at
+ * a point's time, rounded to single precision, are that point's floats. A
+ * flight that never came down
  * ends at 19.99 s in flight. A time past the end gives the end. time_s
  * negative or not finite: VELDRA_ERROR_OUT_OF_RANGE; a workspace that computed
  * no path yet: VELDRA_ERROR_NO_DATA; *point written (to its struct_size) only

@@ -12,10 +12,16 @@ int Shots(Workspace& work, size_t count, const veldra_shot_input* inputs, float*
           veldra_shot_result* results, int* statuses) {
   const size_t inputStride = HostSize(inputs);
   const size_t resultStride = results != nullptr ? HostSize(results) : 0;
+  // Shots are reported out of order (refused ones at once, computed ones when their lanes
+  // finish): the call's status is the failing shot's of the lowest index.
   int first = VELDRA_OK;
+  size_t firstIndex = count;
   auto report = [&](size_t i, int status) {
     if (statuses != nullptr) statuses[i] = status;
-    if (first == VELDRA_OK) first = status;
+    if (status != VELDRA_OK && i < firstIndex) {
+      first = status;
+      firstIndex = i;
+    }
   };
   auto inputAt = [&](size_t i) {
     return reinterpret_cast<const veldra_shot_input*>(reinterpret_cast<const char*>(inputs) +
