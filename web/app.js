@@ -35,6 +35,16 @@ let loadedTable = null, loadedName = "", current = null, presetLabel = "", compu
 const tourRows = {};
 
 const windDefault = (system) => (system === "metric" ? "km/h" : "mph");
+// How a result is shown: by the kind of its unit in the core's list, heights to their own digits.
+const KIND_OF_UNIT = {yd: "distance", deg: "angle", s: "time", mph: "speed", rpm: "spin", "": "count"};
+const HEIGHTS = ["apex_yd", "greatest_height_yd"];
+const resultField = (name) => {
+  const f = veldra.RESULTS.find((x) => x.name === name);
+  if (!f) throw new Error(`the core has no result ${name}`);
+  return f;
+};
+const kindOf = (name) => (HEIGHTS.includes(name) ? "height" : KIND_OF_UNIT[resultField(name).unit] || "count");
+const resultLabel = (name) => capital(resultField(name).label);
 // The core's range of an input by its name; the mouse shot's seed second is the page's own.
 const rangeOf = (name) => (name ? veldra.RANGES.find((r) => r.name === name) : SECOND_RANGE);
 const labelOf = (id) => { const f = ALL_FIELDS.find((x) => x[0] === id); return capital(rangeOf(f[1]).label); };
@@ -149,7 +159,19 @@ function compute(s, table) {
 
 // ---------------------------------------------------------------- results
 
-const finite = (r) => r.finite !== false && [r.summary.carry_yd, r.summary.apex_yd, r.summary.landing_lateral_yd].every(Number.isFinite);
+const finite = (r) => r.finite !== false && [r.results.carry_yd, r.results.apex_yd, r.results.landing_lateral_yd].every(Number.isFinite);
+
+// The results the summary shows, by the core's names: the element's id, the result, and what
+// its tooltip adds. Ground results show only after a ground phase.
+const SUMMARY = [["carry", "carry_yd", "distance in the air, tee to landing"], ["total", "total_yd", "tee to rest"],
+  ["roll", "roll_yd", "total − carry, so carry + roll = total"], ["apex", "apex_yd"],
+  ["lateral", "landing_lateral_yd", "positive: right of the target line"], ["rest-lateral", "rest_lateral_yd", "positive: right of the target line"],
+  ["descent", "descent_deg", "below the horizontal"], ["hang", "hang_time_s"], ["landing-speed", "landing_speed_mph"],
+  ["landing-spin", "landing_spin_rpm", "backspin as the ball comes down"], ["curve", "lateral_curve_yd", "off the launch line"],
+  ["bounces", "bounces"]];
+// The pins table's columns, by the core's names.
+const PIN_COLUMNS = ["carry_yd", "total_yd", "roll_yd", "apex_yd", "landing_lateral_yd", "rest_lateral_yd", "descent_deg",
+  "hang_time_s", "landing_speed_mph", "landing_spin_rpm"];
 
 // The roll as the shown total less the shown carry, so the three agree digit for digit.
 function rollText(carry, total) {
@@ -161,23 +183,21 @@ function summarise(r, blocked) {
   const t = (kind, v, d) => units.text(kind, v, d);
   const item = (id, name, value, title) => `<div class="metric${id === "carry" ? " main" : ""}"${title ? ` title="${esc(title)}"` : ""}>` +
     `<span>${name}</span><b id="${id}">${value}</b></div>`;
-  if (blocked) { $("summary").innerHTML = item("carry", "Carry", "—") + `<p class="hint">No shot computed: fix the input named above.</p>`; return; }
-  const m = r.metrics, g = r.ground;
-  let html = item("carry", "Carry", t("distance", r.summary.carry_yd), "distance in the air, tee to landing");
-  if (g) html += item("total", "Total", t("distance", g.total_yd), "tee to rest") + item("roll", "Roll (total − carry)", rollText(r.summary.carry_yd, g.total_yd));
-  html += item("apex", "Apex", t("height", r.summary.apex_yd)) +
-    item("lateral", "Lateral at landing", t("distance", r.summary.landing_lateral_yd), "positive: right of the target line");
-  if (g) html += item("rest-lateral", "Lateral at rest", t("distance", g.rest_lateral_yd));
-  html += item("descent", "Descent angle", t("angle", m.descent_angle_deg)) + item("hang", "Hang time", t("time", m.hang_time_s)) +
-    item("landing-speed", "Landing speed", t("speed", m.landing_speed_mph)) +
-    item("landing-spin", "Spin at landing", t("spin", m.landing_spin_rpm)) +
-    item("curve", "Curve off the launch line", t("distance", m.lateral_curve_yd));
-  if (g) html += item("bounces", "Bounces", g.bounces + (g.spun_back ? " (spun back)" : ""));
+  if (blocked) { $("summary").innerHTML = item("carry", resultLabel("carry_yd"), "—") + `<p class="hint">No shot computed: fix the input named above.</p>`; return; }
+  const v = r.results;
+  let html = "";
+  for (const [id, name, title] of SUMMARY) {
+    if (v[name] === null) continue;
+    let text = t(kindOf(name), v[name]), label = resultLabel(name);
+    if (name === "roll_yd") { text = rollText(v.carry_yd, v.total_yd); label += " (total − carry)"; }
+    if (name === "bounces") text = v.bounces + (v.spun_back ? " (spun back)" : "");
+    html += item(id, label, text, title);
+  }
   if (r.mouse) html += item("mouse-launch", `Launch of the ${r.mouse.club}`, `${t("speed", r.launch.ball_speed_mph)}, ${t("angle", r.launch.vla_deg)}, ${t("spin", r.launch.spin_rpm)}`);
   if (loadedTable) {
-    const builtin = compute(inputs(), null).summary.carry_yd;
+    const builtin = compute(inputs(), null).results.carry_yd;
     html += item("carry-builtin", "Carry, built-in table", t("distance", builtin)) +
-            item("carry-loaded", "Carry, " + esc(loadedName), t("distance", r.summary.carry_yd));
+            item("carry-loaded", "Carry, " + esc(loadedName), t("distance", v.carry_yd));
   }
   $("summary").innerHTML = html;
 }
@@ -199,7 +219,7 @@ function drawShots() {
   const shots = $("bag").checked ? [...bagShots()] : [];
   pins.forEach((p, i) => shots.push({r: p.result, colour: COLOURS[i % 10], width: 2, dash: i >= 10 ? "6 3" : "", id: String(i),
                                      label: p.name, measured: p.measured}));
-  const blank = {points: [], groundPath: [], summary: {carry_yd: NaN, landing_lateral_yd: NaN}, ground: null};
+  const blank = {points: [], groundPath: [], results: {carry_yd: NaN, landing_lateral_yd: NaN}, hasGround: false};
   shots.push({r: current || blank, colour: "#111", width: 3.5, id: "current", label: "this shot"});
   VeldraPlots.drawFlights($("side"), $("top"), shots.filter((s) => s.id === "current" || finite(s.r)), units);
 }
@@ -209,7 +229,7 @@ async function drawGapping() {
   const rows = tourRows[$("tour").value] || [];
   const shots = bagShots();
   VeldraPlots.drawGapping($("gapping"), rows.map((row, i) => ({label: row.label, measured: row.measured.carry_yd,
-    model: shots[i].r.summary.carry_yd})), units);
+    model: shots[i].r.results.carry_yd})), units);
 }
 
 function update() {
@@ -246,12 +266,7 @@ function pinShot(input, name, measured, table, tableName) {
 }
 
 function pinTable() {
-  const cols = [["carry", "Carry", "distance", (r) => r.summary.carry_yd], ["total", "Total", "distance", (r) => r.ground && r.ground.total_yd],
-    ["roll", "Roll", "distance", (r) => r.ground && r.ground.roll_yd], ["apex", "Apex", "height", (r) => r.summary.apex_yd],
-    ["lateral", "Lateral, landing", "distance", (r) => r.summary.landing_lateral_yd],
-    ["rest", "Lateral, rest", "distance", (r) => r.ground && r.ground.rest_lateral_yd],
-    ["descent", "Descent", "angle", (r) => r.metrics.descent_angle_deg], ["hang", "Hang", "time", (r) => r.metrics.hang_time_s],
-    ["speed", "Landing speed", "speed", (r) => r.metrics.landing_speed_mph], ["spin", "Landing spin", "spin", (r) => r.metrics.landing_spin_rpm]];
+  const cols = PIN_COLUMNS.map((name) => [name, resultLabel(name), kindOf(name)]);
   const measured = pins.some((p) => p.measured && Number.isFinite(p.measured.carry_yd));
   if (pins.length === 0) { $("pins").innerHTML = ""; return; }
   if (reference >= pins.length) reference = 0;
@@ -261,8 +276,8 @@ function pinTable() {
   pins.forEach((p, i) => {
     html += `<tr class="pin" data-pin="${i}"><td><input type="radio" name="reference" value="${i}" ${i === reference ? "checked" : ""} aria-label="Compare against ${esc(p.name)}"></td>` +
       `<td><span class="swatch" style="background:${COLOURS[i % 10]}"></span><input type="text" class="pin-name" value="${esc(p.name)}" aria-label="Name of pin ${i + 1}"></td>`;
-    for (const [, , kind, get] of cols) {
-      const v = get(p.result), base = get(ref);
+    for (const [name, , kind] of cols) {
+      const v = p.result.results[name], base = ref.results[name];
       const text = v === null || v === undefined ? "—" : units.text(kind, v).replace(/ \S+$|°\S$/, "");
       const diff = i !== reference && Number.isFinite(v) && Number.isFinite(base)
         ? `<small>${units.show(kind, v) - units.show(kind, base) >= 0 ? "+" : ""}${(units.show(kind, v) - units.show(kind, base)).toFixed(units.digits(kind))}</small>` : "";
@@ -401,15 +416,37 @@ async function copyLink() {
   $("linktext").select();
 }
 
+// The table a pin read back from a file is computed with: the loaded one when the file names
+// it, else the built-in one, and the pin's name says when the file's table is not loaded.
+function tableFor(name) {
+  if (loadedTable && name === loadedName) return {table: loadedTable, tableName: loadedName, note: ""};
+  return {table: null, tableName: "", note: !name || name === "built-in" ? "" : ` (table ${name} not loaded)`};
+}
+
+// A CSV of measured shots (or the page's own CSV export), or the page's JSON Lines export.
 async function importShots(file) {
   try {
-    const {rows, errors} = VeldraData.readShots(await file.text(), veldra.RANGES);
-    let added = 0;
-    for (const row of rows) {
-      const input = {mode: "shot", windSpeed: 0, windDir: 0, altitude: 0, temp: 75, humidity: 40, surface: inputs().surface, stimp: values.stimp, ...row.input};
-      if (pinShot(input, row.label || `${file.name} line ${row.line}`, row.measured, loadedTable, loadedTable ? loadedName : "")) ++added;
+    const text = await file.text();
+    const jsonLines = /^\ufeff?\s*\{/.test(text);
+    let added = 0, errors;
+    if (jsonLines) {
+      const read = VeldraData.readLines(text);
+      errors = read.errors;
+      for (const row of read.rows) {
+        const {table, tableName, note} = tableFor(row.table);
+        const ok = checkPin(row.input) && pinShot(row.input, (row.label || `${file.name} line ${row.line}`) + note, row.measured, table, tableName);
+        if (ok) ++added; else errors.push(`line ${row.line}: an input is missing or out of range`);
+      }
+    } else {
+      const read = VeldraData.readShots(text, veldra.RANGES);
+      errors = read.errors;
+      for (const row of read.rows) {
+        const input = {mode: "shot", windSpeed: 0, windDir: 0, altitude: 0, temp: 75, humidity: 40, surface: inputs().surface, stimp: values.stimp, ...row.input};
+        if (pinShot(input, row.label || `${file.name} line ${row.line}`, row.measured, loadedTable, loadedTable ? loadedName : "")) ++added;
+      }
     }
-    say("importstatus", `${file.name}: ${added} measured shot${added === 1 ? "" : "s"} pinned beside the model` +
+    const what = jsonLines ? "pinned again" : "pinned beside the model";
+    say("importstatus", `${file.name}: ${added} ${jsonLines ? "" : "measured "}shot${added === 1 ? "" : "s"} ${what}` +
         (errors.length ? `; ${errors.length} row${errors.length === 1 ? "" : "s"} left out: ${errors.join("; ")}` : ""), errors.length > 0);
   } catch (error) {
     say("importstatus", `${file.name}: ${error.message}`, true);
@@ -451,12 +488,11 @@ function wire() {
   $("presets").addEventListener("click", (e) => { if (e.target.dataset.row !== undefined) usePreset(Number(e.target.dataset.row)); });
   $("csv").addEventListener("click", () => {
     if (!pins.length) { say("linkstatus", "Nothing to export: pin a shot first.", true); return; }
-    download("pinned.csv", "text/csv", VeldraData.writeShots(pins, veldra.GREENS, veldra.builtinHash));
+    download("pinned.csv", "text/csv", VeldraData.writeShots(pins, veldra.GREENS, veldra.builtinHash, veldra.RESULTS));
   });
   $("json").addEventListener("click", () => {
     if (!pins.length) { say("linkstatus", "Nothing to export: pin a shot first.", true); return; }
-    download("pinned.jsonl", "application/json", pins.map((p) => JSON.stringify({label: p.name, input: p.input, table: p.tableName || "built-in",
-      launch: p.result.launch, summary: p.result.summary, metrics: p.result.metrics, ground: p.result.ground, measured: p.measured})).join("\n") + "\n");
+    download("pinned.jsonl", "application/json", VeldraData.writeLines(pins));
   });
   $("link").addEventListener("click", copyLink);
   $("shotfile").addEventListener("change", (e) => { if (e.target.files[0]) importShots(e.target.files[0]).then(() => { e.target.value = ""; }); });
@@ -486,7 +522,8 @@ createVeldra().then(async (module) => {
   wire();
   pinTable();
   window.veldraExplorer = {pins, current: () => current, computations: () => computations,
-    bag: () => ({rows: tourRows[$("tour").value], shots: bagShots()}), writeShots: () => VeldraData.writeShots(pins, veldra.GREENS, veldra.builtinHash)};
+    bag: () => ({rows: tourRows[$("tour").value], shots: bagShots()}), writeShots: () => VeldraData.writeShots(pins, veldra.GREENS, veldra.builtinHash, veldra.RESULTS),
+    writeLines: () => VeldraData.writeLines(pins)};
   await showTour();
   document.body.dataset.ready = "1";
 }).catch((error) => {

@@ -1,5 +1,6 @@
 // Shots in and out of the page in the command line's CSV columns: measured shots and the tour
-// averages read, pinned shots written so that `veldra batch` and `veldra compare` read them back.
+// averages read, pinned shots written so that `veldra batch` and `veldra compare` read them back;
+// the pins as JSON Lines, written and read back. Results go by the core's names.
 (function (root) {
   "use strict";
 
@@ -12,7 +13,11 @@
   ];
   const MPH_COLUMN = "wind_speed_mph";
   const FEET_PER_SECOND_PER_MPH = 5280 / 3600;
-  const MEASURED_COLUMNS = ["carry_yd", "apex_yd", "lateral_yd", "descent_deg", "hang_time_s", "total_yd"];
+  // The results a shot CSV holds as columns (measured values when read), by the core's names.
+  const MEASURED_COLUMNS = ["carry_yd", "apex_yd", "landing_lateral_yd", "descent_deg", "hang_time_s", "total_yd"];
+  // Names the page's files used before they took the core's, still read.
+  const ALIASES = {lateral_yd: "landing_lateral_yd"};
+  const canonical = (name) => ALIASES[name] || name;
   const DECIMAL = /^[+-]?([0-9]+(\.[0-9]*)?|\.[0-9]+)$/;
 
   // One CSV line into fields with RFC 4180 quotes; null on an unclosed quote.
@@ -46,9 +51,10 @@
       if (!columns) {
         const known = [...INPUT_COLUMNS.map((c) => c[0]), MPH_COLUMN, ...MEASURED_COLUMNS, "label"];
         columns = {};
-        fields.forEach((name, i) => {
-          if (!known.includes(name)) throw new Error(`${where}: column ${i + 1}: unknown column '${name}'; the known columns are ${known.join(", ")}`);
-          if (name in columns) throw new Error(`${where}: column ${i + 1}: '${name}' repeats column ${columns[name] + 1}`);
+        fields.forEach((given, i) => {
+          const name = canonical(given);
+          if (!known.includes(name)) throw new Error(`${where}: column ${i + 1}: unknown column '${given}'; the known columns are ${known.join(", ")}`);
+          if (name in columns) throw new Error(`${where}: column ${i + 1}: '${given}' repeats column ${columns[name] + 1}`);
           columns[name] = i;
         });
         const missing = INPUT_COLUMNS.filter((c) => c[2] && !(c[0] in columns)).map((c) => c[0]);
@@ -91,18 +97,24 @@
   const number = (x) => (Number.isFinite(x) ? String(x) : "");
 
   // Pinned shots as CSV in the batch reader's columns. What a column cannot hold (the mode,
-  // club, surface, roll and bounces, the table) goes into a comment line above the rows, which
+  // club, surface, the other results, the table) goes into a comment line above the rows, which
   // the reader skips. The label comes last so a label starting with # cannot hide a row.
-  function writeShots(pins, greens, builtinHash) {
+  // fields: the core's result fields, whose names every result goes by.
+  function writeShots(pins, greens, builtinHash, fields) {
+    const names = fields.map((f) => f.name);
+    const lacking = MEASURED_COLUMNS.filter((name) => !names.includes(name));
+    if (lacking.length) throw new Error(`the core has no result ${lacking.join(", ")}`);
     const header = [...INPUT_COLUMNS.map((c) => c[0]), ...MEASURED_COLUMNS, "label"];
     const out = ["# Veldra flight explorer: pinned shots; the launch is the one computed (a mouse shot's synthesised one),",
-                 "# carry_yd ... total_yd are the page's results. Read back: veldra batch FILE [--surface NAME] [--table FILE]"];
+                 `# ${MEASURED_COLUMNS[0]} ... ${MEASURED_COLUMNS[MEASURED_COLUMNS.length - 1]} and each pin's other results are the page's. ` +
+                 "Read back: veldra batch FILE [--surface NAME] [--table FILE]"];
     pins.forEach((p, i) => {
-      const r = p.result, g = r.ground;
+      const r = p.result;
       const parts = [`mode ${p.input.mode}`];
       if (p.input.mode === "mouse") parts.push(`club ${r.mouse.club}, power ${p.input.power}, draws ${r.mouse.spin_draw}/${r.mouse.speed_draw}`);
       parts.push(`surface ${p.input.surface || "none"}` + (greens.includes(p.input.surface) ? `, stimp ${p.input.stimp}` : ""));
-      if (g) parts.push(`roll_yd ${number(g.roll_yd)}, bounces ${g.bounces}, rest_lateral_yd ${number(g.rest_lateral_yd)}`);
+      const others = names.filter((name) => !MEASURED_COLUMNS.includes(name) && r.results[name] !== null);
+      parts.push("results " + others.map((name) => `${name} ${number(r.results[name])}`).join(", "));
       parts.push(`table ${p.tableName || "built-in (" + builtinHash + ")"}`);
       if (p.measured && Object.keys(p.measured).length) parts.push("imported: " + Object.entries(p.measured).map(([k, v]) => `measured ${k} ${v}`).join(", "));
       out.push(`# pin ${i + 1} ${JSON.stringify(p.name)}: ${parts.join("; ")}`.replace(/[\r\n]/g, " "));
@@ -112,13 +124,45 @@
       const r = p.result, l = r.launch, s = p.input;
       out.push([l.ball_speed_mph, l.vla_deg, l.hla_deg, l.spin_rpm, l.spin_axis_deg, s.windSpeed ?? 0, s.windDir ?? 0,
                 s.altitude ?? 0, s.temp ?? 75, s.humidity ?? 40].map(number).concat(
-        [r.summary.carry_yd, r.summary.apex_yd, r.summary.landing_lateral_yd, r.metrics.descent_angle_deg,
-         r.metrics.hang_time_s, r.ground ? r.ground.total_yd : NaN].map(number), [field(p.name)]).join(","));
+        MEASURED_COLUMNS.map((name) => number(r.results[name])), [field(p.name)]).join(","));
     }
     return out.join("\n") + "\n";
   }
 
-  const api = {splitLine, readShots, writeShots};
+  // The pins as JSON Lines: each its label, the page's input (as a link holds it), table,
+  // launch, every result by the core's name (null where there is none) and what was measured.
+  function writeLines(pins) {
+    return pins.map((p) => JSON.stringify({label: p.name, input: p.input, table: p.tableName || "built-in",
+      launch: p.result.launch, results: p.result.results, mouse: p.result.mouse, measured: p.measured})).join("\n") + "\n";
+  }
+
+  // Reads writeLines' text back: {rows: [{line, label, input, table, measured}], errors}. The
+  // shots are computed again from their inputs, so results are not read; measured values under
+  // their old names are. A line that is not such an object is reported and left out.
+  function readLines(text) {
+    const rows = [], errors = [];
+    text.replace(/^\ufeff/, "").split(/\r?\n/).forEach((raw, n) => {
+      const line = raw.trim();
+      if (line === "") return;
+      const where = "line " + (n + 1);
+      let shot;
+      try { shot = JSON.parse(line); } catch (e) { errors.push(`${where}: not JSON`); return; }
+      if (!shot || typeof shot !== "object" || !shot.input || typeof shot.input !== "object") { errors.push(`${where}: no input`); return; }
+      let measured = null;
+      if (shot.measured && typeof shot.measured === "object") {
+        measured = {};
+        for (const [key, value] of Object.entries(shot.measured)) {
+          if (MEASURED_COLUMNS.includes(canonical(key)) && Number.isFinite(value)) measured[canonical(key)] = value;
+        }
+      }
+      rows.push({line: n + 1, label: typeof shot.label === "string" ? shot.label : "", input: shot.input,
+                 table: typeof shot.table === "string" ? shot.table : "built-in",
+                 measured: measured && Object.keys(measured).length ? measured : null});
+    });
+    return {rows, errors};
+  }
+
+  const api = {splitLine, readShots, writeShots, writeLines, readLines, MEASURED_COLUMNS};
   if (typeof module !== "undefined" && module.exports) module.exports = api;
   else root.VeldraData = api;
 })(typeof self !== "undefined" ? self : this);

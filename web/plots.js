@@ -111,8 +111,8 @@
         `stroke="${shot.colour}" stroke-width="${shot.width}" stroke-linejoin="round"${shot.dash ? ` stroke-dasharray="${shot.dash}"` : ""}`;
       s += polyline(path, sf, "h", attrs);
       t += polyline(path.map(topPoint), tf, "z", attrs);
-      const r = shot.r, carry = r.summary.carry_yd, lateral = r.summary.landing_lateral_yd;
-      const rest = r.ground ? {x: r.ground.rest_downrange_yd, z: r.ground.rest_lateral_yd} : null;
+      const r = shot.r, carry = r.results.carry_yd, lateral = r.results.landing_lateral_yd;
+      const rest = r.hasGround ? {x: r.results.rest_downrange_yd, z: r.results.rest_lateral_yd} : null;
       const big = shot.id === "current";
       const radius = big ? 5 : 3.5;
       s += `<circle class="landing" data-shot="${shot.id}" cx="${num(sf.X(carry))}" cy="${num(sf.Y(0))}" r="${radius}" fill="white" stroke="${shot.colour}" stroke-width="2"/>`;
@@ -128,7 +128,7 @@
       if (big) {
         const anchor = (rest && rest.x > carry) || sf.X(carry) > sw * 0.75 ? "end" : "middle";
         s += `<text class="marker-label" x="${num(sf.X(carry) - (anchor === "end" ? 9 : 0))}" y="${num(sf.Y(0) - 12)}" text-anchor="${anchor}">carry ${units.text("distance", carry)}</text>`;
-        if (rest) s += `<text class="marker-label" x="${num(Math.min(sf.X(rest.x), sw - 12))}" y="${num(sf.Y(0) + 30)}" text-anchor="${sf.X(rest.x) > sw * 0.75 ? "end" : "middle"}">total ${units.text("distance", r.ground.total_yd)}</text>`;
+        if (rest) s += `<text class="marker-label" x="${num(Math.min(sf.X(rest.x), sw - 12))}" y="${num(sf.Y(0) + 30)}" text-anchor="${sf.X(rest.x) > sw * 0.75 ? "end" : "middle"}">total ${units.text("distance", r.results.total_yd)}</text>`;
       } else if (shot.label && shot.bag && Math.abs(sf.X(carry) - lastBagLabel) > 44) {
         lastBagLabel = sf.X(carry);
         s += `<text class="bag-label" x="${num(sf.X(carry))}" y="${num(sf.Y(0) + 30)}" text-anchor="middle">${esc(shot.label)}</text>`;

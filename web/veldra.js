@@ -1,16 +1,12 @@
 // The library's core in WebAssembly, wrapped for the page and for Node: shots, mouse shots from
-// a calendar second or two draws given, their metrics and ground phase, correction tables, and
-// the core's own names and input ranges (the page defines none of its own).
+// a calendar second or two draws given, their results and ground phase, correction tables, and
+// the core's own names, input ranges and result fields (the page defines none of its own).
 (function (root) {
   "use strict";
   const POINT_FIELDS = 5, BLOCK_FLOATS = 1280;
-  const SUMMARY = 1275;  // point count, carry, landing lateral, late spin, apex
+  const SUMMARY = 1275;  // the block's point count
   const OK = 0, NOT_FINITE = 3;
-  // The order of web_results in veldra_web.cpp.
-  const RESULT_FIELDS = ["landed", "carry_yd", "landing_lateral_yd", "apex_yd", "late_spin_rpm", "apex_time_s",
-    "greatest_height_yd", "lateral_curve_yd", "hang_time_s", "descent_deg", "landing_speed_mph", "landing_spin_rpm",
-    "correction_factor", "ground_computed", "roll_yd", "total_yd", "rest_downrange_yd", "rest_lateral_yd",
-    "time_to_rest_s", "bounces", "spun_back"];
+  const FLAG = "ground_computed";  // the result field saying whether a ground phase ran
 
   function wrapVeldra(m) {
     const f32 = (ptr, n) => Array.from(m.HEAPF32.subarray(ptr >> 2, (ptr >> 2) + n));
@@ -23,13 +19,28 @@
       RANGES.push({name: text(m._web_input_name(i)), label: text(m._web_input_label(i)), unit: text(m._web_input_unit(i)),
                    low: m._web_input_low(i), high: m._web_input_high(i)});
     }
+    // The core's result quantities, in its order: every result the page shows or writes is
+    // named by this list.
+    const RESULTS = [];
+    for (let i = 0; i < m._web_result_count(); ++i) {
+      RESULTS.push({name: text(m._web_result_name(i)), label: text(m._web_result_label(i)), unit: text(m._web_result_unit(i)),
+                    ground: m._web_result_ground(i) === 1});
+    }
+    if (!RESULTS.some((f) => f.name === FLAG)) throw new Error(`the core's results lack ${FLAG}`);
+    const PATH_FIELDS = list((i) => m._web_path_field_name(i));
     const SURFACES = list((i) => m._web_surface_name(i));
     const GREENS = SURFACES.filter((_, i) => m._web_surface_takes_stimp(i) === 1);
     const CLUBS = list((i) => m._web_club_code(i));
-    if (RESULT_FIELDS.length !== m._web_result_count()) throw new Error("the module's results do not match this wrapper");
 
     function fail(status) {
       throw new Error(text(m._web_status_text(status)));
+    }
+
+    // The results by the core's names. After a flight without a ground phase the ground's
+    // quantities are null: the core leaves them at 0, which is no roll of 0 yd.
+    function results(values) {
+      const grounded = values[RESULTS.findIndex((f) => f.name === FLAG)] === 1;
+      return Object.fromEntries(RESULTS.map((f, i) => [f.name, f.ground && f.name !== FLAG && !grounded ? null : values[i]]));
     }
 
     // A shot's block, results, launch and ground path, copied out of the module's memory.
@@ -42,29 +53,19 @@
         points.push({time_s: k + 1 === count ? 19.99 : k / 10, downrange_yd: p[0], height_yd: p[1], lateral_yd: p[2],
                      speed_mph: p[3], spin_rpm: p[4]});
       }
-      const values = f64(resultsPointer, RESULT_FIELDS.length);
-      const r = Object.fromEntries(RESULT_FIELDS.map((name, i) => [name, values[i]]));
+      const r = results(f64(resultsPointer, RESULTS.length));
       return {
-        block, points, finite: status === OK,
+        block, points, finite: status === OK, results: r, hasGround: r[FLAG] === 1,
         launch: {ball_speed_mph: launch[0], vla_deg: launch[1], hla_deg: launch[2], spin_rpm: launch[3], spin_axis_deg: launch[4]},
-        summary: {carry_yd: block[SUMMARY + 1], landing_lateral_yd: block[SUMMARY + 2], late_spin_rpm: block[SUMMARY + 3],
-                  apex_yd: block[SUMMARY + 4], point_count: count},
-        metrics: {landed: r.landed === 1, hang_time_s: r.hang_time_s, descent_angle_deg: r.descent_deg,
-                  landing_speed_mph: r.landing_speed_mph, apex_time_s: r.apex_time_s, greatest_height_yd: r.greatest_height_yd,
-                  lateral_curve_yd: r.lateral_curve_yd, landing_spin_rpm: r.landing_spin_rpm, correction_factor: r.correction_factor},
-        ground: r.ground_computed === 1 ? {roll_yd: r.roll_yd, total_yd: r.total_yd, rest_downrange_yd: r.rest_downrange_yd,
-                  rest_lateral_yd: r.rest_lateral_yd, bounces: r.bounces, time_to_rest_s: r.time_to_rest_s, spun_back: r.spun_back === 1} : null,
         groundPath,
       };
     }
 
     // What the last shot left.
     function read(status) {
-      const path = f64(m._web_ground_path(), 4 * m._web_ground_points());
+      const n = PATH_FIELDS.length, path = f64(m._web_ground_path(), n * m._web_ground_points());
       const groundPath = [];
-      for (let i = 0; i < path.length; i += 4) {
-        groundPath.push({time_s: path[i], downrange_yd: path[i + 1], height_yd: path[i + 2], lateral_yd: path[i + 3]});
-      }
+      for (let i = 0; i < path.length; i += n) groundPath.push(Object.fromEntries(PATH_FIELDS.map((name, k) => [name, path[i + k]])));
       return readShot(status, m._web_block(), m._web_results(), f64(m._web_launch(), 5), groundPath);
     }
 
@@ -79,7 +80,7 @@
     const handle = (table) => (table ? table.handle : 0);
 
     return {
-      SURFACES, GREENS, CLUBS, RANGES, version: text(m._web_version()),
+      SURFACES, GREENS, CLUBS, RANGES, RESULTS, version: text(m._web_version()),
       // A launch-monitor shot: ball speed mph, angles deg, spin rpm, wind ft/s and deg, altitude
       // ft, temperature F, humidity %; table from parseTable or null for the built-in one.
       shot(s, table) {
@@ -103,7 +104,7 @@
         const refused = statuses.find((status) => status !== OK && status !== NOT_FINITE);
         if (refused !== undefined) fail(refused);
         const blocks = m._web_flights_blocks(), results = m._web_flights_results();
-        return list.map((s, i) => readShot(statuses[i], blocks + 4 * BLOCK_FLOATS * i, results + 8 * RESULT_FIELDS.length * i,
+        return list.map((s, i) => readShot(statuses[i], blocks + 4 * BLOCK_FLOATS * i, results + 8 * RESULTS.length * i,
           Array.from(inputs.subarray(i * FIELDS, i * FIELDS + 5)), []));
       },
       // A mouse shot: club code or index, swing factors, and the calendar second of its draws

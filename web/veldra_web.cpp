@@ -1,29 +1,90 @@
 // The flight core for the browser: the page's JavaScript calls these through WebAssembly. A
 // thin layer over the library's C interface: one workspace, the last shot's block, results and
 // ground path kept where the page reads them, and tables by handle. The page is one thread.
+//
+// Results reach the page as the core lists them (veldra_result_field): names, labels, units
+// and, after each shot, one double per field in the list's order. The page keeps no list of
+// its own, so a quantity the core adds shows up in its exports without a change here.
 #include <emscripten/emscripten.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "veldra/core.h"
 
 namespace {
 
-// What the page reads after a shot, in this order (web_results).
-enum Result {
-  kLanded, kCarry, kLandingLateral, kApex, kLateSpin, kApexTime, kGreatestHeight, kCurve, kHangTime,
-  kDescent, kLandingSpeed, kLandingSpin, kCorrectionFactor, kGroundComputed, kRoll, kTotal,
-  kRestDownrange, kRestLateral, kTimeToRest, kBounces, kSpunBack, kResultCount
+// The most ground-path knots veldra_ground_path gives.
+constexpr size_t kGroundPoints = 512;
+
+// A path point as the page reads it: these members of veldra_path_point, as doubles, in this
+// order (web_path_field_name names them).
+struct PathField {
+  const char* name;
+  size_t offset;
+  bool whole;  // an int member (the phase)
 };
+const PathField kPathFields[] = {
+    {"time_s", offsetof(veldra_path_point, time_s), false},
+    {"downrange_yd", offsetof(veldra_path_point, downrange_yd), false},
+    {"height_yd", offsetof(veldra_path_point, height_yd), false},
+    {"lateral_yd", offsetof(veldra_path_point, lateral_yd), false},
+    {"downrange_velocity_yd_s", offsetof(veldra_path_point, downrange_velocity_yd_s), false},
+    {"height_velocity_yd_s", offsetof(veldra_path_point, height_velocity_yd_s), false},
+    {"lateral_velocity_yd_s", offsetof(veldra_path_point, lateral_velocity_yd_s), false},
+    {"speed_mph", offsetof(veldra_path_point, speed_mph), false},
+    {"spin_rpm", offsetof(veldra_path_point, spin_rpm), false},
+    {"phase", offsetof(veldra_path_point, phase), true},
+};
+constexpr int kPathFieldCount = static_cast<int>(sizeof kPathFields / sizeof kPathFields[0]);
+
+double PathValue(const veldra_path_point& point, const PathField& field) {
+  const char* at = reinterpret_cast<const char*>(&point) + field.offset;
+  if (field.whole) {
+    int whole;
+    std::memcpy(&whole, at, sizeof whole);
+    return whole;
+  }
+  double value;
+  std::memcpy(&value, at, sizeof value);
+  return value;
+}
+
+int CountResultFields() {
+  int n = 0;
+  while (veldra_result_field(n) != nullptr) ++n;
+  return n;
+}
+
+// Marks the result fields read from the ground phase's part of the result (veldra_ground): a
+// flight without a ground phase leaves those at zero, which the page must not show as a roll
+// of 0 yd. Found by changing every byte of that part but its size and seeing which values
+// follow, so that no list of its members is kept here.
+void MarkGroundFields(int count, int* ground) {
+  const veldra_shot_result a = veldra_default_shot_result();
+  veldra_shot_result b = a;
+  const size_t skip = sizeof b.ground.struct_size;
+  std::memset(reinterpret_cast<unsigned char*>(&b.ground) + skip, 0x41, sizeof b.ground - skip);
+  for (int i = 0; i < count; ++i) {
+    double x = 0.0, y = 0.0;
+    ground[i] = veldra_result_value(&a, i, &x) == VELDRA_OK &&
+                veldra_result_value(&b, i, &y) == VELDRA_OK && x != y;
+  }
+}
 
 struct WebState {
   void* workspace;
+  int prepared;  // veldra_workspace_prepare's status
+  int resultCount;
+  int* groundField;
+  double* results;
   float block[VELDRA_CORE_BLOCK_FLOATS];
-  double results[kResultCount];
   double launch[5];
   int draws[2];
-  veldra_ground_point path[512];
+  veldra_path_point groundPoints[kGroundPoints];
+  double path[kGroundPoints * kPathFieldCount];
   int pathCount;
   veldra_error error;
   char hash[VELDRA_TABLE_HASH_CHARS];
@@ -34,22 +95,47 @@ struct WebState {
 WebState& State() {
   static WebState* state = [] {
     WebState* s = static_cast<WebState*>(std::calloc(1, sizeof(WebState)));
-    s->workspace = std::malloc(veldra_workspace_size());
+    const size_t bytes = veldra_workspace_size();
+    s->workspace = std::malloc(bytes);
+    s->prepared = s->workspace != nullptr ? veldra_workspace_prepare(s->workspace, bytes)
+                                          : VELDRA_ERROR_NO_MEMORY;
+    s->resultCount = CountResultFields();
+    s->groundField = static_cast<int*>(std::calloc(s->resultCount + 1, sizeof(int)));
+    s->results = static_cast<double*>(std::calloc(s->resultCount + 1, sizeof(double)));
+    MarkGroundFields(s->resultCount, s->groundField);
+    for (veldra_path_point& p : s->groundPoints) p = veldra_default_path_point();
     return s;
   }();
   return *state;
 }
 
-// The results the page reads, in web_results' order.
+// Every field of the core's list, in its order; NaN for one the result cannot give.
 void ReadResults(const veldra_shot_result& r, double* out) {
-  const double results[kResultCount] = {
-      static_cast<double>(r.landed), r.carry_yd, r.landing_lateral_yd, r.apex_yd, r.late_spin_rpm,
-      r.apex_time_s, r.greatest_height_yd, r.lateral_curve_yd, r.hang_time_s, r.descent_deg,
-      r.landing_speed_mph, r.landing_spin_rpm, r.correction_factor,
-      static_cast<double>(r.ground.computed), r.ground.roll_yd, r.ground.total_yd,
-      r.ground.rest_downrange_yd, r.ground.rest_lateral_yd, r.ground.time_to_rest_s,
-      static_cast<double>(r.ground.bounces), static_cast<double>(r.ground.spun_back)};
-  std::memcpy(out, results, sizeof results);
+  const int n = State().resultCount;
+  for (int i = 0; i < n; ++i) {
+    if (veldra_result_value(&r, i, &out[i]) != VELDRA_OK) out[i] = std::numeric_limits<double>::quiet_NaN();
+  }
+}
+
+veldra_launch Launch(double speed, double vla, double hla, double spin, double axis) {
+  veldra_launch l = veldra_default_launch();
+  l.ball_speed_mph = speed;
+  l.vla_deg = vla;
+  l.hla_deg = hla;
+  l.spin_rpm = spin;
+  l.spin_axis_deg = axis;
+  return l;
+}
+
+veldra_conditions Conditions(double windSpeed, double windDirection, double altitude,
+                             double temperature, double humidity) {
+  veldra_conditions c = veldra_default_conditions();
+  c.wind_speed_ft_s = windSpeed;
+  c.wind_direction_deg = windDirection;
+  c.altitude_ft = altitude;
+  c.temperature_f = temperature;
+  c.humidity_pct = humidity;
+  return c;
 }
 
 // Many flights at once: the inputs the page writes (kFlightInputs doubles a shot) and what
@@ -59,11 +145,10 @@ constexpr int kFlightInputs = 10;  // speed, vla, hla, spin, axis, wind speed, w
 struct Flights {
   size_t capacity;  // shots
   double* inputs;
-  veldra_launch* launches;
-  veldra_conditions* conditions;
+  veldra_shot_input* shots;
   float* blocks;
-  veldra_shot_result* shots;
-  double* results;
+  veldra_shot_result* results;
+  double* values;
   int* statuses;
 };
 
@@ -86,24 +171,36 @@ bool Grow(T*& buffer, size_t count) {
 int Compute(const veldra_launch& launch, const veldra_conditions& conditions, int surfaceIndex,
             double stimpFeet, const veldra_table* table) {
   WebState& s = State();
-  veldra_surface surface;
-  const veldra_surface* ground = nullptr;
+  if (s.prepared != VELDRA_OK) return s.prepared;
+  veldra_surface surface = veldra_default_surface();
+  veldra_shot_input input = veldra_default_shot_input();
+  input.launch = launch;
+  input.conditions = conditions;
+  input.table = table;
   if (surfaceIndex >= 0) {
     const char* name = veldra_surface_name(surfaceIndex);
     if (name == nullptr) return VELDRA_ERROR_UNKNOWN_NAME;
     const int status = veldra_surface_named(name, stimpFeet, &surface);
     if (status != VELDRA_OK) return status;
-    ground = &surface;
+    input.surface = &surface;
   }
-  veldra_shot_result r;
-  const int status = veldra_shot(s.workspace, &launch, &conditions, table, ground, s.block, &r);
+  veldra_shot_result r = veldra_default_shot_result();
+  const int status = veldra_shot(s.workspace, &input, s.block, &r);
   if (status != VELDRA_OK && status != VELDRA_ERROR_NOT_FINITE) return status;
   ReadResults(r, s.results);
   const double l[5] = {launch.ball_speed_mph, launch.vla_deg, launch.hla_deg, launch.spin_rpm,
                        launch.spin_axis_deg};
   std::memcpy(s.launch, l, sizeof l);
   size_t count = 0;
-  if (r.ground.computed && veldra_ground_path(s.workspace, s.path, 512, &count) != VELDRA_OK) count = 0;
+  if (!r.ground.computed ||
+      veldra_ground_path(s.workspace, s.groundPoints, kGroundPoints, &count) != VELDRA_OK) {
+    count = 0;
+  }
+  for (size_t i = 0; i < count; ++i) {
+    for (int k = 0; k < kPathFieldCount; ++k) {
+      s.path[i * kPathFieldCount + k] = PathValue(s.groundPoints[i], kPathFields[k]);
+    }
+  }
   s.pathCount = static_cast<int>(count);
   return status;
 }
@@ -118,9 +215,9 @@ EMSCRIPTEN_KEEPALIVE int web_shot(double speed, double vla, double hla, double s
                                   double windSpeed, double windDirection, double altitude,
                                   double temperature, double humidity, int surface, double stimp,
                                   const veldra_table* table) {
-  const veldra_launch launch = {speed, vla, hla, spin, axis};
-  const veldra_conditions conditions = {windSpeed, windDirection, altitude, temperature, humidity};
-  return Compute(launch, conditions, surface, stimp, table);
+  return Compute(Launch(speed, vla, hla, spin, axis),
+                 Conditions(windSpeed, windDirection, altitude, temperature, humidity), surface,
+                 stimp, table);
 }
 
 // A mouse shot with the draws of a calendar second, or with the two draws given (0 to 32767
@@ -131,21 +228,27 @@ EMSCRIPTEN_KEEPALIVE int web_mouse(int club, double power, double launchFactor, 
                                    double temperature, double humidity, int surface, double stimp,
                                    const veldra_table* table) {
   WebState& s = State();
-  veldra_draws draws;
+  veldra_draws draws = veldra_default_draws();
   if (spinDraw >= 0 && speedDraw >= 0) {
     draws.spin = spinDraw;
     draws.ball_speed = speedDraw;
   } else if (veldra_scatter_draws(static_cast<int64_t>(second), &draws) != VELDRA_OK) {
     return VELDRA_ERROR_OUT_OF_RANGE;
   }
-  const veldra_swing swing = {club, power, launchFactor, launchOffset, hla, axis};
-  veldra_launch launch;
+  veldra_swing swing = veldra_default_swing();
+  swing.club_index = club;
+  swing.power = power;
+  swing.launch_factor = launchFactor;
+  swing.launch_offset_deg = launchOffset;
+  swing.hla_deg = hla;
+  swing.spin_axis_deg = axis;
+  veldra_launch launch = veldra_default_launch();
   const int status = veldra_mouse_launch(&swing, &draws, &launch);
   if (status != VELDRA_OK) return status;
   s.draws[0] = draws.spin;
   s.draws[1] = draws.ball_speed;
-  const veldra_conditions conditions = {windSpeed, windDirection, altitude, temperature, humidity};
-  return Compute(launch, conditions, surface, stimp, table);
+  return Compute(launch, Conditions(windSpeed, windDirection, altitude, temperature, humidity),
+                 surface, stimp, table);
 }
 
 // Room for count flights' inputs, kFlightInputs doubles each in web_flights' order; NULL when
@@ -153,10 +256,11 @@ EMSCRIPTEN_KEEPALIVE int web_mouse(int club, double power, double launchFactor, 
 // after every call.
 EMSCRIPTEN_KEEPALIVE double* web_flights_input(size_t count) {
   Flights& f = FlightState();
+  const size_t fields = static_cast<size_t>(State().resultCount);
   if (count > f.capacity) {
-    if (!Grow(f.inputs, count * kFlightInputs) || !Grow(f.launches, count) ||
-        !Grow(f.conditions, count) || !Grow(f.blocks, count * VELDRA_CORE_BLOCK_FLOATS) ||
-        !Grow(f.shots, count) || !Grow(f.results, count * kResultCount) || !Grow(f.statuses, count)) {
+    if (!Grow(f.inputs, count * kFlightInputs) || !Grow(f.shots, count) ||
+        !Grow(f.blocks, count * VELDRA_CORE_BLOCK_FLOATS) || !Grow(f.results, count) ||
+        !Grow(f.values, count * fields) || !Grow(f.statuses, count)) {
       return nullptr;
     }
     f.capacity = count;
@@ -169,31 +273,50 @@ EMSCRIPTEN_KEEPALIVE double* web_flights_input(size_t count) {
 // built-in one. The status is veldra_shots' (the first failing shot's); each shot's own in
 // web_flights_statuses. The shots' ground paths are not kept.
 EMSCRIPTEN_KEEPALIVE int web_flights(size_t count, const veldra_table* table) {
+  WebState& s = State();
   Flights& f = FlightState();
+  if (s.prepared != VELDRA_OK) return s.prepared;
   if (count > f.capacity) return VELDRA_ERROR_BUFFER_TOO_SMALL;
   for (size_t i = 0; i < count; ++i) {
     const double* in = f.inputs + i * kFlightInputs;
-    f.launches[i] = {in[0], in[1], in[2], in[3], in[4]};
-    f.conditions[i] = {in[5], in[6], in[7], in[8], in[9]};
+    veldra_shot_input& shot = f.shots[i];
+    shot = veldra_default_shot_input();
+    shot.launch = Launch(in[0], in[1], in[2], in[3], in[4]);
+    shot.conditions = Conditions(in[5], in[6], in[7], in[8], in[9]);
+    shot.table = table;
+    f.results[i] = veldra_default_shot_result();
+    f.statuses[i] = VELDRA_OK;
   }
-  const int status = veldra_shots(State().workspace, count, f.launches, f.conditions, table,
-                                  nullptr, f.blocks, f.shots, f.statuses);
-  for (size_t i = 0; i < count; ++i) ReadResults(f.shots[i], f.results + i * kResultCount);
+  const int status = veldra_shots(s.workspace, count, f.shots, f.blocks, f.results, f.statuses);
+  const size_t fields = static_cast<size_t>(s.resultCount);
+  for (size_t i = 0; i < count; ++i) ReadResults(f.results[i], f.values + i * fields);
   return status;
 }
 // The flights' blocks (1280 floats each), results (web_result_count doubles each) and statuses.
 EMSCRIPTEN_KEEPALIVE const float* web_flights_blocks() { return FlightState().blocks; }
-EMSCRIPTEN_KEEPALIVE const double* web_flights_results() { return FlightState().results; }
+EMSCRIPTEN_KEEPALIVE const double* web_flights_results() { return FlightState().values; }
 EMSCRIPTEN_KEEPALIVE const int* web_flights_statuses() { return FlightState().statuses; }
 
-// The last shot's results.
+// The last shot's block, results (one double per result field), launch, draws and ground path
+// (web_ground_points points of web_path_field_count doubles each).
 EMSCRIPTEN_KEEPALIVE const float* web_block() { return State().block; }
 EMSCRIPTEN_KEEPALIVE const double* web_results() { return State().results; }
-EMSCRIPTEN_KEEPALIVE int web_result_count() { return kResultCount; }
 EMSCRIPTEN_KEEPALIVE const double* web_launch() { return State().launch; }
 EMSCRIPTEN_KEEPALIVE const int* web_draws() { return State().draws; }
-EMSCRIPTEN_KEEPALIVE const veldra_ground_point* web_ground_path() { return State().path; }
+EMSCRIPTEN_KEEPALIVE const double* web_ground_path() { return State().path; }
 EMSCRIPTEN_KEEPALIVE int web_ground_points() { return State().pathCount; }
+
+// The core's list of result fields; name, label and unit NULL past the last.
+EMSCRIPTEN_KEEPALIVE int web_result_count() { return State().resultCount; }
+EMSCRIPTEN_KEEPALIVE const char* web_result_name(int i) { const veldra_range* r = veldra_result_field(i); return r ? r->name : nullptr; }
+EMSCRIPTEN_KEEPALIVE const char* web_result_label(int i) { const veldra_range* r = veldra_result_field(i); return r ? r->label : nullptr; }
+EMSCRIPTEN_KEEPALIVE const char* web_result_unit(int i) { const veldra_range* r = veldra_result_field(i); return r ? r->unit : nullptr; }
+// 1 when field i comes from the ground phase (meaningless after a flight without one).
+EMSCRIPTEN_KEEPALIVE int web_result_ground(int i) { return i >= 0 && i < State().resultCount ? State().groundField[i] : 0; }
+
+// The names of a ground-path point's doubles, in their order; NULL past the last.
+EMSCRIPTEN_KEEPALIVE int web_path_field_count() { return kPathFieldCount; }
+EMSCRIPTEN_KEEPALIVE const char* web_path_field_name(int i) { return i >= 0 && i < kPathFieldCount ? kPathFields[i].name : nullptr; }
 
 // The core's names and ranges, so the page defines none of its own.
 EMSCRIPTEN_KEEPALIVE int web_input_count() { return VELDRA_INPUT_COUNT; }
@@ -206,7 +329,7 @@ EMSCRIPTEN_KEEPALIVE const char* web_surface_name(int i) { return veldra_surface
 // 1 when the surface of index i takes a Stimp reading (a green), as the core decides.
 EMSCRIPTEN_KEEPALIVE int web_surface_takes_stimp(int i) {
   const char* name = veldra_surface_name(i);
-  veldra_surface surface;
+  veldra_surface surface = veldra_default_surface();
   return name != nullptr && veldra_surface_named(name, veldra_input_range(VELDRA_INPUT_STIMP)->low, &surface) == VELDRA_OK;
 }
 EMSCRIPTEN_KEEPALIVE const char* web_club_code(int i) { return veldra_club_code(i); }
@@ -217,7 +340,10 @@ EMSCRIPTEN_KEEPALIVE const char* web_version() { return veldra_version(); }
 // the built-in one wherever a table is taken.
 EMSCRIPTEN_KEEPALIVE veldra_table* web_table_new() {
   veldra_table* table = static_cast<veldra_table*>(std::malloc(veldra_table_size()));
-  if (table != nullptr) veldra_table_copy(table, nullptr);
+  if (table != nullptr && veldra_table_copy(table, nullptr) != VELDRA_OK) {
+    std::free(table);
+    table = nullptr;
+  }
   return table;
 }
 EMSCRIPTEN_KEEPALIVE void web_table_free(veldra_table* table) { std::free(table); }
@@ -238,7 +364,7 @@ EMSCRIPTEN_KEEPALIVE char* web_text_buffer(size_t size) {
 // line, column and message after a failure.
 EMSCRIPTEN_KEEPALIVE int web_table_parse(veldra_table* table, size_t length) {
   WebState& s = State();
-  std::memset(&s.error, 0, sizeof s.error);
+  s.error = veldra_default_error();
   return veldra_table_parse(s.text, length, 0u, table, &s.error);
 }
 EMSCRIPTEN_KEEPALIVE int web_error_line() { return State().error.line; }

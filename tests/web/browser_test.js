@@ -40,6 +40,15 @@ function native(command, args) {
   return execFileSync(veldra, [command, ...args]).toString();
 }
 const nativeShot = (args) => JSON.parse(native("shot", [...args, "--format", "json"]));
+// A command that refuses its input fails its check, not the whole run: its message instead of
+// its output.
+function tryNative(command, args) {
+  try {
+    return {out: execFileSync(veldra, [command, ...args], {stdio: ["ignore", "pipe", "pipe"]}).toString(), error: ""};
+  } catch (e) {
+    return {out: "", error: String(e.stderr || e.message).trim()};
+  }
+}
 const yd = (x) => x.toFixed(2) + " yd";
 
 function chromium() {
@@ -89,7 +98,7 @@ async function main() {
           `the driver on load carries ${await text(page, "#carry")} (281.06 yd), no alert`);
     await page.screenshot({path: path.join(out, "default-1280.png")});
     await type(page, "spin", "3400");
-    const spin3400 = yd(nativeShot(["--speed", "167", "--vla", "10.9", "--spin", "3400"]).summary.carry_yd);
+    const spin3400 = yd(nativeShot(["--speed", "167", "--vla", "10.9", "--spin", "3400"]).result.carry_yd);
     check(await text(page, "#carry") === spin3400, `spin 3400 rpm: ${await text(page, "#carry")}, native veldra shot ${spin3400}`);
     const gappingValues = await page.$$eval("#gapping text.bar-value", (l) => l.length);
     const gappingBars = await page.$$eval("#gapping rect.model", (l) => l.length);
@@ -142,8 +151,8 @@ async function main() {
     for (const surface of surfaces) {
       await open(`?surface=${surface}&stimp=12`, 1280, 800, page);
       const stimp = surface.startsWith("green") ? ["--stimp", "12"] : [];
-      const want = nativeShot(["--speed", "167", "--vla", "10.9", "--spin", "2600", "--surface", surface, ...stimp]).ground.total_yd;
-      const got = await page.evaluate(() => window.veldraExplorer.current().ground.total_yd);
+      const want = nativeShot(["--speed", "167", "--vla", "10.9", "--spin", "2600", "--surface", surface, ...stimp]).result.total_yd;
+      const got = await page.evaluate(() => window.veldraExplorer.current().results.total_yd);
       const shown = await text(page, "#total");
       if (!(Math.abs(got - want) <= TOTAL_PRINT_TOLERANCE_YD) || shown !== yd(got)) wrong.push(`${surface}: ${got} shown as ${shown} (native ${want})`);
       const [carry, roll] = [await text(page, "#carry"), await text(page, "#roll")].map(parseFloat);
@@ -200,19 +209,21 @@ async function main() {
     await page.click("#csv");
     const exported = path.join(downloads, "pinned.csv");
     for (let i = 0; i < 50 && !fs.existsSync(exported); ++i) await new Promise((r) => setTimeout(r, 100));
-    const pinsOnPage = await page.evaluate(() => window.veldraExplorer.pins.map((p) => ({carry: p.result.summary.carry_yd,
-      total: p.result.ground ? p.result.ground.total_yd : null})));
-    const batch = native("batch", [exported, "--format", "jsonl", "--surface", "fairway-medium"]).trim().split("\n").map((l) => JSON.parse(l));
+    const pinsOnPage = await page.evaluate(() => window.veldraExplorer.pins.map((p) => ({carry: p.result.results.carry_yd,
+      total: p.result.results.total_yd})));
+    const batchRun = tryNative("batch", [exported, "--format", "jsonl", "--surface", "fairway-medium"]);
+    const batch = batchRun.error ? [] : batchRun.out.trim().split("\n").map((l) => JSON.parse(l));
     const carriesAgree = batch.length === pinsOnPage.length &&
-      batch.every((b, i) => Math.abs(b.summary.carry_yd - pinsOnPage[i].carry) <= READ_BACK_TOLERANCE_YD);
-    const totalsAgree = pinsOnPage.every((p, i) => p.total === null || Math.abs(batch[i].ground.total_yd - p.total) <= TOTAL_PRINT_TOLERANCE_YD);
+      batch.every((b, i) => Math.abs(b.result.carry_yd - pinsOnPage[i].carry) <= READ_BACK_TOLERANCE_YD);
+    const totalsAgree = carriesAgree && pinsOnPage.every((p, i) => p.total === null || Math.abs(batch[i].result.total_yd - p.total) <= TOTAL_PRINT_TOLERANCE_YD);
     check(carriesAgree && totalsAgree && batch[1].label === "more spin, \"quoted\"",
-          `veldra batch reads the export back: carries ${batch.map((b) => b.summary.carry_yd)} against ${pinsOnPage.map((p) => p.carry)}, ` +
-          `totals ${batch.map((b) => b.ground.total_yd)} against ${pinsOnPage.map((p) => p.total)}`);
+          `veldra batch reads the export back${batchRun.error ? " (" + batchRun.error + ")" : ""}: carries ${batch.map((b) => b.result.carry_yd)} against ${pinsOnPage.map((p) => p.carry)}, ` +
+          `totals ${batch.map((b) => b.result.total_yd)} against ${pinsOnPage.map((p) => p.total)}`);
     // compare takes the page's results as the measured values: nothing between them.
-    const compared = JSON.parse(native("compare", [exported, "--format", "json", "--surface", "fairway-medium"]));
+    const compareRun = tryNative("compare", [exported, "--format", "json", "--surface", "fairway-medium"]);
+    const compared = compareRun.error ? {} : JSON.parse(compareRun.out);
     check(compared.carry_rmse_yd <= READ_BACK_TOLERANCE_YD && compared.total_rmse_yd <= TOTAL_PRINT_TOLERANCE_YD && compared.total_compared === 2,
-          `veldra compare of the export: carry RMSE ${compared.carry_rmse_yd} yd, total RMSE ${compared.total_rmse_yd} yd over ${compared.total_compared}`);
+          `veldra compare of the export${compareRun.error ? " (" + compareRun.error + ")" : ""}: carry RMSE ${compared.carry_rmse_yd} yd, total RMSE ${compared.total_rmse_yd} yd over ${compared.total_compared}`);
     // Wider than its column at 1280 px, the table scrolls sideways with the names in view.
     const named = async (where) => page.$eval("#pins", (t, where) => {
       t.parentElement.scrollLeft = where === "end" ? t.parentElement.scrollWidth : 0;
@@ -226,13 +237,48 @@ async function main() {
 
     // ---- measured shots imported as pins beside the model
     const measured = path.join(downloads, "measured.csv");
-    fs.writeFileSync(measured, "label,ball_speed_mph,vla_deg,hla_deg,spin_rpm,spin_axis_deg,carry_yd\n7-iron,120,16.3,0,7097,0,172\nbad,120,16.3,0,99999,0,170\n");
+    // lateral_yd: the name the page's CSV gave the landing lateral before it took the core's.
+    fs.writeFileSync(measured, "label,ball_speed_mph,vla_deg,hla_deg,spin_rpm,spin_axis_deg,carry_yd,lateral_yd\n7-iron,120,16.3,0,7097,0,172,-3.5\nbad,120,16.3,0,99999,0,170,0\n");
     await (await page.$("#shotfile")).uploadFile(measured);
     await page.waitForFunction(() => document.getElementById("importstatus").textContent !== "", {timeout: 5000});
     const status = await text(page, "#importstatus");
     const markers = await page.$$eval("#side path.measured", (l) => l.length);
-    check(/1 measured shot/.test(status) && /line 3/.test(status) && markers === 1,
-          `import: '${status}', ${markers} measured marker`);
+    const imported = await page.evaluate(() => window.veldraExplorer.pins[3].measured);
+    check(/1 measured shot/.test(status) && /line 3/.test(status) && markers === 1 && imported.landing_lateral_yd === -3.5,
+          `import: '${status}', ${markers} measured marker, measured ${JSON.stringify(imported)}`);
+
+    // ---- the exports name every result as the core does; the JSON Lines read back as the same pins
+    await page.click("#json");
+    const jsonPath = path.join(downloads, "pinned.jsonl");
+    for (let i = 0; i < 50 && !fs.existsSync(jsonPath); ++i) await new Promise((r) => setTimeout(r, 100));
+    const core = await page.evaluate(async () => {
+      const fresh = VeldraApi.wrapVeldra(await createVeldra());
+      return {results: fresh.RESULTS.map((f) => f.name), inputs: fresh.RANGES.map((r) => r.name)};
+    });
+    const jsonRows = fs.readFileSync(jsonPath, "utf8").trim().split("\n").map((l) => JSON.parse(l));
+    const strangeKeys = jsonRows.flatMap((r) => Object.keys(r.results).filter((k) => !core.results.includes(k)));
+    const csvHeader = fs.readFileSync(exported, "utf8").split("\n").find((l) => !l.startsWith("#")).split(",");
+    const strangeColumns = csvHeader.filter((c) => c !== "label" && !core.results.includes(c) && !core.inputs.includes(c));
+    // The command line names its results by the same list: one name per quantity in both tools.
+    const nativeNames = Object.keys(nativeShot(["--speed", "167", "--vla", "10.9", "--spin", "2600"]).result).sort();
+    check(jsonRows.length === 4 && jsonRows.every((r) => Object.keys(r.results).length === core.results.length) &&
+          strangeKeys.length === 0 && strangeColumns.length === 0 && JSON.stringify(nativeNames) === JSON.stringify([...core.results].sort()),
+          `the exports use the core's names: ${jsonRows.length} JSON lines of ${core.results.length} results, ` +
+          `other keys ${JSON.stringify(strangeKeys)}, other CSV columns ${JSON.stringify(strangeColumns)}; ` +
+          `veldra shot's results ${nativeNames}`);
+    const before = await page.evaluate(() => window.veldraExplorer.pins.map((p) => ({carry: p.result.results.carry_yd, measured: p.measured})));
+    // A line as the page wrote it before its keys were the core's: measured lateral_yd.
+    const old = {label: "old", input: {...jsonRows[3].input}, table: "built-in", summary: {carry_yd: 1}, metrics: {descent_angle_deg: 1},
+                 measured: {carry_yd: 171, lateral_yd: 2.5}};
+    fs.appendFileSync(jsonPath, JSON.stringify(old) + "\n");
+    await page.$eval("#importstatus", (e) => { e.textContent = ""; });
+    await (await page.$("#shotfile")).uploadFile(jsonPath);
+    await page.waitForFunction(() => document.getElementById("importstatus").textContent !== "", {timeout: 5000});
+    const after = await page.evaluate(() => window.veldraExplorer.pins.map((p) => ({carry: p.result.results.carry_yd, measured: p.measured})));
+    const oldMeasured = JSON.stringify({carry_yd: 171, landing_lateral_yd: 2.5});
+    check(after.length === 9 && JSON.stringify(after.slice(4, 8)) === JSON.stringify(before) && JSON.stringify(after[8].measured) === oldMeasured,
+          `JSON Lines import: '${await text(page, "#importstatus")}', ${after.length} pins, read back ${JSON.stringify(after.slice(4))} ` +
+          `against ${JSON.stringify(before)} and an old line's ${oldMeasured}`);
 
     // ---- tables: a loaded one as the native --table computes; a rejected one leaves no name behind
     const table = path.join(out, "scaled-table.csv");
@@ -244,7 +290,7 @@ async function main() {
     await open("?spin=3400", 1280, 800, page);
     await (await page.$("#tablefile")).uploadFile(table);
     await page.waitForSelector("#carry-loaded", {timeout: 5000});
-    const withTable = yd(nativeShot(["--speed", "167", "--vla", "10.9", "--spin", "3400", "--table", table]).summary.carry_yd);
+    const withTable = yd(nativeShot(["--speed", "167", "--vla", "10.9", "--spin", "3400", "--table", table]).result.carry_yd);
     check(await text(page, "#carry") === withTable && await text(page, "#carry-builtin") === spin3400,
           `with the loaded table: ${await text(page, "#carry")} (native ${withTable}), built-in ${await text(page, "#carry-builtin")}`);
     const broken = path.join(out, "broken-table.csv");

@@ -1,25 +1,19 @@
 // The WebAssembly core against the native library: the reference shots the native build
-// computed (veldra_make_reference), every float of every block compared.
+// computed (veldra_make_reference), every float of every block compared to the bit; the
+// results the module lists against the blocks and the ground path they describe.
 //   node --no-experimental-fetch node_test.js SITE_DIR REFERENCE_FILE
 "use strict";
 const fs = require("fs");
 const path = require("path");
 
-// The browser's maths functions may differ from glibc's in the last bit, and a last-bit
-// difference in one of 8000 derivative evaluations carries through the integration: allowed
-// are 1e-5 relative (yards, mph, rpm) above 1e-4 absolute, the Windows host's tolerance.
-const RELATIVE_TOLERANCE = 1e-5;
-const ABSOLUTE_TOLERANCE = 1e-4;
-
-function ulps(a, b) {
-  const buffer = new DataView(new ArrayBuffer(8));
-  buffer.setFloat32(0, a);
-  buffer.setFloat32(4, b);
-  let ia = buffer.getInt32(0), ib = buffer.getInt32(4);
-  if (ia < 0) ia = 0x80000000 - ia;
-  if (ib < 0) ib = 0x80000000 - ib;
-  return Math.abs(ia - ib);
-}
+// The block's summary floats that the results repeat, by the core's names (block.h's offsets).
+const BLOCK_SUMMARY = {carry_yd: 1276, landing_lateral_yd: 1277, late_spin_rpm: 1278, apex_yd: 1279};
+// The ground's roll is its total less the carry, computed in doubles: their sum gives the total
+// back to round-off.
+const ROUND_OFF_YD = 1e-9;
+const PHASE_REST = 3;
+const GROUND_RESULTS = ["roll_yd", "total_yd", "rest_downrange_yd", "rest_lateral_yd", "time_to_rest_s", "bounces", "spun_back"];
+const sameFloat = (a, b) => Object.is(a, b) || (Number.isNaN(a) && Number.isNaN(b));
 
 async function main() {
   const [site, referencePath] = process.argv.slice(2);
@@ -30,7 +24,8 @@ async function main() {
   const data = fs.readFileSync(referencePath);
   if (data.toString("latin1", 0, 8) !== "VLDRREF1") throw new Error("not a reference file");
   const count = data.readUInt32LE(8);
-  let offset = 12, worstUlps = 0, worstRelative = 0, equal = 0, total = 0, failures = 0;
+  let offset = 12, equal = 0, total = 0, failures = 0;
+  const fail = (message) => { if (failures++ < 10) console.log("FAIL: " + message); };
   const launches = [];
   for (let shot = 0; shot < count; ++shot) {
     const a = [];
@@ -42,17 +37,22 @@ async function main() {
     launches.push({speed: a[0], vla: a[1], hla: a[2], spin: a[3], windSpeed: a[5], windDir: a[6],
                    altitude: a[9], temp: a[10], axis: a[13], humidity: 40});
     for (let k = 0; k < 1280; ++k) {
-      const got = r.block[k], want = expected[k];
       ++total;
-      if (Number.isNaN(got) && Number.isNaN(want)) { ++equal; continue; }
-      if (Object.is(got, want)) ++equal;
-      const difference = Math.abs(got - want);
-      worstUlps = Math.max(worstUlps, ulps(got, want));
-      if (difference > ABSOLUTE_TOLERANCE) worstRelative = Math.max(worstRelative, difference / Math.abs(want));
-      if (difference > ABSOLUTE_TOLERANCE && difference > RELATIVE_TOLERANCE * Math.abs(want)) {
-        if (failures++ < 10) console.log(`FAIL: shot ${shot} float ${k}: wasm ${got} native ${want}`);
-      }
+      if (sameFloat(r.block[k], expected[k])) ++equal;
+      else fail(`shot ${shot} float ${k}: wasm ${r.block[k]} native ${expected[k]}`);
     }
+    // The results are read by the core's list of names: those the block also holds must be
+    // its floats, whatever order the list has.
+    for (const [name, k] of Object.entries(BLOCK_SUMMARY)) {
+      if (!sameFloat(r.results[name], r.block[k])) fail(`shot ${shot}: ${name} ${r.results[name]}, the block's ${r.block[k]}`);
+    }
+    // Without a surface the ground's results are none, not the zeros the core leaves there.
+    const groundValues = GROUND_RESULTS.map((name) => r.results[name]);
+    if (r.hasGround || groundValues.some((v) => v !== null)) fail(`shot ${shot} without a surface has ground results ${groundValues}`);
+  }
+  const names = veldra.RESULTS.map((f) => f.name);
+  if (new Set(names).size !== names.length || !names.includes("total_yd") || !names.includes("late_spin_rpm")) {
+    fail(`the result fields ${names}`);
   }
   // The flights computed together (the page's bag overlay) are the shots computed alone, bit
   // for bit, with the built-in table and a loaded one; flights that are not finite among them.
@@ -66,12 +66,12 @@ async function main() {
     together.forEach((r, i) => {
       const alone = veldra.shot(launches[i], table);
       const same = r.block.every((x, k) => Object.is(x, alone.block[k]) || (Number.isNaN(x) && Number.isNaN(alone.block[k])));
-      const fields = ({summary, metrics, launch, ground, finite}) => JSON.stringify({summary, metrics, launch, ground, finite});
+      const fields = ({results, launch, hasGround, finite}) => JSON.stringify({results, launch, hasGround, finite});
       if (!same || fields(r) !== fields(alone) || r.points.length !== alone.points.length) {
         if (differing++ < 5) console.log(`FAIL: flight ${i} (table ${table ? table.hash : "built-in"}) differs from the shot alone`);
       }
     });
-    if (table && together[0].summary.carry_yd === veldra.shot(launches[0]).summary.carry_yd) {
+    if (table && together[0].results.carry_yd === veldra.shot(launches[0]).results.carry_yd) {
       console.log("FAIL: the scaled table did not change the carry"); ++failures;
     }
     const flagged = together.filter((r) => !r.finite).length;
@@ -82,15 +82,27 @@ async function main() {
   // driver with both draws 0 launches at 161.43333339691162 mph and 2470 rpm.
   const bySecond = veldra.mouse({club: "DR", second: 1767225600});
   const byDraws = veldra.mouse({club: "DR", spinDraw: bySecond.mouse.spin_draw, speedDraw: bySecond.mouse.speed_draw});
-  if (bySecond.summary.carry_yd !== byDraws.summary.carry_yd) { console.log("FAIL: mouse draws"); ++failures; }
+  if (bySecond.results.carry_yd !== byDraws.results.carry_yd) { console.log("FAIL: mouse draws"); ++failures; }
   const zero = veldra.mouse({club: "DR", spinDraw: 0, speedDraw: 0});
   if (zero.launch.ball_speed_mph !== 161.43333339691162 || zero.launch.spin_rpm !== 2470) {
     console.log(`FAIL: mouse launch ${zero.launch.ball_speed_mph} mph, ${zero.launch.spin_rpm} rpm`); ++failures;
   }
   const driver = veldra.shot({speed: 167, vla: 10.9, spin: 2600});
-  if (driver.summary.carry_yd.toFixed(2) !== "281.06") { console.log("FAIL: driver carry " + driver.summary.carry_yd); ++failures; }
-  console.log(`node test: ${count} reference shots, ${equal} of ${total} floats equal to the bit, ` +
-              `largest difference ${worstUlps} ulp (relative ${worstRelative.toExponential(2)})`);
-  if (failures) { console.log(`node test: ${failures} floats outside the tolerance`); process.exit(1); }
+  if (driver.results.carry_yd.toFixed(2) !== "281.06") fail("driver carry " + driver.results.carry_yd);
+  // On a surface: the ground results and the ground path, read by their names, meet at rest.
+  for (const surface of ["fairway", "green-firm"]) {
+    const r = veldra.shot({speed: 167, vla: 10.9, spin: 2600, surface, stimp: 12});
+    const v = r.results, rest = r.groundPath[r.groundPath.length - 1] || {};
+    if (!r.hasGround || !(Math.abs(v.carry_yd + v.roll_yd - v.total_yd) <= ROUND_OFF_YD)) {
+      fail(`${surface}: carry ${v.carry_yd} + roll ${v.roll_yd} is not total ${v.total_yd}`);
+    }
+    if (rest.downrange_yd !== v.rest_downrange_yd || rest.lateral_yd !== v.rest_lateral_yd || rest.time_s !== v.time_to_rest_s ||
+        rest.phase !== PHASE_REST || rest.height_yd !== 0) {
+      fail(`${surface}: the ground path ends at ${JSON.stringify(rest)}, the results rest at ` +
+           `${v.rest_downrange_yd}, ${v.rest_lateral_yd} after ${v.time_to_rest_s} s`);
+    }
+  }
+  console.log(`node test: ${count} reference shots, ${equal} of ${total} floats equal to the bit`);
+  if (failures) { console.log(`node test: ${failures} failed`); process.exit(1); }
 }
 main().catch((e) => { console.error(e); process.exit(1); });
