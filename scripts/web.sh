@@ -2,10 +2,12 @@
 # The flight explorer: the library's core compiled to WebAssembly and a static page.
 #   scripts/web.sh build DIR     writes the whole static site into DIR
 #   scripts/web.sh serve [PORT]  builds it into build-web/site and serves it on 127.0.0.1
+# VELDRA_JOBS sets the build's parallel jobs (default: every core).
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 command=${1:-}
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}  # where Debian's node-acorn installs acorn
+jobs=${VELDRA_JOBS:-$(nproc)}
 
 build() {
   local site
@@ -17,7 +19,7 @@ build() {
   local work="$root/build-web/cmake"
   local log
   if ! log=$(emcmake cmake -S "$root" -B "$work" -DCMAKE_BUILD_TYPE=Release -DVELDRA_WEB_SITE="$site" -Wno-dev 2>&1) ||
-     ! log=$(cmake --build "$work" --target veldra_web_site -j"$(nproc)" 2>&1); then
+     ! log=$(cmake --build "$work" --target veldra_web_site -j"$jobs" 2>&1); then
     echo "$log" >&2; return 1
   fi
   echo "web.sh: site in $site"
