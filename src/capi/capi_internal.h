@@ -111,6 +111,10 @@ int SurfaceOf(const veldra_surface& surface, SurfaceParameters& parameters);
 // A surface's parameters as the value hosts hold (its name and parameters, the rest zero).
 veldra_surface SurfaceValue(const SurfaceParameters& parameters);
 
+// What a host reads of a ground phase: its rest, time and bounces, with the total and roll as
+// the caller reckons them (from the tee for a shot, from the pitch mark for a landing).
+veldra_ground GroundOf(const GroundResult& ground, double totalYards, double rollYards);
+
 // Every number of a ground phase's path is finite (extreme inputs can leave a finite rest with
 // a point beyond double's range on the way).
 bool GroundPathFinite(const GroundResult& ground);

@@ -128,15 +128,8 @@ VELDRA_CORE_API int VELDRA_CORE_CALL veldra_bounce(void* workspace, const veldra
     work.Path.Kind = PathKind::Landing;
     work.Path.HasGround = 1;
     work.Path.EndTime = out.TimeToRestSeconds;
-    veldra_ground g = Default<veldra_ground>();
-    g.computed = 1;
-    g.total_yd = out.RollYards;
-    g.roll_yd = out.RollYards;
-    g.rest_downrange_yd = out.RestDownrangeYards;
-    g.rest_lateral_yd = out.RestLateralYards;
-    g.time_to_rest_s = out.TimeToRestSeconds;
-    g.bounces = out.Bounces;
-    g.spun_back = out.SpunBack ? 1 : 0;
+    // From the pitch mark, the total is the run.
+    const veldra_ground g = GroundOf(out, out.RollYards, out.RollYards);
     WriteSized(g, ground);
     const bool finite = Finite(g.total_yd) && Finite(g.rest_downrange_yd) &&
                         Finite(g.rest_lateral_yd) && Finite(g.time_to_rest_s) &&

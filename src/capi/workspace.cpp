@@ -106,6 +106,19 @@ void PrepareTrajectory(TrajectoryWorkspace& trajectory) {
               sizeof(TrajectoryPoint) * (kPointSlots - kFirstUnusedPoint));
 }
 
+veldra_ground GroundOf(const GroundResult& ground, double totalYards, double rollYards) {
+  veldra_ground g = Default<veldra_ground>();
+  g.computed = 1;
+  g.total_yd = totalYards;
+  g.roll_yd = rollYards;
+  g.rest_downrange_yd = ground.RestDownrangeYards;
+  g.rest_lateral_yd = ground.RestLateralYards;
+  g.time_to_rest_s = ground.TimeToRestSeconds;
+  g.bounces = ground.Bounces;
+  g.spun_back = ground.SpunBack ? 1 : 0;
+  return g;
+}
+
 bool GroundPathFinite(const GroundResult& ground) {
   const int32_t n = ground.PointCount < kGroundPoints ? ground.PointCount : kGroundPoints;
   for (int32_t i = 0; i < n; ++i) {
@@ -274,15 +287,7 @@ int ShotResults(Workspace& work, int lane, const ShotRequest& request, float* bl
       GroundResult& ground = work.Ground;
       ComputeGroundPhase(touchdown, request.Air, trajectory.Summary.CorrectionFactor,
                          request.Surface, ground);
-      veldra_ground& g = result.ground;
-      g.computed = 1;
-      g.total_yd = ground.TotalYards;
-      g.roll_yd = ground.TotalYards - result.carry_yd;
-      g.rest_downrange_yd = ground.RestDownrangeYards;
-      g.rest_lateral_yd = ground.RestLateralYards;
-      g.time_to_rest_s = ground.TimeToRestSeconds;
-      g.bounces = ground.Bounces;
-      g.spun_back = ground.SpunBack ? 1 : 0;
+      result.ground = GroundOf(ground, ground.TotalYards, ground.TotalYards - result.carry_yd);
       work.Path.HasGround = 1;
       work.Path.EndTime = ground.TimeToRestSeconds;
       if (!GroundPathFinite(ground)) finite = false;
