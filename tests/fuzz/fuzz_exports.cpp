@@ -10,7 +10,7 @@
 #include <string>
 
 #include "dll/debug_log.h"
-#include "../fixed_clock.h"
+#include "fixed_clock.h"
 #include "veldra/veldra.h"
 
 namespace {
