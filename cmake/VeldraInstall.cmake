@@ -2,7 +2,7 @@
 # Veldra::Core), the pkg-config files and the Linux packages (cpack: .tar.gz, and .deb split
 # as a distribution splits a library: one runtime package per soname, -dev, the tools).
 #
-# Components: Runtime (libVeldraDLL.so.1), CoreRuntime (libveldra.so.1), Development
+# Components: Runtime (libVeldraDLL.so.1), CoreRuntime (libveldra.so.<major>), Development
 # (headers, namelinks, static libraries, CMake package, pkg-config files) and Tools (veldra and
 # its man page).
 include(CMakePackageConfigHelpers)
@@ -13,8 +13,14 @@ set(VELDRA_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Veldra)
 # CMAKE_INSTALL_PREFIX=/usr (so GNUInstallDirs gives the multiarch library directory).
 option(VELDRA_DEBIAN "Lay out the documentation files as Debian packages want them" OFF)
 
-set(VELDRA_DEB_RUNTIME libveldradll${PROJECT_VERSION_MAJOR})
+# Each library's package is named after its soname: libVeldraDLL.so.1 -> libveldradll1.
+get_target_property(_veldra_dll_soversion VeldraDLL SOVERSION)
+set(VELDRA_DEB_RUNTIME libveldradll${_veldra_dll_soversion})
 set(VELDRA_DEB_CORE_RUNTIME libveldra${PROJECT_VERSION_MAJOR})
+if(TARGET VeldraCore)
+  get_target_property(_veldra_core_soversion VeldraCore SOVERSION)
+  set(VELDRA_DEB_CORE_RUNTIME libveldra${_veldra_core_soversion})
+endif()
 set(VELDRA_DEB_DEVELOPMENT libveldra-dev)
 set(VELDRA_DEB_TOOLS veldra)
 
@@ -87,6 +93,7 @@ configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/VeldraConfig.cmake.in
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/VeldraConfigVersion.cmake
   COMPATIBILITY SameMajorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/VeldraConfig.cmake ${PROJECT_BINARY_DIR}/VeldraConfigVersion.cmake
+  ${PROJECT_SOURCE_DIR}/cmake/VeldraComponents.cmake
   DESTINATION ${VELDRA_CMAKE_DIR} COMPONENT Development)
 
 # The .pc files find their prefix from where they lie, so an unpacked package works as installed.
@@ -117,7 +124,9 @@ if(VELDRA_DEBIAN)
     "Upstream-Name: veldra\n\n"
     "Files: *\nCopyright: 2026 The Veldra developers\nLicense: Expat\n\n"
     "License: Expat\n${_veldra_license}")
-  # SOURCE_DATE_EPOCH, when set, makes the date reproducible.
+  # SOURCE_DATE_EPOCH, when set, makes the date reproducible (scripts/package.sh sets it to the
+  # commit's time): the -dev package is Multi-Arch: same, and its changelog.gz must then be the
+  # same file in the builds of every architecture.
   string(TIMESTAMP _veldra_date "%a, %d %b %Y %H:%M:%S +0000" UTC)
   file(WRITE ${PROJECT_BINARY_DIR}/debian/changelog
     "veldra (${PROJECT_VERSION}) unstable; urgency=medium\n\n"
@@ -173,10 +182,13 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
 set(CPACK_STRIP_FILES ON)
-# The tool needs libveldra.so.1 of the core's package: dpkg-shlibdeps finds it in that package's
+# The tool needs the core library of the core's package: dpkg-shlibdeps finds it in that package's
 # staging folder, and its dependency is the one the core package's shlibs states.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS
   ${PROJECT_BINARY_DIR}/packages/_CPack_Packages/Linux/DEB/veldra-${PROJECT_VERSION}-Linux/CoreRuntime/usr/${CMAKE_INSTALL_LIBDIR})
+# The .deb files lie where their prefix says, but the .tar.gz of the same install can be
+# unpacked anywhere: its .pc files find their prefix from where they lie.
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/CPackRelocatablePkgConfig.cmake)
 
 # The loader cache is refreshed by dpkg's ldconfig trigger. cpack adds maintainer scripts that
 # call ldconfig as well and has no switch to leave them out; scripts/package.sh takes them out
@@ -190,9 +202,9 @@ foreach(_library_component IN ITEMS RUNTIME CORERUNTIME)
   set(CPACK_DEBIAN_${_library_component}_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 endforeach()
 set(CPACK_COMPONENT_RUNTIME_DESCRIPTION
-  "Golf ball flight library for simulators: the five-export plug-in\nComputes a golf ball's flight from its launch and the conditions and returns\n201 points and a summary in a 5120-byte block (libVeldraDLL.so.1).")
+  "Golf ball flight library for simulators: the five-export plug-in\nComputes a golf ball's flight from its launch and the conditions and returns\n201 points and a summary in a 5120-byte block (libVeldraDLL.so.${_veldra_dll_soversion}).")
 set(CPACK_COMPONENT_CORERUNTIME_DESCRIPTION
-  "Golf ball flight library for simulators: the reentrant core\nFlights, metrics, the ground phase, mouse launches, correction tables and\ntheir fit over caller-owned workspaces, from any number of threads\n(libveldra.so.1).")
+  "Golf ball flight library for simulators: the reentrant core\nFlights, metrics, the ground phase, mouse launches, correction tables and\ntheir fit over caller-owned workspaces, from any number of threads\n(libveldra.so.${PROJECT_VERSION_MAJOR}).")
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME ${VELDRA_DEB_DEVELOPMENT})
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
 set(_veldra_dev_depends "${VELDRA_DEB_RUNTIME} (= ${PROJECT_VERSION})")

@@ -7,6 +7,8 @@ file(WRITE ${PROJECT_BINARY_DIR}/subproject/VeldraConfig.cmake
   "if(NOT TARGET Veldra::VeldraDLL)\n"
   "  set(Veldra_FOUND FALSE)\n"
   "  set(Veldra_NOT_FOUND_MESSAGE \"Veldra::VeldraDLL is not defined in this project\")\n"
+  "else()\n"
+  "  include(\"${PROJECT_SOURCE_DIR}/cmake/VeldraComponents.cmake\")\n"
   "endif()\n")
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/subproject/VeldraConfigVersion.cmake
   VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)

@@ -8,13 +8,28 @@
 
 #ifdef _WIN32
 #include <windows.h>
-#define OPEN_LIBRARY() LoadLibraryA("VeldraDLL.dll")
-#define FIND(lib, name) ((void (*)(void))GetProcAddress(lib, name))
 typedef HMODULE Library;
+static const char* const names[] = {"VeldraDLL.dll"};
+#define SEARCH_PATH "PATH"
+static Library open_library(const char* name, char* why, size_t size) {
+  Library library = LoadLibraryA(name);
+  if (!library) snprintf(why, size, "Windows error %lu", (unsigned long)GetLastError());
+  return library;
+}
+#define FIND(lib, name) ((void (*)(void))GetProcAddress(lib, name))
 #else
 #include <dlfcn.h>
-#define OPEN_LIBRARY() dlopen("libVeldraDLL.so", RTLD_NOW)
 typedef void* Library;
+/* The soname first: an install of the runtime package alone has no libVeldraDLL.so (that
+ * namelink comes with the development files). The plain name still finds a library that only
+ * a namelink names. */
+static const char* const names[] = {"libVeldraDLL.so.1", "libVeldraDLL.so"};
+#define SEARCH_PATH "LD_LIBRARY_PATH"
+static Library open_library(const char* name, char* why, size_t size) {
+  Library library = dlopen(name, RTLD_NOW);
+  if (!library) snprintf(why, size, "%s", dlerror());
+  return library;
+}
 /* POSIX guarantees that a dlsym result converts to a function pointer; C itself does not. */
 static void (*FIND(Library lib, const char* name))(void) {
   void (*function)(void);
@@ -24,18 +39,33 @@ static void (*FIND(Library lib, const char* name))(void) {
 }
 #endif
 
+#define NAMES (sizeof names / sizeof names[0])
+
 typedef const float*(VELDRA_CALL* CalculateTrajectoryFn)(double, double, double, double, double,
                                                          double, double, double, double, double,
                                                          double, double, double, double);
 
 int main(void) {
-  Library library = OPEN_LIBRARY();
+  Library library = NULL;
+  char why[NAMES][512];
   CalculateTrajectoryFn calculate;
   const float* block;
+  size_t n, tried;
   int k, count;
-  if (!library) return 1;
+  for (tried = 0; tried < NAMES && !library; ++tried) {
+    library = open_library(names[tried], why[tried], sizeof why[tried]);
+  }
+  if (!library) {
+    fprintf(stderr, "host_example: cannot load the Veldra library; tried:\n");
+    for (n = 0; n < tried; ++n) fprintf(stderr, "  %s: %s\n", names[n], why[n]);
+    fprintf(stderr, "Install it, or name the folder that holds it in " SEARCH_PATH ".\n");
+    return 1;
+  }
   calculate = (CalculateTrajectoryFn)FIND(library, "CalculateTrajectory");
-  if (!calculate) return 1;
+  if (!calculate) {
+    fprintf(stderr, "host_example: %s has no export CalculateTrajectory\n", names[tried - 1]);
+    return 1;
+  }
 
   /* 167 mph, 10.9 deg up, straight, 2600 rpm, no wind, sea level, 75 F. */
   block = calculate(167, 10.9, 0, 2600, 0, 0, 0, 0, 0, 0, 75, 0, 0, 0);

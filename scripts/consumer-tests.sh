@@ -17,18 +17,34 @@ if [[ ${#missing[@]} -gt 0 ]]; then
 fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+major=$(sed -n 's/^#define VELDRA_VERSION_MAJOR \([0-9]*\)/\1/p' "$root/include/veldra/version.h")
 
 # Builds and runs both consumers against the prefix $1; $2 names it in the output.
 consume() {
-  local prefix=$1 what=$2 out
+  local prefix=$1 what=$2 out cxx= dll=
   rm -rf "$work/consumer-build"
   if ! cmake -S "$root/tests/consumer" -B "$work/consumer-build" -DCMAKE_PREFIX_PATH="$prefix" \
       >"$work/cmake.log" 2>&1 || ! cmake --build "$work/consumer-build" >>"$work/cmake.log" 2>&1; then
     echo "FAIL: find_package consumer against $what:"; tail -n 20 "$work/cmake.log"; status=1
-  elif out=$("$work/consumer-build/consumer"); then
-    echo "find_package(Veldra 1.0) against $what: $out"
+  elif out=$("$work/consumer-build/consumer") && cxx=$("$work/consumer-build/consumer_cxx"); then
+    echo "find_package(Veldra $major.0 COMPONENTS VeldraDLL Core) against $what: $out"
+    echo "  $cxx"
   else
-    echo "FAIL: find_package consumer against $what: $out"; status=1
+    echo "FAIL: find_package consumer against $what: $out ${cxx:-}"; status=1
+  fi
+  # A project of C alone links the static libraries by the C compiler's driver.
+  if [[ -n "$(find "$prefix" -name libveldra.a | head -n 1)" ]]; then
+    rm -rf "$work/c-only"
+    if ! cmake -S "$root/tests/consumer/c-only" -B "$work/c-only" -DCMAKE_PREFIX_PATH="$prefix" \
+        >"$work/c-only.log" 2>&1 || ! cmake --build "$work/c-only" >>"$work/c-only.log" 2>&1; then
+      echo "FAIL: LANGUAGES C project with Veldra::CoreStatic against $what:"; tail -n 20 "$work/c-only.log"; status=1
+    elif out=$("$work/c-only/core_static") && dll=$("$work/c-only/dll_static"); then
+      echo "LANGUAGES C project, Veldra::CoreStatic and Veldra::VeldraDLLStatic against $what: $out; $dll"
+    else
+      echo "FAIL: LANGUAGES C project against $what: $out ${dll:-}"; status=1
+    fi
+  else
+    echo "LANGUAGES C project with Veldra::CoreStatic against $what: SKIPPED: no static libraries (VELDRA_STATIC_LIBRARIES)"
   fi
 
   local pc_dir
@@ -51,7 +67,7 @@ consume() {
 
   local carry
   carry=$("$prefix/bin/veldra" shot --speed 167 --vla 10.9 --spin 2600 --format json |
-          python3 -c 'import json,sys; print(json.load(sys.stdin)["summary"]["carry_yd"])')
+          python3 -c 'import json,sys; print(json.load(sys.stdin)["result"]["carry_yd"])')
   [[ "$carry" == 281.05* ]] && echo "installed veldra: carry $carry yd" ||
     { echo "FAIL: installed veldra under $what gave carry '$carry'"; status=1; }
 }
@@ -68,12 +84,29 @@ done
   { echo "FAIL: soname '$soname'"; status=1; }
 consume "$work/prefix" "the install prefix"
 # Another major version is another block or set of exports: the package must refuse it.
-if cmake -S "$root/tests/consumer" -B "$work/consumer-v2" -DCMAKE_PREFIX_PATH="$work/prefix" \
-    -DVELDRA_WANTED_VERSION=2.0 >/dev/null 2>&1; then
-  echo "FAIL: find_package(Veldra 2.0) accepted version 1"; status=1
+next=$((major + 1)).0
+if cmake -S "$root/tests/consumer" -B "$work/consumer-next" -DCMAKE_PREFIX_PATH="$work/prefix" \
+    -DVELDRA_WANTED_VERSION="$next" >/dev/null 2>&1; then
+  echo "FAIL: find_package(Veldra $next) accepted version $major"; status=1
 else
-  echo "find_package(Veldra 2.0) refused, as it must be"
+  echo "find_package(Veldra $next) refused, as it must be"
 fi
+# A required component that Veldra does not have, or that this install lacks, fails
+# find_package with the reason.
+refusals=("Nonesuch|Veldra has no component 'Nonesuch'")
+[[ -e "$work/prefix/lib/libveldra.a" ]] ||
+  refusals+=("CoreStatic|component CoreStatic is not in this installation")
+for refusal in "${refusals[@]}"; do
+  component=${refusal%%|*} reason=${refusal#*|}
+  rm -rf "$work/consumer-refused"
+  out=$(cmake -S "$root/tests/consumer" -B "$work/consumer-refused" -DCMAKE_PREFIX_PATH="$work/prefix" \
+        -DVELDRA_MORE_COMPONENTS="$component" 2>&1)
+  if [[ $? -ne 0 ]] && grep -qF "$reason" <<<"$(tr -s ' \n' ' ' <<<"$out")"; then
+    echo "find_package(Veldra COMPONENTS $component) refused: $reason"
+  else
+    echo "FAIL: find_package(Veldra COMPONENTS $component) did not fail with '$reason':"; tail -n 12 <<<"$out"; status=1
+  fi
+done
 
 echo "== add_subdirectory: a host project builds Veldra's libraries with its own"
 # The host sets no build type and has no GTest, CLI11 or benchmark in its way; Veldra must not

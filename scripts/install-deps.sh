@@ -8,7 +8,7 @@
 #                             the browser tests (web/package-lock.json)
 #   install-deps.sh package   what scripts/package.sh and its tests use: lintian, help2man,
 #                             dpkg-dev, Python's venv, pip, setuptools, wheel and numpy, Mono's
-#                             compiler and nuget
+#                             compiler, xbuild and nuget
 #   install-deps.sh all       everything above
 # Without root (and without sudo) it installs nothing, lists what is missing and
 # exits 0, so callers can skip what depends on those tools and say so.
@@ -19,7 +19,7 @@ core=(g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
 test=(valgrind clang libclang-rt-14-dev mono-mcs mono-runtime librsvg2-bin
       python3 libxml2-utils)
 package=(lintian help2man dpkg-dev python3-venv python3-pip python3-setuptools python3-wheel
-         python3-numpy mono-devel nuget)
+         python3-numpy mono-devel mono-xbuild nuget)
 web=(emscripten node-acorn chromium)  # Node.js and npm come with the machine
 windows=(g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64 llvm lld wine wine64
          wine32:i386)

@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Builds what hosts and distributions take into dist/:
-#   linux    the Debian packages (runtime libraries named after their sonames, -dev, the veldra
-#            tool), the .tar.gz of the same install, and the stripped binaries' debug files
+#   linux    the Debian packages (runtime libraries named after their sonames with symbols files
+#            checked against cmake/debian/*.symbols, -dev, the veldra tool), the .tar.gz of the
+#            same install (relocatable), and the stripped binaries' debug files
 #            (veldra-<version>-linux-<arch>-debug.tar.gz, by build id)
 #   windows  veldra-<version>-windows.zip: per architecture a CMake install prefix (stripped
 #            DLLs, import libraries for mingw and Visual Studio, the module-definition files,
 #            the CMake package, headers), the DLLs' debug files, bindings, licence, examples
-#   python   the wheel (the binding with the Linux libraries beside it)
-#   nuget    Veldra.<version>.nupkg (the managed assembly and the three native runtimes)
+#   python   the wheel (the binding with the Linux libraries beside it), tagged manylinux_2_Y
+#            for the newest glibc symbol version the libraries need
+#   nuget    Veldra.<version>.nupkg (the managed assembly, the three native runtimes and the
+#            build targets that copy them beside a .NET Framework or Mono program)
 # With no argument it builds all four; a part whose tools are missing is skipped with the
 # reason (scripts/install-deps.sh package installs them). python and nuget take the libraries
 # of linux and windows, which they build first when missing.
@@ -26,39 +29,68 @@ trap 'rm -rf "$work"' EXIT
 skip() { echo "package.sh: $1: SKIPPED: $2"; }
 have() { command -v "$1" >/dev/null 2>&1; }
 
+# The packages' dates (the Debian changelogs) are the commit's, so that two builds of one
+# commit, on two architectures too, give the same files.
+if [[ -z "${SOURCE_DATE_EPOCH:-}" ]]; then
+  SOURCE_DATE_EPOCH=$(git -C "$root" log -1 --format=%ct 2>/dev/null || date +%s)
+  export SOURCE_DATE_EPOCH
+fi
+
 # The Linux libraries and tool, built once with debug information (-g changes no generated
-# code) so the packages can be stripped and the debug files kept apart.
+# code) so the packages can be stripped and the debug files kept apart, and with their glibc
+# calls bound to the oldest symbol versions (VELDRA_GLIBC_BASELINE), so that the wheel and the
+# NuGet package load on Linux systems older than this one.
 linux_tree() {
   [[ -n "${linux_built:-}" ]] && return 0
   cmake -S "$root" -B "$linux_build" -DCMAKE_BUILD_TYPE=Release \
     "-DCMAKE_C_FLAGS_RELEASE=-O3 -DNDEBUG -g" "-DCMAKE_CXX_FLAGS_RELEASE=-O3 -DNDEBUG -g" \
-    -DCMAKE_INSTALL_PREFIX=/usr -DVELDRA_DEBIAN=ON -DVELDRA_STATIC_LIBRARIES=ON \
+    -DCMAKE_INSTALL_PREFIX=/usr -DVELDRA_DEBIAN=ON -DVELDRA_STATIC_LIBRARIES=ON -DVELDRA_GLIBC_BASELINE=ON \
     -DVELDRA_BUILD_TESTS=OFF -DVELDRA_BUILD_BENCHMARKS=OFF >/dev/null
   cmake --build "$linux_build" -j"$jobs" >/dev/null
   linux_built=1
 }
 
+# The shared libraries of the Linux tree under their sonames (libVeldraDLL.so.1, libveldra.so.2),
+# found through their namelinks: the tree keeps the files of an earlier soname.
+linux_libraries() {
+  local link
+  for link in "$linux_build"/src/lib*.so; do
+    echo "$linux_build/src/$(objdump -p "$link" | sed -n 's/^ *SONAME *//p')"
+  done
+}
+
 package_linux() {
   local missing=() tool
-  for tool in cpack dpkg-deb dpkg-shlibdeps objcopy readelf; do have "$tool" || missing+=("$tool"); done
+  for tool in cpack dpkg-deb dpkg-gensymbols dpkg-shlibdeps objcopy readelf; do have "$tool" || missing+=("$tool"); done
   if [[ ${#missing[@]} -gt 0 ]]; then skip linux "${missing[*]} not found"; return 0; fi
   linux_tree
   rm -rf "$linux_build/packages"
   (cd "$linux_build" && cpack -G "DEB;TGZ" >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log"; return 1; }
   local deb name
   rm -f "$dist"/*.deb "$dist"/veldra-*-Linux.tar.gz "$dist"/veldra-*-linux-*-debug.tar.gz
+  # What cpack cannot say in the control files is added to the unpacked packages.
   for deb in "$linux_build"/packages/*.deb; do
     name=$(dpkg-deb -f "$deb" Package)
+    rm -rf "$work/repack"
+    dpkg-deb -R "$deb" "$work/repack"
     # cpack gives library packages postinst and postrm scripts that call ldconfig; the
     # ldconfig trigger (cmake/debian/triggers) does that job, so the scripts go.
-    if dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -qx './triggers'; then
-      rm -rf "$work/repack"
-      dpkg-deb -R "$deb" "$work/repack"
+    if [[ -f "$work/repack/DEBIAN/triggers" ]]; then
       rm -f "$work/repack/DEBIAN/postinst" "$work/repack/DEBIAN/postrm"
-      dpkg-deb --root-owner-group -Zxz -b "$work/repack" "$dist/$(basename "$deb")" >/dev/null
-    else
-      cp "$deb" "$dist/"
     fi
+    case "$name" in
+      libveldra-dev|libveldra*[0-9])
+        # The libraries and everything of -dev that differs between architectures lie under
+        # /usr/lib/<multiarch>; the rest (headers, documentation) is the same file on every
+        # architecture, so the packages of two architectures can be installed together.
+        sed -i '/^Architecture:/a Multi-Arch: same' "$work/repack/DEBIAN/control" ;;
+    esac
+    # The library packages' symbols files, from cmake/debian/<library>.symbols, which the
+    # libraries' exports must match.
+    if [[ "$name" == libveldra*[0-9] ]]; then
+      "$root/scripts/debian-symbols.sh" check "$work/repack" "$name" || return 1
+    fi
+    dpkg-deb --root-owner-group -Zxz -b "$work/repack" "$dist/$(basename "$deb")" >/dev/null
     echo "package.sh: dist/$(basename "$deb") ($name)"
   done
   cp "$linux_build"/packages/*.tar.gz "$dist/"
@@ -140,14 +172,23 @@ package_python() {
   rm -rf "$stage" && mkdir -p "$stage"
   cp -r "$root"/bindings/python/{pyproject.toml,setup.py,README.md,veldra} "$root/LICENSE" "$stage/"
   find "$stage" -name __pycache__ -prune -exec rm -rf {} +
-  for lib in libVeldraDLL.so.1 libveldra.so.1; do
-    [[ -e "$linux_build/src/$lib" ]] || continue
-    cp -L "$linux_build/src/$lib" "$stage/veldra/$lib"
-    strip --strip-unneeded "$stage/veldra/$lib"
-  done
+  # Only this build's libraries go in, not whatever a developer left beside the module.
+  find "$stage/veldra" \( -name '*.so*' -o -name '*.dll' -o -name '*.dylib' \) -delete
+  while IFS= read -r lib; do
+    cp -L "$lib" "$stage/veldra/$(basename "$lib")"
+    strip --strip-unneeded "$stage/veldra/$(basename "$lib")"
+  done < <(linux_libraries)
+  # The tag says which Linux systems the wheel runs on: manylinux_2_Y for glibc 2.Y, the newest
+  # glibc symbol version the libraries refer to. pip knows no tag below manylinux_2_17.
+  local floor=2.17 needed machine
+  needed=$(objdump -T "$stage"/veldra/*.so.* | grep -o 'GLIBC_[0-9][0-9.]*' | sed 's/GLIBC_//' |
+           sort -V | tail -n 1)
+  [[ -n "$needed" ]] || { echo "package.sh: python: no glibc symbol versions in the libraries" >&2; return 1; }
+  [[ "$(printf '%s\n' "$needed" "$floor" | sort -V | tail -n 1)" == "$floor" ]] || floor=$needed
+  machine=$(uname -m)
   rm -f "$dist"/veldra-*.whl
-  (cd "$stage" && "$python" -m pip wheel --quiet --no-deps --no-build-isolation --no-index -w "$dist" .) ||
-    return 1
+  (cd "$stage" && VELDRA_WHEEL_PLATFORM="manylinux_${floor//./_}_$machine" \
+     "$python" -m pip wheel --quiet --no-deps --no-build-isolation --no-index -w "$dist" .) || return 1
   echo "package.sh: dist/$(cd "$dist" && ls veldra-*.whl)"
 }
 
@@ -158,8 +199,11 @@ package_nuget() {
   if [[ ${#missing[@]} -gt 0 ]]; then skip nuget "${missing[*]} not found"; return 0; fi
   linux_tree
   windows_build
-  local stage=$work/nuget rid build lib prefix
+  local stage=$work/nuget rid build lib prefix folder
   rm -rf "$stage" && mkdir -p "$stage/lib/net472"
+  for folder in build buildTransitive; do
+    mkdir -p "$stage/$folder" && cp "$root/bindings/csharp/Veldra.targets" "$stage/$folder/Veldra.targets"
+  done
   "$root/bindings/csharp/build.sh" "$stage/lib/net472"
   for rid in win-x64 win-x86; do
     mkdir -p "$stage/runtimes/$rid/native"
@@ -173,11 +217,11 @@ package_nuget() {
   done
   # .NET and Mono look for lib<name>.so: the runtime folder holds the libraries under that name.
   mkdir -p "$stage/runtimes/linux-x64/native"
-  for lib in VeldraDLL veldra; do
-    [[ -e "$linux_build/src/lib$lib.so.1" ]] || continue
-    cp -L "$linux_build/src/lib$lib.so.1" "$stage/runtimes/linux-x64/native/lib$lib.so"
-    strip --strip-unneeded "$stage/runtimes/linux-x64/native/lib$lib.so"
-  done
+  while IFS= read -r lib; do
+    lib=$(basename "$lib")
+    cp -L "$linux_build/src/$lib" "$stage/runtimes/linux-x64/native/${lib%%.so.*}.so"
+    strip --strip-unneeded "$stage/runtimes/linux-x64/native/${lib%%.so.*}.so"
+  done < <(linux_libraries)
   cp "$root/LICENSE" "$root/bindings/csharp/Veldra.nuspec" "$stage/"
   rm -f "$dist"/Veldra.*.nupkg
   (cd "$stage" && HOME=$work nuget pack Veldra.nuspec -Version "$version" -OutputDirectory "$dist" \

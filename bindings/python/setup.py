@@ -1,5 +1,9 @@
 """The wheel carries native libraries: it is tagged for its platform (py3-none-<platform>),
-not as pure Python. The libraries are called through ctypes, so any Python 3 ABI takes it."""
+not as pure Python. The libraries are called through ctypes, so any Python 3 ABI takes it.
+VELDRA_WHEEL_PLATFORM, when set, is the platform tag: scripts/package.sh computes the
+manylinux one from the libraries it puts beside the module."""
+import os
+
 from setuptools import setup
 from setuptools.dist import Distribution
 
@@ -17,7 +21,7 @@ try:
 
     class PlatformWheel(bdist_wheel):
         def get_tag(self):
-            return ("py3", "none", super().get_tag()[2])
+            return ("py3", "none", os.environ.get("VELDRA_WHEEL_PLATFORM") or super().get_tag()[2])
 
     commands["bdist_wheel"] = PlatformWheel
 except ImportError:  # an sdist or an editable install needs no wheel tag

@@ -1,15 +1,13 @@
 // SPDX-License-Identifier: MIT
 // A C++ host built against an installed Veldra with find_package: computes the driver shot
-// through VeldraDLL's export and, where the package has Veldra::Core, through the reentrant
-// core with a workspace of its own; checks both summaries.
+// through VeldraDLL's export and through the reentrant core (Veldra::Core) with a workspace of
+// its own; checks both summaries.
 #include <cmath>
 #include <cstdio>
 #include <vector>
 
-#include "veldra/veldra.h"
-#ifdef VELDRA_CONSUMER_CORE
 #include "veldra/core.h"
-#endif
+#include "veldra/veldra.h"
 
 int main() {
   // The driver shot's figures are quoted to 2 decimals.
@@ -19,15 +17,18 @@ int main() {
   std::printf("C++ consumer (Veldra %s): carry %.2f yd, apex %.2f yd", VELDRA_VERSION_STRING,
               carry, apex);
   bool ok = std::fabs(carry - 281.06) <= quoted && std::fabs(apex - 35.09) <= quoted;
-#ifdef VELDRA_CONSUMER_CORE
+
   std::vector<unsigned char> workspace(veldra_workspace_size());
-  const veldra_launch launch = {167.0, 10.9, 0.0, 2600.0, 0.0};
-  veldra_shot_result result;
-  const int status = veldra_shot(workspace.data(), &launch, nullptr, nullptr, nullptr, nullptr, &result);
-  std::printf("; core %s: carry %.2f yd, descent %.1f deg", veldra_version(), result.carry_yd,
-              result.descent_deg);
+  veldra_shot_input input = veldra_default_shot_input();
+  input.launch.ball_speed_mph = 167.0;
+  input.launch.vla_deg = 10.9;
+  input.launch.spin_rpm = 2600.0;
+  veldra_shot_result result = veldra_default_shot_result();
+  int status = veldra_workspace_prepare(workspace.data(), workspace.size());
+  if (status == VELDRA_OK) status = veldra_shot(workspace.data(), &input, nullptr, &result);
+  std::printf("; core %s: %s, carry %.2f yd, descent %.1f deg", veldra_version(),
+              veldra_status_text(status), result.carry_yd, result.descent_deg);
   ok = ok && status == VELDRA_OK && result.carry_yd == carry;
-#endif
   std::printf("\n");
   if (!ok) {
     std::printf("C++ consumer: FAILED, expected carry 281.06 yd, apex 35.09 yd from both libraries\n");
