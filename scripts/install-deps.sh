@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a build or test needs, only those missing.
 #   install-deps.sh core      compiler, CMake, GoogleTest, Benchmark, CLI11, JSON, Eigen
-#   install-deps.sh test      core + fuzzing, valgrind, Mono, SVG renderer
+#   install-deps.sh test      core + fuzzing, valgrind, Mono, SVG renderer, and the German
+#                             locale (de_DE.UTF-8) the tests of comma-decimal hosts set
 #   install-deps.sh windows   mingw-w64 cross compilers, llvm-dlltool and lld-link (the
 #                             MSVC-style import libraries and their host) and Wine (64 and 32 bit)
 #   install-deps.sh web       emscripten, acorn for its Node, Chromium, and the npm packages of
@@ -17,7 +18,7 @@ set -u
 core=(g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
       libcli11-dev nlohmann-json3-dev libeigen3-dev)
 test=(valgrind clang libclang-rt-14-dev mono-mcs mono-runtime librsvg2-bin
-      python3 libxml2-utils)
+      python3 libxml2-utils locales)
 package=(lintian help2man dpkg-dev python3-venv python3-pip python3-setuptools python3-wheel
          python3-numpy mono-devel mono-xbuild nuget)
 web=(emscripten node-acorn chromium)  # Node.js and npm come with the machine
@@ -26,7 +27,19 @@ windows=(g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64 llvm lld win
 
 want=()
 npm_wanted=0
+locale_wanted=0
 root=$(cd "$(dirname "$0")/.." && pwd)
+
+# A locale whose decimal separator is a comma, for the tests that the library's and the
+# command line's messages keep their points under such a host; compiled from the locales
+# package's sources, so no /etc/locale.gen is changed.
+make_locale() {
+  [[ $locale_wanted -eq 1 ]] || return 0
+  locale -a 2>/dev/null | grep -qix 'de_DE.utf-\?8' && return 0
+  command -v localedef >/dev/null 2>&1 || return 0
+  [[ $(id -u) -eq 0 ]] || return 0
+  localedef -i de_DE -f UTF-8 de_DE.UTF-8 2>/dev/null || echo "install-deps: could not make de_DE.UTF-8" >&2
+}
 
 # The browser tests' npm packages, exactly as the lockfile pins them.
 install_npm() {
@@ -39,11 +52,12 @@ install_npm() {
 for group in "${@:-core}"; do
   case "$group" in
     core) want+=("${core[@]}") ;;
-    test) want+=("${core[@]}" "${test[@]}") ;;
+    test) want+=("${core[@]}" "${test[@]}"); locale_wanted=1 ;;
     windows) want+=("${windows[@]}") ;;
     web) want+=("${web[@]}"); npm_wanted=1 ;;
     package) want+=("${package[@]}") ;;
-    all) want+=("${core[@]}" "${test[@]}" "${windows[@]}" "${web[@]}" "${package[@]}"); npm_wanted=1 ;;
+    all) want+=("${core[@]}" "${test[@]}" "${windows[@]}" "${web[@]}" "${package[@]}"); npm_wanted=1
+         locale_wanted=1 ;;
     *) echo "install-deps: unknown group '$group' (core, test, windows, web, package, all)" >&2; exit 2 ;;
   esac
 done
@@ -53,7 +67,7 @@ for pkg in "${want[@]}"; do
   status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)
   [[ "$status" == "install ok installed" ]] || missing+=("$pkg")
 done
-if [[ ${#missing[@]} -eq 0 ]]; then install_npm; exit 0; fi
+if [[ ${#missing[@]} -eq 0 ]]; then install_npm; make_locale; exit 0; fi
 
 if [[ $(id -u) -eq 0 ]]; then
   as_root=()
@@ -62,6 +76,7 @@ elif command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
 else
   echo "install-deps: not root and no sudo; missing packages: ${missing[*]}" >&2
   install_npm
+  make_locale
   exit 0
 fi
 
@@ -82,4 +97,5 @@ if ! "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@
   done
 fi
 install_npm
+make_locale
 exit 0
