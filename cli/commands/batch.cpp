@@ -208,6 +208,12 @@ int RunBatch(const std::string& csvPath, const std::string& outputPath, bool jso
         ++notFinite;
       }
       out << window[i].text;
+      // A full disk stops the run here, not after every shot is computed.
+      if (file) {
+        file->ThrowIfFailed();
+      } else {
+        ThrowIfStandardOutputFailed();
+      }
     }
     bar.Update(done, reader.BytesRead());
   }
@@ -270,6 +276,7 @@ Command AddBatchCommand(CLI::App& app) {
                       "Threads computing shots (default: the machine's hardware threads); the "
                       "output is the same for any number")
       ->check(CLI::Range(1, 1024))->capture_default_str();
+  AddForce(*command);
   AddCommon(*command, c->options);
   AddSurface(*command, c->options);
   AddColumnMap(*command, c->options.columns);

@@ -230,6 +230,9 @@ Command AddFitCommand(CLI::App& app) {
       ->option_text("table|json")
       ->default_str("table");
   return {command, [c] {
+            RefuseSharedOutput({{"-o", c->fit.outputPath}, {"--plot", c->fit.plotPath}});
+            RefuseReadOnly(c->fit.outputPath);
+            RefuseReadOnly(c->fit.plotPath);
             RefuseInputAsOutput(c->fit.outputPath, {c->fit.shotsPath, c->start, c->fit.columnsPath});
             RefuseInputAsOutput(c->fit.plotPath, {c->fit.shotsPath, c->start, c->fit.columnsPath});
             c->fit.start = LoadTable(c->start);

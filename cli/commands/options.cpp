@@ -267,8 +267,14 @@ bool ReadPathAsked(const char* command, const CommandOptions& options, const Wor
   return false;
 }
 
+void AddForce(CLI::App& command) {
+  command.add_flag_callback("--force", [] { AllowReplacingReadOnly(true); },
+                            "Replace an output file even where it is read-only");
+}
+
 void AddPlot(CLI::App& command, std::string& path, const char* what) {
   command.add_option("--plot", path, what)->check(kSvgName);
+  AddForce(command);
 }
 
 void AddShotOptions(CLI::App& command, CommandOptions& options, ShotInput& in,
@@ -304,9 +310,11 @@ bool InputsAccepted(const char* command, CommandOptions& options, ShotInput& in)
   }
   const std::string problem = CheckRanges(options);
   if (!problem.empty()) std::cerr << "veldra " << command << ": " << problem << "\n";
-  // A plot written over a file the command reads would destroy it: refused before reading.
+  // A plot written over a file the command reads would destroy it: refused before reading,
+  // as one it may not replace is.
   if (problem.empty() && !options.plot.empty()) {
     RefuseInputAsOutput(options.plot, {options.table, options.surfaceFile, options.columns});
+    RefuseReadOnly(options.plot);
   }
   return problem.empty();
 }
@@ -323,6 +331,7 @@ std::optional<ShotFileInputs> PrepareShotFile(const char* command, CommandOption
   ShotInput unused;
   if (!InputsAccepted(command, options, unused)) return std::nullopt;
   RefuseInputAsOutput(output, {file, options.table, options.surfaceFile, options.columns});
+  RefuseReadOnly(output);
   ApplyDebug(options);
   return ShotFileInputs{LoadTable(options.table, options.allowExtreme),
                         LoadColumnMap(options.columns)};

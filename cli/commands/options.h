@@ -130,7 +130,11 @@ void AddPoints(CLI::App& command, CommandOptions& options);
 bool ReadPathAsked(const char* command, const CommandOptions& options, const Workspace& work,
                    ShotResult& result);
 
-// --plot, which must name an SVG file.
+// --force: outputs may replace read-only files (see output_file.h). Every command that writes
+// a file takes it.
+void AddForce(CLI::App& command);
+
+// --plot, which must name an SVG file, and --force.
 void AddPlot(CLI::App& command, std::string& path, const char* what);
 
 // What every command that computes shots takes after its own inputs: the conditions, the
@@ -156,8 +160,8 @@ struct ShotFileInputs {
 };
 
 // The start of a command over a shot file: its inputs accepted, output refused when it names
-// the file, the table, the surface file or the column map, --debug applied, then the table and
-// the map loaded. None when the inputs are refused (the complaint written); throws as
+// the file, the table, the surface file or the column map or may not be replaced (read-only
+// without --force), --debug applied, then the table and the map loaded. None when the inputs are refused (the complaint written); throws as
 // RefuseInputAsOutput, LoadTable and LoadColumnMap do.
 std::optional<ShotFileInputs> PrepareShotFile(const char* command, CommandOptions& options,
                                               const std::string& file,
