@@ -10,6 +10,7 @@
 #include "commands/commands.h"
 #include "io/output_file.h"
 #include "io/table_file.h"
+#include "io/text.h"
 #include "veldra/core.h"
 
 namespace {
@@ -30,7 +31,7 @@ bool KnownCommand(CLI::App& app, int argc, char** argv) {
     known = known || command->get_name() == argv[1];
   }
   if (!known) {
-    std::cerr << "veldra: unknown command '" << argv[1] << "'; the commands are " << names
+    std::cerr << "veldra: unknown command '" << veldra_cli::Excerpt(argv[1]) << "'; the commands are " << names
               << " (veldra --help)\n";
   }
   return known;
@@ -90,6 +91,15 @@ int Main(int argc, char** argv) {
   app.set_version_flag("--version", std::string("veldra " VELDRA_VERSION_STRING ", correction table ") +
                                         veldra_cli::Describe(veldra_cli::BuiltInTable()));
 
+  // CLI11's messages quote the arguments as given: escaped as every other message, so that an
+  // argument cannot split the message or send escape codes to the terminal.
+  app.failure_message([](const CLI::App* failed, const CLI::Error& error) {
+    const std::string what = error.what();
+    std::string text = CLI::FailureMessage::simple(failed, error);
+    if (text.compare(0, what.size(), what) == 0) text.replace(0, what.size(), veldra_cli::MessageText(what));
+    return text;
+  });
+
   const std::vector<veldra_cli::Command> commands = AddCommands(app, argc, argv);
 
   if (!KnownCommand(app, argc, argv)) return 1;
@@ -107,7 +117,9 @@ int Main(int argc, char** argv) {
   } catch (const CLI::Error& error) {
     return app.exit(error) == 0 ? 0 : 1;
   } catch (const std::exception& error) {
-    std::cerr << "veldra: " << error.what() << "\n";
+    // The messages quote what people gave already escaped; escaping once more changes nothing
+    // of those and catches any other.
+    std::cerr << "veldra: " << veldra_cli::MessageText(error.what()) << "\n";
     return 1;
   }
   return 0;
@@ -119,7 +131,7 @@ int main(int argc, char** argv) {
   try {
     veldra_cli::FinishStandardOutput();
   } catch (const std::exception& error) {
-    std::cerr << "veldra: " << error.what() << "\n";
+    std::cerr << "veldra: " << veldra_cli::MessageText(error.what()) << "\n";
     return 1;
   }
   return status;

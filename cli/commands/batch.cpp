@@ -37,25 +37,26 @@ class ProgressBar {
  public:
   ProgressBar(std::optional<std::uint64_t> totalBytes, bool shown)
       : total_(totalBytes), shown_(shown) {}
-  void Update(long shots, std::uint64_t bytes) {
+  void Update(std::int64_t shots, std::uint64_t bytes) {
     if (!shown_) return;
     if (total_ && *total_ > 0) {
       const int percent = static_cast<int>(std::min<std::uint64_t>(100, 100 * bytes / *total_));
       if (percent == last_) return;
       last_ = percent;
       const int filled = percent * 40 / 100;
-      std::fprintf(stderr, "\r[%s%s] %3d%% %ld shots", std::string(filled, '#').c_str(),
-                   std::string(40 - filled, '.').c_str(), percent, shots);
+      std::fprintf(stderr, "\r[%s%s] %3d%% %lld shots", std::string(filled, '#').c_str(),
+                   std::string(40 - filled, '.').c_str(), percent, static_cast<long long>(shots));
     } else {
       const int megabytes = static_cast<int>(bytes >> 20);
       if (megabytes == last_ && shots % 1000 != 0) return;
       last_ = megabytes;
-      std::fprintf(stderr, "\r%ld shots, %.1f MB read", shots, static_cast<double>(bytes) / 1e6);
+      std::fprintf(stderr, "\r%lld shots, %s MB read", static_cast<long long>(shots),
+                   Fixed(static_cast<double>(bytes) / 1e6, 1).c_str());
     }
     std::fflush(stderr);
   }
   // The final state, whatever was shown last.
-  void Finish(long shots, std::uint64_t bytes) {
+  void Finish(std::int64_t shots, std::uint64_t bytes) {
     if (!shown_) return;
     last_ = -1;
     if (total_) total_ = std::max(*total_, bytes);
@@ -167,8 +168,7 @@ int RunBatch(const std::string& csvPath, const std::string& outputPath, bool jso
     workspaces.push_back(std::make_unique<Workspace>());
   }
   std::vector<BatchShot> window(windowSize);
-  long done = 0;
-  int malformed = 0, notFinite = 0;
+  std::int64_t done = 0, malformed = 0, notFinite = 0;
   bool more = true;
   std::exception_ptr failure;
   while (more) {
@@ -203,8 +203,8 @@ int RunBatch(const std::string& csvPath, const std::string& outputPath, bool jso
       }
       if (!window[i].finite) {
         if (show) std::fprintf(stderr, "\n");
-        std::fprintf(stderr, "veldra batch: %s:%d: the flight gives numbers that are not finite\n",
-                     reader.Name().c_str(), window[i].row.line);
+        std::fprintf(stderr, "veldra batch: %s:%lld: the flight gives numbers that are not finite\n",
+                     reader.ShownName().c_str(), static_cast<long long>(window[i].row.line));
         ++notFinite;
       }
       out << window[i].text;
@@ -222,12 +222,12 @@ int RunBatch(const std::string& csvPath, const std::string& outputPath, bool jso
   if (failure) std::rethrow_exception(failure);
   if (file) file->Commit();
   if (malformed > 0) {
-    std::fprintf(stderr, "veldra batch: %d malformed row%s skipped\n", malformed,
-                 malformed == 1 ? "" : "s");
+    std::fprintf(stderr, "veldra batch: %lld malformed row%s skipped\n",
+                 static_cast<long long>(malformed), malformed == 1 ? "" : "s");
   }
   if (notFinite > 0) {
-    std::fprintf(stderr, "veldra batch: %d shot%s flagged as not finite\n", notFinite,
-                 notFinite == 1 ? "" : "s");
+    std::fprintf(stderr, "veldra batch: %lld shot%s flagged as not finite\n",
+                 static_cast<long long>(notFinite), notFinite == 1 ? "" : "s");
   }
   return malformed > 0 || notFinite > 0 ? 2 : 0;
 }

@@ -1,6 +1,7 @@
 // veldra compare: the model against measured shots from a CSV file, per shot and as mean
 // error and RMSE of each quantity the file measured.
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -26,14 +27,14 @@ namespace {
 
 struct ErrorStats {
   double sum = 0.0, sumSquares = 0.0;
-  int count = 0;
+  std::int64_t count = 0;
   void Add(double difference) {
     sum += difference;
     sumSquares += difference * difference;
     ++count;
   }
-  double Mean() const { return sum / count; }
-  double Rmse() const { return std::sqrt(sumSquares / count); }
+  double Mean() const { return sum / static_cast<double>(count); }
+  double Rmse() const { return std::sqrt(sumSquares / static_cast<double>(count)); }
 };
 
 void PrintStats(const char* what, const ErrorStats& s, const char* unit = "yd") {
@@ -42,8 +43,9 @@ void PrintStats(const char* what, const ErrorStats& s, const char* unit = "yd") 
     return;
   }
   // Never "-0.00": a model that matches to the float's last digit has no sign of error.
-  std::printf("%s: mean error %s %s, RMSE %s %s over %d shot%s\n", what, SignedFixed(s.Mean()).c_str(),
-              unit, Fixed(s.Rmse(), 2).c_str(), unit, s.count, s.count == 1 ? "" : "s");
+  std::printf("%s: mean error %s %s, RMSE %s %s over %lld shot%s\n", what, SignedFixed(s.Mean()).c_str(),
+              unit, Fixed(s.Rmse(), 2).c_str(), unit, static_cast<long long>(s.count),
+              s.count == 1 ? "" : "s");
 }
 
 std::string Label(const ShotRow& row) {
@@ -87,7 +89,7 @@ int RunCompare(const std::string& csvPath, const std::string& plotPath, Format f
   for (const char* name : kComparedNames) compared.push_back(CompareOf(name, units));
   std::vector<PlotShot> plotted;
   nlohmann::json rows = nlohmann::json::array();
-  int malformed = 0, notFinite = 0;
+  std::int64_t malformed = 0, notFinite = 0;
   Workspace work;
   if (format == Format::Table) {
     std::printf("Correction  table %s\n%s\n", Describe(table).c_str(), ContextLines(context).c_str());
@@ -107,8 +109,8 @@ int RunCompare(const std::string& csvPath, const std::string& plotPath, Format f
     const bool finite = Finite(result);
     if (!finite) {
       ++notFinite;
-      std::fprintf(stderr, "veldra compare: %s:%d: the flight gives numbers that are not finite\n",
-                   reader.Name().c_str(), row.line);
+      std::fprintf(stderr, "veldra compare: %s:%lld: the flight gives numbers that are not finite\n",
+                   reader.ShownName().c_str(), static_cast<long long>(row.line));
     }
     // The model's and the measured values in the output's units, and their differences taken
     // there (the totals are each unit's 0.001 steps, not one converted from the other; times
@@ -268,8 +270,8 @@ int RunCompare(const std::string& csvPath, const std::string& plotPath, Format f
   }
   if (!plotPath.empty()) WriteFlightPlot(plotPath, plotted, units, context);
   if (malformed > 0) {
-    std::fprintf(stderr, "veldra compare: %d malformed row%s skipped\n", malformed,
-                 malformed == 1 ? "" : "s");
+    std::fprintf(stderr, "veldra compare: %lld malformed row%s skipped\n",
+                 static_cast<long long>(malformed), malformed == 1 ? "" : "s");
   }
   return malformed > 0 || notFinite > 0 ? 2 : 0;
 }

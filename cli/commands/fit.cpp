@@ -14,6 +14,7 @@
 #include "io/output_file.h"
 #include "plots/plot.h"
 #include "io/shot_csv.h"
+#include "io/text.h"
 
 namespace veldra_cli {
 
@@ -39,7 +40,6 @@ bool ReadShots(const FitOptions& options, std::vector<FittedShot>& shots) {
       problems.push_back(error);
       continue;
     }
-    const std::string where = options.shotsPath + ":" + std::to_string(row.line) + ": ";
     const ShotInput& in = row.input;
     FittedShot shot;
     shot.label = row.label.empty() ? "line " + std::to_string(row.line) : row.label;
@@ -52,7 +52,7 @@ bool ReadShots(const FitOptions& options, std::vector<FittedShot>& shots) {
   if (problems.empty() && !shots.empty()) return true;
   for (const std::string& p : problems) std::cerr << "veldra fit: " << p << "\n";
   std::cerr << "veldra fit: "
-            << (shots.empty() && problems.empty() ? "no shots in " + options.shotsPath
+            << (shots.empty() && problems.empty() ? "no shots in " + reader.ShownName()
                                                   : std::to_string(problems.size()) + " bad row(s)")
             << "; nothing written\n";
   return false;
@@ -77,7 +77,8 @@ bool FlyBoth(const std::string& path, std::vector<FittedShot>& shots, const veld
     s.carryAfter = after.carryYards;
     s.apexAfter = after.apexYards;
     if (!Finite(before)) {
-      std::cerr << "veldra fit: " << path << ":" << s.line << ": the flight gives no finite carry or apex\n";
+      std::cerr << "veldra fit: " << MessageText(path) << ":" << s.line
+                << ": the flight gives no finite carry or apex\n";
       finite = false;
     }
   }
@@ -134,7 +135,7 @@ int RunFit(const FitOptions& options) {
   if (status != VELDRA_OK) {
     const std::string which =
         error.line > 0 && static_cast<std::size_t>(error.line) <= shots.size()
-            ? options.shotsPath + ":" + std::to_string(shots[error.line - 1].line) + ": "
+            ? MessageText(options.shotsPath) + ":" + std::to_string(shots[error.line - 1].line) + ": "
             : "";
     std::cerr << "veldra fit: " << which << veldra_status_text(status)
               << (error.message[0] != '\0' ? std::string(": ") + error.message : "")
@@ -217,7 +218,7 @@ Command AddFitCommand(CLI::App& app) {
           [](std::string& text) -> std::string {
             // 0 would leave the cells to the data alone (a checkerboard at the bounds); the
             // library's ceiling keeps its solve well conditioned.
-            const double value = std::strtod(text.c_str(), nullptr);
+            const double value = ParseDecimal(text).value_or(0.0);
             return value > 0.0 && value <= 1e12 ? "" : "must be above 0 and at most 1e12";
           },
           "POSITIVE"));

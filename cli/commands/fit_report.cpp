@@ -27,9 +27,7 @@ nlohmann::json Optional(const std::optional<double>& value) {
 
 std::string Yards(double value) {
   if (!std::isfinite(value)) return "-";
-  char text[32];
-  std::snprintf(text, sizeof text, "%.2f yd", value);
-  return text;
+  return Fixed(value, 2) + " yd";
 }
 
 }  // namespace
@@ -104,15 +102,12 @@ void PrintFitReport(const FitOptions& options, const std::vector<FittedShot>& sh
     std::printf("%-16s %7s %6s | %9s %9s %9s | %9s %9s %9s\n", "shot", "mph", "spin", "measured",
                 "before", "after", "apex", "before", "after");
     for (const FittedShot& s : shots) {
-      std::printf("%s %7.1f %6.0f | %9.2f %9.2f %9.2f |", TableCell(s.label, 16).c_str(), s.input.ballSpeedMph,
-                  s.input.spinRpm, s.measuredCarryYards, static_cast<double>(s.carryBefore),
-                  static_cast<double>(s.carryAfter));
-      if (s.measuredApexYards) {
-        std::printf(" %9.2f", *s.measuredApexYards);
-      } else {
-        std::printf(" %9s", "-");
-      }
-      std::printf(" %9.2f %9.2f\n", static_cast<double>(s.apexBefore), static_cast<double>(s.apexAfter));
+      std::printf("%s %7s %6s | %9s %9s %9s |", TableCell(s.label, 16).c_str(),
+                  Fixed(s.input.ballSpeedMph, 1).c_str(), Fixed(s.input.spinRpm, 0).c_str(),
+                  Fixed(s.measuredCarryYards, 2).c_str(), Fixed(s.carryBefore, 2).c_str(),
+                  Fixed(s.carryAfter, 2).c_str());
+      std::printf(" %9s", s.measuredApexYards ? Fixed(*s.measuredApexYards, 2).c_str() : "-");
+      std::printf(" %9s %9s\n", Fixed(s.apexBefore, 2).c_str(), Fixed(s.apexAfter, 2).c_str());
     }
     std::printf("\ncarry RMSE: before %s, after %s, cross-validated %s\n",
                 Yards(fit.carry_rmse_before_yd).c_str(), Yards(fit.carry_rmse_after_yd).c_str(),
@@ -127,9 +122,10 @@ void PrintFitReport(const FitOptions& options, const std::vector<FittedShot>& sh
       std::printf("\ncells that moved most:\n  %7s %7s %9s %9s %9s\n", "mph", "rpm", "before",
                   "after", "change");
       for (int i : moved) {
-        std::printf("  %7d %7d %9.5f %9.5f %+9.5f\n", speedOf(i), spinOf(i),
-                    Factor(options.start.table, i / kColumns, i % kColumns),
-                    Factor(fitted, i / kColumns, i % kColumns), change(i));
+        std::printf("  %7d %7d %9s %9s %9s\n", speedOf(i), spinOf(i),
+                    Fixed(Factor(options.start.table, i / kColumns, i % kColumns), 5).c_str(),
+                    Fixed(Factor(fitted, i / kColumns, i % kColumns), 5).c_str(),
+                    SignedFixed(change(i), 5).c_str());
       }
     }
     std::printf("\nfitted table written to %s (%s)\n", LineText(options.outputPath).c_str(), fittedHash.c_str());

@@ -2,6 +2,7 @@
 // weights used and the cells that moved most, as a table or JSON.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,7 +32,7 @@ struct FitOptions {
 // One measured shot of the file, and the model's carry and apex before and after the fit.
 struct FittedShot {
   std::string label;
-  int line = 0;
+  std::int64_t line = 0;
   ShotInput input;
   double measuredCarryYards = 0.0;
   std::optional<double> measuredApexYards;

@@ -6,6 +6,7 @@
 
 #include "io/output_file.h"
 #include "io/surface_file.h"
+#include "io/text.h"
 
 namespace veldra_cli {
 
@@ -82,7 +83,7 @@ std::string CheckRanges(const CommandOptions& options) {
   if (options.stimpOption != nullptr && options.stimpOption->count() > 0 &&
       options.surfaceFile.empty() && !IsGreen(options.surface)) {
     return "--stimp is a green's reading: give it with --surface green, green-firm or green-soft" +
-           (options.surface.empty() ? std::string() : " (not " + options.surface + ")");
+           (options.surface.empty() ? std::string() : " (not " + Excerpt(options.surface) + ")");
   }
   return "";
 }
@@ -243,7 +244,7 @@ void AddPoints(CLI::App& command, CommandOptions& options) {
           ->check(kDecimal)
           ->check(CLI::Validator(
               [](std::string& text) -> std::string {
-                return std::strtod(text.c_str(), nullptr) > 0.0 ? "" : "must be above 0 frames a second";
+                return ParseDecimal(text).value_or(0.0) > 0.0 ? "" : "must be above 0 frames a second";
               },
               "N"))
           ->option_text("N")
@@ -301,7 +302,7 @@ bool InputsAccepted(const char* command, CommandOptions& options, ShotInput& in)
                 Describe(kAltitudeRange) + " (--allow-extreme computes it anyway)";
     }
     if (!problem.empty()) {
-      std::cerr << "veldra " << command << ": --pressure " << options.pressure << " " << problem
+      std::cerr << "veldra " << command << ": --pressure " << MessageText(options.pressure) << " " << problem
                 << "\n";
       return false;
     }

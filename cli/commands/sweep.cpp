@@ -11,6 +11,8 @@
 #include "plots/plot.h"
 #include "report/report.h"
 #include "report/result_fields.h"
+#include "io/fields.h"
+#include "io/text.h"
 
 namespace veldra_cli {
 
@@ -84,7 +86,7 @@ int RunSweep(const SweepOptions& o) {
     if (o.parameter == p.name) parameter = &p;
   }
   if (parameter == nullptr) {
-    std::cerr << "veldra sweep: --param " << o.parameter << " is not one of " << SweepParameterList() << "\n";
+    std::cerr << "veldra sweep: --param " << Excerpt(o.parameter) << " is not one of " << SweepParameterList() << "\n";
     return 1;
   }
   if (!(o.step > 0.0)) {
@@ -99,9 +101,8 @@ int RunSweep(const SweepOptions& o) {
   // the values' size, would repeat values (and leave a plot's axis without ticks).
   const double magnitude = std::fmax(std::fabs(o.from), std::fabs(o.to));
   if (!(o.step >= std::fmax(1e-9, magnitude * 1e-9))) {
-    char smallest[32];
-    std::snprintf(smallest, sizeof smallest, "%.3g", std::fmax(1e-9, magnitude * 1e-9));
-    std::cerr << "veldra sweep: --step " << Shortest(o.step) << " is below " << smallest
+    std::cerr << "veldra sweep: --step " << Shortest(o.step) << " is below "
+              << Significant(std::fmax(1e-9, magnitude * 1e-9), 3)
               << ", the smallest step that keeps values of this size apart\n";
     return 1;
   }

@@ -166,7 +166,7 @@ std::optional<double> ParseSided(const std::string& text) {
 
 ColumnMap ParseColumnMap(const std::string& text, const std::string& source) {
   auto fail = [&](const std::string& what) {
-    throw std::runtime_error(source + ": " + what);
+    throw std::runtime_error(MessageText(source) + ": " + what);
   };
   // A map nests three deep ({"columns": {"Carry": {"column": ...}}}); anything far deeper is not
   // a map, and the bound keeps a hostile file from costing more than its reading.
@@ -246,11 +246,11 @@ ColumnMap ParseColumnMap(const std::string& text, const std::string& source) {
 ColumnMap ReadColumnMap(const std::string& path) {
   constexpr std::size_t kMaxMapBytes = 1 << 20;  // a map is a few hundred bytes
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error(path + ": cannot read the column map");
+  if (!in) throw std::runtime_error(MessageText(path) + ": cannot read the column map");
   std::string text(kMaxMapBytes + 1, '\0');
   in.read(text.data(), static_cast<std::streamsize>(text.size()));
   text.resize(static_cast<std::size_t>(in.gcount()));
-  if (text.size() > kMaxMapBytes) throw std::runtime_error(path + ": a column map is at most 1 MiB");
+  if (text.size() > kMaxMapBytes) throw std::runtime_error(MessageText(path) + ": a column map is at most 1 MiB");
   return ParseColumnMap(text, path);
 }
 
@@ -261,26 +261,26 @@ ColumnTranslation::ColumnTranslation(const ColumnMap& map, const std::vector<std
     for (std::size_t i = 0; i < header.size(); ++i) {
       if (Trimmed(header[i]) != name) continue;
       if (found != header.size())
-        throw std::runtime_error(map.path + ": column \"" + Excerpt(name) + "\" appears twice in the file's header");
+        throw std::runtime_error(MessageText(map.path) + ": column \"" + Excerpt(name) + "\" appears twice in the file's header");
       found = i;
     }
     if (found == header.size())
-      throw std::runtime_error(map.path + ": column \"" + Excerpt(name) + "\" is not in the file's header");
+      throw std::runtime_error(MessageText(map.path) + ": column \"" + Excerpt(name) + "\" is not in the file's header");
     return found;
   };
   std::set<std::string> ours;
   for (const auto& [name, target] : map.columns) {
     if (!ours.insert(target.column).second)
-      throw std::runtime_error(map.path + ": two columns map to " + target.column);
+      throw std::runtime_error(MessageText(map.path) + ": two columns map to " + target.column);
     sources_.push_back({where(name), name, target.column, NormaliseUnit(target.unit)});
   }
   for (const auto& [name, values] : map.skipWhen) skips_.push_back({where(name), values});
   const bool back = ours.count("backspin_rpm") > 0, side = ours.count("sidespin_rpm") > 0;
   if (back != side)
-    throw std::runtime_error(map.path + ": backspin_rpm and sidespin_rpm go together");
+    throw std::runtime_error(MessageText(map.path) + ": backspin_rpm and sidespin_rpm go together");
   spinComponents_ = back;
   if (spinComponents_ && (ours.count("spin_rpm") || ours.count("spin_axis_deg")))
-    throw std::runtime_error(map.path + ": give spin_rpm and spin_axis_deg, or backspin_rpm and sidespin_rpm, not both");
+    throw std::runtime_error(MessageText(map.path) + ": give spin_rpm and spin_axis_deg, or backspin_rpm and sidespin_rpm, not both");
   std::sort(sources_.begin(), sources_.end(),
             [](const Source& a, const Source& b) { return a.index < b.index; });
   const Source* backspin = nullptr;
@@ -306,9 +306,9 @@ void ColumnTranslation::SetUnitsRow(const std::vector<std::string>& units) {
     if (given.empty() || ours.kind == Kind::Text) continue;
     const Unit* unit = FindUnit(given);
     if (!unit || unit->kind != ours.kind)
-      throw std::runtime_error("column " + std::to_string(s.index + 1) + " (" + AsUtf8(s.name) + " as " +
+      throw std::runtime_error("column " + std::to_string(s.index + 1) + " (" + MessageText(s.name) + " as " +
                                s.column + "): the units row gives \"" + Excerpt(Trimmed(units[s.index])) +
-                               "\", not a unit for " + s.column + " (" + AsUtf8(map_.path) +
+                               "\", not a unit for " + s.column + " (" + MessageText(map_.path) +
                                " asks for a units row under the header)");
     s.unit = given;
   }
@@ -327,7 +327,7 @@ bool ColumnTranslation::Translate(const std::vector<std::string>& fields,
     const std::string raw = s.index < fields.size() ? Trimmed(fields[s.index]) : "";
     const OurColumn& ours = *FindOurColumn(s.column);
     // Named as the shot file's own errors name a mapped column: the export's and ours.
-    const std::string place = "column " + std::to_string(s.index + 1) + " (" + AsUtf8(s.name) + " as " + s.column + ")";
+    const std::string place = "column " + std::to_string(s.index + 1) + " (" + MessageText(s.name) + " as " + s.column + ")";
     if (ours.kind == Kind::Text || raw.empty()) {
       if (s.column == "backspin_rpm" || s.column == "sidespin_rpm") {
         error = place + ": expected a number, found nothing";

@@ -58,17 +58,39 @@ void AppendPairs(CommentPairs& pairs, const nlohmann::json& object) {
   }
 }
 
+namespace {
+
+// The characters a spreadsheet starts a formula with (a tab or a CR before one may be dropped
+// by its import and leave the formula).
+bool StartsFormula(char c) {
+  return c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r';
+}
+
+// Text of quotes and then a formula's first character: what CsvField puts a quote before.
+bool QuotesBeforeFormula(const std::string& text) {
+  const std::size_t first = text.find_first_not_of('\'');
+  return first != std::string::npos && StartsFormula(text[first]);
+}
+
+}  // namespace
+
 std::string CsvField(const std::string& text) {
+  const bool guarded = QuotesBeforeFormula(text);
   // Blanks at either end would be trimmed by a reader, CR and LF would end the row.
   const bool blankEnd = !text.empty() && (text.front() == ' ' || text.front() == '\t' ||
                                           text.back() == ' ' || text.back() == '\t');
-  if (text.find_first_of(",\"\r\n") == std::string::npos && !blankEnd) return text;
-  std::string quoted = "\"";
+  if (text.find_first_of(",\"\r\n") == std::string::npos && !blankEnd && !guarded) return text;
+  std::string quoted = guarded ? "\"'" : "\"";
   for (const char c : text) {
     if (c == '"') quoted += '"';
     quoted += c;
   }
   return quoted + "\"";
+}
+
+std::string CsvFieldText(std::string field) {
+  if (!field.empty() && field[0] == '\'' && QuotesBeforeFormula(field)) field.erase(0, 1);
+  return field;
 }
 
 std::string Counted(long long count, const std::string& noun) {
@@ -77,15 +99,25 @@ std::string Counted(long long count, const std::string& noun) {
 
 std::string Fixed(double value, int decimals) {
   if (!std::isfinite(value)) return "not finite";
-  // Sized by the number itself: a double can have 309 digits before the point.
-  std::string s(static_cast<std::size_t>(std::snprintf(nullptr, 0, "%.*f", decimals, value)), '\0');
-  std::snprintf(s.data(), s.size() + 1, "%.*f", decimals, value);
+  // to_chars, not printf: the same digits whatever locale the process is in. A double has at
+  // most 309 digits before the point.
+  std::string s(340 + static_cast<std::size_t>(std::max(decimals, 0)), '\0');
+  const auto result = std::to_chars(s.data(), s.data() + s.size(), value, std::chars_format::fixed,
+                                    std::max(decimals, 0));
+  s.resize(static_cast<std::size_t>(result.ptr - s.data()));
   if (s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
   return s;
 }
 
-std::string SignedFixed(double value) {
-  const std::string text = Fixed(value, 2);
+std::string Significant(double value, int digits) {
+  char text[400];
+  const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::general,
+                                    std::max(digits, 1));
+  return std::string(text, result.ptr);
+}
+
+std::string SignedFixed(double value, int decimals) {
+  const std::string text = Fixed(value, decimals);
   return text[0] == '-' || text == "not finite" ? text : "+" + text;
 }
 
@@ -185,7 +217,10 @@ std::string DecimalDifference(const std::string& minuend, const std::string& sub
 
 nlohmann::json JsonFloat(float value) {
   if (!std::isfinite(value)) return nullptr;
-  return std::strtod(FloatText(value).c_str(), nullptr);
+  const std::string text = FloatText(value);
+  double nearest = 0.0;
+  std::from_chars(text.data(), text.data() + text.size(), nearest);
+  return nearest;
 }
 
 nlohmann::json JsonNumber(double value) {

@@ -26,8 +26,17 @@ std::string TimeText(double seconds);
 std::string CsvNumber(double value);
 std::string CsvFloat(float value);
 
-// A text field for CSV, quoted when it holds a comma or a quote.
+// A text field for CSV, quoted when it holds a comma or a quote. A spreadsheet takes a cell
+// that begins with =, +, -, @, TAB or CR for a formula: such text is written with a ' before
+// it, inside quotes ("'=SUM(1+1)"), which the spreadsheet shows as text. So that text that
+// begins with quotes before one of those characters reads back too, it gets one quote more
+// ("''=a" for '=a). Numbers are never text fields: -1.5 stays a number.
 std::string CsvField(const std::string& text);
+
+// The text of a CSV field that CsvField wrote, its quoting undone by the reader: the one
+// quote put before a formula's first character (and the quotes before it) taken away again.
+// "'=a" is "=a", "''=a" is "'=a"; "'a" and "'" are themselves.
+std::string CsvFieldText(std::string field);
 
 // A CSV comment line of key=value pairs, "# a=1,b=x\n": each pair a CSV field, quoted as a
 // whole when its value holds a comma or a quote, so that a reader takes the line after "# " as
@@ -44,11 +53,18 @@ nlohmann::json JsonTime(double seconds);
 // "1 shot", "2 shots", "0 cells": a count and its noun, plural unless the count is one.
 std::string Counted(long long count, const std::string& noun);
 
+// These write their digits with to_chars, never printf: the same text whatever locale the
+// process has.
+
 // value with `decimals` digits after the point, "not finite" if it is not, and never "-0.00".
 std::string Fixed(double value, int decimals);
 
-// "+4.94", "-0.12", never "-0.00".
-std::string SignedFixed(double value);
+// "+4.94", "-0.12", never "-0.00"; `decimals` digits after the point.
+std::string SignedFixed(double value, int decimals = 2);
+
+// value to `digits` significant digits, as printf's %g writes it in the "C" locale: "1e-09",
+// "0.00123".
+std::string Significant(double value, int digits);
 
 // The exact difference minuend - subtrahend of two decimal texts (plain, or with an exponent
 // as Shortest may write them), in plain notation with as many decimals as the finer of the

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "io/byte_source.h"
+#include "io/fields.h"
 #include "io/inputs.h"
 #include "io/text.h"
 
@@ -127,15 +128,16 @@ std::string CurrentShotColumn(const std::string& name) {
 ShotCsvReader::ShotCsvReader(const std::string& path, bool requireCarry, bool allowExtreme,
                              std::ostream* notes, const ColumnMap* map)
     : name_(path == "-" ? std::string("standard input") : AsUtf8(path)),
+      shown_(path == "-" ? name_ : MessageText(path)),
       notes_(notes),
       requireCarry_(requireCarry),
       allowExtreme_(allowExtreme) {
-  source_ = std::make_unique<ByteSource>(path, name_);
+  source_ = std::make_unique<ByteSource>(path, shown_);
   Record header;
   if (!ReadRecord(header, kMostHeaderFields)) {
-    throw std::runtime_error(name_ + ": the file is empty (no header line)");
+    throw std::runtime_error(shown_ + ": the file is empty (no header line)");
   }
-  const std::string where = name_ + ":" + std::to_string(header.line) + ": ";
+  const std::string where = shown_ + ":" + std::to_string(header.line) + ": ";
   if (header.unclosedQuote || header.textAfterQuote) {
     throw std::runtime_error(where + "a quote in the header is not closed where its field ends");
   }
@@ -149,12 +151,12 @@ ShotCsvReader::ShotCsvReader(const std::string& path, bool requireCarry, bool al
     if (translation_->WantsUnitsRow()) {
       Record units;
       if (!ReadRecord(units, exportFields_)) {
-        throw std::runtime_error(name_ + ": the column map expects a units row under the header");
+        throw std::runtime_error(shown_ + ": the column map expects a units row under the header");
       }
       try {
         translation_->SetUnitsRow(units.fields);
       } catch (const std::runtime_error& e) {
-        throw std::runtime_error(name_ + ":" + std::to_string(units.line) + ": " + e.what());
+        throw std::runtime_error(shown_ + ":" + std::to_string(units.line) + ": " + e.what());
       }
     }
     header.fields = translation_->Header();
@@ -182,8 +184,8 @@ ShotCsvReader::ShotCsvReader(const std::string& path, bool requireCarry, bool al
     }
     if (columns_.count(name)) {
       const std::string same = given == name ? "" : " (" + name + ")";
-      throw std::runtime_error(where + "column " + std::to_string(i + 1) + ": column '" + given +
-                               "'" + same + " repeats column " + std::to_string(columns_[name] + 1));
+      throw std::runtime_error(where + "column " + std::to_string(i + 1) + ": column '" +
+                               Excerpt(given) + "'" + same + " repeats column " + std::to_string(columns_[name] + 1));
     }
     columns_[name] = i;
     spelled_[name] = given;
@@ -203,18 +205,18 @@ ShotCsvReader::ShotCsvReader(const std::string& path, bool requireCarry, bool al
     if (column.required && !columns_.count(column.name)) missing += std::string(" ") + column.name;
   }
   if (requireCarry && !columns_.count("carry_yd")) missing += " carry_yd";
-  if (!missing.empty()) throw std::runtime_error(name_ + ": header lacks the column(s)" + missing);
+  if (!missing.empty()) throw std::runtime_error(shown_ + ": header lacks the column(s)" + missing);
   Record first;
   // Rows the map skips (an export's summary rows) are no shots either: a file of nothing else
   // is refused here, before any output, as a file of nothing but its header.
   for (;;) {
     if (!ReadRecord(first, translation_ ? exportFields_ : columns_.size())) {
       if (skippedByMap_ > 0) {
-        throw std::runtime_error(name_ + ": no shots: " + std::to_string(skippedByMap_) +
+        throw std::runtime_error(shown_ + ": no shots: " + std::to_string(skippedByMap_) +
                                  (skippedByMap_ == 1 ? " row, skipped" : " rows, all skipped") +
                                  " as the column map's skip_when asks");
       }
-      throw std::runtime_error(name_ + ": no shots: nothing but the header (line " +
+      throw std::runtime_error(shown_ + ": no shots: nothing but the header (line " +
                                std::to_string(header.line) + ") and comments");
     }
     std::vector<std::string> translated;
@@ -248,7 +250,7 @@ bool ShotCsvReader::Next(ShotRow& row, std::string& error) {
       pending_.reset();
     } else if (!ReadRecord(record, translation_ ? exportFields_ : columns_.size())) {
       if (skippedByMap_ > 0 && notes_ != nullptr) {
-        *notes_ << "veldra: " << name_ << ": " << skippedByMap_ << (skippedByMap_ == 1 ? " row" : " rows")
+        *notes_ << "veldra: " << shown_ << ": " << skippedByMap_ << (skippedByMap_ == 1 ? " row" : " rows")
                 << " skipped as the column map's skip_when asks\n";
         skippedByMap_ = 0;
       }
@@ -256,7 +258,7 @@ bool ShotCsvReader::Next(ShotRow& row, std::string& error) {
     }
     row = ShotRow();
     row.line = record.line;
-    where = name_ + ":" + std::to_string(record.line) + ": ";
+    where = shown_ + ":" + std::to_string(record.line) + ": ";
     if (record.unclosedQuote) {
       throw std::runtime_error(where + "a quote opened on line " + std::to_string(record.line) +
                                " is not closed before the end of the file");
@@ -302,7 +304,7 @@ bool ShotCsvReader::Next(ShotRow& row, std::string& error) {
     const std::string& spelled = spelled_.at(name);
     const std::string column =
         translation_ ? std::to_string(translation_->OriginOf(ours).index + 1) + " (" +
-                           translation_->OriginOf(ours).name + " as " + spelled + ")"
+                           Excerpt(translation_->OriginOf(ours).name) + " as " + spelled + ")"
                      : std::to_string(ours + 1) + " (" + spelled + ")";
     error = where + "column " + column + ": " + problem +
             (value.empty() ? "" : " '" + Excerpt(value) + "'");
@@ -372,7 +374,7 @@ bool ShotCsvReader::Next(ShotRow& row, std::string& error) {
     columnError("carry_yd", "", "missing value");
     return true;
   }
-  if (const std::string* label = field("label")) row.label = *label;
+  if (const std::string* label = field("label")) row.label = CsvFieldText(*label);
   return true;
 }
 

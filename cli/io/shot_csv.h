@@ -33,8 +33,9 @@
 
 namespace veldra_cli {
 
+// Lines and rows are counted in 64 bits: a pipe may carry more than 2^31 of them.
 struct ShotRow {
-  int line = 0;
+  std::int64_t line = 0;
   ShotInput input;
   std::optional<double> measuredCarryYards, measuredApexYards, measuredLateralYards,
       measuredDescentDeg, measuredHangTimeSeconds, measuredTotalYards;
@@ -78,12 +79,15 @@ class ShotCsvReader {
   // The header has a pressure column (pressure_hpa or pressure_inhg, ours or mapped).
   bool GivesPressure() const;
 
-  // The path as given and as messages name it ("standard input" for "-").
+  // The path as given, as UTF-8 ("standard input" for "-"), and as messages quote it.
   const std::string& Name() const { return name_; }
+  const std::string& ShownName() const { return shown_; }
 
  private:
+  friend class ShotCsvReaderProbe;  // the tests' access to the line count
+
   struct Record {
-    int line = 0;
+    std::int64_t line = 0;
     std::vector<std::string> fields;
     std::size_t fieldCount = 0;   // fields beyond the header's count are counted, not kept
     bool unclosedQuote = false;   // at the end of the file
@@ -95,14 +99,15 @@ class ShotCsvReader {
 
   std::unique_ptr<ByteSource> source_;
   std::string name_;
+  std::string shown_;  // name_ as messages quote it
   std::ostream* notes_;
   bool noted_ = false;
-  int line_ = 1;  // the line the next byte belongs to
+  std::int64_t line_ = 1;  // the line the next byte belongs to
   std::map<std::string, std::size_t> columns_;  // current name to index
   std::map<std::string, std::string> spelled_;  // current name to the header's, for messages
   std::optional<ColumnTranslation> translation_;
   std::size_t exportFields_ = 0;  // the export's own header width, with a map
-  int skippedByMap_ = 0;
+  std::int64_t skippedByMap_ = 0;
   std::optional<Record> pending_;
   bool requireCarry_;
   bool allowExtreme_;

@@ -43,7 +43,7 @@ bool ShotCsvReader::ReadRecord(Record& record, std::size_t keepFields) {
     bool ended = false;
     while ((c = source_->Get()) >= 0) {
       if (++bytes > kMostLineBytes) {
-        throw std::runtime_error(name_ + ":" + std::to_string(record.line) + ": line " +
+        throw std::runtime_error(shown_ + ":" + std::to_string(record.line) + ": line " +
                                  std::to_string(record.line) + " is longer than " +
                                  std::to_string(kMostLineBytes) + " bytes (1 MiB): not a shot CSV" +
                                  (state == State::Quoted ? ", or a quote left open" : ""));
@@ -125,7 +125,7 @@ void ShotCsvReader::ToUtf8(Record& record) {
     if (IsUtf8(field)) continue;
     field = Utf8FromWindows1252(field);
     if (!noted_ && notes_ != nullptr) {
-      *notes_ << "veldra: " << name_ << ":" << record.line
+      *notes_ << "veldra: " << shown_ << ":" << record.line
               << ": not UTF-8; this line and any like it are read as Windows-1252\n";
     }
     noted_ = true;

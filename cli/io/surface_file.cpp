@@ -140,7 +140,7 @@ veldra_surface NamedSurface(const std::string& name, double stimpFeet) {
 
 veldra_surface ReadSurfaceFile(const std::string& path, const std::string& base,
                                double stimpFeet, std::optional<double>* greenStimpFeet) {
-  const std::string file = AsUtf8(path);
+  const std::string file = MessageText(path);  // as messages name it
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error(file + ": cannot read the file");
   // Read in pieces up to one byte past the bound: /dev/zero or a huge file stops there.

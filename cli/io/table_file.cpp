@@ -46,7 +46,7 @@ LoadedTable OwnTable(std::shared_ptr<const veldra_table> table, const std::strin
 }
 
 LoadedTable ReadCorrectionTable(const std::string& path, bool allowExtreme) {
-  const std::string file = AsUtf8(path);
+  const std::string file = MessageText(path);  // as messages name it
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error(file + ": cannot read the file");
   // One byte past the parser's bound is enough for it to refuse an oversized file.

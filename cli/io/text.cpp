@@ -122,17 +122,43 @@ std::string XmlText(std::string_view text) {
   return out;
 }
 
+std::string MessageText(std::string_view text) {
+  const std::string utf8 = AsUtf8(text);
+  constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(utf8[i]);
+    if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c < 0x20 || c == 0x7F) {
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 0xF];
+    } else if (c == 0xC2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) < 0xA0) {
+      // U+0080 to U+009F: in valid UTF-8, C2 is followed by a continuation byte 80 to BF.
+      const unsigned char low = static_cast<unsigned char>(utf8[++i]);
+      out += "\\u00";
+      out += kHex[low >> 4];
+      out += kHex[low & 0xF];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
 std::string Excerpt(std::string_view text, std::size_t shown) {
   std::size_t cut = text.size();
   if (cut > shown) {
     cut = shown;
     while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
   }
-  std::string part(text.substr(0, cut));
-  for (char& c : part) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-  }
-  part = AsUtf8(part);
+  std::string part = MessageText(text.substr(0, cut));
   if (cut < text.size()) part += "... (" + std::to_string(text.size()) + " bytes)";
   return part;
 }

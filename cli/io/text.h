@@ -21,8 +21,16 @@ std::string AsUtf8(std::string_view text);
 // Appends code point cp as UTF-8 (U+FFFD for a surrogate or anything above U+10FFFF).
 void AppendUtf8(std::string& out, unsigned long cp);
 
-// At most `shown` bytes of text for a message (cut where a UTF-8 character starts), control
-// characters shown as '?', as valid UTF-8, with the whole length when it was cut.
+// Text a person gave (a file's name, a column's, a label, an argument) as every message of the
+// command line quotes it: valid UTF-8 as AsUtf8 makes it, with its control characters escaped
+// so that the message stays one line and no escape code reaches a terminal. The one rule:
+// LF, TAB and CR are \n, \t and \r; the other C0 bytes and DEL are \xHH; the C1 controls
+// U+0080 to U+009F are \uHHHH (hex digits in capitals); everything else, backslashes
+// included, is itself, so that a Windows path reads as it was typed.
+std::string MessageText(std::string_view text);
+
+// At most `shown` bytes of text for a message (cut where a UTF-8 character starts), escaped as
+// MessageText escapes, with the whole length when it was cut.
 std::string Excerpt(std::string_view text, std::size_t shown = 40);
 
 // A path or name inside a line of text (a table's line, a CSV comment, a caption): UTF-8 as

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "io/fields.h"
+#include "io/inputs.h"
 #include "io/table_file.h"
 #include "io/output_file.h"
 #include "io/text.h"
@@ -34,7 +35,9 @@ std::string TickText(double value, double step) {
     ++decimals;
   }
   // Read back and written shortest: "0.3" and "1", as the other numbers of a plot are.
-  return Shortest(std::stod(Fixed(value, decimals)));
+  const std::string fixed = Fixed(value, decimals);
+  const std::optional<double> read = ParseDecimal(fixed);
+  return read ? Shortest(*read) : fixed;
 }
 
 }  // namespace

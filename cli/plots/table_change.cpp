@@ -59,10 +59,8 @@ void WriteTableChangePlot(const std::string& path, const veldra_table* before,
           << "\" stroke=\"#dddddd\" data-speed=\"" << r * kTableSpeedStepMph << "\" data-spin=\"" << c * kTableSpinStepRpm
           << "\" data-change=\"" << change << "\"/>\n";
       if (std::fabs(change) >= 0.0005) {
-        char text[16];
-        std::snprintf(text, sizeof text, "%+.3f", change);
         svg << "<text x=\"" << x(c * kTableSpinStepRpm) << "\" y=\"" << y(r * kTableSpeedStepMph) + 4
-            << "\" font-size=\"10\" text-anchor=\"middle\">" << text << "</text>\n";
+            << "\" font-size=\"10\" text-anchor=\"middle\">" << SignedFixed(change, 3) << "</text>\n";
       }
     }
   }
@@ -97,9 +95,7 @@ void WriteTableChangePlot(const std::string& path, const veldra_table* before,
     const double top = kTop + 20 + k * 26;
     svg << "<rect x=\"" << legendX << "\" y=\"" << top << "\" width=\"20\" height=\"20\" fill=\""
         << ChangeColour(value, largest) << "\" stroke=\"#999999\"/>\n";
-    char text[24];
-    std::snprintf(text, sizeof text, "%+.4f", value);
-    svg << "<text x=\"" << legendX + 28 << "\" y=\"" << top + 15 << "\" font-size=\"12\">" << text
+    svg << "<text x=\"" << legendX + 28 << "\" y=\"" << top + 15 << "\" font-size=\"12\">" << SignedFixed(value, 4)
         << "</text>\n";
   }
   svg << "<text x=\"" << legendX << "\" y=\"" << kTop + 10

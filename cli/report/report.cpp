@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <ostream>
 
+#include "io/inputs.h"
 #include "report/result_fields.h"
 
 namespace veldra_cli {
@@ -64,7 +65,7 @@ double MachineRoll(const ShotResult& r, Units units) {
   const float carry = Length(r.carryYards, units);
   if (!std::isfinite(total) || !std::isfinite(carry)) return NAN;
   // Both texts have few digits, so the difference's double prints as exactly that difference.
-  return std::strtod(DecimalDifference(Shortest(total), FloatText(carry)).c_str(), nullptr);
+  return ParseDecimal(DecimalDifference(Shortest(total), FloatText(carry))).value_or(0.0);
 }
 
 nlohmann::json MouseJson(const MouseInfo& m) {

@@ -231,6 +231,37 @@ class Formats(InTempDirBytes):
         self.assertEqual([l["label"] for l in jsonl], self.NASTY)
         self.assertEqual([l["line"] for l in jsonl], [2, 3, 4, 5, 7, 8, 9])  # a quoted newline spans two lines
 
+    FORMULAS = ['=HYPERLINK("x")', "@SUM(1+1)", "+1", "-x", "'=a", "''@b", "\tTab", "-1.5", "'plain", "'"]
+
+    @staticmethod
+    def as_text(label):
+        """The label as a spreadsheet must see it: a quote before quotes and a formula's start."""
+        return "'" + label if label.lstrip("'")[:1] in ("=", "+", "-", "@", "\t", "\r") else label
+
+    def test_no_csv_cell_starts_a_formula_and_labels_read_back(self):
+        path = self.write("formulas.csv", HEADER + "".join(
+            '160,11,-1.5,2600,-2,250,30,"%s"\n' % self.as_text(label).replace('"', '""') for label in self.FORMULAS))
+        batch = self.path("batch.csv")
+        run_bytes("batch", path, "-o", batch)
+        with open(batch, encoding="utf-8") as f:
+            written = f.read()
+        compared = run_bytes("compare", path, "--format", "csv").stdout.decode()
+        for name, text in (("batch", written), ("compare", compared)):
+            with self.subTest(name):
+                rows = [r for r in csv.reader(io.StringIO(text, newline="")) if r and not r[0].startswith("#")]
+                # A cell a spreadsheet would run starts with one of these; only numbers may.
+                for row in rows:
+                    for cell in row:
+                        if cell[:1] in ("=", "+", "-", "@", "\t", "\r"):
+                            float(cell)
+                self.assertEqual([r[1] for r in rows[1:]], [self.as_text(l) for l in self.FORMULAS])
+                self.assertIn("-2", rows[-1])  # the spin axis, a number, stays one
+        # Read back by batch and compare as the labels they were.
+        again = [json.loads(l)["label"] for l in run_bytes("batch", batch, "--format", "jsonl").stdout.splitlines()]
+        self.assertEqual(again, self.FORMULAS)
+        doc = json.loads(run_bytes("compare", batch, "--format", "json").stdout)
+        self.assertEqual([s["label"] for s in doc["shots"]], self.FORMULAS)
+
     def test_plots_stay_well_formed_xml(self):
         path = self.csv_with_labels()
         plot = os.path.join(self.dir, "labels.svg")

@@ -1,11 +1,15 @@
-// The command line's number texts: the exact decimal difference that keeps carry + roll equal
-// to the total as printed.
+// The command line's number and text fields: the exact decimal difference that keeps carry +
+// roll equal to the total as printed, digits that no locale changes, and CSV text that no
+// spreadsheet runs as a formula.
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "comma_locale.h"
 #include "io/fields.h"
+#include "io/inputs.h"
 #include "report/result_fields.h"
 
 namespace veldra_cli {
@@ -66,6 +70,59 @@ TEST(DecimalDifference, RefusesWhatIsNoNumber) {
     EXPECT_EQ(DecimalDifference(text, "1"), "") << text;
     EXPECT_EQ(DecimalDifference("1", text), "") << text;
   }
+}
+
+TEST(NumberText, KeepsItsPointUnderACommaDecimalHost) {
+  const veldra_cli_test::CommaLocale host;
+  if (host.Name().empty()) GTEST_SKIP() << "no comma-decimal locale here (scripts/install-deps.sh test)";
+  char printed[16];
+  std::snprintf(printed, sizeof printed, "%.1f", 0.5);
+  ASSERT_STREQ(printed, "0,5") << "the locale " << host.Name() << " is not in force";
+  EXPECT_EQ(Fixed(0.5, 1), "0.5");
+  EXPECT_EQ(Fixed(-1234.5678, 2), "-1234.57");
+  EXPECT_EQ(SignedFixed(0.25, 3), "+0.250");
+  EXPECT_EQ(Significant(1.5e-9, 3), "1.5e-09");
+  EXPECT_EQ(Significant(0.000123456, 3), "0.000123");
+  EXPECT_EQ(Shortest(0.5), "0.5");
+  EXPECT_EQ(Describe(kPowerRange), "0 to 1.5");
+  EXPECT_EQ(CheckRange(2.5, kPowerRange), "2.5 is outside the plausible range 0 to 1.5");
+  EXPECT_EQ(ParseDecimal("0.5").value_or(0.0), 0.5);
+}
+
+TEST(CsvField, TextThatStartsAFormulaIsWrittenAsTextAndReadsBack) {
+  struct Case {
+    std::string text, field;
+  };
+  const Case cases[] = {
+      {"=HYPERLINK(\"x\")", "\"'=HYPERLINK(\"\"x\"\")\""},
+      {"@SUM(1+1)", "\"'@SUM(1+1)\""},
+      {"+1", "\"'+1\""},
+      {"-x", "\"'-x\""},
+      {"-1.5", "\"'-1.5\""},  // a label that looks like a number is still text
+      {"\tTab", "\"'\tTab\""},
+      {"\rCR", "\"'\rCR\""},
+      {"'=a", "\"''=a\""},  // quotes before a formula get one more
+      {"''@b", "\"'''@b\""},
+      {"'plain", "'plain"},  // a quote before anything else is the text's own
+      {"'", "'"},
+      {"a=b, c", "\"a=b, c\""},
+      {"7-iron", "7-iron"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CsvField(c.text), c.field) << c.text;
+    // The reader undoes the CSV quotes, then the formula's quote.
+    std::string unquoted = c.field;
+    if (!unquoted.empty() && unquoted[0] == '"') {
+      unquoted = unquoted.substr(1, unquoted.size() - 2);
+      for (std::size_t at = 0; (at = unquoted.find("\"\"", at)) != std::string::npos; ++at) {
+        unquoted.erase(at, 1);
+      }
+    }
+    EXPECT_EQ(CsvFieldText(unquoted), c.text) << c.field;
+  }
+  // Numbers are written as numbers.
+  EXPECT_EQ(CsvNumber(-1.5), "-1.5");
 }
 
 TEST(ResultFields, EveryStyledNameIsOneTheLibraryLists) {

@@ -133,10 +133,10 @@ TEST(ColumnMap, BadValuesAndUnitsNameTheirColumn) {
       {{"1.0", "150 L"}, "column 2 (Carry as carry_yd): expected a number, found \"150 L\""},
       {{"1.0", "nan"}, "column 2 (Carry as carry_yd)"},
       // The value quoted as every reader quotes it: an excerpt cut at a character, control
-      // characters shown as '?'.
+      // characters escaped.
       {{"1.0", std::string(39, 'x') + "\xC3\xA9 and more"},
        "found \"" + std::string(39, 'x') + "... (50 bytes)\""},
-      {{"1.0", "\x1B[31mred"}, "found \"?[31mred\""},
+      {{"1.0", "\x1B[31mred"}, "found \"\\x1B[31mred\""},
   };
   for (const auto& c : cases) {
     EXPECT_TRUE(t.Translate(c.row, out, error));
@@ -201,7 +201,7 @@ TEST(ColumnMapReader, ABadUnitsRowIsNamedInTheShotFile) {
       {"150,12,0,3000,0,200", ":2: column 1 (Speed as ball_speed_mph): the units row gives \"150\", not a unit"},
       {"[mph],[deg],[deg],[rpm],[deg],[mph]", ":2: column 6 (Carry as carry_yd): the units row gives \"[mph]\""},
       {"[furlong],[deg],[deg],[rpm],[deg],[m]", ":2: column 1 (Speed as ball_speed_mph): the units row gives \"[furlong]\""},
-      {"[mph],[deg],[deg],[rpm],[deg],\x1B[2J" + std::string(60, 'm'), "the units row gives \"?[2J"},
+      {"[mph],[deg],[deg],[rpm],[deg],\x1B[2J" + std::string(60, 'm'), "the units row gives \"\\x1B[2J"},
   };
   for (const auto& c : cases) {
     const std::string path = WriteTemp("units-row.csv", std::string("Speed,VLA,HLA,Spin,Axis,Carry\n") + c.units +

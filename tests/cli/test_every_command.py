@@ -1,6 +1,7 @@
 """What the outputs of every command share: one name for each result quantity, the surface,
 Stimp reading, column map and pressure they were computed with, the ground phase, numbers
-beyond a metric unit, write errors, and plots that render (python3 test_every_command.py VELDRA)."""
+beyond a metric unit, write errors, plots that render, and messages that quote what people gave
+escaped and keep their digits under any locale (python3 test_every_command.py VELDRA)."""
 import csv
 import io
 import json
@@ -13,7 +14,7 @@ import xml.etree.ElementTree as ET
 
 # The program under test is the first argument, which cli_testing takes from sys.argv.
 from cli_testing import (VELDRA, run, run_bytes, SLOW, InTempDir, InTempDirBytes, TOUR_FILES, SVG,
-                         DRIVER, DRIVE, DRIVER_160, shots, THREE_SHOTS)
+                         DRIVER, DRIVE, DRIVER_160, HEADER, shots, THREE_SHOTS)
 
 
 class Plots(InTempDir):
@@ -372,6 +373,68 @@ class NothingLost(InTempDirBytes):
                     self.assertEqual(result.stdout, b"")
         self.assertEqual(sorted(os.listdir(self.dir)), ["full.csv", "shots.csv"])
         self.assertTrue(os.path.islink(full))
+
+
+class Messages(InTempDirBytes):
+    """Text people gave, quoted in a message: one line whatever it holds, no escape code, and
+    the numbers in the C locale's digits whatever the host's locale."""
+
+    NAME = "bad\nline\x1b[31m"
+    SHOWN = b"bad\\nline\\x1B[31m"
+
+    def assert_escaped(self, result, shown=SHOWN):
+        self.assertNotIn(b"\x1b", result.stderr)
+        self.assertIn(shown, result.stderr)
+        # The name's second line would start a line of its own.
+        self.assertFalse([l for l in result.stderr.splitlines() if l.startswith(b"line")], result.stderr)
+
+    def test_control_characters_in_what_people_gave_are_escaped(self):
+        bad_row = self.write(self.NAME + ".csv", HEADER + "160,11,0,2600,0,fifty,30,x\n")
+        no_shots = self.write(self.NAME + "-empty.csv", HEADER)
+        table = self.write(self.NAME + ".table.csv", run("table").stdout.replace("\n90,0.94,", "\n90,0.3,", 1))
+        bad_map = self.write(self.NAME + ".json", "{")
+        bad_surface = self.write(self.NAME + ".surface.json", '{"base": 1}')
+        column = self.write("column.csv", HEADER.replace("label", "lab\x1b[2Jel") + "160,11,0,2600,0,250,30,x\n")
+        missing = os.path.join(self.dir, self.NAME + "-missing.csv")
+        cases = [
+            (("batch", bad_row), 2),
+            (("compare", bad_row), 2),
+            (("fit", bad_row, "-o", self.path("t.csv")), 1),
+            (("batch", no_shots), 1),
+            (("batch", missing), 1),                      # the argument parser's message
+            (("table", "--table", table), 1),             # the library's message, with the file's name
+            (("batch", bad_row, "--columns", bad_map), 1),
+            (("shot", *DRIVER_160, "--surface-file", bad_surface), 1),
+            (("batch", bad_row, "-o", os.path.join(missing, "out.csv")), 1),  # an output's folder
+        ]
+        for args, status in cases:
+            with self.subTest(args[0], file=args[-1]):
+                result = run_bytes(*args, check=False)
+                self.assertEqual(result.returncode, status, result.stderr)
+                self.assert_escaped(result)
+        for args, shown in ((("batch", column), b"lab\\x1B[2Jel"), ((self.NAME,), self.SHOWN),
+                            (("sweep", "--param", self.NAME, "--from", "1", "--to", "2", "--step", "1"), self.SHOWN)):
+            with self.subTest(args[0]):
+                result = run_bytes(*args, check=False)
+                self.assertEqual(result.returncode, 1, result.stderr)
+                self.assert_escaped(result, shown)
+
+    def test_a_comma_decimal_host_changes_no_digit(self):
+        german = dict(os.environ, LC_ALL="de_DE.UTF-8", LANG="de_DE.UTF-8")
+        if "de_de.utf8" not in subprocess.run(["locale", "-a"], capture_output=True, text=True).stdout.lower():
+            self.skipTest("no de_DE.UTF-8 locale here (scripts/install-deps.sh test makes it)")
+        table = self.write("low.csv", run("table").stdout.replace("\n90,0.94,", "\n90,0.3,", 1))
+        for args, message in ((("table", "--table", table), b"0.3 is outside the plausible 0.5 to 2"),
+                              (("mouse", "--club", "DR", "--power", "2"), b"2 is outside the plausible range 0 to 1.5")):
+            with self.subTest(args[0]):
+                result = run_bytes(*args, check=False, env=german)
+                self.assertEqual(result.returncode, 1, result.stderr)
+                self.assertIn(message, result.stderr)
+        shots_file = self.write("shots.csv", shots(3))
+        for args in (("shot", *DRIVER_160), ("compare", shots_file), ("batch", shots_file),
+                     ("fit", shots_file, "-o", self.path("fitted.csv"), "--smoothness", "1")):
+            with self.subTest(args[0]):
+                self.assertEqual(run_bytes(*args, env=german).stdout, run_bytes(*args).stdout)
 
 
 if __name__ == "__main__":

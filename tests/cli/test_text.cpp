@@ -1,4 +1,5 @@
-// Text from files people wrote: the UTF-8 check, the Windows-1252 reading and XML escaping.
+// Text from files people wrote: the UTF-8 check, the Windows-1252 reading, escaping for
+// messages and XML.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -62,6 +63,33 @@ TEST(Text, TableCellsCutAtACharacterAndPadToTheirWidth) {
     EXPECT_EQ(cell, c.cell) << c.name;
     EXPECT_TRUE(veldra_cli::IsUtf8(cell)) << c.name;
   }
+}
+
+TEST(Text, MessagesEscapeControlCharactersByOneRule) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"a line break splits no message", "shots\n.csv", "shots\\n.csv"},
+      {"tab and carriage return", "a\tb\rc", "a\\tb\\rc"},
+      {"an escape code reaches no terminal", "\x1B[2Jred", "\\x1B[2Jred"},
+      {"NUL, a bell and DEL", std::string("\0\x07\x7F", 3), "\\x00\\x07\\x7F"},
+      {"a C1 control in UTF-8", "\xC2\x9B" "31m", "\\u009B31m"},
+      {"letters, a no-break space and backslashes stay", "C:\\Caf\xC3\xA9\xC2\xA0x", "C:\\Caf\xC3\xA9\xC2\xA0x"},
+      {"Windows-1252 is read as such first", "caf\xE9\x85", "caf\xC3\xA9\xE2\x80\xA6"},
+  };
+  for (const Case& c : cases) {
+    const std::string shown = veldra_cli::MessageText(c.text);
+    EXPECT_EQ(shown, c.shown) << c.name;
+    // Escaped text is escaped already: a message that quotes it may be escaped again as a whole.
+    EXPECT_EQ(veldra_cli::MessageText(shown), shown) << c.name;
+    EXPECT_TRUE(veldra_cli::IsUtf8(shown)) << c.name;
+  }
+  // An excerpt is cut first, then escaped by the same rule.
+  EXPECT_EQ(veldra_cli::Excerpt("a\nb"), "a\\nb");
+  EXPECT_EQ(veldra_cli::Excerpt(std::string(39, 'x') + "\x1B[2J", 40), std::string(39, 'x') + "\\x1B... (43 bytes)");
 }
 
 TEST(Text, XmlTextIsAlwaysWellFormed) {
