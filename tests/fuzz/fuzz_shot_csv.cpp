@@ -67,7 +67,7 @@ void Read(const std::string& path, bool requireCarry, bool allowExtreme,
     veldra_cli::ShotCsvReader reader(path, requireCarry, allowExtreme, nullptr, map);
     veldra_cli::ShotRow row;
     std::string error;
-    int lastLine = 0;
+    std::int64_t lastLine = 0;
     while (reader.Next(row, error)) {
       if (row.line <= lastLine) Fail("line numbers do not increase");
       lastLine = row.line;
