@@ -19,6 +19,12 @@
   const ALIASES = {lateral_yd: "landing_lateral_yd"};
   const canonical = (name) => ALIASES[name] || name;
   const DECIMAL = /^[+-]?([0-9]+(\.[0-9]*)?|\.[0-9]+)$/;
+  // Text of quotes and then a character a spreadsheet starts a formula with.
+  const FORMULA_START = /^'*[=+\-@\t\r]/;
+
+  // A label's text as writeShots (and the command line) quoted it: the quote put before a
+  // formula's first character taken away again.
+  const fieldText = (s) => (s.startsWith("'") && FORMULA_START.test(s) ? s.slice(1) : s);
 
   // One CSV line into fields with RFC 4180 quotes; null on an unclosed quote.
   function splitLine(line) {
@@ -63,7 +69,7 @@
         return;
       }
       const value = (name) => (name in columns ? fields[columns[name]] ?? "" : "");
-      const row = {line: n + 1, label: value("label"), input: {mode: "shot"}, measured: {}};
+      const row = {line: n + 1, label: fieldText(value("label")), input: {mode: "shot"}, measured: {}};
       const problems = [];
       const read = (name, rangeName, required, scale) => {
         const v = value(name);
@@ -93,7 +99,14 @@
     return {rows, errors};
   }
 
-  const field = (s) => (/[",\r\n]/.test(s) || /^\s|\s$/.test(s) ? '"' + s.replace(/"/g, '""') + '"' : s);
+  // A spreadsheet takes a cell that begins with =, +, -, @, TAB or CR for a formula: such text
+  // is written with a ' before it, inside quotes, and text that begins with quotes before one
+  // of those gets one quote more, as the command line writes and reads it; numbers are no text.
+  const field = (s) => {
+    const guarded = FORMULA_START.test(s);
+    if (!guarded && !/[",\r\n]/.test(s) && !/^\s|\s$/.test(s)) return s;
+    return '"' + (guarded ? "'" : "") + s.replace(/"/g, '""') + '"';
+  };
   const number = (x) => (Number.isFinite(x) ? String(x) : "");
 
   // Pinned shots as CSV in the batch reader's columns. What a column cannot hold (the mode,

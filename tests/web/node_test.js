@@ -102,6 +102,20 @@ async function main() {
            `${v.rest_downrange_yd}, ${v.rest_lateral_yd} after ${v.time_to_rest_s} s`);
     }
   }
+  // Labels a spreadsheet would run as formulas are written as text and read back as they were.
+  const VeldraData = require(path.resolve(site, "data.js"));
+  const labels = ['=HYPERLINK("x")', "@SUM(1+1)", "+1", "-x", "'=a", "''@b", "\tTAB", "'plain", "7-iron"];
+  const pins = labels.map((name) => ({name, input: {mode: "shot", surface: ""}, result: driver, measured: {}}));
+  const csv = VeldraData.writeShots(pins, veldra.GREENS, veldra.builtinHash, veldra.RESULTS);
+  const cells = csv.split("\n").filter((line) => line && !line.startsWith("#")).slice(1)
+    .map((line) => VeldraData.splitLine(line).pop());
+  cells.forEach((cell, i) => {
+    if (/^[=+\-@\t\r]/.test(cell)) fail(`label ${JSON.stringify(labels[i])} written as the formula cell ${JSON.stringify(cell)}`);
+  });
+  const readBack = VeldraData.readShots(csv, veldra.RANGES).rows.map((row) => row.label);
+  if (JSON.stringify(readBack) !== JSON.stringify(labels)) {
+    fail(`labels read back as ${JSON.stringify(readBack)}, not ${JSON.stringify(labels)}`);
+  }
   console.log(`node test: ${count} reference shots, ${equal} of ${total} floats equal to the bit`);
   if (failures) { console.log(`node test: ${failures} failed`); process.exit(1); }
 }
