@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
-# ThreadSanitizer over what runs shots on several threads: the reentrancy tests, the core's C
-# host (8 threads, a workspace each) and a parallel batch, whose output must equal the
-# single-threaded batch byte for byte.
+# ThreadSanitizer over what runs shots on several threads: the reentrancy tests, the exports
+# called against their rules from several threads at once (the folder, the debug switch and
+# sink must not race; the workspace the trajectory exports share is let through by the tests
+# themselves), two threads storing folders, the core's C host (8 threads, a workspace each)
+# and a parallel batch, whose output must equal the single-threaded batch byte for byte.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VELDRA_TSAN_DIR:-$root/build-tsan}
 (cd "$root" && cmake --preset tsan -B "$build" >/dev/null)
-cmake --build "$build" -j"$(nproc)" --target veldra_tests veldra_core_host veldra >/dev/null
+cmake --build "$build" -j"$(nproc)" --target veldra_tests veldra_core_host veldra_folder_threads veldra >/dev/null
 export TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1"
-"$build/tests/veldra_tests" --gtest_filter='Parallel.*' --gtest_brief=1
+"$build/tests/veldra_tests" --gtest_filter='Parallel.*:Misuse.*' --gtest_brief=1
+"$build/tests/veldra_folder_threads" 200000
 "$build/tests/veldra_core_host"
 
 work=$(mktemp -d)

@@ -3,7 +3,7 @@
 # each DLL's export table, imports and version, and runs the Windows host programs under Wine
 # (a fresh prefix per run) against blocks computed by the Linux build in $VELDRA_BUILD_DIR
 # (default build/): the host that loads the DLL at run time, the hosts linked at load time with
-# each import library, and the core's 8-thread C host.
+# each import library, the core's 8-thread C host, and two threads storing folders at once.
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 native=${VELDRA_BUILD_DIR:-$root/build}
@@ -92,7 +92,7 @@ for arch in x86_64 i686; do
   run="$work/$arch"
   mkdir -p "$run"
   cp "$dll" "$core" "$build"/tests/windows/veldra_host*.exe "$build"/tests/windows/veldra_core_host*.exe \
-    "$work/reference.bin" "$run/"
+    "$build"/tests/windows/veldra_folder_threads.exe "$work/reference.bin" "$run/"
   export WINEPREFIX="$run/prefix"
   export WINEDLLOVERRIDES="mscoree=;mshtml="  # no Mono or Gecko installer in a fresh prefix
   (cd "$run" && WINEDEBUG=-all wineboot -i >/dev/null 2>&1)
@@ -144,6 +144,16 @@ for arch in x86_64 i686; do
       echo "FAIL: $arch $host exit $rc:"; tail -n 20 "$run/$host.txt"; status=1
     fi
   done
+
+  # Against the rules: two threads in SetFolder and SetFolderD, 2 million calls each (a few
+  # seconds; a heap the calls corrupted crashes it, or hangs it in Wine's crash handler).
+  (cd "$run" && WINEDEBUG=-all timeout 300 wine veldra_folder_threads.exe 2000000 >"$run/folder_threads.txt" 2>&1)
+  rc=$?
+  if [[ $rc -eq 0 ]] && grep -q "^folder_threads: 2 threads x 2000000 calls" "$run/folder_threads.txt"; then
+    grep '^folder_threads:' "$run/folder_threads.txt"
+  else
+    echo "FAIL: $arch folder_threads exit $rc:"; tail -n 20 "$run/folder_threads.txt"; status=1
+  fi
 
   # A Visual Studio-style host: clang for the MSVC target, lld-link and VeldraDLL.lib, with an
   # import library for kernel32 made the same way (no Windows SDK here).

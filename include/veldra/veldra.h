@@ -6,8 +6,10 @@
  * the platform's standard calling convention (stdcall on 32-bit Windows),
  * exported under its undecorated name.
  *
- * Threading: the library keeps all its state in process-wide storage and takes
- * no locks. Calls must not overlap: call the exports from one thread at a time.
+ * Threading: the library keeps all its state in process-wide storage. Calls
+ * must not overlap: call the exports from one thread at a time. A host that
+ * breaks this rule gets mixed numbers in the block but no corrupted memory:
+ * the folder and the debug switch may be set from any thread at any time.
  *
  * Result lifetime: both trajectory exports return the address of the same
  * 5120-byte block. The address never changes while the library is loaded; the
@@ -143,8 +145,11 @@ VELDRA_API const float* VELDRA_CALL CalculateTrajectoryMouse(
  * Stores the host's base folder, a NUL-terminated 8-bit string kept byte for
  * byte (NULL is taken as ""). The library copies it; the host's buffer is not
  * used after the call. With debug output on, writes the line
- * "VeldraDLL - : Set base folder = <folder>\n". Never changes the debug switch.
- * If the copy cannot be allocated the previous folder stays.
+ * "VeldraDLL - : Set base folder = <folder>\n", control characters of the
+ * folder escaped in it (LF as \n, TAB as \t, CR as \r, other bytes below 0x20
+ * and DEL as \xHH, UTF-8's U+0080 to U+009F as \u00HH; all else as it is).
+ * Never changes the debug switch. If the copy cannot be allocated the previous
+ * folder stays.
  */
 VELDRA_API void VELDRA_CALL SetFolder(const char* Folder) VELDRA_NOEXCEPT;
 
@@ -152,7 +157,10 @@ VELDRA_API void VELDRA_CALL SetFolder(const char* Folder) VELDRA_NOEXCEPT;
  * Sets the debug switch, then does what SetFolder does. Debug output is on
  * after this call if Code equals VELDRA_DEBUG_CODE and off otherwise, so the
  * call's own folder line is written only when the code matched. Debug text goes
- * to OutputDebugStringA on Windows and to standard error elsewhere.
+ * to OutputDebugStringA on Windows and to standard error elsewhere, where the
+ * host never waits for it: text standard error does not take at once is
+ * dropped, and the next text that gets through starts with the line
+ * "VeldraDLL - <N> debug lines dropped\n" ("1 debug line" for one).
  */
 VELDRA_API void VELDRA_CALL SetFolderD(const char* Folder, int32_t Code) VELDRA_NOEXCEPT;
 

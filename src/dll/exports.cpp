@@ -16,7 +16,10 @@ using namespace veldra;
 namespace {
 
 // The library's one process-wide workspace: hosts call one export at a time and read its block
-// at a fixed address until their next call. Zero at load (static storage).
+// at a fixed address until their next call. Zero at load (static storage). It takes no lock:
+// overlapping calls of a host that breaks the rule mix their numbers in it, but every index
+// the road through it uses is a count of the call's own or is bounded where it is read back
+// (FindTouchdown's landing record), so no call reaches outside it.
 capi::Workspace Work;
 
 // What testinga returns: 1.0 to 16.0, read-only.

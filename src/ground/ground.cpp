@@ -21,7 +21,10 @@ double SpinAtRecordRpm(double launchSpinRpm, int32_t record, double t) {
 
 Touchdown FindTouchdown(const TrajectoryWorkspace& work, const LaunchData& launch) {
   const TrajectorySample* records = work.Samples.Records;
-  const int32_t landing = work.Events.LandingIndex >= 1 ? work.Events.LandingIndex : kSampleCount - 1;
+  // Read once and bounded: VeldraDLL's one workspace can be rewritten by an overlapping call
+  // (a host against its rules) between two reads, and this index must stay in the records.
+  const int32_t stored = work.Events.LandingIndex;
+  const int32_t landing = stored >= 1 && stored < kSampleCount ? stored : kSampleCount - 1;
   const TrajectorySample& a = records[landing - 1];
   const TrajectorySample& b = records[landing];
   const double f = a.Height > b.Height ? a.Height / (a.Height - b.Height) : 1.0;

@@ -102,9 +102,9 @@ TEST(Allocation, FailingAllocationNeverEscapesAnExport) {
       CalculateTrajectoryMouse(-1, 1.0, 1.0, 0.0, 0.0, 0.0, 0.0, 0.0, 75.0, 0.0);
       AllocationsBeforeFailure = -1;
       if (succeeding == 0) {
-        EXPECT_EQ(BaseFolder, "previous") << "a failed copy keeps the previous folder";
+        EXPECT_EQ(BaseFolder(), "previous") << "a failed copy keeps the previous folder";
       } else {
-        EXPECT_EQ(BaseFolder, folder) << "the copy was made; only the message may be lost";
+        EXPECT_EQ(BaseFolder(), folder) << "the copy was made; only the message may be lost";
       }
       if (code == VELDRA_DEBUG_CODE) {
         EXPECT_NE(lines.find("VeldraDLL -Spin "), std::string::npos)

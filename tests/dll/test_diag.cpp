@@ -37,8 +37,8 @@ const std::string kPrefix = "VeldraDLL - : Set base folder = ";
 
 TEST_F(Diagnostics, SetFolderAloneNeverSwitchesOutputOn) {
   SetFolder("C:\\Games\\Sim\\");
-  EXPECT_EQ(BaseFolder, "C:\\Games\\Sim\\");
-  EXPECT_EQ(DebugEnabled, 0);
+  EXPECT_EQ(BaseFolder(), "C:\\Games\\Sim\\");
+  EXPECT_EQ(DebugEnabled.load(), 0);
   EXPECT_TRUE(Captured.empty());
 }
 
@@ -55,18 +55,18 @@ TEST_F(Diagnostics, DebugCodeSwitchesOnAndAnyOtherCodeOff) {
     Captured.clear();
     SetFolderD("F:/off", code);
     EXPECT_TRUE(Captured.empty()) << "its own folder line is not written, code " << code;
-    EXPECT_EQ(BaseFolder, "F:/off");
-    EXPECT_EQ(DebugEnabled, 0);
+    EXPECT_EQ(BaseFolder(), "F:/off");
+    EXPECT_EQ(DebugEnabled.load(), 0);
   }
 }
 
 TEST_F(Diagnostics, EmptyAndNullFolders) {
   SetFolderD("old", VELDRA_DEBUG_CODE);
   SetFolder("");
-  EXPECT_EQ(BaseFolder, "");
+  EXPECT_EQ(BaseFolder(), "");
   SetFolder("old");
   SetFolder(nullptr);
-  EXPECT_EQ(BaseFolder, "");
+  EXPECT_EQ(BaseFolder(), "");
   SetFolderD(nullptr, VELDRA_DEBUG_CODE);
   ASSERT_EQ(Captured.size(), 5u);
   for (std::size_t i : {1u, 3u, 4u}) EXPECT_EQ(Captured[i], kPrefix + "\n") << i;
@@ -81,9 +81,46 @@ TEST_F(Diagnostics, FoldersAreKeptByteForByte) {
   for (const std::string& folder : {mixed, everyByte, long_}) {
     Captured.clear();
     SetFolder(folder.c_str());
-    EXPECT_EQ(BaseFolder, folder);
+    EXPECT_EQ(BaseFolder(), folder);
     ASSERT_EQ(Captured.size(), 1u) << "one text per message";
-    EXPECT_EQ(Captured[0], kPrefix + folder + "\n");
+  }
+  for (const std::string& folder : {mixed, long_}) {
+    Captured.clear();
+    SetFolder(folder.c_str());
+    EXPECT_EQ(Captured.at(0), kPrefix + folder + "\n") << "no control byte: the line shows it as it is";
+  }
+}
+
+TEST_F(Diagnostics, ControlCharactersInAFolderAreEscapedInItsLine) {
+  const struct {
+    const char* folder;
+    const char* shown;
+  } cases[] = {
+      {"C:/a\nVeldraDLL - : Set base folder = forged", "C:/a\\nVeldraDLL - : Set base folder = forged"},
+      {"\t\r\x1B[2J\x01\x1F\x7F ~", "\\t\\r\\x1B[2J\\x01\\x1F\\x7F ~"},
+      {"D:/\xC2\x9B" "31m\xC2\x80\xC2\x9F\xC2\xA0\xC3\xA9", "D:/\\u009B31m\\u0080\\u009F\xC2\xA0\xC3\xA9"},  // C1 in UTF-8
+      {"C:\\Program Files\\Sim\\x\\", "C:\\Program Files\\Sim\\x\\"},
+      {"E:/\xE9t\xE9/\x80\x9B\xFF\xC2", "E:/\xE9t\xE9/\x80\x9B\xFF\xC2"},  // code-page bytes as they are
+  };
+  SetFolderD("", VELDRA_DEBUG_CODE);
+  for (const auto& c : cases) {
+    Captured.clear();
+    SetFolder(c.folder);
+    EXPECT_EQ(BaseFolder(), c.folder) << "the folder itself is kept byte for byte";
+    ASSERT_EQ(Captured.size(), 1u) << c.shown;
+    EXPECT_EQ(Captured[0], kPrefix + c.shown + "\n");
+  }
+
+  std::string everyByte;
+  for (int b = 1; b <= 0xFF; ++b) everyByte += static_cast<char>(b);
+  Captured.clear();
+  SetFolder(everyByte.c_str());
+  ASSERT_EQ(Captured.size(), 1u);
+  const std::string& line = Captured[0];
+  EXPECT_EQ(line.find('\n'), line.size() - 1) << "one line";
+  for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(line[i]);
+    EXPECT_TRUE(c >= 0x20 && c != 0x7F) << "control byte " << int{c} << " at " << i;
   }
 }
 
@@ -91,7 +128,7 @@ TEST_F(Diagnostics, HostBufferIsNotReferencedAfterTheCall) {
   char buffer[] = "C:/first";
   SetFolder(buffer);
   std::strcpy(buffer, "C:/other");
-  EXPECT_EQ(BaseFolder, "C:/first");
+  EXPECT_EQ(BaseFolder(), "C:/first");
 }
 
 TEST_F(Diagnostics, DebugLogHandsOverSeveralLinesInOneCall) {

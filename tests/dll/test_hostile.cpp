@@ -124,8 +124,8 @@ TEST(Hostile, FoldersAndDebugCodes) {
     for (const char* folder : {static_cast<const char*>(nullptr), "", everyByte.c_str(), huge.c_str()}) {
       Captured.clear();
       SetFolderD(folder, code);
-      EXPECT_EQ(BaseFolder, folder != nullptr ? folder : "");
-      EXPECT_EQ(DebugEnabled, code == VELDRA_DEBUG_CODE ? 1 : 0) << code;
+      EXPECT_EQ(BaseFolder(), folder != nullptr ? folder : "");
+      EXPECT_EQ(DebugEnabled.load(), code == VELDRA_DEBUG_CODE ? 1 : 0) << code;
       EXPECT_EQ(Captured.size(), code == VELDRA_DEBUG_CODE ? 1u : 0u) << code;
     }
   }

@@ -169,7 +169,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
                                               : static_cast<int32_t>(in.Raw(4));
           SetFolderD(null ? nullptr : folder.c_str(), code);
         }
-        if (veldra::BaseFolder != (null ? std::string() : folder)) Fail("folder not stored", 0.0);
+        if (veldra::BaseFolder() != (null ? std::string() : folder)) Fail("folder not stored", 0.0);
         break;
       }
       default: {
