@@ -13,7 +13,12 @@
 //
 // Results: the library returns a pointer into its own block, overwritten by the next shot.
 // The methods here copy the 1280 floats into a TrajectoryResult at once, so a host never keeps
-// a view into the library's memory. Calls must not overlap (one thread at a time).
+// a view into the library's memory.
+//
+// Threads: the exports share that one block and are meant to be called one at a time. The
+// methods here let one export call in at a time and copy the block out before the next may
+// start, so threads may call them freely, one after the other. Native's functions take no
+// such lock; a host calling them must keep its calls from overlapping itself.
 using System;
 using System.Runtime.InteropServices;
 using System.Text;
@@ -45,6 +50,9 @@ namespace Veldra
     public static class VeldraLibrary
     {
         const string Library = "VeldraDLL";
+
+        // Every export call, and the copy of the block it returns, happens under this lock.
+        static readonly object ExportLock = new object();
 
         /// <summary>The code that switches debug output on in SetFolderD.</summary>
         public const int DebugCode = 1447382084; // 0x56454C44
@@ -105,8 +113,11 @@ namespace Veldra
             double windSpeedFtPerS = 0, double windDirectionDeg = 0, double altitudeFt = 0,
             double temperatureF = 75)
         {
-            return ReadBlock(Native.CalculateTrajectory(ballSpeedMph, vlaDeg, hlaDeg, spinRpm, 0,
-                windSpeedFtPerS, windDirectionDeg, 0, 0, altitudeFt, temperatureF, 0, 0, spinAxisDeg));
+            lock (ExportLock)
+            {
+                return ReadBlock(Native.CalculateTrajectory(ballSpeedMph, vlaDeg, hlaDeg, spinRpm, 0,
+                    windSpeedFtPerS, windDirectionDeg, 0, 0, altitudeFt, temperatureF, 0, 0, spinAxisDeg));
+            }
         }
 
         /// <summary>The same shot copied into the caller's block (BlockFloats floats), with no
@@ -118,9 +129,12 @@ namespace Veldra
         {
             if (block == null || block.Length < BlockFloats)
                 throw new ArgumentException("block must hold " + BlockFloats + " floats", "block");
-            Marshal.Copy(Native.CalculateTrajectory(ballSpeedMph, vlaDeg, hlaDeg, spinRpm, 0,
-                windSpeedFtPerS, windDirectionDeg, 0, 0, altitudeFt, temperatureF, 0, 0, spinAxisDeg),
-                block, 0, BlockFloats);
+            lock (ExportLock)
+            {
+                Marshal.Copy(Native.CalculateTrajectory(ballSpeedMph, vlaDeg, hlaDeg, spinRpm, 0,
+                    windSpeedFtPerS, windDirectionDeg, 0, 0, altitudeFt, temperatureF, 0, 0, spinAxisDeg),
+                    block, 0, BlockFloats);
+            }
         }
 
         /// <summary>A mouse-played shot of club 0..26 (see ClubCodes); an index outside gives no points.</summary>
@@ -129,13 +143,20 @@ namespace Veldra
             double hlaDeg = 0, double windSpeedFtPerS = 0, double windDirectionDeg = 0,
             double altitudeFt = 0, double temperatureF = 75, double spinAxisDeg = 0)
         {
-            return ReadBlock(Native.CalculateTrajectoryMouse(clubIndex, power, launchFactor,
-                launchOffsetDeg, hlaDeg, windSpeedFtPerS, windDirectionDeg, altitudeFt,
-                temperatureF, spinAxisDeg));
+            lock (ExportLock)
+            {
+                return ReadBlock(Native.CalculateTrajectoryMouse(clubIndex, power, launchFactor,
+                    launchOffsetDeg, hlaDeg, windSpeedFtPerS, windDirectionDeg, altitudeFt,
+                    temperatureF, spinAxisDeg));
+            }
         }
 
         /// <summary>Stores the folder bytes unchanged (up to the first NUL).</summary>
-        public static void SetFolder(byte[] folder) { Native.SetFolder(NulTerminated(folder)); }
+        public static void SetFolder(byte[] folder)
+        {
+            byte[] terminated = NulTerminated(folder);
+            lock (ExportLock) Native.SetFolder(terminated);
+        }
 
         /// <summary>Stores the folder as UTF-8 bytes.</summary>
         public static void SetFolder(string folder) { SetFolder(Encoding.UTF8.GetBytes(folder)); }
@@ -143,7 +164,8 @@ namespace Veldra
         /// <summary>Stores the folder and switches debug output on (true) or off.</summary>
         public static void SetFolderD(byte[] folder, bool debug)
         {
-            Native.SetFolderD(NulTerminated(folder), debug ? DebugCode : 0);
+            byte[] terminated = NulTerminated(folder);
+            lock (ExportLock) Native.SetFolderD(terminated, debug ? DebugCode : 0);
         }
 
         public static void SetFolderD(string folder, bool debug) { SetFolderD(Encoding.UTF8.GetBytes(folder), debug); }

@@ -3,6 +3,7 @@
 // compares what reaches it byte for byte.
 using System;
 using System.Text;
+using System.Threading;
 using Veldra;
 
 static class VeldraTests
@@ -53,10 +54,42 @@ static class VeldraTests
         VeldraLibrary.SetFolderD("E:/must not appear", false);
         VeldraLibrary.SetFolder("E:/must not appear either");
 
+        Threads();
+
         HeaderTests.Run(args[0]);
         VeldraCoreTests.Run();
 
         Console.WriteLine(Expect.Failures == 0 ? "csharp binding: all checks passed" : "csharp binding: FAILED");
         return Expect.Failures == 0 ? 0 : 1;
+    }
+
+    // The methods may be called from any thread: each shot's result is its own, computed alone
+    // or among others, and two threads storing folders at once corrupt nothing.
+    static void Threads()
+    {
+        const int Shots = 200;
+        var alone = new TrajectoryResult[Shots];
+        for (int i = 0; i < Shots; ++i) alone[i] = VeldraLibrary.CalculateTrajectory(100 + i % 70, 5 + i % 30, i % 9 - 4, 2000 + 37 * i, i % 11 - 5);
+        int wrong = 0;
+        var threads = new Thread[6];
+        for (int t = 0; t < 4; ++t)
+        {
+            int thread = t;
+            threads[t] = new Thread(() =>
+            {
+                for (int n = 0; n < Shots; ++n)
+                {
+                    int i = (n * 7 + thread * 37) % Shots;
+                    TrajectoryResult shot = VeldraLibrary.CalculateTrajectory(100 + i % 70, 5 + i % 30, i % 9 - 4, 2000 + 37 * i, i % 11 - 5);
+                    if (shot.Carry != alone[i].Carry || shot.Points[150].Lateral != alone[i].Points[150].Lateral)
+                        Interlocked.Increment(ref wrong);
+                }
+            });
+        }
+        threads[4] = new Thread(() => { for (int i = 0; i < 20000; ++i) VeldraLibrary.SetFolder(i % 2 == 0 ? "C:/Sim/" : new string('f', 300)); });
+        threads[5] = new Thread(() => { for (int i = 0; i < 20000; ++i) VeldraLibrary.SetFolderD(i % 2 == 0 ? "" : "D:/Golf/", false); });
+        foreach (Thread thread in threads) thread.Start();
+        foreach (Thread thread in threads) thread.Join();
+        Check(wrong == 0, wrong + " of " + 4 * Shots + " shots on 4 threads differ from the shot alone");
     }
 }

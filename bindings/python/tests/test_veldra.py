@@ -115,6 +115,40 @@ class Threads(unittest.TestCase):
         self.assertEqual(len(wrong), 0, f"{len(wrong)} of {8 * len(shots)} results differ from the shot alone")
 
 
+class FolderThreads(unittest.TestCase):
+    """Two threads storing folders at once, with debug output on: through the module, which lets
+    one call in at a time, and straight through the exports, which must be safe by themselves."""
+
+    FOLDERS = (b"", b"C:/Sim/", b"D:/" + b"f" * 300)
+    CALLS = 20000
+
+    def _two_threads(self, store):
+        def work(thread):
+            for i in range(self.CALLS):
+                store(self.FOLDERS[(i + thread) % len(self.FOLDERS)])
+
+        with CapturedStderr() as captured:
+            veldra.set_debug(True, b"")
+            threads = [threading.Thread(target=work, args=(t,)) for t in range(2)]
+            for thread in threads:
+                thread.start()
+            for thread in threads:
+                thread.join()
+            veldra.set_debug(False, b"")
+        lines = captured.bytes.split(b"\n")
+        self.assertEqual(lines.pop(), b"", "the text ends with a newline")
+        expected = {b"VeldraDLL - : Set base folder = " + folder for folder in self.FOLDERS}
+        strange = [line for line in lines if line not in expected]
+        self.assertEqual(strange[:3], [], f"{len(strange)} of {len(lines)} lines name no stored folder")
+        self.assertEqual(len(lines), 1 + 2 * self.CALLS)
+
+    def test_set_folder_on_two_threads(self):
+        self._two_threads(veldra.set_folder)
+
+    def test_the_export_itself_on_two_threads(self):
+        self._two_threads(veldra.load().SetFolder)
+
+
 class LibrarySearch(unittest.TestCase):
     """Where the module looks for the library: beside itself, VELDRA_LIBRARY, the system.
 
