@@ -11,11 +11,13 @@ fi
 # the library does. It runs in every other build, the sanitizers' included.
 timed='Misuse.DebugOutputNobodyReadsNeverBlocksTheHost'
 echo "valgrind.sh: SKIPPED under memcheck: $timed (a 60 s time bound; it runs in the other builds)"
+# --fair-sched: memcheck runs one thread at a time, and without a queue the tests' threads that
+# call exports until the shots are done can keep the shots' threads waiting for minutes.
 for test in "$build/tests/veldra_tests"; do
-  valgrind --tool=memcheck --error-exitcode=1 --leak-check=full --errors-for-leak-kinds=definite \
+  valgrind --tool=memcheck --fair-sched=yes --error-exitcode=1 --leak-check=full --errors-for-leak-kinds=definite \
     --quiet "$test" --gtest_brief=1 --gtest_filter="-$timed"
 done
 # The core's C host: workspaces straight from malloc, never initialised by the host.
-valgrind --tool=memcheck --error-exitcode=1 --leak-check=full --errors-for-leak-kinds=definite \
+valgrind --tool=memcheck --fair-sched=yes --error-exitcode=1 --leak-check=full --errors-for-leak-kinds=definite \
   --quiet "$build/tests/veldra_core_host"
 echo "valgrind.sh: memcheck clean"
