@@ -121,6 +121,11 @@ extern "C" {
 /* The workspace is in use by a computation on another thread; nothing was
  * computed or read. */
 #define VELDRA_ERROR_BUSY 12
+/* A terrain callback failed, or reported ground the library cannot use (a
+ * height or normal not finite, a normal that does not point up, a surface
+ * outside its ranges). The block is written; the result is not, and the
+ * workspace holds no path. */
+#define VELDRA_ERROR_TERRAIN 13
 
 /* A short English text for a status ("out of range"); never NULL, static storage. */
 VELDRA_CORE_API const char *VELDRA_CORE_CALL veldra_status_text(int status);
@@ -142,6 +147,8 @@ VELDRA_CORE_API const char *VELDRA_CORE_CALL veldra_status_text(int status);
 #define VELDRA_STRUCT_FIT_SHOT 12
 #define VELDRA_STRUCT_FIT_OPTIONS 13
 #define VELDRA_STRUCT_FIT_REPORT 14
+#define VELDRA_STRUCT_TERRAIN 15
+#define VELDRA_STRUCT_TERRAIN_SAMPLE 16
 
 /*
  * Fills struct_size bytes at value with the defaults of the struct of that
@@ -256,7 +263,10 @@ typedef struct veldra_range {
 #define VELDRA_INPUT_LAUNCH_FACTOR 11 /* mouse swing: 0 to 2 */
 #define VELDRA_INPUT_LAUNCH_OFFSET 12 /* mouse swing: -30 to 30 deg */
 #define VELDRA_INPUT_STIMP 13         /* green speed: 4 to 16 ft */
-#define VELDRA_INPUT_COUNT 14
+#define VELDRA_INPUT_LANDING_HEIGHT 14 /* terrain: -500 to 500 ft */
+#define VELDRA_INPUT_SLOPE 15          /* terrain: 0 to 40 % */
+#define VELDRA_INPUT_SLOPE_DIRECTION 16 /* terrain: -360 to 360 deg */
+#define VELDRA_INPUT_COUNT 17
 
 /* The range of input VELDRA_INPUT_*; NULL for an index outside 0..VELDRA_INPUT_COUNT - 1.
  * Static storage. */
@@ -433,6 +443,70 @@ VELDRA_CORE_API int VELDRA_CORE_CALL veldra_surface_get(const veldra_surface *su
 VELDRA_CORE_API int VELDRA_CORE_CALL veldra_surface_set(veldra_surface *surface,
                                                         const char *parameter, double value);
 
+/* ---------------------------------------------------------------- terrain */
+
+/*
+ * The ground a shot lands on. Two kinds:
+ *
+ * VELDRA_TERRAIN_PLANE: a landing plane. The flight lands where it comes down
+ * through landing_height_ft above the tee (negative: below it), on the way
+ * down: a flight that never rises to that height does not land. The ground
+ * there is a plane through the touchdown that falls slope_pct per cent (rise
+ * over run times 100) toward slope_direction_deg, measured from the target
+ * line: 0 falls away from the tee, 90 to the right, 180 rises away from the
+ * tee (falls toward it), 270 to the left. The defaults (all 0) are the level
+ * ground at the tee's height that every 2.0 shot had. A landing given directly
+ * (veldra_bounce) is the pitch mark, on the plane.
+ *
+ * VELDRA_TERRAIN_CALLBACK: the host's own ground (a course mesh, a
+ * heightfield). callback(user, downrange_yd, lateral_yd, sample) reports the
+ * ground at a point of the shot's frame; the tee is at (0, 0) and the heights
+ * are relative to it. The flight lands at the first record (0.01 s apart) at
+ * or below the ground while falling, once it has been at or above it; on the
+ * ground the ball bounces and rolls on the reported heights, normals and
+ * surfaces. The library calls it on the computing thread, during veldra_shot,
+ * veldra_shots and veldra_bounce only: for the records of the descent, then a
+ * few times per step on the ground (a few thousand calls a shot). Before each
+ * call sample holds the defaults (height 0, normal straight up, surface NULL)
+ * and the library's struct_size: write the members your header declares. It
+ * returns 0, or anything else for ground it cannot report (the shot then fails
+ * with VELDRA_ERROR_TERRAIN). It must not throw or longjmp through the
+ * library, nor call into the same workspace.
+ */
+#define VELDRA_TERRAIN_PLANE 0
+#define VELDRA_TERRAIN_CALLBACK 1
+
+/* The ground at one point, as a terrain callback reports it. */
+typedef struct veldra_terrain_sample {
+  uint32_t struct_size;
+  double height_yd;              /* above the tee, negative below (0) */
+  double normal[3];              /* upward normal (downrange, up, lateral), any length, up
+                                    above 0 ({0, 1, 0}) */
+  const veldra_surface *surface; /* the surface there (read during the call); NULL: the
+                                    shot's own (NULL) */
+} veldra_terrain_sample;
+
+VELDRA_DEFAULT_FUNCTION(terrain_sample, VELDRA_STRUCT_TERRAIN_SAMPLE)
+
+typedef int(VELDRA_CORE_CALL *veldra_terrain_callback)(void *user, double downrange_yd,
+                                                 double lateral_yd,
+                                                 veldra_terrain_sample *sample);
+
+typedef struct veldra_terrain {
+  uint32_t struct_size;
+  int kind;                   /* VELDRA_TERRAIN_PLANE or VELDRA_TERRAIN_CALLBACK (PLANE) */
+  double landing_height_ft;   /* plane: the landing's height above the tee (0; a green 30 ft
+                                 up: 30) */
+  double slope_pct;           /* plane: its grade, 0 to 40 (0; a green: 1 to 3, a fairway
+                                 up to 10) */
+  double slope_direction_deg; /* plane: where it falls, from the target line (0 away from the
+                                 tee, 90 right) */
+  veldra_terrain_callback callback; /* callback: the host's ground (NULL) */
+  void *user;                 /* callback: passed to it unchanged (NULL) */
+} veldra_terrain;
+
+VELDRA_DEFAULT_FUNCTION(terrain, VELDRA_STRUCT_TERRAIN)
+
 /* ---------------------------------------------------------------- shots */
 
 /* The block: 1280 floats, laid out as block.h's VELDRA_* offsets say (the same
@@ -448,6 +522,8 @@ typedef struct veldra_shot_input {
   veldra_conditions conditions;   /* veldra_default_conditions() */
   const veldra_table *table;      /* the correction table; NULL: the built-in one */
   const veldra_surface *surface;  /* the ground after the landing; NULL: the flight only */
+  const veldra_terrain *terrain;  /* where the ball lands; NULL: level ground at the tee's
+                                     height */
 } veldra_shot_input;
 
 VELDRA_DEFAULT_FUNCTION(shot_input, VELDRA_STRUCT_SHOT_INPUT)
@@ -468,7 +544,12 @@ typedef struct veldra_ground {
 VELDRA_DEFAULT_FUNCTION(ground, VELDRA_STRUCT_GROUND)
 
 /* What a shot did: the block's summary and the metrics of its flight. Every
- * quantity is also listed by veldra_result_field, under its member's name. */
+ * quantity is also listed by veldra_result_field, under its member's name.
+ * With a terrain the landing is where the flight meets it: landed, carry_yd,
+ * landing_lateral_yd, hang_time_s, descent_deg, landing_speed_mph,
+ * landing_spin_rpm and landing_downrange_yd are read at that landing record
+ * the way the block reads them at the tee's height, while the block itself
+ * stays the flight the exports compute (its summary at the tee's height). */
 typedef struct veldra_shot_result {
   uint32_t struct_size;
   int landed;                  /* 1 when the flight came down within its 19.99 s */
@@ -488,6 +569,12 @@ typedef struct veldra_shot_result {
   double landing_downrange_yd; /* downrange coordinate at the landing record, where carry is read
                                   (carry is the distance from the tee: a 30-yd fade carries
                                   223.52 and lands at 221.34 downrange) */
+  double landing_height_yd;    /* the ground's height above the tee at the touchdown (0 on
+                                  level ground) */
+  double rest_height_yd;       /* the ground's height where the ball stopped (ground computed) */
+  int at_rest;                 /* 1 when the ground phase ended with the ball at rest; 0 when
+                                  its 60 s ran out with the ball still rolling (down a slope
+                                  steeper than the surface holds) or no ground phase ran */
 } veldra_shot_result;
 
 VELDRA_DEFAULT_FUNCTION(shot_result, VELDRA_STRUCT_SHOT_RESULT)
@@ -632,6 +719,7 @@ typedef struct veldra_landing {
   double speed_mph;  /* ball speed at the touchdown (a drive: about 60) */
   double angle_deg;  /* below the horizontal (a drive: about 40; a wedge 50) */
   double spin_rpm;   /* backspin positive, topspin negative (a drive: 2500) */
+  const veldra_terrain *terrain; /* the ground at the pitch mark; NULL: level */
 } veldra_landing;
 
 /* Defaults: a drive's landing, 60 mph at 40 deg with 2500 rpm. */

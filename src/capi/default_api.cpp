@@ -46,6 +46,8 @@ VELDRA_CORE_API int VELDRA_CORE_CALL veldra_defaults(int kind, void* value, size
     case VELDRA_STRUCT_FIT_SHOT: return Fill<veldra_fit_shot>(value, struct_size);
     case VELDRA_STRUCT_FIT_OPTIONS: return Fill<veldra_fit_options>(value, struct_size);
     case VELDRA_STRUCT_FIT_REPORT: return Fill<veldra_fit_report>(value, struct_size);
+    case VELDRA_STRUCT_TERRAIN: return Fill<veldra_terrain>(value, struct_size);
+    case VELDRA_STRUCT_TERRAIN_SAMPLE: return Fill<veldra_terrain_sample>(value, struct_size);
     default: return VELDRA_ERROR_OUT_OF_RANGE;
   }
 }

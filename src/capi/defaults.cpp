@@ -61,6 +61,7 @@ veldra_shot_input Default<veldra_shot_input>() {
   input.conditions = Default<veldra_conditions>();
   input.table = nullptr;
   input.surface = nullptr;
+  input.terrain = nullptr;
   return input;
 }
 
@@ -87,6 +88,7 @@ veldra_landing Default<veldra_landing>() {
   landing.speed_mph = 60.0;
   landing.angle_deg = 40.0;
   landing.spin_rpm = 2500.0;
+  landing.terrain = nullptr;
   return landing;
 }
 
@@ -126,6 +128,23 @@ veldra_fit_options Default<veldra_fit_options>() {
 template <>
 veldra_fit_report Default<veldra_fit_report>() {
   return Sized<veldra_fit_report>();
+}
+
+template <>
+veldra_terrain Default<veldra_terrain>() {
+  veldra_terrain terrain = Sized<veldra_terrain>();
+  terrain.kind = VELDRA_TERRAIN_PLANE;
+  terrain.callback = nullptr;
+  terrain.user = nullptr;
+  return terrain;
+}
+
+template <>
+veldra_terrain_sample Default<veldra_terrain_sample>() {
+  veldra_terrain_sample sample = Sized<veldra_terrain_sample>();
+  sample.normal[1] = 1.0;
+  sample.surface = nullptr;
+  return sample;
 }
 
 }  // namespace capi

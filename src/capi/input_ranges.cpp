@@ -21,6 +21,9 @@ const veldra_range kRanges[VELDRA_INPUT_COUNT] = {
     {"launch_factor", "launch factor", "", 0.0, 2.0},
     {"launch_offset_deg", "launch offset", "deg", -30.0, 30.0},
     {"stimp_ft", "green speed (Stimpmeter)", "ft", 4.0, 16.0},
+    {"landing_height_ft", "landing height", "ft", -500.0, 500.0},
+    {"slope_pct", "slope", "%", 0.0, 40.0},
+    {"slope_direction_deg", "slope direction", "deg", -360.0, 360.0},
 };
 
 // Inside the range; NaN is not.

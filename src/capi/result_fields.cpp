@@ -63,6 +63,12 @@ const ResultField kFields[] = {
      Kind::Double},
     {{"bounces", "bounces", "", 0.0, kUnbounded}, VELDRA_GROUND(bounces), Kind::Int},
     {{"spun_back", "spun back", "", 0.0, 1.0}, VELDRA_GROUND(spun_back), Kind::Int},
+    // Later members at the end, so that an index a host holds keeps its meaning.
+    {{"landing_height_yd", "landing height", "yd", -kUnbounded, kUnbounded},
+     VELDRA_RESULT(landing_height_yd), Kind::Double},
+    {{"rest_height_yd", "rest height", "yd", -kUnbounded, kUnbounded},
+     VELDRA_RESULT(rest_height_yd), Kind::Double},
+    {{"at_rest", "at rest", "", 0.0, 1.0}, VELDRA_RESULT(at_rest), Kind::Int},
 };
 
 #undef VELDRA_RESULT

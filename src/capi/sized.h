@@ -44,7 +44,7 @@ VELDRA_LAYOUT(veldra_surface, VELDRA_SPAN(veldra_surface, name),
               VELDRA_SPAN(veldra_surface, parameters));
 VELDRA_LAYOUT(veldra_shot_input, VELDRA_SPAN(veldra_shot_input, launch),
               VELDRA_SPAN(veldra_shot_input, conditions), VELDRA_SPAN(veldra_shot_input, table),
-              VELDRA_SPAN(veldra_shot_input, surface));
+              VELDRA_SPAN(veldra_shot_input, surface), VELDRA_SPAN(veldra_shot_input, terrain));
 VELDRA_LAYOUT(veldra_ground, VELDRA_SPAN(veldra_ground, computed),
               VELDRA_SPAN(veldra_ground, roll_yd), VELDRA_SPAN(veldra_ground, total_yd),
               VELDRA_SPAN(veldra_ground, rest_downrange_yd),
@@ -65,7 +65,10 @@ VELDRA_LAYOUT(veldra_shot_result, VELDRA_SPAN(veldra_shot_result, landed),
               VELDRA_SPAN(veldra_shot_result, landing_spin_rpm),
               VELDRA_SPAN(veldra_shot_result, correction_factor),
               VELDRA_SPAN(veldra_shot_result, ground),
-              VELDRA_SPAN(veldra_shot_result, landing_downrange_yd));
+              VELDRA_SPAN(veldra_shot_result, landing_downrange_yd),
+              VELDRA_SPAN(veldra_shot_result, landing_height_yd),
+              VELDRA_SPAN(veldra_shot_result, rest_height_yd),
+              VELDRA_SPAN(veldra_shot_result, at_rest));
 VELDRA_LAYOUT(veldra_path_point, VELDRA_SPAN(veldra_path_point, phase),
               VELDRA_SPAN(veldra_path_point, time_s), VELDRA_SPAN(veldra_path_point, downrange_yd),
               VELDRA_SPAN(veldra_path_point, height_yd), VELDRA_SPAN(veldra_path_point, lateral_yd),
@@ -74,7 +77,16 @@ VELDRA_LAYOUT(veldra_path_point, VELDRA_SPAN(veldra_path_point, phase),
               VELDRA_SPAN(veldra_path_point, lateral_velocity_yd_s),
               VELDRA_SPAN(veldra_path_point, speed_mph), VELDRA_SPAN(veldra_path_point, spin_rpm));
 VELDRA_LAYOUT(veldra_landing, VELDRA_SPAN(veldra_landing, speed_mph),
-              VELDRA_SPAN(veldra_landing, angle_deg), VELDRA_SPAN(veldra_landing, spin_rpm));
+              VELDRA_SPAN(veldra_landing, angle_deg), VELDRA_SPAN(veldra_landing, spin_rpm),
+              VELDRA_SPAN(veldra_landing, terrain));
+VELDRA_LAYOUT(veldra_terrain, VELDRA_SPAN(veldra_terrain, kind),
+              VELDRA_SPAN(veldra_terrain, landing_height_ft),
+              VELDRA_SPAN(veldra_terrain, slope_pct),
+              VELDRA_SPAN(veldra_terrain, slope_direction_deg),
+              VELDRA_SPAN(veldra_terrain, callback), VELDRA_SPAN(veldra_terrain, user));
+VELDRA_LAYOUT(veldra_terrain_sample, VELDRA_SPAN(veldra_terrain_sample, height_yd),
+              VELDRA_SPAN(veldra_terrain_sample, normal),
+              VELDRA_SPAN(veldra_terrain_sample, surface));
 VELDRA_LAYOUT(veldra_swing, VELDRA_SPAN(veldra_swing, club_index), VELDRA_SPAN(veldra_swing, power),
               VELDRA_SPAN(veldra_swing, launch_factor),
               VELDRA_SPAN(veldra_swing, launch_offset_deg), VELDRA_SPAN(veldra_swing, hla_deg),
@@ -143,6 +155,8 @@ template <> veldra_draws Default<veldra_draws>();
 template <> veldra_fit_shot Default<veldra_fit_shot>();
 template <> veldra_fit_options Default<veldra_fit_options>();
 template <> veldra_fit_report Default<veldra_fit_report>();
+template <> veldra_terrain Default<veldra_terrain>();
+template <> veldra_terrain_sample Default<veldra_terrain_sample>();
 
 // Reads a host's struct over T's defaults: false when its size cannot be placed.
 template <class T>

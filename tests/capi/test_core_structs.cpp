@@ -95,7 +95,7 @@ TEST(StructSize, DefaultsFillOnlyTheSizeTheCallerDeclares) {
             VELDRA_ERROR_STRUCT_SIZE)
       << "inside a member";
   EXPECT_EQ(veldra_defaults(0, memory, sizeof(veldra_launch)), VELDRA_ERROR_OUT_OF_RANGE);
-  EXPECT_EQ(veldra_defaults(VELDRA_STRUCT_FIT_REPORT + 1, memory, sizeof(veldra_launch)),
+  EXPECT_EQ(veldra_defaults(VELDRA_STRUCT_TERRAIN_SAMPLE + 1, memory, sizeof(veldra_launch)),
             VELDRA_ERROR_OUT_OF_RANGE);
   EXPECT_EQ(memory[0], 0x5A);
   EXPECT_EQ(veldra_defaults(VELDRA_STRUCT_LAUNCH, nullptr, sizeof(veldra_launch)),
@@ -317,7 +317,10 @@ TEST(ResultFields, OneNamedListCoversEveryQuantityOfTheResult) {
                  {"rest_lateral_yd", r.ground.rest_lateral_yd},
                  {"time_to_rest_s", r.ground.time_to_rest_s},
                  {"bounces", 1.0 * r.ground.bounces},
-                 {"spun_back", 1.0 * r.ground.spun_back}};
+                 {"spun_back", 1.0 * r.ground.spun_back},
+                 {"landing_height_yd", r.landing_height_yd},
+                 {"rest_height_yd", r.rest_height_yd},
+                 {"at_rest", 1.0 * r.at_rest}};
   std::set<std::string> listed;
   int count = 0;
   for (; veldra_result_field(count) != nullptr; ++count) {
