@@ -241,7 +241,8 @@ void ComputeGroundPhase(const Touchdown& touchdown, const FlightConditions& air,
   const double landingX = runX, landingZ = runZ;
   BounceState ball = {horizontal, touchdown.VerticalVelocity, touchdown.BackspinRadPerSecond};
   const double lowestHopSpeed = std::sqrt(2.0 * kGravityMetresPerSecond2 * kLowestHopMetres);
-  bool onGround = -ball.w < lowestHopSpeed;
+  // Every landing meets the turf: one too flat to hop still takes the impact, then runs.
+  bool onGround = !(ball.w < 0.0);
   while (!onGround && out.Bounces < kMostBounces) {
     ball = Bounce(ball, surface);
     if (++out.Bounces == 1) out.FirstBounceSpinRpm = ball.omega * kRpmPerRadPerSecond;
