@@ -443,6 +443,17 @@ VELDRA_CORE_API int VELDRA_CORE_CALL veldra_surface_get(const veldra_surface *su
 VELDRA_CORE_API int VELDRA_CORE_CALL veldra_surface_set(veldra_surface *surface,
                                                         const char *parameter, double value);
 
+/* Whether a surface lies outside what its sources validated: a green's
+ * reading outside 10-12 ft (stimp_ft 0: the default reading), a parameter
+ * outside the span of the named surfaces fitted to published figures, or the
+ * rough, whose values have no published source. Returns 1 and writes the
+ * finding to text as a NUL-terminated message, truncated to capacity; 0 and an
+ * empty text when inside. NULL surface (or NULL text with a capacity):
+ * VELDRA_ERROR_NULL_ARGUMENT. */
+VELDRA_CORE_API int VELDRA_CORE_CALL veldra_surface_caution(const veldra_surface *surface,
+                                                            double stimp_ft, char *text,
+                                                            size_t capacity);
+
 /* ---------------------------------------------------------------- terrain */
 
 /*
@@ -890,6 +901,8 @@ typedef const veldra_range *(VELDRA_CORE_CALL *veldra_surface_parameter_fn)(int)
 typedef int(VELDRA_CORE_CALL *veldra_surface_get_fn)(const veldra_surface *, const char *,
                                                      double *);
 typedef int(VELDRA_CORE_CALL *veldra_surface_set_fn)(veldra_surface *, const char *, double);
+typedef int(VELDRA_CORE_CALL *veldra_surface_caution_fn)(const veldra_surface *, double, char *,
+                                                         size_t);
 typedef int(VELDRA_CORE_CALL *veldra_shot_fn)(void *, const veldra_shot_input *, float *,
                                               veldra_shot_result *);
 typedef int(VELDRA_CORE_CALL *veldra_shots_fn)(void *, size_t, const veldra_shot_input *, float *,

@@ -90,6 +90,15 @@ VELDRA_CORE_API int VELDRA_CORE_CALL veldra_surface_set(veldra_surface* surface,
   return StatusOf(status);
 }
 
+VELDRA_CORE_API int VELDRA_CORE_CALL veldra_surface_caution(const veldra_surface* surface, double stimp_ft,
+                                                            char* text, size_t capacity) {
+  if (surface == nullptr) return VELDRA_ERROR_NULL_ARGUMENT;
+  if (text == nullptr && capacity > 0) return VELDRA_ERROR_NULL_ARGUMENT;
+  veldra_surface full;
+  if (!ReadSized(surface, full)) return VELDRA_ERROR_STRUCT_SIZE;
+  return Guarded([&] { return SurfaceCaution(Load(full), stimp_ft, text, capacity) ? 1 : 0; });
+}
+
 VELDRA_CORE_API int VELDRA_CORE_CALL veldra_bounce(void* workspace, const veldra_landing* landing,
                                                    const veldra_conditions* conditions,
                                                    const veldra_surface* surface,

@@ -467,7 +467,8 @@ void ComputeGroundPhase(const Touchdown& touchdown, const FlightConditions& air,
   const GroundSample* contact = &ground.At(downrange, lateral);
   Local local = LocalOf(velocity, NormalOf(*contact), Vec{runX, 0.0, runZ});
   const double lowestHopSpeed = std::sqrt(2.0 * kGravityMetresPerSecond2 * kLowestHopMetres);
-  bool onGround = -local.w < lowestHopSpeed;
+  // Every landing meets the turf: one too flat to hop still takes the impact, then runs.
+  bool onGround = !(local.w < 0.0);
   // The velocity the ball takes to the ground with: the last bounce's along the ground (or the
   // touchdown's when it came down too softly to bounce at all).
   Vec run = local.u * local.tangent;

@@ -1,6 +1,7 @@
 #include "ground/surfaces.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "constants.h"
@@ -150,6 +151,62 @@ SurfaceStatus SetSurfaceParameter(SurfaceParameters& surface, int index, double 
 
 SurfaceStatus SetSurfaceParameter(SurfaceParameters& surface, const char* key, double value) {
   return SetSurfaceParameter(surface, SurfaceParameterIndex(key), value);
+}
+
+namespace {
+
+// The span of each parameter over the surfaces whose values were fitted to published figures:
+// the fairways, and both greens at the ends of the validated readings. The rough is not among
+// them. Taken from the table itself, so that a change of a value moves its span with it.
+struct ValidatedSpans {
+  double low[kSurfaceParameterCount], high[kSurfaceParameterCount];
+  ValidatedSpans() {
+    const SurfaceParameters greens[] = {
+        GreenSurface(kValidatedStimpMinFeet, true), GreenSurface(kValidatedStimpMaxFeet, true),
+        GreenSurface(kValidatedStimpMinFeet, false), GreenSurface(kValidatedStimpMaxFeet, false)};
+    for (int i = 0; i < kSurfaceParameterCount; ++i) {
+      low[i] = INFINITY, high[i] = -INFINITY;
+      auto widen = [&](const SurfaceParameters& s) {
+        low[i] = std::fmin(low[i], s.*kFields[i]);
+        high[i] = std::fmax(high[i], s.*kFields[i]);
+      };
+      for (const SurfaceParameters& s : NamedSurfaces) {
+        if (std::strcmp(s.Name, "rough") != 0) widen(s);
+      }
+      for (const SurfaceParameters& s : greens) widen(s);
+    }
+  }
+};
+
+}  // namespace
+
+bool SurfaceCaution(const SurfaceParameters& surface, double stimpFeet, char* text, unsigned long capacity) {
+  static const ValidatedSpans spans;
+  char message[160] = "";
+  if (std::strcmp(surface.Name, "rough") == 0) {
+    std::snprintf(message, sizeof message, "the rough's values have no published source");
+  } else if (IsGreenName(surface.Name) &&
+             !((stimpFeet == 0.0 ? kDefaultStimpFeet : stimpFeet) >= kValidatedStimpMinFeet &&
+               (stimpFeet == 0.0 ? kDefaultStimpFeet : stimpFeet) <= kValidatedStimpMaxFeet)) {
+    std::snprintf(message, sizeof message, "Stimp %g ft is outside the %g-%g ft the bounce measurements cover",
+                  stimpFeet, kValidatedStimpMinFeet, kValidatedStimpMaxFeet);
+  } else {
+    for (int i = 0; i < kSurfaceParameterCount; ++i) {
+      const double value = surface.*kFields[i];
+      // A green's rolling resistance follows from its reading, checked above.
+      if (IsGreenName(surface.Name) && std::strcmp(SurfaceParameterRange(i)->name, "rolling_resistance") == 0) continue;
+      if (!(value >= spans.low[i] && value <= spans.high[i])) {
+        std::snprintf(message, sizeof message, "%s %g is outside the %g-%g the named surfaces were fitted in",
+                      SurfaceParameterRange(i)->name, value, spans.low[i], spans.high[i]);
+        break;
+      }
+    }
+  }
+  if (capacity > 0 && text != nullptr) {
+    std::strncpy(text, message, capacity - 1);
+    text[capacity - 1] = '\0';
+  }
+  return message[0] != '\0';
 }
 
 }  // namespace veldra

@@ -509,6 +509,49 @@ TEST(CoreMouse, ClubCodesAndIndicesRoundTrip) {
   EXPECT_EQ(veldra_club_code(VELDRA_CORE_CLUB_COUNT), nullptr);
 }
 
+TEST(CoreSurfaces, CautionOutsideWhatTheSourcesValidated) {
+  const struct {
+    const char* name;
+    double stimpFeet;
+    const char* parameter;  // overridden to value when not null
+    double value;
+    const char* says;       // a part of the caution, or null for none
+  } cases[] = {
+      {"fairway", 0.0, nullptr, 0.0, nullptr},
+      {"fairway-firm", 0.0, nullptr, 0.0, nullptr},
+      {"fairway-soft", 0.0, nullptr, 0.0, nullptr},
+      {"green", 0.0, nullptr, 0.0, nullptr},  // the default 10 ft
+      {"green-soft", 12.0, nullptr, 0.0, nullptr},
+      {"green", 14.0, nullptr, 0.0, "Stimp 14 ft is outside the 10-12 ft"},
+      {"green-soft", 8.0, nullptr, 0.0, "Stimp 8 ft is outside the 10-12 ft"},
+      {"rough", 0.0, nullptr, 0.0, "no published source"},
+      {"fairway", 0.0, "rolling_resistance", 0.01, "rolling_resistance 0.01 is outside"},
+      {"fairway", 0.0, "friction", 1.9, "friction 1.9 is outside"},
+      {"green", 11.0, "rolling_resistance", 0.01, nullptr},  // a green's follows from its reading
+  };
+  for (const auto& c : cases) {
+    veldra_surface surface = {sizeof(veldra_surface)};
+    ASSERT_EQ(veldra_surface_named(c.name, c.stimpFeet, &surface), VELDRA_OK) << c.name;
+    if (c.parameter) ASSERT_EQ(veldra_surface_set(&surface, c.parameter, c.value), VELDRA_OK) << c.parameter;
+    char text[128] = "untouched";
+    const int status = veldra_surface_caution(&surface, c.stimpFeet, text, sizeof text);
+    if (c.says) {
+      EXPECT_EQ(status, 1) << c.name << ": " << text;
+      EXPECT_NE(std::strstr(text, c.says), nullptr) << c.name << ": " << text;
+    } else {
+      EXPECT_EQ(status, 0) << c.name << ": " << text;
+      EXPECT_STREQ(text, "") << c.name;
+    }
+  }
+  // Truncated to the capacity, always terminated; no text at all with none.
+  veldra_surface rough = {sizeof(veldra_surface)};
+  ASSERT_EQ(veldra_surface_named("rough", 0.0, &rough), VELDRA_OK);
+  char small[8];
+  EXPECT_EQ(veldra_surface_caution(&rough, 0.0, small, sizeof small), 1);
+  EXPECT_STREQ(small, "the rou");
+  EXPECT_EQ(veldra_surface_caution(&rough, 0.0, nullptr, 0), 1);
+}
+
 TEST(CoreSurfaces, NamesParametersAndGreensByStimp) {
   for (int i = 0; veldra_surface_name(i) != nullptr; ++i) {
     veldra_surface surface = veldra_default_surface();
@@ -687,6 +730,7 @@ TEST(CoreErrors, NullArgumentsWriteNothing) {
       {"surface_get: value", [&] { return veldra_surface_get(&surface, "friction", nullptr); }},
       {"surface_set: surface", [&] { return veldra_surface_set(nullptr, "friction", 0.5); }},
       {"surface_set: name", [&] { return veldra_surface_set(&surface, nullptr, 0.5); }},
+      {"surface_caution: surface", [&] { return veldra_surface_caution(nullptr, 0.0, nullptr, 0); }},
       {"scatter_draws", [&] { return veldra_scatter_draws(0, nullptr); }},
       {"mouse_launch: swing", [&] { return veldra_mouse_launch(nullptr, &draws, &launch); }},
       {"mouse_launch: launch", [&] { return veldra_mouse_launch(&swing, nullptr, nullptr); }},

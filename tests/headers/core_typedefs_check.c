@@ -30,6 +30,7 @@ int veldra_header_check(void) {
   veldra_surface_parameter_fn surface_parameter = &veldra_surface_parameter;
   veldra_surface_get_fn surface_get = &veldra_surface_get;
   veldra_surface_set_fn surface_set = &veldra_surface_set;
+  veldra_surface_caution_fn surface_caution = &veldra_surface_caution;
   veldra_shot_fn shot = &veldra_shot;
   veldra_shots_fn shots = &veldra_shots;
   veldra_result_field_fn result_field = &veldra_result_field;
@@ -50,7 +51,7 @@ int veldra_header_check(void) {
          (workspace_prepare != 0) + (table_size != 0) + (table_builtin != 0) + (table_copy != 0) +
          (table_parse != 0) + (table_format != 0) + (table_hash != 0) + (table_factor != 0) +
          (table_set_factor != 0) + (table_lookup != 0) + (surface_named != 0) + (surface_name != 0) + (surface_parameter != 0) +
-         (surface_get != 0) + (surface_set != 0) + (shot != 0) + (shots != 0) +
+         (surface_get != 0) + (surface_set != 0) + (surface_caution != 0) + (shot != 0) + (shots != 0) +
          (result_field != 0) + (result_value != 0) + (path_at != 0) +
          (path_end != 0) + (path_frames != 0) + (ground_path != 0) + (bounce != 0) + (club_code != 0) + (club_index != 0) + (scatter_draws != 0) + (mouse_launch != 0) +
          (fit != 0);
