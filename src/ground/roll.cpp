@@ -333,10 +333,14 @@ struct SlopeRun {
         }
         const Vec dir = speed > 0.0 ? (1.0 / speed) * v : (1.0 / Length(gravity)) * gravity;
         auto resistance = [&](double s) { return (5.0 / 7.0) * (hold + c * s * s); };
-        const Vec mid = v + (0.5 * dt) * (free - resistance(speed) * dir);
+        const Vec start = free - resistance(speed) * dir;
+        const Vec mid = v + (0.5 * dt) * start;
         const double midSpeed = Length(mid);
-        const Vec midDir = midSpeed > 0.0 ? (1.0 / midSpeed) * mid : dir;
-        const Vec next = v + dt * (free - resistance(midSpeed) * midDir);
+        // The resistance opposes the motion and ends it: a ball it would turn round within
+        // the step stops there (it would otherwise creep on, pushed to and fro).
+        const bool stopsEarly = speed > 0.0 && Dot(mid, dir) <= 0.0;
+        const Vec midDir = midSpeed > 0.0 && !stopsEarly ? (1.0 / midSpeed) * mid : dir;
+        const Vec next = stopsEarly ? v + dt * start : v + dt * (free - resistance(midSpeed) * midDir);
         const double along0 = Dot(v, dir), along1 = Dot(next, dir);
         if (along1 <= 0.0 && along0 > 0.0) {
           // Stops within the step, then stays or rolls back as the slope decides.
@@ -367,10 +371,12 @@ struct SlopeRun {
         if (speed > 0.0 || Length(free) > hold) {
           const Vec dir = speed > 0.0 ? (1.0 / speed) * v : (1.0 / Length(free)) * free;
           auto resistance = [&](double s) { return hold + c * s * s; };
-          const Vec mid = v + (0.5 * dt) * (free - resistance(speed) * dir);
+          const Vec start = free - resistance(speed) * dir;
+          const Vec mid = v + (0.5 * dt) * start;
           const double midSpeed = Length(mid);
-          const Vec midDir = midSpeed > 0.0 ? (1.0 / midSpeed) * mid : dir;
-          next = v + dt * (free - resistance(midSpeed) * midDir);
+          const bool stopsEarly = speed > 0.0 && Dot(mid, dir) <= 0.0;
+          const Vec midDir = midSpeed > 0.0 && !stopsEarly ? (1.0 / midSpeed) * mid : dir;
+          next = stopsEarly ? v + dt * start : v + dt * (free - resistance(midSpeed) * midDir);
           // The resistance stops the centre but never drives it back: only friction and the
           // slope may turn the ball round.
           if (speed > 0.0 && Dot(next, dir) <= 0.0 && Dot(v + dt * free, dir) > 0.0) {

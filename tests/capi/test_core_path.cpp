@@ -9,20 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include "prepared_workspace.h"
 #include "veldra/core.h"
 #include "veldra/veldra.h"
 
 namespace {
 
-struct PreparedWorkspace {
-  PreparedWorkspace() : memory(std::malloc(veldra_workspace_size())) {
-    EXPECT_EQ(veldra_workspace_prepare(memory, veldra_workspace_size()), VELDRA_OK);
-  }
-  ~PreparedWorkspace() { std::free(memory); }
-  PreparedWorkspace(const PreparedWorkspace&) = delete;
-  PreparedWorkspace& operator=(const PreparedWorkspace&) = delete;
-  void* memory;
-};
+using veldra_test::PreparedWorkspace;
 
 veldra_shot_input Input(double speed, double vla, double hla, double spin, double axis,
                         const veldra_surface* surface) {

@@ -13,19 +13,12 @@
 
 #include "capi/capi_internal.h"
 #include "test_support.h"
+#include "prepared_workspace.h"
 #include "veldra/core.h"
 
 namespace {
 
-struct PreparedWorkspace {
-  PreparedWorkspace() : memory(std::malloc(veldra_workspace_size())) {
-    EXPECT_EQ(veldra_workspace_prepare(memory, veldra_workspace_size()), VELDRA_OK);
-  }
-  ~PreparedWorkspace() { std::free(memory); }
-  PreparedWorkspace(const PreparedWorkspace&) = delete;
-  PreparedWorkspace& operator=(const PreparedWorkspace&) = delete;
-  void* memory;
-};
+using veldra_test::PreparedWorkspace;
 
 veldra_shot_input Driver() {
   veldra_shot_input input = veldra_default_shot_input();
