@@ -290,6 +290,20 @@ void RunDriveWithGround() {
   benchmark::ClobberMemory();
 }
 
+// The same drive to a fairway 20 ft below the tee falling 3 % to the front right: the landing
+// found on the plane, the run followed along its slope.
+void RunDriveOnTerrain() {
+  static const Terrain kPlane = PlaneTerrain(-20.0, 3.0, 45.0);
+  ComputeTrajectory(kDrive, kStill, GroundWork, GroundBlock);
+  const TerrainLanding landing = FindTerrainLanding(GroundWork, kPlane);
+  Touchdown touchdown = TouchdownAt(GroundWork, kDrive, landing.Record, landing.Fraction);
+  touchdown.HeightYards = landing.HeightYards;
+  ComputeGroundPhase(touchdown, kStill, GroundWork.Summary.CorrectionFactor, *FindSurface("fairway"),
+                     kPlane, Ground);
+  benchmark::DoNotOptimize(Ground.TotalYards);
+  benchmark::ClobberMemory();
+}
+
 // Four different shots in different air, computed one at a time and through the multi-flight
 // path (ComputeTrajectories, four flights advanced together); each workload computes all four.
 constexpr int kTogether = kFlightLanes;
@@ -523,11 +537,13 @@ int main(int argc, char** argv) {
   std::printf("putt %.1f us, long drive %.1f us, putt / drive = %.3f\n",
               sizes[0].bestSeconds * 1e6, sizes[1].bestSeconds * 1e6,
               sizes[0].bestSeconds / sizes[1].bestSeconds);
-  const auto ground = MeasureInTurn<2>(kRounds, {RunDriveCore, RunDriveWithGround});
+  const auto ground = MeasureInTurn<3>(kRounds, {RunDriveCore, RunDriveWithGround, RunDriveOnTerrain});
   std::printf("drive %.1f us, with bounce and roll on the medium fairway %.1f us: the ground phase "
               "adds %.1f %%\n",
               ground[0].bestSeconds * 1e6, ground[1].bestSeconds * 1e6,
               100.0 * (ground[1].bestSeconds / ground[0].bestSeconds - 1.0));
+  std::printf("the same onto a sloped fairway 20 ft below %.1f us: %.1f %% more than on level ground\n",
+              ground[2].bestSeconds * 1e6, 100.0 * (ground[2].bestSeconds / ground[1].bestSeconds - 1.0));
   // One flight at a time against four advanced together, and the export doing the same four.
   const auto multi =
       MeasureInTurn<4>(kRounds, {RunFourExport, RunFourAlone, RunFourTogether, RunFloorOfLanes});

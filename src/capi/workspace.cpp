@@ -319,6 +319,13 @@ Landing LandingOf(const TrajectoryWorkspace& trajectory, const LaunchData& launc
   return l;
 }
 
+// A distance read at a record as the block holds it: single precision, widened. Out of line:
+// g++ 12's vectoriser, pairing two of these widened into doubles, drops the rounding to single
+// precision, so the carry would differ from the same shot's in WebAssembly.
+[[gnu::noinline]] float BlockDistance(float rawYards, double factor) {
+  return ScaleByFactor(rawYards, factor);
+}
+
 // The results of the flight in lane `lane` (as veldra_shot computes them), with the ground phase
 // when the request has a surface; the workspace's path becomes this shot's.
 int ShotResults(Workspace& work, int lane, const ShotRequest& request, float* block,
@@ -357,8 +364,8 @@ int ShotResults(Workspace& work, int lane, const ShotRequest& request, float* bl
     result.landing_lateral_yd = values[VELDRA_SUMMARY_LANDING_LATERAL];
   } else {
     // Read at the terrain's landing record as the block reads them at the tee's height.
-    result.carry_yd = ScaleByFactor(CarryAtRecord(landingSample), factor);
-    result.landing_lateral_yd = ScaleByFactor(LandingLateralAtRecord(landingSample), factor);
+    result.carry_yd = BlockDistance(CarryAtRecord(landingSample), factor);
+    result.landing_lateral_yd = BlockDistance(LandingLateralAtRecord(landingSample), factor);
   }
   result.apex_yd = values[VELDRA_SUMMARY_APEX];
   result.late_spin_rpm = values[VELDRA_SUMMARY_FINAL_SPIN];

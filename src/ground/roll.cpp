@@ -230,6 +230,8 @@ Vec operator-(Vec a, Vec b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 Vec operator*(double k, Vec a) { return {k * a.x, k * a.y, k * a.z}; }
 double Dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 double Length(Vec a) { return std::hypot(std::hypot(a.x, a.z), a.y); }
+// The plain square root for the many steps of a run, whose speeds are far from overflowing.
+double Norm(Vec a) { return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z); }
 Vec NormalOf(const GroundSample& g) { return {g.Normal[0], g.Normal[1], g.Normal[2]}; }
 
 // A velocity against the ground's normal: the speed into it (w, negative coming in) and the
@@ -273,7 +275,7 @@ struct SlopeRun {
   }
 
   void Record(GroundPhase phase) {
-    const double speed = Length(v);
+    const double speed = Norm(v);
     const Vec dir = speed > 0.0 ? (1.0 / speed) * v : Vec{0.0, 0.0, 0.0};
     const double omega = rolling ? -speed / kBallRadius : Dot(q, dir) / kBallRadius;
     GroundPoint p = {time, downrange, height, lateral,
@@ -295,9 +297,9 @@ struct SlopeRun {
     height = g.HeightYards;
     const Vec n = NormalOf(g);
     auto along = [&](Vec a) {
-      const double speed = Length(a);
+      const double speed = Norm(a);
       const Vec t = a - Dot(a, n) * n;
-      const double length = Length(t);
+      const double length = Norm(t);
       return length > 0.0 ? (speed / length) * t : Vec{0.0, 0.0, 0.0};
     };
     v = along(v);
@@ -323,19 +325,19 @@ struct SlopeRun {
         q = -1.0 * v;
         rolling = true;
       }
-      const double speed = Length(v);
+      const double speed = Norm(v);
       if (rolling) {
         const double dt = kRollStepSeconds;
         const Vec free = (5.0 / 7.0) * gravity;
-        if (speed == 0.0 && Length(gravity) <= hold) {
+        if (speed == 0.0 && Norm(gravity) <= hold) {
           atRest = true;
           return;
         }
-        const Vec dir = speed > 0.0 ? (1.0 / speed) * v : (1.0 / Length(gravity)) * gravity;
+        const Vec dir = speed > 0.0 ? (1.0 / speed) * v : (1.0 / Norm(gravity)) * gravity;
         auto resistance = [&](double s) { return (5.0 / 7.0) * (hold + c * s * s); };
         const Vec start = free - resistance(speed) * dir;
         const Vec mid = v + (0.5 * dt) * start;
-        const double midSpeed = Length(mid);
+        const double midSpeed = Norm(mid);
         // The resistance opposes the motion and ends it: a ball it would turn round within
         // the step stops there (it would otherwise creep on, pushed to and fro).
         const bool stopsEarly = speed > 0.0 && Dot(mid, dir) <= 0.0;
@@ -349,7 +351,7 @@ struct SlopeRun {
           time += f * dt;
           v = Vec{0.0, 0.0, 0.0};
           Move(d);
-          if (Length(Gravity(NormalOf(ground.At(downrange, lateral)))) <= hold) {
+          if (Norm(Gravity(NormalOf(ground.At(downrange, lateral)))) <= hold) {
             atRest = true;
             return;
           }
@@ -363,17 +365,17 @@ struct SlopeRun {
         const double dt = kSlideStepSeconds;
         ++slideSteps;
         const Vec slip = v + q;
-        const double slipSpeed = Length(slip);
+        const double slipSpeed = Norm(slip);
         const Vec slipDir = (1.0 / slipSpeed) * slip;
         const Vec free = gravity - (mu * normalAcceleration) * slipDir;
         const Vec spinChange = (-2.5 * mu * normalAcceleration * dt) * slipDir;
         Vec next = v;
-        if (speed > 0.0 || Length(free) > hold) {
-          const Vec dir = speed > 0.0 ? (1.0 / speed) * v : (1.0 / Length(free)) * free;
+        if (speed > 0.0 || Norm(free) > hold) {
+          const Vec dir = speed > 0.0 ? (1.0 / speed) * v : (1.0 / Norm(free)) * free;
           auto resistance = [&](double s) { return hold + c * s * s; };
           const Vec start = free - resistance(speed) * dir;
           const Vec mid = v + (0.5 * dt) * start;
-          const double midSpeed = Length(mid);
+          const double midSpeed = Norm(mid);
           const bool stopsEarly = speed > 0.0 && Dot(mid, dir) <= 0.0;
           const Vec midDir = midSpeed > 0.0 && !stopsEarly ? (1.0 / midSpeed) * mid : dir;
           next = stopsEarly ? v + dt * start : v + dt * (free - resistance(midSpeed) * midDir);
@@ -538,10 +540,10 @@ void ComputeGroundPhase(const Touchdown& touchdown, const FlightConditions& air,
   const double r = kBallRadius;
   if (!ground.Level()) {
     // On a slope the ball's run bends: followed step by step.
-    const double speed = Length(run);
+    const double speed = Norm(run);
     const Vec dir = speed > 0.0 ? (1.0 / speed) * run : Vec{runX, 0.0, runZ};
     SlopeRun slope = {ground, out, downrange, height, lateral, time, run, (r * omega) * dir, false};
-    slope.rolling = Length(slope.v + slope.q) == 0.0;
+    slope.rolling = Norm(slope.v + slope.q) == 0.0;
     slope.Record(GroundPhase::Roll);
     if (out.PointCount == 2) out.Points[0].Phase = GroundPhase::Roll;  // it never hopped
     slope.Run(touchdown.Time + kMostGroundSeconds);

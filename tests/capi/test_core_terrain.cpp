@@ -114,6 +114,8 @@ TEST(Terrain, LandingAboveOrBelowTheTeeChangesTheCarryAsTheDescentSays) {
                   flat.descent_deg, feet, perYard, firstOrder);
       EXPECT_NEAR(perYard, firstOrder, kFirstOrderShare * firstOrder) << club.name << " " << feet << " ft";
       EXPECT_NEAR(r.landing_height_yd, feet / 3.0, 1e-12);
+      EXPECT_EQ(static_cast<double>(static_cast<float>(r.carry_yd)), r.carry_yd)
+          << "read as the block reads it, in single precision";
     }
   }
   const veldra_terrain up = Plane(30.0), down = Plane(-30.0);
