@@ -451,7 +451,7 @@ std::optional<ShotFileInputs> PrepareShotFile(const char* command, CommandOption
 
 void NameTerrainSurface(const TerrainOptions& terrain, ShotResult& result) {
   if (!terrain.FileSurfaces() || !result.hasGround || !result.landed) return;
-  result.surface = terrain.grid->SurfaceNameAt(result.restDownrangeYards, result.restLateralYards) + " at rest";
+  result.surface = terrain.grid->SurfaceNameAt(result.restDownrangeYards, result.restLateralYards) + " (at rest)";
 }
 
 void WarnIfRolling(const char* command, const ShotResult& result) {

@@ -268,16 +268,19 @@ void WriteFlightPlot(const std::string& path, const std::vector<PlotShot>& given
       // The ground line under the path, and the ground filled below it.
       std::ostringstream line;
       const double start = terrainGround.kind == Ground::Kind::Plane && !noLanding
-                               ? std::max(0.0, terrainGround.landingDownrange - 0.25 * xMax) : 0.0;
+                               ? std::max(0.0, terrainGround.landingDownrange - 0.06 * xMax) : 0.0;
       for (int i = 0; i <= 240; ++i) {
         const double x = start + (xMax - start) * i / 240.0;
         line << sideView.X(x) << ',' << sideView.Y(terrainGround.At(x, LateralAt(tracks[s], x))) << ' ';
       }
       const std::string points = line.str();
-      svg << "<g clip-path=\"url(#clip-side)\">\n"
-          << "<polygon class=\"ground-fill\" points=\"" << sideView.X(start) << ',' << sideView.Y(yMin) << ' ' << points
-          << sideView.X(xMax) << ',' << sideView.Y(yMin) << "\" fill=\"#7a9a52\" fill-opacity=\"0.18\"/>\n"
-          << "<polyline class=\"ground\" id=\"ground-" << s << "\" points=\"" << points
+      svg << "<g clip-path=\"url(#clip-side)\">\n";
+      // A ground the flight never reached stays a line: filled, the flight would look buried.
+      if (!noLanding) {
+        svg << "<polygon class=\"ground-fill\" points=\"" << sideView.X(start) << ',' << sideView.Y(yMin) << ' '
+            << points << sideView.X(xMax) << ',' << sideView.Y(yMin) << "\" fill=\"#7a9a52\" fill-opacity=\"0.18\"/>\n";
+      }
+      svg << "<polyline class=\"ground\" id=\"ground-" << s << "\" points=\"" << points
           << "\" fill=\"none\" stroke=\"#6b5a2e\" stroke-width=\"1.5\"" << (noLanding ? " stroke-dasharray=\"6 4\"" : "")
           << "/>\n";
       if (terrainGround.kind == Ground::Kind::Plane && start > 0.0) {
@@ -286,9 +289,10 @@ void WriteFlightPlot(const std::string& path, const std::vector<PlotShot>& given
             << sideView.X(std::min(start, 0.05 * xMax)) << "\" y2=\"" << sideView.Y(0.0)
             << "\" stroke=\"#6b5a2e\" stroke-width=\"1.5\"/>\n";
       }
-      svg << "<text class=\"label\" x=\"" << sideView.X(xMax) - 4 << "\" y=\""
-          << sideView.Y(terrainGround.At(xMax, LateralAt(tracks[s], xMax))) - 5
-          << "\" font-size=\"11\" text-anchor=\"end\" fill=\"#6b5a2e\">"
+      // Named under its start, clear of the landing and rest marks.
+      svg << "<text class=\"label\" x=\"" << sideView.X(start) + 4 << "\" y=\""
+          << sideView.Y(terrainGround.At(start, LateralAt(tracks[s], start))) + 14
+          << "\" font-size=\"11\" text-anchor=\"start\" fill=\"#6b5a2e\">"
           << (noLanding ? "ground (never reached)" : "ground") << "</text>\n</g>\n";
     }
     for (int k = 0; k < r.pointCount; ++k) {
@@ -411,7 +415,7 @@ void WriteFlightPlot(const std::string& path, const std::vector<PlotShot>& given
     svg << "<text class=\"caption\" x=\"70\" y=\"" << captionY << "\" font-size=\"13\" fill=\""
         << colour << "\">" << Escape(name) << ": "
         << (noLanding ? "did not land (never came down onto the ground)"
-                      : "carry " + Number(carry) + " " + lu + (onTerrain ? " to " + Number(landingHeight) + " " + lu + " up" : ""))
+                      : "carry " + Number(carry) + " " + lu + (onTerrain ? " to ground at height " + Number(landingHeight) + " " + lu : ""))
         << ", apex " << Number(r.apexYards) << " " << lu
         << (noLanding ? std::string() : ", lateral " + Number(lateral) + " " + lu) << ", late spin "
         << Number(r.finalSpinRpm) << " rpm</text>\n";

@@ -84,7 +84,12 @@ void AddContextJson(nlohmann::json& object, const RunContext& c) {
 std::string ContextCaption(const RunContext& c) {
   std::string caption;
   if (!c.surface.empty()) caption = "surface " + SurfaceText(c);
-  if (c.terrain) caption += (caption.empty() ? "" : "; ") + std::string("terrain ") + TerrainText(*c.terrain);
+  // A file's grid and surfaces are the table's to list; the caption names the file alone.
+  if (c.terrain) {
+    TerrainContext brief = *c.terrain;
+    brief.fileSummary.clear();
+    caption += (caption.empty() ? "" : "; ") + std::string("terrain ") + TerrainText(brief);
+  }
   if (!c.columnMap.empty()) caption += (caption.empty() ? "" : "; ") + std::string("column map ") + PathText(c.columnMap);
   return caption;
 }
