@@ -7,6 +7,7 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "commands/commands.h"
@@ -26,6 +27,7 @@ constexpr Plausible kLandingSpinRange{-1, -15000, 15000, "rpm"};
 
 struct BounceCommand {
   double speedMph = 0.0, angleDeg = 0.0, spinRpm = 0.0;
+  double pitchDownrangeYards = 0.0, pitchLateralYards = 0.0;  // on a terrain file
   ShotInput conditions;
   CommandOptions options;
   RunContext context;  // the surface and its reading, as the outputs name them
@@ -108,6 +110,9 @@ int Run(BounceCommand& c) {
   landing.angle_deg = c.angleDeg;
   landing.spin_rpm = c.spinRpm;
   landing.terrain = c.options.terrain.Terrain("bounce");
+  // On a terrain file the pitch mark is a point of the hole; the run is reported from it.
+  c.options.terrain.view.offsetDownrangeYards = c.pitchDownrangeYards;
+  c.options.terrain.view.offsetLateralYards = c.pitchLateralYards;
   const veldra_conditions conditions = ConditionsOf(c.conditions);
   veldra_ground ground = veldra_default_ground();
   const int status = veldra_bounce(workspace.get(), &landing, &conditions, &surface, &ground);
@@ -119,6 +124,10 @@ int Run(BounceCommand& c) {
   // The landing's ground phase as a shot's, from the pitch mark: no carry, so total = roll.
   ShotResult r;
   ReadGround(ground, surface, workspace.get(), r);
+  if (c.options.terrain.FileSurfaces() && r.landed) {
+    r.surface = c.options.terrain.grid->SurfaceNameAt(r.restDownrangeYards + c.pitchDownrangeYards,
+                                                      r.restLateralYards + c.pitchLateralYards) + " (at rest)";
+  }
   // The ground phase alone reports no rest state of its own: the path's last point says it.
   {
     std::size_t count = 0;
@@ -198,6 +207,14 @@ Command AddBounceCommand(CLI::App& app) {
   AddConditions(*command, c->options, c->conditions);
   AddSurface(*command, c->options);
   AddTerrain(*command, c->options, true);
+  for (auto [name, value, what] : {std::make_tuple("--pitch-downrange", &c->pitchDownrangeYards, "downrange"),
+                                   std::make_tuple("--pitch-lateral", &c->pitchLateralYards, "lateral (+ right)")}) {
+    command
+        ->add_option(name, *value,
+                     std::string("With --terrain: the pitch mark's ") + what + " position on the hole, yd (0)")
+        ->check(kDecimal)
+        ->needs(c->options.terrain.fileOption);
+  }
   AddFormat(*command, c->options);
   command->add_flag("--allow-extreme", c->options.allowExtreme,
                     "Compute landings outside the plausible ranges too");

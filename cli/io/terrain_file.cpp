@@ -446,9 +446,9 @@ void TerrainGrid::Sample(double downrange, double lateral, double& height, doubl
       outsideDownrange ? 0.0 : ((1 - v) * (h10 - h00) + v * (h11 - h01)) / downrangeSpacingYards;
   const double slopeLateral =
       outsideLateral ? 0.0 : ((1 - u) * (h01 - h00) + u * (h11 - h10)) / lateralSpacingYards;
-  normal[0] = -slopeDownrange;
+  normal[0] = 0.0 - slopeDownrange;  // +0 on level ground, never -0
   normal[1] = 1.0;
-  normal[2] = -slopeLateral;
+  normal[2] = 0.0 - slopeLateral;
   if (surface != nullptr) {
     *surface = nullptr;
     if (!surfaceOf.empty()) {
