@@ -290,8 +290,11 @@ void WriteFlightPlot(const std::string& path, const std::vector<PlotShot>& given
             << "\" stroke=\"#6b5a2e\" stroke-width=\"1.5\"/>\n";
       }
       // Named under its start, clear of the landing and rest marks.
-      svg << "<text class=\"label\" x=\"" << sideView.X(start) + 4 << "\" y=\""
-          << sideView.Y(terrainGround.At(start, LateralAt(tracks[s], start))) + 14
+      // Below the line where the panel has room, else just above it past the flight's start.
+      const double startY = sideView.Y(terrainGround.At(start, LateralAt(tracks[s], start)));
+      const bool below = startY + 14 < sideView.top + sideView.height;
+      svg << "<text class=\"label\" x=\"" << sideView.X(start) + (below ? 4 : 40) << "\" y=\""
+          << (below ? startY + 14 : startY - 5)
           << "\" font-size=\"11\" text-anchor=\"start\" fill=\"#6b5a2e\">"
           << (noLanding ? "ground (never reached)" : "ground") << "</text>\n</g>\n";
     }
