@@ -7,6 +7,7 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "commands/commands.h"
@@ -26,6 +27,7 @@ constexpr Plausible kLandingSpinRange{-1, -15000, 15000, "rpm"};
 
 struct BounceCommand {
   double speedMph = 0.0, angleDeg = 0.0, spinRpm = 0.0;
+  double pitchDownrangeYards = 0.0, pitchLateralYards = 0.0;  // on a terrain file
   ShotInput conditions;
   CommandOptions options;
   RunContext context;  // the surface and its reading, as the outputs name them
@@ -67,6 +69,7 @@ void PrintTable(const BounceCommand& c, const ShotResult& r, const std::vector<v
   row("Rest lateral", Fixed(Length(r.restLateralYards, units), 2), u.length);
   row("Bounces", std::to_string(r.bounces) + (r.spunBack ? " (spun back)" : ""), "");
   row("Time to rest", Fixed(r.timeToRestSeconds, 2), "s");
+  if (c.options.terrain.Given()) row("Rest height", Fixed(Length(r.core.rest_height_yd, units), 2), u.length);
   char header[128];
   std::snprintf(header, sizeof header, "\n  #   time s  %12s  %10s  %10s\n",
                 (std::string("downrange ") + u.length).c_str(), (std::string("height ") + u.length).c_str(),
@@ -106,6 +109,10 @@ int Run(BounceCommand& c) {
   landing.speed_mph = c.speedMph;
   landing.angle_deg = c.angleDeg;
   landing.spin_rpm = c.spinRpm;
+  landing.terrain = c.options.terrain.Terrain("bounce");
+  // On a terrain file the pitch mark is a point of the hole; the run is reported from it.
+  c.options.terrain.view.offsetDownrangeYards = c.pitchDownrangeYards;
+  c.options.terrain.view.offsetLateralYards = c.pitchLateralYards;
   const veldra_conditions conditions = ConditionsOf(c.conditions);
   veldra_ground ground = veldra_default_ground();
   const int status = veldra_bounce(workspace.get(), &landing, &conditions, &surface, &ground);
@@ -117,6 +124,20 @@ int Run(BounceCommand& c) {
   // The landing's ground phase as a shot's, from the pitch mark: no carry, so total = roll.
   ShotResult r;
   ReadGround(ground, surface, workspace.get(), r);
+  if (c.options.terrain.FileSurfaces() && r.landed) {
+    r.surface = c.options.terrain.grid->SurfaceNameAt(r.restDownrangeYards + c.pitchDownrangeYards,
+                                                      r.restLateralYards + c.pitchLateralYards) + " (at rest)";
+  }
+  // The ground phase alone reports no rest state of its own: the path's last point says it.
+  {
+    std::size_t count = 0;
+    veldra_ground_path(workspace.get(), nullptr, 0, &count);
+    std::vector<veldra_path_point> all(count, veldra_default_path_point());
+    if (count > 0 && veldra_ground_path(workspace.get(), all.data(), count, &count) == VELDRA_OK) {
+      r.core.at_rest = all.back().phase == VELDRA_PHASE_REST ? 1 : 0;
+      r.core.rest_height_yd = all.back().height_yd;
+    }
+  }
   const std::vector<veldra_path_point>& path = r.groundPath;
   const Units units = c.options.units;
   switch (c.options.format) {
@@ -165,6 +186,7 @@ int Run(BounceCommand& c) {
     std::cerr << "veldra bounce: the ground phase gives numbers that are not finite\n";
     return 2;
   }
+  WarnIfRolling("bounce", r);
   return 0;
 }
 
@@ -184,6 +206,15 @@ Command AddBounceCommand(CLI::App& app) {
             "Spin at the landing, rpm: backspin positive, topspin negative", kLandingSpinRange, true);
   AddConditions(*command, c->options, c->conditions);
   AddSurface(*command, c->options);
+  AddTerrain(*command, c->options, true);
+  for (auto [name, value, what] : {std::make_tuple("--pitch-downrange", &c->pitchDownrangeYards, "downrange"),
+                                   std::make_tuple("--pitch-lateral", &c->pitchLateralYards, "lateral (+ right)")}) {
+    command
+        ->add_option(name, *value,
+                     std::string("With --terrain: the pitch mark's ") + what + " position on the hole, yd (0)")
+        ->check(kDecimal)
+        ->needs(c->options.terrain.fileOption);
+  }
   AddFormat(*command, c->options);
   command->add_flag("--allow-extreme", c->options.allowExtreme,
                     "Compute landings outside the plausible ranges too");

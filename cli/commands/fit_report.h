@@ -26,7 +26,7 @@ struct FitOptions {
   Format format = Format::Table;
   // What the outputs name besides the table: a fit flies without a ground phase, so only the
   // column map applies.
-  RunContext Context() const { return {"", std::nullopt, columnsPath, ""}; }
+  RunContext Context() const { return {"", std::nullopt, columnsPath, "", std::nullopt}; }
 };
 
 // One measured shot of the file, and the model's carry and apex before and after the fit.

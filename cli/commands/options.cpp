@@ -54,6 +54,9 @@ const std::map<std::string, Units> kUnitNames = {{"imperial", Units::Imperial},
 
 namespace {
 
+// The longest ground phase the core computes before it stops a ball that is still rolling.
+constexpr double kGroundPhaseSeconds = 60.0;
+
 const std::map<std::string, Format> kFormats = {
     {"table", Format::Table}, {"csv", Format::Csv}, {"json", Format::Json}};
 
@@ -80,6 +83,16 @@ std::string CheckRanges(const CommandOptions& options) {
              (r.liftable ? " (--allow-extreme computes it anyway)" : "");
     }
   }
+  if (options.terrain.fileOption != nullptr && options.terrain.fileOption->count() > 0 &&
+      options.terrain.grid && options.terrain.FileSurfaces()) {
+    for (const CLI::Option* given : options.surfaceOptions) {
+      if (given->count() > 0) {
+        return given->get_name() + ": the terrain file " + MessageText(options.terrain.file) +
+               " names the surface of every point (and the greens' Stimp); give the surface there, or a "
+               "terrain file without surfaces";
+      }
+    }
+  }
   if (options.stimpOption != nullptr && options.stimpOption->count() > 0 &&
       options.surfaceFile.empty() && !IsGreen(options.surface)) {
     return "--stimp is a green's reading: give it with --surface green, green-firm or green-soft" +
@@ -90,7 +103,66 @@ std::string CheckRanges(const CommandOptions& options) {
 
 }  // namespace
 
+bool TerrainOptions::Plane() const {
+  for (const CLI::Option* option : planeOptions) {
+    if (option->count() > 0) return true;
+  }
+  return false;
+}
+
+bool TerrainOptions::Given() const { return Plane() || (fileOption != nullptr && fileOption->count() > 0); }
+
+const veldra_terrain* TerrainOptions::Terrain(const char* command) {
+  if (!Given()) return nullptr;
+  core = veldra_default_terrain();
+  if (Plane()) {
+    core.kind = VELDRA_TERRAIN_PLANE;
+    core.landing_height_ft = landingHeightFeet;
+    core.slope_pct = slopePct;
+    core.slope_direction_deg = slopeDirectionDeg;
+    return &core;
+  }
+  if (!grid) {
+    std::vector<std::string> warnings;
+    grid = ReadTerrainFile(file, &warnings);
+    for (const std::string& warning : warnings) std::cerr << "veldra " << command << ": warning: " << warning << "\n";
+  }
+  view.grid = &*grid;
+  core.kind = VELDRA_TERRAIN_CALLBACK;
+  core.callback = TerrainCallback;
+  core.user = &view;
+  return &core;
+}
+
+TerrainContext TerrainOptions::Context() const {
+  TerrainContext context;
+  context.plane = Plane();
+  context.landingHeightFeet = landingHeightFeet;
+  context.slopePct = slopePct;
+  context.slopeDirectionDeg = slopeDirectionDeg;
+  if (!context.plane && grid) {
+    context.file = file;
+    const TerrainGrid& g = *grid;
+    const std::string spacing = g.downrangeSpacingYards == g.lateralSpacingYards
+                                    ? Shortest(g.downrangeSpacingYards) + " yd apart"
+                                    : Shortest(g.downrangeSpacingYards) + " x " + Shortest(g.lateralSpacingYards) + " yd apart";
+    context.fileSummary = std::to_string(g.rows) + " x " + std::to_string(g.columns) + " points " + spacing +
+                          ", downrange " + Shortest(g.originDownrangeYards) + " to " + Shortest(g.LastDownrangeYards()) +
+                          " yd, lateral " + Shortest(g.originLateralYards) + " to " + Shortest(g.LastLateralYards()) + " yd";
+    std::string names;
+    for (const std::string& name : g.surfaceNames) names += (names.empty() ? "" : "; ") + name;
+    if (!names.empty()) context.fileSummary += "; surfaces " + names;
+  }
+  return context;
+}
+
 const veldra_surface* CommandOptions::Surface() {
+  if (terrain.FileSurfaces()) {
+    // The ground phase runs on the file's surfaces; the core takes the one it reports at each
+    // point, and this one only where it reports none (never).
+    surfaceValue = terrain.grid->surfaces[terrain.grid->surfaceOf.front()];
+    return &surfaceValue;
+  }
   if (surfaceFile.empty() && surface.empty()) return nullptr;
   if (!surfaceRead) {
     if (!surfaceFile.empty()) {
@@ -105,8 +177,10 @@ const veldra_surface* CommandOptions::Surface() {
 }
 
 RunContext CommandOptions::Context() {
-  const veldra_surface* ground = Surface();
-  return {ground ? ground->name : "", surfaceStimpFeet, columns, ground ? surfaceFile : ""};
+  const veldra_surface* ground = terrain.FileSurfaces() ? nullptr : Surface();
+  RunContext context{ground ? ground->name : "", surfaceStimpFeet, columns, ground ? surfaceFile : "", std::nullopt};
+  if (terrain.Given()) context.terrain = terrain.Context();
+  return context;
 }
 
 void AddNumber(CLI::App& command, CommandOptions& options, const std::string& name, double& value,
@@ -168,18 +242,48 @@ void AddSurface(CLI::App& command, CommandOptions& options) {
     names.emplace_back(name);
     list += (list.empty() ? "" : "|") + names.back();
   }
-  command.add_option("--surface", options.surface,
-                     "Follow the landing with bounce and roll to rest on this surface")
-      ->check(CLI::IsMember(names))
-      ->option_text(list);
-  command.add_option("--surface-file", options.surfaceFile,
-                     "JSON of surface values overriding --surface's (see README)")
-      ->check(CLI::ExistingFile);
+  options.surfaceOptions.push_back(
+      command.add_option("--surface", options.surface,
+                         "Follow the landing with bounce and roll to rest on this surface")
+          ->check(CLI::IsMember(names))
+          ->option_text(list));
+  options.surfaceOptions.push_back(
+      command.add_option("--surface-file", options.surfaceFile,
+                         "JSON of surface values overriding --surface's (see README)")
+          ->check(CLI::ExistingFile));
   AddNumber(command, options, "--stimp", options.stimpFeet,
             "Stimpmeter reading of a green, feet (tour greens: about 12)", kStimpRange);
   // Outside its range a green has no meaning to the ground model: never lifted.
   options.ranged.back().liftable = false;
   options.stimpOption = options.ranged.back().option;
+  options.surfaceOptions.push_back(options.stimpOption);
+}
+
+void AddTerrain(CLI::App& command, CommandOptions& options, bool pitchMark) {
+  TerrainOptions& t = options.terrain;
+  AddNumber(command, options, "--landing-height", t.landingHeightFeet,
+            pitchMark ? "Height of the pitch mark above the tee, feet (negative: below); sets the heights "
+                        "reported"
+                      : "Land where the flight comes down through this height above the tee, feet "
+                        "(negative: below; a green 30 ft up: 30)",
+            kLandingHeightRange);
+  t.planeOptions.push_back(options.ranged.back().option);
+  AddNumber(command, options, "--slope", t.slopePct,
+            pitchMark ? "Grade of the ground through the pitch mark, percent (rise over run x 100)"
+                      : "Grade of the ground at the landing, percent (rise over run x 100; a green 1 to 3)",
+            kSlopeRange);
+  t.planeOptions.push_back(options.ranged.back().option);
+  AddNumber(command, options, "--slope-direction", t.slopeDirectionDeg,
+            "Where that ground falls, degrees from the target line: 0 away from the tee, 90 right, 180 "
+            "toward the tee, 270 left",
+            kSlopeDirectionRange);
+  t.planeOptions.push_back(options.ranged.back().option);
+  t.fileOption = command
+                     .add_option("--terrain", t.file,
+                                 "Land on the hole in this heightfield (.json or .csv: heights and "
+                                 "surfaces on a grid, the tee at 0,0; see README)")
+                     ->check(CLI::ExistingFile);
+  for (CLI::Option* plane : t.planeOptions) t.fileOption->excludes(plane);
 }
 
 void AddFormat(CLI::App& command, CommandOptions& options, bool units) {
@@ -288,6 +392,13 @@ void AddShotOptions(CLI::App& command, CommandOptions& options, ShotInput& in,
 }
 
 bool InputsAccepted(const char* command, CommandOptions& options, ShotInput& in) {
+  // The terrain file is read first: whether it names surfaces decides which options fit it.
+  try {
+    options.terrain.Terrain(command);
+  } catch (const std::runtime_error& error) {
+    std::cerr << "veldra " << command << ": --terrain " << error.what() << "\n";
+    return false;
+  }
   if (options.windMphOption != nullptr && options.windMphOption->count() > 0) {
     in.windSpeedFeetPerSecond = FeetPerSecondFromMph(options.windMph);
   }
@@ -314,7 +425,7 @@ bool InputsAccepted(const char* command, CommandOptions& options, ShotInput& in)
   // A plot written over a file the command reads would destroy it: refused before reading,
   // as one it may not replace is.
   if (problem.empty() && !options.plot.empty()) {
-    RefuseInputAsOutput(options.plot, {options.table, options.surfaceFile, options.columns});
+    RefuseInputAsOutput(options.plot, {options.table, options.surfaceFile, options.columns, options.terrain.file});
     RefuseReadOnly(options.plot);
   }
   return problem.empty();
@@ -336,6 +447,18 @@ std::optional<ShotFileInputs> PrepareShotFile(const char* command, CommandOption
   ApplyDebug(options);
   return ShotFileInputs{LoadTable(options.table, options.allowExtreme),
                         LoadColumnMap(options.columns)};
+}
+
+void NameTerrainSurface(const TerrainOptions& terrain, ShotResult& result) {
+  if (!terrain.FileSurfaces() || !result.hasGround || !result.landed) return;
+  result.surface = terrain.grid->SurfaceNameAt(result.restDownrangeYards, result.restLateralYards) + " (at rest)";
+}
+
+void WarnIfRolling(const char* command, const ShotResult& result) {
+  if (!result.hasGround || !result.landed || result.core.at_rest != 0) return;
+  std::cerr << "veldra " << command << ": warning: the ball was still rolling when the ground phase's "
+            << Shortest(kGroundPhaseSeconds) << " s ran out (a slope steeper than the surface holds); "
+            << "its rest values are where it was then\n";
 }
 
 int ExitForResult(const ShotResult& result) {

@@ -17,6 +17,7 @@
 #include "report/run_context.h"
 #include "report/shot_result.h"
 #include "io/table_file.h"
+#include "io/terrain_file.h"
 #include "io/units.h"
 
 namespace veldra_cli {
@@ -62,6 +63,26 @@ struct RangedOption {
   bool liftable = true;  // false: --allow-extreme does not lift it (the core refuses beyond)
 };
 
+// Where the ball lands: a plane (--landing-height, --slope, --slope-direction) or a terrain file.
+struct TerrainOptions {
+  double landingHeightFeet = 0.0, slopePct = 0.0, slopeDirectionDeg = 0.0;
+  std::vector<CLI::Option*> planeOptions;
+  CLI::Option* fileOption = nullptr;
+  std::string file;
+  std::optional<TerrainGrid> grid;  // the file, once read
+  TerrainView view{nullptr};
+  veldra_terrain core = veldra_default_terrain();
+  // Some terrain option was given.
+  bool Given() const;
+  bool Plane() const;
+  // The terrain the options give as the core takes it (the file read once, its warnings
+  // written), or nullptr without terrain options. Throws std::runtime_error for a bad file.
+  const veldra_terrain* Terrain(const char* command);
+  // The file's surfaces hold the ground phase: a file that names them.
+  bool FileSurfaces() const { return grid && !grid->surfaces.empty(); }
+  TerrainContext Context() const;
+};
+
 // What a command's shared options hold after parsing.
 struct CommandOptions {
   Format format = Format::Table;
@@ -86,10 +107,13 @@ struct CommandOptions {
   std::string surfaceFile;  // overrides of the surface's values
   double stimpFeet = 10.0;
   CLI::Option* stimpOption = nullptr;
+  std::vector<CLI::Option*> surfaceOptions;  // --surface, --surface-file, --stimp
   veldra_surface surfaceValue = veldra_default_surface();
   bool surfaceRead = false;
   std::optional<double> surfaceStimpFeet;  // the reading a green took
-  // The ground phase's surface, or nullptr without --surface (a surface file read once).
+  TerrainOptions terrain;
+  // The ground phase's surface, or nullptr without --surface (a surface file read once). A
+  // terrain file that names its surfaces gives the one at the tee (its callback gives the rest).
   const veldra_surface* Surface();
   // The surface, its Stimp reading and the column map, as the outputs name them.
   RunContext Context();
@@ -107,6 +131,11 @@ void AddConditions(CLI::App& command, CommandOptions& options, ShotInput& in);
 
 // --surface, --surface-file and --stimp.
 void AddSurface(CLI::App& command, CommandOptions& options);
+
+// --landing-height, --slope, --slope-direction and --terrain (which excludes the other three).
+// pitchMark: the plane passes through a landing given directly (bounce) rather than through
+// the flight's touchdown.
+void AddTerrain(CLI::App& command, CommandOptions& options, bool pitchMark);
 
 // --format table|csv|json, and --units unless the command prints in yards only.
 void AddFormat(CLI::App& command, CommandOptions& options, bool units = true);
@@ -166,6 +195,13 @@ struct ShotFileInputs {
 std::optional<ShotFileInputs> PrepareShotFile(const char* command, CommandOptions& options,
                                               const std::string& file,
                                               const std::string& output);
+
+// On a terrain file that names its surfaces, the ground line names the surface the ball came
+// to rest on (or landed on, without a ground phase).
+void NameTerrainSurface(const TerrainOptions& terrain, ShotResult& result);
+
+// A warning on standard error when the ground phase's time ran out with the ball still rolling.
+void WarnIfRolling(const char* command, const ShotResult& result);
 
 // 0, or 2 with a complaint when a shot's numbers are not finite.
 int ExitForResult(const ShotResult& result);

@@ -21,14 +21,18 @@ int Run(ShotCommand& c) {
   const LoadedTable table = LoadTable(c.options.table, c.options.allowExtreme);
   ApplyDebug(c.options);
   Workspace work;
-  ShotResult result = ComputeShot(c.shot, work, table.table, c.options.Surface());
+  const veldra_terrain* terrain = c.options.terrain.Terrain("shot");
+  ShotResult result = ComputeShot(c.shot, work, table.table, c.options.Surface(), terrain);
   if (!ReadPathAsked("shot", c.options, work, result)) return 1;
+  NameTerrainSurface(c.options.terrain, result);
   const RunContext context = c.options.Context();
   PrintShot(std::cout, c.shot, result, c.options.format, table, c.options.units, nullptr,
             c.options.PointsShown(), context);
   if (!c.options.plot.empty()) {
-    WriteFlightPlot(c.options.plot, {{"", result, c.shot, {}, {}, {}}}, c.options.units, context);
+    WriteFlightPlot(c.options.plot, {{"", result, c.shot, {}, {}, {}}}, c.options.units, context,
+                    c.options.terrain.grid ? &*c.options.terrain.grid : nullptr);
   }
+  WarnIfRolling("shot", result);
   return ExitForResult(result);
 }
 
@@ -41,6 +45,7 @@ Command AddShotCommand(CLI::App& app) {
   AddShotOptions(*command, c->options, c->shot,
                  "Also draw the flight (side and top view) into this SVG file");
   AddPoints(*command, c->options);
+  AddTerrain(*command, c->options, false);
   return {command, [c] { return Run(*c); }};
 }
 

@@ -36,6 +36,9 @@ constexpr Plausible kPowerRange{VELDRA_INPUT_POWER};
 constexpr Plausible kLaunchFactorRange{VELDRA_INPUT_LAUNCH_FACTOR};
 constexpr Plausible kLaunchOffsetRange{VELDRA_INPUT_LAUNCH_OFFSET};
 constexpr Plausible kStimpRange{VELDRA_INPUT_STIMP};
+constexpr Plausible kLandingHeightRange{VELDRA_INPUT_LANDING_HEIGHT};
+constexpr Plausible kSlopeRange{VELDRA_INPUT_SLOPE};
+constexpr Plausible kSlopeDirectionRange{VELDRA_INPUT_SLOPE_DIRECTION};
 // Measured values of a shot file: a longer drive or a higher apex is a typing or unit mistake
 // (metres in a yards column, a missing decimal point), not a shot to fit.
 constexpr Plausible kMeasuredCarryRange{-1, 0, 450, "yd"};

@@ -42,6 +42,40 @@ double GroundCrossing(const Point& above, const Point& below, float Point::*fiel
   return above.*field + f * (below.*field - above.*field);
 }
 
+// The ground a shot landed on, in the output units, for the side view: level at the tee's
+// height without a terrain; a plane through the touchdown; or the file's heights.
+struct Ground {
+  enum class Kind { Level, Plane, File } kind = Kind::Level;
+  double landingDownrange = 0, landingLateral = 0, landingHeight = 0;  // the touchdown (Plane)
+  double grade = 0, directionRad = 0;                                   // the plane's fall
+  const TerrainGrid* grid = nullptr;
+  double unitsPerYard = 1.0;
+  double At(double downrange, double lateral) const {
+    switch (kind) {
+      case Kind::Level: return 0.0;
+      case Kind::Plane:
+        return landingHeight - grade * ((downrange - landingDownrange) * std::cos(directionRad) +
+                                        (lateral - landingLateral) * std::sin(directionRad));
+      case Kind::File:
+        return grid->HeightYards(downrange / unitsPerYard, lateral / unitsPerYard) * unitsPerYard;
+    }
+    return 0.0;
+  }
+};
+
+// The path's lateral at a downrange, linear between its points (held beyond its ends), over
+// (downrange, lateral) pairs in the order the ball passed them.
+double LateralAt(const std::vector<std::pair<double, double>>& path, double downrange) {
+  if (path.empty()) return 0.0;
+  for (std::size_t k = 1; k < path.size(); ++k) {
+    const auto& [d0, l0] = path[k - 1];
+    const auto& [d1, l1] = path[k];
+    if ((downrange - d0) * (downrange - d1) <= 0.0 && d0 != d1) return l0 + (downrange - d0) / (d1 - d0) * (l1 - l0);
+  }
+  return std::fabs(downrange - path.front().first) < std::fabs(downrange - path.back().first) ? path.front().second
+                                                                                               : path.back().second;
+}
+
 // The shot as its view in the output units: lengths, speeds, wind, altitude and temperature.
 PlotShot InUnits(PlotShot shot, Units units) {
   if (units == Units::Imperial) return shot;
@@ -79,7 +113,7 @@ PlotShot InUnits(PlotShot shot, Units units) {
 }  // namespace
 
 void WriteFlightPlot(const std::string& path, const std::vector<PlotShot>& given, Units units,
-                     const RunContext& context) {
+                     const RunContext& context, const TerrainGrid* terrainFile) {
   // Drawn from the shots' view in the output units; the marks' data attributes name the unit.
   std::vector<PlotShot> shots;
   for (const PlotShot& shot : given) shots.push_back(InUnits(shot, units));
@@ -91,22 +125,68 @@ void WriteFlightPlot(const std::string& path, const std::vector<PlotShot>& given
     if (!Finite(r)) continue;
     for (int k = 0; k < r.pointCount; ++k) {
       const Point& p = r.points[static_cast<size_t>(k)];
-      if (p.heightYards < 0.0f) break;
+      if (r.terrain && r.landingIndex >= 0 ? k >= r.landingIndex : p.heightYards < 0.0f) break;
       maxDownrange = std::max(maxDownrange, static_cast<double>(p.downrangeYards));
       maxHeight = std::max(maxHeight, static_cast<double>(p.heightYards));
       maxLateral = std::max(maxLateral, std::fabs(static_cast<double>(p.lateralYards)));
     }
-    maxDownrange = std::max({maxDownrange, static_cast<double>(r.carryYards), shot.measuredCarryYards.value_or(0.0)});
+    if (!NoLanding(r)) maxDownrange = std::max(maxDownrange, static_cast<double>(r.carryYards));
+    maxDownrange = std::max(maxDownrange, shot.measuredCarryYards.value_or(0.0));
     for (const veldra_path_point& g : r.groundPath) {
       maxDownrange = std::max(maxDownrange, g.downrange_yd);
       maxHeight = std::max(maxHeight, g.height_yd);
       maxLateral = std::max(maxLateral, std::fabs(g.lateral_yd));
     }
     maxHeight = std::max(maxHeight, shot.measuredApexYards.value_or(0.0));
-    maxLateral = std::max({maxLateral, std::fabs(static_cast<double>(r.landingLateralYards)),
-                           std::fabs(shot.measuredLateralYards.value_or(0.0))});
+    if (!NoLanding(r)) maxLateral = std::max(maxLateral, std::fabs(static_cast<double>(r.landingLateralYards)));
+    maxLateral = std::max(maxLateral, std::fabs(shot.measuredLateralYards.value_or(0.0)));
+  }
+  // Each shot's ground, and the ground line's path under it: the flight to the touchdown, then
+  // the ground path to rest.
+  const double unitsPerYard = Length(1.0, units);
+  std::vector<Ground> grounds;
+  std::vector<std::vector<std::pair<double, double>>> tracks;
+  double minHeight = 0.0;
+  for (const PlotShot& shot : shots) {
+    const ShotResult& r = shot.result;
+    Ground g;
+    g.unitsPerYard = unitsPerYard;
+    std::vector<std::pair<double, double>> track;
+    for (int k = 0; k < r.pointCount && (r.landingIndex < 0 || k < r.landingIndex); ++k) {
+      const Point& p = r.points[static_cast<size_t>(k)];
+      if (r.landingIndex < 0 && p.heightYards < 0.0f) break;
+      track.emplace_back(p.downrangeYards, p.lateralYards);
+    }
+    if (r.terrain && context.terrain && Finite(r)) {
+      if (terrainFile != nullptr && !context.terrain->plane) {
+        g.kind = Ground::Kind::File;
+        g.grid = terrainFile;
+      } else {
+        g.kind = Ground::Kind::Plane;
+        g.grade = context.terrain->slopePct / 100.0;
+        g.directionRad = context.terrain->slopeDirectionDeg * M_PI / 180.0;
+        g.landingHeight = context.terrain->landingHeightFeet / 3.0 * unitsPerYard;
+        if (!NoLanding(r)) {
+          g.landingDownrange = r.core.landing_downrange_yd * unitsPerYard;
+          g.landingLateral = r.core.landing_lateral_yd * unitsPerYard;
+          g.landingHeight = r.core.landing_height_yd * unitsPerYard;
+        }
+      }
+      if (!NoLanding(r)) track.emplace_back(r.core.landing_downrange_yd * unitsPerYard, r.core.landing_lateral_yd * unitsPerYard);
+      for (const veldra_path_point& q : r.groundPath) track.emplace_back(q.downrange_yd, q.lateral_yd);
+      for (int i = 0; i <= 100; ++i) {
+        const double x = maxDownrange * 1.05 * i / 100.0;
+        const double h = g.At(x, LateralAt(track, x));
+        minHeight = std::min(minHeight, h);
+        maxHeight = std::max(maxHeight, h * 1.1);
+      }
+    }
+    grounds.push_back(g);
+    tracks.push_back(std::move(track));
   }
   const double xMax = maxDownrange * 1.05, yMax = maxHeight * 1.25, zMax = maxLateral * 1.25;
+  // Ground below the tee gets room beneath it.
+  const double yMin = minHeight < 0.0 ? minHeight - 0.1 * (yMax - minHeight) : 0.0;
   const bool measured = std::any_of(shots.begin(), shots.end(), [](const PlotShot& s) {
     return s.measuredCarryYards.has_value();
   });
@@ -124,7 +204,7 @@ void WriteFlightPlot(const std::string& path, const std::vector<PlotShot>& given
     nextCaptionY += shot.result.hasGround && Finite(shot.result) ? 70.0 : 54.0;
   }
   const double height = nextCaptionY + 10;
-  const Panel sideView{"side", 70, 40, width - 100, side, 0, xMax, 0, yMax};
+  const Panel sideView{"side", 70, 40, width - 100, side, 0, xMax, yMin, yMax};
   Panel topView{"top", 70, 40 + side + 60, width - 100, top, 0, xMax, -zMax, zMax};
   topView.yDown = true;
 
@@ -179,9 +259,56 @@ void WriteFlightPlot(const std::string& path, const std::vector<PlotShot>& given
     std::ostringstream airSide, airTop, groundSide, groundTop;
     int apexPoint = 0;
     bool landed = false;
+    const Ground& terrainGround = grounds[s];
+    const bool onTerrain = terrainGround.kind != Ground::Kind::Level;
+    const bool noLanding = NoLanding(r);
+    // The touchdown: on a terrain the core's, else where the flight crosses the tee's height.
+    const double landingHeight = onTerrain && !noLanding ? r.core.landing_height_yd * unitsPerYard : 0.0;
+    if (onTerrain) {
+      // The ground line under the path, and the ground filled below it.
+      std::ostringstream line;
+      const double start = terrainGround.kind == Ground::Kind::Plane && !noLanding
+                               ? std::max(0.0, terrainGround.landingDownrange - 0.06 * xMax) : 0.0;
+      for (int i = 0; i <= 240; ++i) {
+        const double x = start + (xMax - start) * i / 240.0;
+        line << sideView.X(x) << ',' << sideView.Y(terrainGround.At(x, LateralAt(tracks[s], x))) << ' ';
+      }
+      const std::string points = line.str();
+      svg << "<g clip-path=\"url(#clip-side)\">\n";
+      // A ground the flight never reached stays a line: filled, the flight would look buried.
+      if (!noLanding) {
+        svg << "<polygon class=\"ground-fill\" points=\"" << sideView.X(start) << ',' << sideView.Y(yMin) << ' '
+            << points << sideView.X(xMax) << ',' << sideView.Y(yMin) << "\" fill=\"#7a9a52\" fill-opacity=\"0.18\"/>\n";
+      }
+      svg << "<polyline class=\"ground\" id=\"ground-" << s << "\" points=\"" << points
+          << "\" fill=\"none\" stroke=\"#6b5a2e\" stroke-width=\"1.5\"" << (noLanding ? " stroke-dasharray=\"6 4\"" : "")
+          << "/>\n";
+      if (terrainGround.kind == Ground::Kind::Plane && start > 0.0) {
+        // The tee's level, up to where the landing's plane is drawn.
+        svg << "<line class=\"tee-ground\" x1=\"" << sideView.X(0.0) << "\" y1=\"" << sideView.Y(0.0) << "\" x2=\""
+            << sideView.X(std::min(start, 0.05 * xMax)) << "\" y2=\"" << sideView.Y(0.0)
+            << "\" stroke=\"#6b5a2e\" stroke-width=\"1.5\"/>\n";
+      }
+      // Named under its start, clear of the landing and rest marks.
+      // Below the line where the panel has room, else just above it past the flight's start.
+      const double startY = sideView.Y(terrainGround.At(start, LateralAt(tracks[s], start)));
+      const bool below = startY + 14 < sideView.top + sideView.height;
+      svg << "<text class=\"label\" x=\"" << sideView.X(start) + (below ? 4 : 40) << "\" y=\""
+          << (below ? startY + 14 : startY - 5)
+          << "\" font-size=\"11\" text-anchor=\"start\" fill=\"#6b5a2e\">"
+          << (noLanding ? "ground (never reached)" : "ground") << "</text>\n</g>\n";
+    }
     for (int k = 0; k < r.pointCount; ++k) {
       const Point& p = r.points[static_cast<size_t>(k)];
-      if (!landed && k > 0 && p.heightYards < 0.0f) {
+      if (onTerrain && !landed && k > 0 && k == r.landingIndex) {
+        const double landingDownrange = r.core.landing_downrange_yd * unitsPerYard;
+        const double landingLateral = r.core.landing_lateral_yd * unitsPerYard;
+        airSide << sideView.X(landingDownrange) << ',' << sideView.Y(landingHeight);
+        airTop << topView.X(landingDownrange) << ',' << topView.Y(landingLateral);
+        groundSide << sideView.X(landingDownrange) << ',' << sideView.Y(landingHeight) << ' ';
+        groundTop << topView.X(landingDownrange) << ',' << topView.Y(landingLateral) << ' ';
+        landed = true;
+      } else if (!onTerrain && !landed && k > 0 && p.heightYards < 0.0f) {
         const Point& before = r.points[static_cast<size_t>(k - 1)];
         const double landingDownrange = GroundCrossing(before, p, &Point::downrangeYards);
         const double landingLateral = GroundCrossing(before, p, &Point::lateralYards);
@@ -219,7 +346,8 @@ void WriteFlightPlot(const std::string& path, const std::vector<PlotShot>& given
                                           std::make_pair(static_cast<const Panel*>(&topView), groundTopView.str())}) {
         svg << "<polyline class=\"ground-path\" points=\"" << points << "\" fill=\"none\" stroke=\""
             << colour << "\" stroke-width=\"2\"" << dash << "/>\n";
-        const double restY = panel == &sideView ? panel->Y(0.0) : panel->Y(r.restLateralYards);
+        const double restY = panel == &sideView ? panel->Y(onTerrain ? r.core.rest_height_yd * unitsPerYard : 0.0)
+                                                : panel->Y(r.restLateralYards);
         svg << "<path class=\"rest\" id=\"rest-" << panel->id << "-" << s << "\" d=\"M "
             << panel->X(r.restDownrangeYards) << ' ' << restY - 6 << " l 6 6 l -6 6 l -6 -6 z\" fill=\""
             << colour << "\" data-downrange-" << lk << "=\"" << r.restDownrangeYards << "\" data-lateral-" << lk << "=\""
@@ -228,15 +356,19 @@ void WriteFlightPlot(const std::string& path, const std::vector<PlotShot>& given
     }
     // The landing from the summary: carry is the distance from the tee, so its downrange part
     // is sqrt(carry^2 - lateral^2).
+    // On a terrain the touchdown is the core's landing point, at the ground's height there.
     const double carry = r.carryYards, lateral = r.landingLateralYards;
-    const double downrange = std::sqrt(std::max(0.0, carry * carry - lateral * lateral));
+    const double downrange = onTerrain ? r.core.landing_downrange_yd * unitsPerYard
+                                       : std::sqrt(std::max(0.0, carry * carry - lateral * lateral));
     const double apexDownrange = r.points[static_cast<size_t>(apexPoint)].downrangeYards;
-    svg << "<circle class=\"landing\" id=\"landing-side-" << s << "\" cx=\"" << sideView.X(downrange)
-        << "\" cy=\"" << sideView.Y(0.0) << "\" r=\"5\" fill=\"" << colour
-        << "\" data-downrange-" << lk << "=\"" << downrange << "\" data-height-" << lk << "=\"0\"/>\n";
-    svg << "<circle class=\"landing\" id=\"landing-top-" << s << "\" cx=\"" << topView.X(downrange)
-        << "\" cy=\"" << topView.Y(lateral) << "\" r=\"5\" fill=\"" << colour
-        << "\" data-downrange-" << lk << "=\"" << downrange << "\" data-lateral-" << lk << "=\"" << lateral << "\"/>\n";
+    if (!noLanding) {
+      svg << "<circle class=\"landing\" id=\"landing-side-" << s << "\" cx=\"" << sideView.X(downrange)
+          << "\" cy=\"" << sideView.Y(landingHeight) << "\" r=\"5\" fill=\"" << colour
+          << "\" data-downrange-" << lk << "=\"" << downrange << "\" data-height-" << lk << "=\"" << landingHeight << "\"/>\n";
+      svg << "<circle class=\"landing\" id=\"landing-top-" << s << "\" cx=\"" << topView.X(downrange)
+          << "\" cy=\"" << topView.Y(lateral) << "\" r=\"5\" fill=\"" << colour
+          << "\" data-downrange-" << lk << "=\"" << downrange << "\" data-lateral-" << lk << "=\"" << lateral << "\"/>\n";
+    }
     svg << "<rect class=\"apex\" id=\"apex-" << s << "\" x=\"" << sideView.X(apexDownrange) - 4
         << "\" y=\"" << sideView.Y(r.apexYards) - 4 << "\" width=\"8\" height=\"8\" fill=\"white\" "
         << "stroke=\"" << colour << "\" stroke-width=\"2\" data-downrange-" << lk << "=\"" << apexDownrange
@@ -266,7 +398,7 @@ void WriteFlightPlot(const std::string& path, const std::vector<PlotShot>& given
     // The apex label sits above its mark, the carry label below the ground line, so the two
     // never meet, not even for a putt whose apex and landing lie at the tee.
     if (shots.size() == 1) {
-      const double ground = sideView.Y(0.0), landingX = sideView.X(downrange);
+      const double ground = sideView.Y(landingHeight), landingX = sideView.X(downrange);
       const double apexX = sideView.X(apexDownrange);
       // A low apex puts its label a line above the carry label.
       const double apexY = std::min(sideView.Y(r.apexYards) - 10, ground - 28);
@@ -275,17 +407,25 @@ void WriteFlightPlot(const std::string& path, const std::vector<PlotShot>& given
           << "\" font-size=\"11\" text-anchor=\"" << (apexNearLeft ? "start" : "middle") << "\" fill=\""
           << colour << "\">apex " << Number(r.apexYards) << "</text>\n";
       const bool carryNearLeft = landingX - 90 < sideView.left;
-      svg << "<text class=\"label\" x=\"" << (carryNearLeft ? landingX + 10 : landingX - 8) << "\" y=\""
-          << ground - 8 << "\" font-size=\"11\" text-anchor=\"" << (carryNearLeft ? "start" : "end")
-          << "\" fill=\"" << colour << "\">carry " << Number(carry) << "</text>\n";
+      if (!noLanding) {
+        svg << "<text class=\"label\" x=\"" << (carryNearLeft ? landingX + 10 : landingX - 8) << "\" y=\""
+            << ground - 8 << "\" font-size=\"11\" text-anchor=\"" << (carryNearLeft ? "start" : "end")
+            << "\" fill=\"" << colour << "\">carry " << Number(carry) << "</text>\n";
+      }
     }
 
     const ShotInput& in = shots[s].input;
     svg << "<text class=\"caption\" x=\"70\" y=\"" << captionY << "\" font-size=\"13\" fill=\""
-        << colour << "\">" << Escape(name) << ": carry " << Number(carry) << " " << lu << ", apex "
-        << Number(r.apexYards) << " " << lu << ", lateral " << Number(lateral) << " " << lu << ", late spin "
+        << colour << "\">" << Escape(name) << ": "
+        << (noLanding ? "did not land (never came down onto the ground)"
+                      : "carry " + Number(carry) + " " + lu + (onTerrain ? " to ground at height " + Number(landingHeight) + " " + lu : ""))
+        << ", apex " << Number(r.apexYards) << " " << lu
+        << (noLanding ? std::string() : ", lateral " + Number(lateral) + " " + lu) << ", late spin "
         << Number(r.finalSpinRpm) << " rpm</text>\n";
-    if (r.hasMetrics) {
+    if (r.hasMetrics && noLanding) {
+      svg << "<text class=\"caption\" x=\"82\" y=\"" << captionY + 16
+          << "\" font-size=\"12\" fill=\"#444\">apex at " << Number(r.metrics.apexTimeSeconds) << " s</text>\n";
+    } else if (r.hasMetrics) {
       svg << "<text class=\"caption\" x=\"82\" y=\"" << captionY + 16
           << "\" font-size=\"12\" fill=\"#444\">hang " << Number(r.metrics.hangTimeSeconds)
           << " s, descent " << Number(r.metrics.descentAngleDeg) << " deg, landing "

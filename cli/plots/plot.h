@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "veldra/core.h"
+#include "io/terrain_file.h"
 #include "report/run_context.h"
 #include "report/shot_result.h"
 #include "io/units.h"
@@ -37,8 +38,11 @@ struct ClubBar {
 // 20 shots get distinct styles.
 // Throws std::runtime_error when the file cannot be written.
 // units: the plot's lengths, speeds and conditions in yards or metres (data-*-yd or -m).
+// terrainFile: the heightfield the shots landed on, whose heights under the path the side view
+// draws as the ground (a plane terrain's ground is drawn from the context).
 void WriteFlightPlot(const std::string& path, const std::vector<PlotShot>& shots,
-                     Units units = Units::Imperial, const RunContext& context = {});
+                     Units units = Units::Imperial, const RunContext& context = {},
+                     const TerrainGrid* terrainFile = nullptr);
 
 // Writes the carry and apex of each club as bars, sorted by carry with the gap between
 // neighbours written; unit names the values' unit ("yd" or "m").

@@ -187,22 +187,40 @@ void PrintTable(std::ostream& out, const ShotInput& in, const ShotResult& r, con
   auto row = [&](const char* label, double value, const std::string& unit) {
     textRow(label, Fixed(value, 2), unit);
   };
-  row("Carry", Length(r.carryYards, units), u.length);
-  row("Landing lateral", Length(r.landingLateralYards, units), u.length);
+  // Without a landing on its terrain a shot has no landing quantities: "none", not a number.
+  const bool noLanding = NoLanding(r);
+  if (noLanding) {
+    out << "NOT LANDED  the flight never came down onto the terrain (its apex is below the landing): "
+           "no carry, no landing\n\n";
+  }
+  auto landingRow = [&](const char* label, double value, const std::string& unit) {
+    if (noLanding) {
+      textRow(label, "none", "");
+    } else {
+      row(label, value, unit);
+    }
+  };
+  landingRow("Carry", Length(r.carryYards, units), u.length);
+  landingRow("Landing lateral", Length(r.landingLateralYards, units), u.length);
+  if (r.terrain) landingRow("Landing height", Length(r.core.landing_height_yd, units), u.length);
   row("Apex", Length(r.apexYards, units), u.length);
   row("Late spin", r.finalSpinRpm, "rpm");
   out << "Points           " << std::string(10 - std::to_string(r.pointCount).size(), ' ')
       << r.pointCount << "\n";
   if (r.hasMetrics) {
     const Metrics& m = r.metrics;
-    row("Hang time", std::round(m.hangTimeSeconds * 100.0) / 100.0,
-        std::string("s") + (m.landed ? "" : " (still in the air at the last record)"));
-    row("Descent angle", m.descentAngleDeg, "deg");
-    row("Landing speed", Speed(m.landingSpeedMph, units), u.speed);
-    row("Landing spin", r.core.landing_spin_rpm, "rpm");
+    if (noLanding) {
+      textRow("Hang time", "none", "");
+    } else {
+      row("Hang time", std::round(m.hangTimeSeconds * 100.0) / 100.0,
+          std::string("s") + (m.landed ? "" : " (still in the air at the last record)"));
+    }
+    landingRow("Descent angle", m.descentAngleDeg, "deg");
+    landingRow("Landing speed", Speed(m.landingSpeedMph, units), u.speed);
+    landingRow("Landing spin", r.core.landing_spin_rpm, "rpm");
     row("Apex time", m.apexTimeSeconds, "s");
     row("Greatest height", Length(m.greatestHeightYards, units), u.length);
-    row("Lateral curve", Length(m.lateralCurveYards, units), u.length);
+    landingRow("Lateral curve", Length(m.lateralCurveYards, units), u.length);
     textRow("Correction", Fixed(r.core.correction_factor, 4), "");
   }
   if (r.hasGround) {
@@ -214,6 +232,10 @@ void PrintTable(std::ostream& out, const ShotInput& in, const ShotResult& r, con
     out << "Bounces          " << std::string(10 - std::to_string(r.bounces).size(), ' ') << r.bounces
         << (r.spunBack ? " (spun back)" : "") << "\n";
     row("Time to rest", r.timeToRestSeconds, "s");
+    if (r.terrain) {
+      row("Rest height", Length(r.core.rest_height_yd, units), u.length);
+      if (r.landed && r.core.at_rest == 0) out << "At rest               no (still rolling when the ground phase ended)\n";
+    }
   }
   out << "\n";
   if (r.pathFps > 0.0) {

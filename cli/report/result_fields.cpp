@@ -34,6 +34,8 @@ constexpr Rule kRules[] = {
     {"time_to_rest_s", ResultStyle::Number, true, false},
     {"bounces", ResultStyle::Count, true, false},
     {"spun_back", ResultStyle::Flag, true, false},
+    {"rest_height_yd", ResultStyle::Number, true, false},
+    {"at_rest", ResultStyle::Flag, true, false},
 };
 
 bool Whole(ResultStyle style) { return style == ResultStyle::Flag || style == ResultStyle::Count; }
@@ -88,6 +90,7 @@ double ResultValue(const ShotResult& r, const ResultField& field, Units units) {
   const Units shown = NamedByUnit(field) ? units : Units::Imperial;
   if (!r.hasMetrics && !field.ground) return NAN;  // no flight (a landing given directly)
   if (field.ground && !field.withoutGround && !r.hasGround) return NAN;
+  if (NoLanding(r) && ReadAtLanding(field.name)) return NAN;
   if (field.style == ResultStyle::Total) return MachineTotal(r, shown);
   if (field.style == ResultStyle::Roll) return MachineRoll(r, shown);
   double value = NAN;

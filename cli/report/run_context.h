@@ -10,23 +10,38 @@
 
 namespace veldra_cli {
 
+// The ground the ball lands on, as outputs state it: a plane or a terrain file.
+struct TerrainContext {
+  bool plane = true;
+  double landingHeightFeet = 0.0, slopePct = 0.0, slopeDirectionDeg = 0.0;
+  std::string file;         // the terrain file's path
+  std::string fileSummary;  // "21 x 9 points 10 yd apart, ...; surfaces fairway-medium, rough"
+};
+
+// "falling right (90 deg)": where a plane falls, from the target line.
+std::string SlopeDirectionText(double directionDeg);
+
 struct RunContext {
   std::string surface;              // the surface's name; empty: no ground phase
   std::optional<double> stimpFeet;  // on a green only: the reading its roll took
   std::string columnMap;            // the map's path; empty: the file's own columns
   std::string surfaceFile;          // the surface file's path; empty: the named surface alone
+  std::optional<TerrainContext> terrain;  // none: level ground at the tee's height
 };
 
 // Table lines aligned under "Correction  table ...", one per fact that applies:
 //   "Surface     green-firm, Stimp 12 ft\n" (", file soft.json" after a surface file),
+//   "Terrain     landing 30 ft up, slope 2 % falling right (90 deg)\n" (or "file hole.json ..."),
 //   "Columns     map.json\n"; "" when none does.
 std::string ContextLines(const RunContext& context);
 
 // A CSV comment line "# surface=green-firm,stimp_ft=12,surface_file=soft.json,column_map=map.json\n"
-// of those that apply; "" when none does.
+// of those that apply, and the terrain's own line "# landing_height_ft=30,slope_pct=2,
+// slope_direction_deg=90\n" (or "# terrain_file=hole.json\n"); "" when none does.
 std::string ContextComment(const RunContext& context);
 
-// surface, stimp_ft, surface_file and column_map added to a JSON object, those that apply only.
+// surface, stimp_ft, surface_file, column_map and the terrain (landing_height_ft, slope_pct,
+// slope_direction_deg or terrain_file) added to a JSON object, those that apply only.
 void AddContextJson(nlohmann::json& object, const RunContext& context);
 
 // For a plot's caption: "surface green-firm, Stimp 12 ft; column map map.json"; "" when none.

@@ -38,6 +38,10 @@ void Trace(const veldra_launch& launch, const veldra_conditions& air) {
 // Computed, or computed with numbers that are not finite; anything else is refused.
 void Check(int status) {
   if (status == VELDRA_OK || status == VELDRA_ERROR_NOT_FINITE) return;
+  if (status == VELDRA_ERROR_TERRAIN) {
+    throw std::runtime_error("the library cannot land the shot on the terrain: " +
+                             std::string(veldra_status_text(status)));
+  }
   throw std::runtime_error(std::string("the library refused the shot: ") +
                            veldra_status_text(status));
 }
@@ -114,12 +118,25 @@ int ListedPoints(const ShotResult& r, Points points) {
   return r.landingIndex + 1;
 }
 
+bool ReadAtLanding(const std::string& name) {
+  static const char* const kAtLanding[] = {"carry_yd", "landing_downrange_yd", "landing_lateral_yd",
+                                           "lateral_curve_yd", "hang_time_s", "descent_deg",
+                                           "landing_speed_mph", "landing_spin_rpm", "landing_height_yd"};
+  for (const char* n : kAtLanding) {
+    if (name == n) return true;
+  }
+  return false;
+}
+
 bool Finite(const ShotResult& r) {
-  bool finite = std::isfinite(r.carryYards) && std::isfinite(r.landingLateralYards) &&
+  // A flight that never came down onto its terrain has no landing to be finite.
+  const bool noLanding = NoLanding(r);
+  bool finite = (noLanding || (std::isfinite(r.carryYards) && std::isfinite(r.landingLateralYards))) &&
                 std::isfinite(r.finalSpinRpm) && std::isfinite(r.apexYards);
   if (r.hasMetrics) {
     double value = 0.0;
     for (int i = 0; veldra_result_value(&r.core, i, &value) == VELDRA_OK; ++i) {
+      if (noLanding && ReadAtLanding(veldra_result_field(i)->name)) continue;
       finite = finite && std::isfinite(value);
     }
   }
@@ -127,7 +144,7 @@ bool Finite(const ShotResult& r) {
 }
 
 ShotResult ReadShot(const float* block, const veldra_shot_result& shot,
-                    const veldra_surface* surface, const void* workspace) {
+                    const veldra_surface* surface, const void* workspace, bool terrain) {
   ShotResult result;
   result.pointCount = static_cast<int>(block[VELDRA_SUMMARY_POINT_COUNT]);
   result.carryYards = block[VELDRA_SUMMARY_CARRY];
@@ -154,6 +171,24 @@ ShotResult ReadShot(const float* block, const veldra_shot_result& shot,
   result.hasMetrics = result.pointCount > 0;
   if (!result.hasMetrics) return result;
   result.core = shot;
+  result.terrain = terrain;
+  if (terrain) {
+    // The landing on the terrain, not the block's at the tee's height: its carry and lateral,
+    // and its row the first point at or after the touchdown's record.
+    result.landingIndex = -1;
+    if (shot.landed != 0) {
+      result.carryYards = static_cast<float>(shot.carry_yd);
+      result.landingLateralYards = static_cast<float>(shot.landing_lateral_yd);
+      for (int k = 1; k < result.pointCount; ++k) {
+        if (result.points[static_cast<size_t>(k)].timeSeconds >= shot.hang_time_s - 1e-9) {
+          result.landingIndex = k;
+          break;
+        }
+      }
+    } else {
+      result.carryYards = result.landingLateralYards = NAN;
+    }
+  }
   result.metrics = {shot.landed != 0,     shot.hang_time_s, shot.descent_deg,
                     shot.landing_speed_mph, shot.apex_time_s, shot.greatest_height_yd,
                     shot.lateral_curve_yd};
@@ -199,7 +234,7 @@ void ReadGround(const veldra_ground& g, const veldra_surface& surface, const voi
 
 ShotResult ComputeLaunch(const veldra_launch& launch, const ShotInput& conditions,
                          Workspace& work, const veldra_table* table,
-                         const veldra_surface* surface) {
+                         const veldra_surface* surface, const veldra_terrain* terrain) {
   const veldra_conditions air = ConditionsOf(conditions);
   Trace(launch, air);
   std::vector<float> block(VELDRA_CORE_BLOCK_FLOATS);
@@ -208,16 +243,17 @@ ShotResult ComputeLaunch(const veldra_launch& launch, const ShotInput& condition
   input.conditions = air;
   input.table = table;
   input.surface = surface;
+  input.terrain = terrain;
   veldra_shot_result shot = veldra_default_shot_result();
   Check(veldra_shot(work.get(), &input, block.data(), &shot));
-  ShotResult result = ReadShot(block.data(), shot, surface, work.get());
+  ShotResult result = ReadShot(block.data(), shot, surface, work.get(), terrain != nullptr);
   result.computedSpinRpm = ComputedSpin(launch.spin_rpm);
   return result;
 }
 
 ShotResult ComputeShot(const ShotInput& in, Workspace& work, const veldra_table* table,
-                       const veldra_surface* surface) {
-  return ComputeLaunch(LaunchOf(in), in, work, table, surface);
+                       const veldra_surface* surface, const veldra_terrain* terrain) {
+  return ComputeLaunch(LaunchOf(in), in, work, table, surface, terrain);
 }
 
 ShotResult ComputeShot(const ShotInput& in, const veldra_table* table,

@@ -82,6 +82,10 @@ struct ShotResult {
   double timeToRestSeconds = 0;
   bool spunBack = false, landed = false;
   std::vector<veldra_path_point> groundPath;  // touchdown to rest
+  // Computed on a terrain: the carry, the landing and the landing row are where the flight met
+  // it (the block's summary stays at the tee's height); a flight that never came down onto it
+  // (core.landed 0) has no landing quantities at all.
+  bool terrain = false;
   // The whole path at a fixed frame rate, launch to rest, when it was asked for (pathFps > 0).
   double pathFps = 0.0;
   double pathEndSeconds = 0.0;
@@ -103,13 +107,20 @@ bool ReadPathFrames(const Workspace& work, double framesPerSecond, ShotResult& r
 // The number of points to list: through the landing row for Flight (all when it never landed).
 int ListedPoints(const ShotResult& result, Points points);
 
+// A result quantity read at the landing (carry, the landing's position, height, speed, spin,
+// angle and time): none when a flight never came down onto its terrain.
+bool ReadAtLanding(const std::string& name);
+
+// The shot's flight came down onto a terrain it was given and so has no landing.
+inline bool NoLanding(const ShotResult& r) { return r.terrain && r.hasMetrics && r.core.landed == 0; }
+
 // Every number of the block's summary and of the result is finite.
 bool Finite(const ShotResult& result);
 
 // What the library computed for a shot: its block (every point), its result and, with a
 // surface, the ground path the workspace holds (workspace may be null: no path).
 ShotResult ReadShot(const float* block, const veldra_shot_result& shot,
-                    const veldra_surface* surface, const void* workspace);
+                    const veldra_surface* surface, const void* workspace, bool terrain = false);
 
 // The ground phase the library computed on surface into result (rest, roll, total, bounces; not
 // finite when the ball never landed) and, when workspace is not null, the ground path it holds.
@@ -119,14 +130,17 @@ void ReadGround(const veldra_ground& ground, const veldra_surface& surface, cons
 // A launch as CalculateTrajectory computes it (a spin below 900 rpm as 900) in the conditions
 // of `conditions`, corrected by table (null: the built-in one), with the ground phase on
 // surface (null: none). Throws std::runtime_error when the library refuses the inputs.
+// terrain: where the ball lands (null: level ground at the tee's height).
 ShotResult ComputeLaunch(const veldra_launch& launch, const ShotInput& conditions,
                          Workspace& work, const veldra_table* table = nullptr,
-                         const veldra_surface* surface = nullptr);
+                         const veldra_surface* surface = nullptr,
+                         const veldra_terrain* terrain = nullptr);
 
 // A measured shot.
 ShotResult ComputeShot(const ShotInput& input, Workspace& work,
                        const veldra_table* table = nullptr,
-                       const veldra_surface* surface = nullptr);
+                       const veldra_surface* surface = nullptr,
+                       const veldra_terrain* terrain = nullptr);
 
 // The same with a workspace of its own, for a single shot.
 ShotResult ComputeShot(const ShotInput& input, const veldra_table* table = nullptr,
