@@ -124,12 +124,35 @@ bool GroundPathFinite(const GroundResult& ground);
 void PrepareTrajectory(TrajectoryWorkspace& trajectory);
 
 // One shot as the library computes it, its inputs checked and resolved.
+// The range of input VELDRA_INPUT_*, or null: what veldra_input_range returns.
+const veldra_range* InputRange(int input);
+
+// A host's terrain callback and its user pointer: the context of HostGroundSample.
+struct HostGround {
+  veldra_terrain_callback Callback;
+  void* User;
+};
+
+// The host's ground at a point, its normal made unit and its surface read and checked: false
+// when the callback fails or reports what the ground phase cannot use.
+bool HostGroundSample(const void* context, double downrangeYards, double lateralYards,
+                      GroundSample& sample);
+
+// The terrain of a host's veldra_terrain (NULL: level at the tee), checked: VELDRA_OK, or the
+// status a shot or landing returns for it. host receives the callback for terrain.Context.
+int TerrainOf(const veldra_terrain* hostTerrain, Terrain& terrain, HostGround& host);
+
+// The terrain a request computes on, its context pointing at the request's own callback.
+Terrain RequestTerrain(const Terrain& terrain, const HostGround& host);
+
 struct ShotRequest {
   LaunchData Launch;  // the spin floor applied
   FlightConditions Air;
   const CorrectionTable* Table;
   bool HasSurface;
   SurfaceParameters Surface;
+  Terrain Ground;     // its Context is set where it is used (RequestTerrain)
+  HostGround Host;
 };
 
 // Checks a full-size input and resolves it into request: VELDRA_OK or the status veldra_shot

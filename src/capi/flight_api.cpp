@@ -36,7 +36,8 @@ VELDRA_CORE_API int VELDRA_CORE_CALL veldra_shot(void* workspace, const veldra_s
     veldra_shot_result full;
     int status;
     ComputeShots(use.work(), 1, &request, &block, result != nullptr ? &full : nullptr, &status);
-    if (result != nullptr) WriteSized(full, result);
+    // A terrain that failed mid-shot leaves no result to write.
+    if (result != nullptr && status != VELDRA_ERROR_TERRAIN) WriteSized(full, result);
     return status;
   });
 }

@@ -118,13 +118,34 @@ VELDRA_CORE_API int VELDRA_CORE_CALL veldra_bounce(void* workspace, const veldra
     SurfaceParameters parameters;
     const int status = SurfaceOf(groundSurface, parameters);
     if (status != VELDRA_OK) return status;
+    Terrain plane;
+    HostGround host;
+    const int terrainStatus = TerrainOf(in.terrain, plane, host);
+    if (terrainStatus != VELDRA_OK) return terrainStatus;
+    const Terrain terrain = RequestTerrain(plane, host);
     const WorkspaceUse use(workspace);
     if (use.status() != VELDRA_OK) return use.status();
     Workspace& work = use.work();
     GroundResult& out = work.Ground;
-    ComputeGroundPhase(GroundLanding{in.speed_mph, in.angle_deg, in.spin_rpm}, ConditionsOf(air),
-                       parameters, out);
+    // The pitch mark at the origin, on the plane at its height or on the host's ground there.
+    Touchdown touchdown = TouchdownFromLanding(GroundLanding{in.speed_mph, in.angle_deg, in.spin_rpm});
+    touchdown.HeightYards = terrain.PlaneHeightYards;
+    if (terrain.Function != nullptr) {
+      GroundSample there;
+      if (!terrain.Function(terrain.Context, 0.0, 0.0, there)) {
+        work.Path.Kind = PathKind::None;
+        work.Ground.PointCount = 0;
+        return VELDRA_ERROR_TERRAIN;
+      }
+      touchdown.HeightYards = there.HeightYards;
+    }
+    ComputeGroundPhase(touchdown, ConditionsOf(air), 1.0, parameters, terrain, out);
     std::memset(&work.Path, 0, sizeof work.Path);
+    if (out.TerrainFailed) {
+      work.Path.Kind = PathKind::None;
+      work.Ground.PointCount = 0;
+      return VELDRA_ERROR_TERRAIN;
+    }
     work.Path.Kind = PathKind::Landing;
     work.Path.HasGround = 1;
     work.Path.EndTime = out.TimeToRestSeconds;

@@ -129,13 +129,19 @@ Knot GroundKnot(const GroundPoint& g) {
   return k;
 }
 
-// Where the ground phase stopped, still.
+// Where the ground phase stopped: still, or where its time ran out with the ball rolling on.
 Knot RestKnot(const GroundResult& ground) {
   Knot k{};
   k.Time = ground.TimeToRestSeconds;
   k.Position[0] = ground.RestDownrangeYards;
+  k.Position[1] = ground.RestHeightYards;
   k.Position[2] = ground.RestLateralYards;
   k.Phase = VELDRA_PHASE_REST;
+  const int32_t n = ground.PointCount < kGroundPoints ? ground.PointCount : kGroundPoints;
+  if (!ground.AtRest && n > 0) {
+    k = GroundKnot(ground.Points[n - 1]);
+    k.Time = ground.TimeToRestSeconds;
+  }
   return k;
 }
 
@@ -170,8 +176,12 @@ void GroundAt(const GroundResult& ground, double t, veldra_path_point& point) {
   const Knot a = GroundKnot(ground.Points[lo]);
   const Knot b = hi < n ? GroundKnot(ground.Points[hi]) : rest;
   Between(a, b, t, point);
-  if (point.phase != VELDRA_PHASE_BOUNCE && point.height_yd != 0.0) point.height_yd = 0.0;
-  if (point.height_yd < 0.0) point.height_yd = 0.0;
+  // Level ground keeps the ball exactly on it between knots, and a hop never under it.
+  if (ground.LevelGround) {
+    const double floor = ground.TouchdownHeightYards;
+    if (point.phase != VELDRA_PHASE_BOUNCE && point.height_yd != floor) point.height_yd = floor;
+    if (point.height_yd < floor) point.height_yd = floor;
+  }
 }
 
 // Record times are whole multiples of the step: a time within this of one is that record's,

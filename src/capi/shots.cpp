@@ -46,7 +46,7 @@ int Shots(Workspace& work, size_t count, const veldra_shot_input* inputs, float*
     ComputeShots(work, gathered, requests, laneBlocks, results != nullptr ? laneResults : nullptr,
                  laneStatuses);
     for (size_t l = 0; l < gathered; ++l) {
-      if (results != nullptr) {
+      if (results != nullptr && laneStatuses[l] != VELDRA_ERROR_TERRAIN) {
         // Every element takes the first one's size, whatever its own memory held.
         veldra_shot_result* out = resultAt(indices[l]);
         const uint32_t size = static_cast<uint32_t>(resultStride);

@@ -152,6 +152,54 @@ int SurfaceOf(const veldra_surface& surface, SurfaceParameters& parameters) {
   return VELDRA_OK;
 }
 
+bool HostGroundSample(const void* context, double downrangeYards, double lateralYards,
+                      GroundSample& sample) {
+  const HostGround& host = *static_cast<const HostGround*>(context);
+  veldra_terrain_sample reported = Default<veldra_terrain_sample>();
+  if (host.Callback(host.User, downrangeYards, lateralYards, &reported) != 0) return false;
+  const double* n = reported.normal;
+  const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+  if (!Finite(reported.height_yd) || !Finite(length) || !(n[1] > 0.0)) return false;
+  sample.HeightYards = reported.height_yd;
+  for (int i = 0; i < 3; ++i) sample.Normal[i] = n[i] / length;
+  sample.HasSurface = reported.surface != nullptr;
+  if (sample.HasSurface) {
+    veldra_surface surface;
+    if (!ReadSized(reported.surface, surface)) return false;
+    if (SurfaceOf(surface, sample.Surface) != VELDRA_OK) return false;
+  }
+  return true;
+}
+
+int TerrainOf(const veldra_terrain* hostTerrain, Terrain& terrain, HostGround& host) {
+  terrain = Terrain{};
+  host = HostGround{nullptr, nullptr};
+  if (hostTerrain == nullptr) return VELDRA_OK;
+  veldra_terrain t;
+  if (!ReadSized(hostTerrain, t)) return VELDRA_ERROR_STRUCT_SIZE;
+  if (t.kind == VELDRA_TERRAIN_CALLBACK) {
+    if (t.callback == nullptr) return VELDRA_ERROR_NULL_ARGUMENT;
+    host = HostGround{t.callback, t.user};
+    terrain.Function = HostGroundSample;
+    return VELDRA_OK;
+  }
+  if (t.kind != VELDRA_TERRAIN_PLANE) return VELDRA_ERROR_OUT_OF_RANGE;
+  const double values[] = {t.landing_height_ft, t.slope_pct, t.slope_direction_deg};
+  const int inputs[] = {VELDRA_INPUT_LANDING_HEIGHT, VELDRA_INPUT_SLOPE, VELDRA_INPUT_SLOPE_DIRECTION};
+  for (int i = 0; i < 3; ++i) {
+    const veldra_range& range = *InputRange(inputs[i]);
+    if (!(values[i] >= range.low && values[i] <= range.high)) return VELDRA_ERROR_OUT_OF_RANGE;
+  }
+  terrain = PlaneTerrain(t.landing_height_ft, t.slope_pct, t.slope_direction_deg);
+  return VELDRA_OK;
+}
+
+Terrain RequestTerrain(const Terrain& terrain, const HostGround& host) {
+  Terrain t = terrain;
+  if (t.Function != nullptr) t.Context = &host;
+  return t;
+}
+
 int ResolveShot(const veldra_shot_input& input, ShotRequest& request) {
   if (!NestedWhole(input.launch) || !NestedWhole(input.conditions)) {
     return VELDRA_ERROR_STRUCT_SIZE;
@@ -165,6 +213,8 @@ int ResolveShot(const veldra_shot_input& input, ShotRequest& request) {
     const int status = SurfaceOf(surface, request.Surface);
     if (status != VELDRA_OK) return status;
   }
+  const int terrainStatus = TerrainOf(input.terrain, request.Ground, request.Host);
+  if (terrainStatus != VELDRA_OK) return terrainStatus;
   request.Launch = MonitorLaunch(input.launch);
   request.Air = ConditionsOf(input.conditions);
   return VELDRA_OK;
@@ -194,7 +244,7 @@ bool ResultFinite(const veldra_shot_result& r) {
                            r.landing_speed_mph, r.landing_spin_rpm,   r.correction_factor,
                            r.ground.roll_yd,    r.ground.total_yd,    r.ground.rest_downrange_yd,
                            r.ground.rest_lateral_yd, r.ground.time_to_rest_s,
-                           r.landing_downrange_yd};
+                           r.landing_downrange_yd, r.landing_height_yd, r.rest_height_yd};
   for (const double value : values) {
     if (!Finite(value)) return false;
   }
@@ -203,7 +253,8 @@ bool ResultFinite(const veldra_shot_result& r) {
 
 // The path's flight: where it ends and how it meets the ground.
 void RecordFlightPath(Workspace& work, int lane, const TrajectoryWorkspace& trajectory,
-                      const LaunchData& launch, const Touchdown& touchdown, bool landed) {
+                      const LaunchData& launch, const Touchdown& touchdown, int32_t landingRecord,
+                      bool landed) {
   PathState& path = work.Path;
   path.Kind = PathKind::Shot;
   path.Lane = lane;
@@ -211,12 +262,12 @@ void RecordFlightPath(Workspace& work, int lane, const TrajectoryWorkspace& traj
   path.Factor = trajectory.Summary.CorrectionFactor;
   path.HasGround = 0;
   path.Landed = landed ? 1 : 0;
-  path.LandingRecord = landed ? trajectory.Events.LandingIndex : kSampleCount - 1;
+  path.LandingRecord = landed ? landingRecord : kSampleCount - 1;
   if (landed) {
     const double yards = kYardsPerMetreTouchdown * path.Factor;
     path.TouchdownTime = touchdown.Time;
     path.Touchdown[0] = touchdown.Downrange * yards;
-    path.Touchdown[1] = 0.0;
+    path.Touchdown[1] = touchdown.HeightYards;
     path.Touchdown[2] = touchdown.Lateral * yards;
     path.TouchdownVelocity[0] = touchdown.DownrangeVelocity * yards;
     path.TouchdownVelocity[1] = touchdown.VerticalVelocity * yards;
@@ -238,6 +289,36 @@ void ClearGround(veldra_ground& ground) {
   ground.struct_size = sizeof(veldra_ground);
 }
 
+// Where a flight meets its terrain: the flight's own landing at the tee's height, or the
+// terrain's.
+struct Landing {
+  bool Failed;         // the host's ground could not be read
+  bool Landed;         // for the result's landed and metrics
+  bool Touched;        // a touchdown between two records that the path and ground can follow
+  int32_t Record;      // -1 when it never landed
+  Touchdown At;
+};
+
+Landing LandingOf(const TrajectoryWorkspace& trajectory, const LaunchData& launch,
+                  const Terrain& terrain) {
+  Landing l{};
+  if (terrain.AtTeeHeight()) {
+    l.Record = trajectory.Events.LandingIndex;
+    l.Landed = l.Record >= 0;
+    l.Touched = l.Record >= 1;
+    l.At = FindTouchdown(trajectory, launch);
+    l.At.HeightYards = terrain.PlaneHeightYards;
+    return l;
+  }
+  const TerrainLanding found = FindTerrainLanding(trajectory, terrain);
+  l.Failed = found.Failed;
+  l.Landed = l.Touched = found.Landed;
+  l.Record = found.Landed ? found.Record : -1;
+  l.At = TouchdownAt(trajectory, launch, found.Record, found.Fraction);
+  l.At.HeightYards = found.Landed ? found.HeightYards : terrain.PlaneHeightYards;
+  return l;
+}
+
 // The results of the flight in lane `lane` (as veldra_shot computes them), with the ground phase
 // when the request has a surface; the workspace's path becomes this shot's.
 int ShotResults(Workspace& work, int lane, const ShotRequest& request, float* block,
@@ -247,11 +328,17 @@ int ShotResults(Workspace& work, int lane, const ShotRequest& request, float* bl
   const LaunchData& launch = request.Launch;
   if (block != nullptr) std::memcpy(block, flightBlock.Values, sizeof flightBlock.Values);
 
-  const bool landed = trajectory.Events.LandingIndex >= 1;
-  const Touchdown touchdown = FindTouchdown(trajectory, launch);
-  const bool touchdownFinite = TouchdownFinite(touchdown);
+  const Terrain terrain = RequestTerrain(request.Ground, request.Host);
+  const Landing landing = LandingOf(trajectory, launch, terrain);
   work.Ground.PointCount = 0;
-  RecordFlightPath(work, lane, trajectory, launch, touchdown, landed && touchdownFinite);
+  if (landing.Failed) {
+    work.Path.Kind = PathKind::None;
+    return VELDRA_ERROR_TERRAIN;
+  }
+  const Touchdown& touchdown = landing.At;
+  const bool touchdownFinite = TouchdownFinite(touchdown);
+  RecordFlightPath(work, lane, trajectory, launch, touchdown, landing.Record,
+                   landing.Touched && touchdownFinite);
 
   bool finite = BlockFinite(flightBlock);
   // The exports want only the block and the path: the metrics are left out when nobody reads them.
@@ -260,11 +347,19 @@ int ShotResults(Workspace& work, int lane, const ShotRequest& request, float* bl
   veldra_shot_result result{};
   result.struct_size = sizeof result;
   const float* values = flightBlock.Values;
-  const FlightMetrics metrics = ComputeFlightMetrics(trajectory, launch.HLA);
-  const FlightEvents& events = trajectory.Events;
+  const FlightMetrics metrics = ComputeFlightMetrics(trajectory, launch.HLA, landing.Record);
+  const int32_t record = metrics.Landed ? landing.Record : kSampleCount - 1;
+  const TrajectorySample& landingSample = trajectory.Samples.Records[record];
+  const double factor = trajectory.Summary.CorrectionFactor;
   result.landed = metrics.Landed ? 1 : 0;
-  result.carry_yd = values[VELDRA_SUMMARY_CARRY];
-  result.landing_lateral_yd = values[VELDRA_SUMMARY_LANDING_LATERAL];
+  if (terrain.AtTeeHeight()) {
+    result.carry_yd = values[VELDRA_SUMMARY_CARRY];
+    result.landing_lateral_yd = values[VELDRA_SUMMARY_LANDING_LATERAL];
+  } else {
+    // Read at the terrain's landing record as the block reads them at the tee's height.
+    result.carry_yd = ScaleByFactor(CarryAtRecord(landingSample), factor);
+    result.landing_lateral_yd = ScaleByFactor(LandingLateralAtRecord(landingSample), factor);
+  }
   result.apex_yd = values[VELDRA_SUMMARY_APEX];
   result.late_spin_rpm = values[VELDRA_SUMMARY_FINAL_SPIN];
   result.apex_time_s = metrics.ApexTimeSeconds;
@@ -273,21 +368,27 @@ int ShotResults(Workspace& work, int lane, const ShotRequest& request, float* bl
   result.hang_time_s = metrics.HangTimeSeconds;
   result.descent_deg = metrics.DescentAngleDeg;
   result.landing_speed_mph = metrics.LandingSpeedMph;
-  const int32_t landing = metrics.Landed ? events.LandingIndex : kSampleCount - 1;
-  result.landing_spin_rpm =
-      SpinAtRecordRpm(launch.Spin, landing, trajectory.Samples.Records[landing].Time);
-  result.correction_factor = trajectory.Summary.CorrectionFactor;
+  result.landing_spin_rpm = SpinAtRecordRpm(launch.Spin, record, landingSample.Time);
+  result.correction_factor = factor;
   // Where carry is read: the landing record's downrange, corrected as the points are.
-  result.landing_downrange_yd = (trajectory.Samples.Records[landing].Downrange * kYardsPerMetre) *
-                                trajectory.Summary.CorrectionFactor;
+  result.landing_downrange_yd = (landingSample.Downrange * kYardsPerMetre) * factor;
+  result.landing_height_yd = touchdown.HeightYards;
+  result.rest_height_yd = touchdown.HeightYards;
+  result.at_rest = 0;
   ClearGround(result.ground);
 
   if (request.HasSurface && metrics.Landed) {
     if (touchdownFinite) {
       GroundResult& ground = work.Ground;
-      ComputeGroundPhase(touchdown, request.Air, trajectory.Summary.CorrectionFactor,
-                         request.Surface, ground);
+      ComputeGroundPhase(touchdown, request.Air, factor, request.Surface, terrain, ground);
+      if (ground.TerrainFailed) {
+        work.Path.Kind = PathKind::None;
+        work.Ground.PointCount = 0;
+        return VELDRA_ERROR_TERRAIN;
+      }
       result.ground = GroundOf(ground, ground.TotalYards, ground.TotalYards - result.carry_yd);
+      result.rest_height_yd = ground.RestHeightYards;
+      result.at_rest = ground.AtRest ? 1 : 0;
       work.Path.HasGround = 1;
       work.Path.EndTime = ground.TimeToRestSeconds;
       if (!GroundPathFinite(ground)) finite = false;

@@ -192,10 +192,8 @@ void FinishFlight(int32_t foundApex, int32_t landing, SampleTable& samples,
   const TrajectorySample& land = records[landing >= 0 ? landing : kSampleCount - 1];
   events.LandingIndex = landing;
   events.ApexIndex = apex;
-  events.Carry = static_cast<float>(
-      std::sqrt(land.Downrange * land.Downrange + land.Lateral * land.Lateral) *
-      kYardsPerMetreCarry);
-  events.LandingLateral = static_cast<float>(land.Lateral) * kYardsPerMetreFloat;
+  events.Carry = CarryAtRecord(land);
+  events.LandingLateral = LandingLateralAtRecord(land);
   events.Apex = records[apex].Height * kYardsPerMetre;
   if (events.Apex < 0.0) events.Apex = 0.0;
 }

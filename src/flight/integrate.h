@@ -1,6 +1,7 @@
 // Runge-Kutta integration of one flight into a sample table the caller owns.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -38,6 +39,16 @@ struct FlightEvents {
   float LandingLateral;  // yd, lateral position at that record
   double Apex;           // yd, height at the apex record, never negative
 };
+
+// The block's carry and landing lateral as read at one record, yards before the correction
+// factor, in single precision as the block holds them.
+inline float CarryAtRecord(const TrajectorySample& land) {
+  return static_cast<float>(std::sqrt(land.Downrange * land.Downrange + land.Lateral * land.Lateral) *
+                            kYardsPerMetreCarry);
+}
+inline float LandingLateralAtRecord(const TrajectorySample& land) {
+  return static_cast<float>(land.Lateral) * kYardsPerMetreFloat;
+}
 
 // The wind in the launch frame, ft/s: the air moves along (cos d, 0, -sin d) for a wind speed
 // in ft/s and a direction d in degrees as IntegrateFlight takes it (the host's direction + 180).

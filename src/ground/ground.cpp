@@ -19,15 +19,11 @@ double SpinAtRecordRpm(double launchSpinRpm, int32_t record, double t) {
   return spin * std::pow(kSpinDecayPerStep, record) * std::exp(-t / kSpinDecayTimeSeconds);
 }
 
-Touchdown FindTouchdown(const TrajectoryWorkspace& work, const LaunchData& launch) {
+Touchdown TouchdownAt(const TrajectoryWorkspace& work, const LaunchData& launch, int32_t landing,
+                      double f) {
   const TrajectorySample* records = work.Samples.Records;
-  // Read once and bounded: VeldraDLL's one workspace can be rewritten by an overlapping call
-  // (a host against its rules) between two reads, and this index must stay in the records.
-  const int32_t stored = work.Events.LandingIndex;
-  const int32_t landing = stored >= 1 && stored < kSampleCount ? stored : kSampleCount - 1;
   const TrajectorySample& a = records[landing - 1];
   const TrajectorySample& b = records[landing];
-  const double f = a.Height > b.Height ? a.Height / (a.Height - b.Height) : 1.0;
   auto mix = [&](double TrajectorySample::*field) { return a.*field + f * (b.*field - a.*field); };
   Touchdown t;
   t.Time = mix(&TrajectorySample::Time);
@@ -40,7 +36,20 @@ Touchdown FindTouchdown(const TrajectoryWorkspace& work, const LaunchData& launc
   const double spinRpm = SpinAtRecordRpm(launch.Spin, landing, t.Time);
   t.BackspinRadPerSecond = spinRpm * kRadPerSecondPerRpm * std::cos(launch.SpinAxis * kRadiansPerDegree);
   t.HlaDeg = launch.HLA;
+  t.HeightYards = 0.0;
   return t;
+}
+
+Touchdown FindTouchdown(const TrajectoryWorkspace& work, const LaunchData& launch) {
+  const TrajectorySample* records = work.Samples.Records;
+  // Read once and bounded: VeldraDLL's one workspace can be rewritten by an overlapping call
+  // (a host against its rules) between two reads, and this index must stay in the records.
+  const int32_t stored = work.Events.LandingIndex;
+  const int32_t landing = stored >= 1 && stored < kSampleCount ? stored : kSampleCount - 1;
+  const TrajectorySample& a = records[landing - 1];
+  const TrajectorySample& b = records[landing];
+  const double f = a.Height > b.Height ? a.Height / (a.Height - b.Height) : 1.0;
+  return TouchdownAt(work, launch, landing, f);
 }
 
 Touchdown TouchdownFromLanding(const GroundLanding& landing) {
@@ -50,6 +59,7 @@ Touchdown TouchdownFromLanding(const GroundLanding& landing) {
   t.DownrangeVelocity = speed * std::cos(angle);
   t.VerticalVelocity = -speed * std::sin(angle);
   t.BackspinRadPerSecond = landing.BackspinRpm * kRadPerSecondPerRpm;
+  t.HeightYards = 0.0;
   return t;
 }
 
@@ -73,6 +83,8 @@ void ComputeGroundPhase(const TrajectoryWorkspace& work, const LaunchData& launc
         touchdown.Lateral * kYardsPerMetreExact * work.Summary.CorrectionFactor;
     out.TotalYards = std::hypot(out.RestDownrangeYards, out.RestLateralYards);
     out.TimeToRestSeconds = touchdown.Time;
+    out.AtRest = false;
+    out.LevelGround = true;
     return;
   }
   ComputeGroundPhase(touchdown, air, work.Summary.CorrectionFactor, surface, out);

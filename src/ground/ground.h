@@ -12,8 +12,8 @@
 // - once a hop would rise less than 5 mm the ball runs on the ground: it slides until its
 //   contact point rolls (backspin can bring it back), then rolls to rest against a resistance
 //   that grows with its speed.
-// The ball runs in the direction of its horizontal velocity; its sidespin is not followed on
-// the ground.
+// On level ground the ball runs in the direction of its horizontal velocity; on a slope its run
+// bends with the slope. Its sidespin is not followed on the ground.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +21,7 @@
 #include "constants.h"
 #include "ground/bounce.h"
 #include "ground/surfaces.h"
+#include "ground/terrain.h"
 #include "launch_data.h"
 #include "shot/trajectory.h"
 
@@ -33,6 +34,7 @@ struct Touchdown {
   double DownrangeVelocity, LateralVelocity, VerticalVelocity;  // m/s, vertical < 0
   double BackspinRadPerSecond;  // about the axis across the direction of travel
   double HlaDeg;                // the launch's horizontal angle, which turns the wind's frame
+  double HeightYards;           // the ground's height there, above the tee (0: level at the tee)
 };
 
 // What the ball does after a point of its ground path, until the next one.
@@ -44,7 +46,7 @@ enum class GroundPhase : int32_t { Bounce = 1, Roll = 2, Rest = 3 };
 struct GroundPoint {
   double Time;       // s since launch
   double Downrange;  // yd
-  double Height;     // yd above the ground
+  double Height;     // yd above the tee (on the ground: the ground's height)
   double Lateral;    // yd
   double DownrangeVelocity, HeightVelocity, LateralVelocity;  // yd/s
   double SpinRpm;    // backspin about the axis across the run, topspin negative
@@ -59,6 +61,10 @@ struct GroundResult {
   double RollYards;          // ground run from the touchdown to rest (net, back is negative)
   double TotalYards;         // tee to rest (a drive: about 300)
   double RestDownrangeYards, RestLateralYards;
+  double TouchdownHeightYards, RestHeightYards;  // the ground's, above the tee
+  bool AtRest;               // false: still rolling when the ground phase's time ran out
+  bool LevelGround;          // level everywhere: every point on the ground at the touchdown's height
+  bool TerrainFailed;        // a host's ground could not be read: nothing else holds
   int32_t Bounces;
   double FirstHopYards;      // from the touchdown to the second touchdown (0: no hop)
   double FirstBounceSpinRpm; // backspin leaving the first bounce
@@ -76,12 +82,23 @@ double SpinAtRecordRpm(double launchSpinRpm, int32_t record, double t);
 // The touchdown of the flight that ComputeTrajectory left in work, launched with launch.
 Touchdown FindTouchdown(const TrajectoryWorkspace& work, const LaunchData& launch);
 
+// The touchdown a fraction of the way from record landing - 1 to record landing.
+Touchdown TouchdownAt(const TrajectoryWorkspace& work, const LaunchData& launch, int32_t landing,
+                      double fraction);
+
 // Bounce and roll from a touchdown to rest. air: the flight's air and wind. correctionFactor
 // scales the touchdown position as the flight's points are scaled; the run after it is
 // physical.
 void ComputeGroundPhase(const Touchdown& touchdown, const FlightConditions& air,
                         double correctionFactor, const SurfaceParameters& surface,
                         GroundResult& result);
+
+// The same on a terrain: the touchdown at touchdown.HeightYards on it, the bounces off its
+// local ground, the run along its slopes to where they hold the ball (or until 60 s after the
+// touchdown). surface is the shot's, for ground that names none.
+void ComputeGroundPhase(const Touchdown& touchdown, const FlightConditions& air,
+                        double correctionFactor, const SurfaceParameters& surface,
+                        const Terrain& terrain, GroundResult& result);
 
 // A landing given directly: at the origin, moving downrange.
 struct GroundLanding {

@@ -5,6 +5,7 @@
 #include "flight/forces.h"
 #include "flight/integrate.h"
 #include "ground/ground.h"
+#include "ground/terrain.h"
 
 namespace veldra {
 
@@ -125,18 +126,39 @@ double DepthSeconds(double w, double grassHeight) {
   return 2.0 * (t1 - (w * t1 * t1 / 2.0 - g * t1 * t1 * t1 / 6.0) / grassHeight);
 }
 
-Hop FlyHop(double u, double w, double omega, const HopAir& air, double time0, double runX,
-           double runZ, double startDownrangeYards, double startLateralYards, GroundResult& out) {
-  u /= 1.0 + air.grassDrag * std::fabs(u) * DepthSeconds(w, air.grassHeight);
-  const double dt = std::fmin(kLongestHopStepSeconds, 2.0 * w / kGravityMetresPerSecond2 / kLeastHopSteps);
+// The ground under a hop, relative to where it left: metres above the hop's start, at a point
+// of the hop's run frame.
+struct HopGround {
+  GroundUnder& ground;
+  double startDownrangeYards, startLateralYards, startHeightYards;
+  double runX, runZ;
+  double Relative(double x, double z) const {
+    if (ground.Level()) return 0.0;
+    const double h = ground.HeightAt(startDownrangeYards + (x * runX - z * runZ) * kYardsPerMetreGround,
+                                     startLateralYards + (x * runZ + z * runX) * kYardsPerMetreGround);
+    return (h - startHeightYards) / kYardsPerMetreGround;
+  }
+};
+
+// A hop leaving the ground along the run with u forward and w up (m/s), normalSpeed its speed
+// off the turf (w on level ground), to where it meets the ground again.
+Hop FlyHop(double u, double w, double normalSpeed, double omega, const HopAir& air, double time0,
+           const HopGround& under, GroundResult& out) {
+  const double runX = under.runX, runZ = under.runZ;
+  const double startDownrangeYards = under.startDownrangeYards;
+  const double startLateralYards = under.startLateralYards;
+  u /= 1.0 + air.grassDrag * std::fabs(u) * DepthSeconds(normalSpeed, air.grassHeight);
+  const double dt =
+      std::fmin(kLongestHopStepSeconds, 2.0 * normalSpeed / kGravityMetresPerSecond2 / kLeastHopSteps);
   HopState state = {0.0, 0.0, 0.0, u, w, 0.0};
   HopState previous = state;
+  double over = 0.0, previousOver = 0.0;  // height over the ground, m
   double t = 0.0;
   GroundPoint* last = nullptr;  // the point of the latest step, which becomes the touchdown
-  auto point = [&](const HopState& at, double seconds) {
+  auto point = [&](const HopState& at, double seconds, double heightYards) {
     return GroundPoint{time0 + seconds,
                        startDownrangeYards + (at.x * runX - at.z * runZ) * kYardsPerMetreGround,
-                       std::fmax(0.0, at.y) * kYardsPerMetreGround,
+                       heightYards,
                        startLateralYards + (at.x * runZ + at.z * runX) * kYardsPerMetreGround,
                        (at.vx * runX - at.vz * runZ) * kYardsPerMetreGround,
                        at.vy * kYardsPerMetreGround,
@@ -145,30 +167,36 @@ Hop FlyHop(double u, double w, double omega, const HopAir& air, double time0, do
                        GroundPhase::Bounce};
   };
   // The hop leaves the turf with the bounce's velocity, at the time the previous point arrived.
-  if (out.PointCount < kGroundPoints) out.Points[out.PointCount++] = point(state, 0.0);
+  if (out.PointCount < kGroundPoints) out.Points[out.PointCount++] = point(state, 0.0, under.startHeightYards);
   for (int step = 0; step < kMostHopSteps; ++step) {
     previous = state;
+    previousOver = over;
     state = Step(state, omega, air, dt);
     t += dt;
+    over = state.y - under.Relative(state.x, state.z);
     last = nullptr;
     if (out.PointCount < kGroundPoints) {
       last = &out.Points[out.PointCount++];
-      *last = point(state, t);
+      *last = point(state, t, under.startHeightYards + state.y * kYardsPerMetreGround);
     }
     // The first step at or below the turf ends the hop, even one still moving up: a step
     // that forces beyond its resolution (an absurd speed) can drive the ball under the turf
     // on the way up, and the touchdown must lie between a point above and one below.
-    if (state.y <= 0.0) break;
+    if (over <= 0.0) break;
   }
-  // The touchdown between the last two steps, by linear interpolation of the height.
-  const double y0 = previous.y, y1 = state.y;
-  const double f = y0 > y1 ? y0 / (y0 - y1) : 1.0;
+  // The touchdown between the last two steps, by linear interpolation of the height over the
+  // ground.
+  const double f = previousOver > over ? previousOver / (previousOver - over) : 1.0;
   auto mix = [&](double HopState::*m) { return previous.*m + f * (state.*m - previous.*m); };
-  const Hop hop = {{mix(&HopState::x), 0.0, mix(&HopState::z), mix(&HopState::vx), mix(&HopState::vy), mix(&HopState::vz)},
+  const Hop hop = {{mix(&HopState::x), mix(&HopState::y), mix(&HopState::z), mix(&HopState::vx),
+                    mix(&HopState::vy), mix(&HopState::vz)},
                    t - dt + f * dt};
   // The path ends the hop where the ball meets the turf, not at the step beyond it, so that
   // its points run on in time into whatever follows.
-  if (last != nullptr) *last = point(hop.at, hop.seconds);
+  if (last != nullptr) {
+    *last = point(hop.at, hop.seconds,
+                  under.startHeightYards + (under.ground.Level() ? 0.0 : hop.at.y * kYardsPerMetreGround));
+  }
   return hop;
 }
 
@@ -193,13 +221,206 @@ struct Roll {
   }
 };
 
+// A vector of the output frame: downrange, up, lateral.
+struct Vec {
+  double x, y, z;
+};
+Vec operator+(Vec a, Vec b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+Vec operator-(Vec a, Vec b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+Vec operator*(double k, Vec a) { return {k * a.x, k * a.y, k * a.z}; }
+double Dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+double Length(Vec a) { return std::hypot(std::hypot(a.x, a.z), a.y); }
+Vec NormalOf(const GroundSample& g) { return {g.Normal[0], g.Normal[1], g.Normal[2]}; }
+
+// A velocity against the ground's normal: the speed into it (w, negative coming in) and the
+// speed along it (u) in the direction tangent.
+struct Local {
+  double u, w;
+  Vec tangent;
+};
+Local LocalOf(Vec v, Vec n, Vec fallback) {
+  Local l;
+  l.w = Dot(v, n);
+  const Vec along = v - l.w * n;
+  l.u = Length(along);
+  l.tangent = l.u > 0.0 ? (1.0 / l.u) * along : fallback;
+  return l;
+}
+
+// The longest the ground phase follows a ball after its touchdown: on a slope steeper than its
+// surface holds the ball would roll on for ever.
+constexpr double kMostGroundSeconds = 60.0;
+constexpr double kRollStepSeconds = 0.02;
+constexpr int kStepsPerPoint = 8;
+
+// The run on ground that is not level: the ball slides until its contact point rolls, then
+// rolls, under gravity along the slope and the resistance against its motion, until it stops
+// where the slope holds it. Positions in yards, velocities in m/s, both in the output frame.
+struct SlopeRun {
+  GroundUnder& ground;
+  GroundResult& out;
+  double downrange, height, lateral;  // yd
+  double time;
+  Vec v;        // the centre's velocity, m/s, along the ground
+  Vec q;        // the spin's surface speed at the contact, m/s: v + q is the contact's slip
+  bool rolling;
+  bool atRest = false;
+
+  Vec Gravity(Vec n) const {
+    const double g = kGravityMetresPerSecond2;
+    // Gravity's share along the ground.
+    return Vec{0.0, -g, 0.0} + (g * n.y) * n;
+  }
+
+  void Record(GroundPhase phase) {
+    const double speed = Length(v);
+    const Vec dir = speed > 0.0 ? (1.0 / speed) * v : Vec{0.0, 0.0, 0.0};
+    const double omega = rolling ? -speed / kBallRadius : Dot(q, dir) / kBallRadius;
+    GroundPoint p = {time, downrange, height, lateral,
+                     v.x * kYardsPerMetreGround, v.y * kYardsPerMetreGround,
+                     v.z * kYardsPerMetreGround, omega * kRpmPerRadPerSecond, phase};
+    // The last slot always takes the latest point, so the path ends where the ball does.
+    if (out.PointCount < kGroundPoints) {
+      out.Points[out.PointCount++] = p;
+    } else {
+      out.Points[kGroundPoints - 1] = p;
+    }
+  }
+
+  // Moves the ball by d metres and puts it back on the ground, its velocities along it.
+  void Move(Vec d) {
+    downrange += d.x * kYardsPerMetreGround;
+    lateral += d.z * kYardsPerMetreGround;
+    const GroundSample& g = ground.At(downrange, lateral);
+    height = g.HeightYards;
+    const Vec n = NormalOf(g);
+    auto along = [&](Vec a) {
+      const double speed = Length(a);
+      const Vec t = a - Dot(a, n) * n;
+      const double length = Length(t);
+      return length > 0.0 ? (speed / length) * t : Vec{0.0, 0.0, 0.0};
+    };
+    v = along(v);
+    q = rolling ? -1.0 * v : along(q);
+  }
+
+  void Run(double endTime) {
+    int steps = 0;
+    int slideSteps = 0;
+    while (time < endTime && !ground.Failed()) {
+      const GroundSample& g = ground.At(downrange, lateral);
+      const SurfaceParameters& surface = ground.Surface(g);
+      const Vec n = NormalOf(g);
+      const double normalAcceleration = kGravityMetresPerSecond2 * n.y;
+      const Vec gravity = Gravity(n);
+      const double rho = surface.RollingResistance, c = surface.GrassDragPerMetre;
+      const double mu = surface.Friction;
+      const double hold = rho * normalAcceleration;  // the resistance a still ball can give
+      if (!rolling && (mu <= 0.0 || slideSteps >= kMostSlideSteps)) {
+        // Still slipping after the longest slide (or on ground without grip): the ball takes up
+        // rolling keeping its angular momentum about the contact point, which loses energy.
+        v = v - (2.0 / 7.0) * (v + q);
+        q = -1.0 * v;
+        rolling = true;
+      }
+      const double speed = Length(v);
+      if (rolling) {
+        const double dt = kRollStepSeconds;
+        const Vec free = (5.0 / 7.0) * gravity;
+        if (speed == 0.0 && Length(gravity) <= hold) {
+          atRest = true;
+          return;
+        }
+        const Vec dir = speed > 0.0 ? (1.0 / speed) * v : (1.0 / Length(gravity)) * gravity;
+        auto resistance = [&](double s) { return (5.0 / 7.0) * (hold + c * s * s); };
+        const Vec mid = v + (0.5 * dt) * (free - resistance(speed) * dir);
+        const double midSpeed = Length(mid);
+        const Vec midDir = midSpeed > 0.0 ? (1.0 / midSpeed) * mid : dir;
+        const Vec next = v + dt * (free - resistance(midSpeed) * midDir);
+        const double along0 = Dot(v, dir), along1 = Dot(next, dir);
+        if (along1 <= 0.0 && along0 > 0.0) {
+          // Stops within the step, then stays or rolls back as the slope decides.
+          const double f = along0 / (along0 - along1);
+          const Vec d = (f * dt) * (v + (0.5 * f) * (next - v));
+          time += f * dt;
+          v = Vec{0.0, 0.0, 0.0};
+          Move(d);
+          if (Length(Gravity(NormalOf(ground.At(downrange, lateral)))) <= hold) {
+            atRest = true;
+            return;
+          }
+        } else {
+          const Vec d = (0.5 * dt) * (v + next);
+          time += dt;
+          v = next;
+          Move(d);
+        }
+      } else {
+        const double dt = kSlideStepSeconds;
+        ++slideSteps;
+        const Vec slip = v + q;
+        const double slipSpeed = Length(slip);
+        const Vec slipDir = (1.0 / slipSpeed) * slip;
+        const Vec free = gravity - (mu * normalAcceleration) * slipDir;
+        const Vec spinChange = (-2.5 * mu * normalAcceleration * dt) * slipDir;
+        Vec next = v;
+        if (speed > 0.0 || Length(free) > hold) {
+          const Vec dir = speed > 0.0 ? (1.0 / speed) * v : (1.0 / Length(free)) * free;
+          auto resistance = [&](double s) { return hold + c * s * s; };
+          const Vec mid = v + (0.5 * dt) * (free - resistance(speed) * dir);
+          const double midSpeed = Length(mid);
+          const Vec midDir = midSpeed > 0.0 ? (1.0 / midSpeed) * mid : dir;
+          next = v + dt * (free - resistance(midSpeed) * midDir);
+          // The resistance stops the centre but never drives it back: only friction and the
+          // slope may turn the ball round.
+          if (speed > 0.0 && Dot(next, dir) <= 0.0 && Dot(v + dt * free, dir) > 0.0) {
+            next = Vec{0.0, 0.0, 0.0};
+          }
+        }
+        const Vec nextQ = q + spinChange;
+        const Vec nextSlip = next + nextQ;
+        const double slipAlong1 = Dot(nextSlip, slipDir);
+        if (slipAlong1 <= 0.0) {
+          // Rolls within this step: the fraction that brings the slip to zero.
+          const double f = slipSpeed / (slipSpeed - slipAlong1);
+          const Vec rollingVelocity = v + f * (next - v);
+          const Vec d = (f * dt) * (0.5 * (v + rollingVelocity));
+          time += f * dt;
+          v = rollingVelocity;
+          rolling = true;
+          q = -1.0 * v;
+          Move(d);
+          Record(GroundPhase::Roll);
+          continue;
+        }
+        const Vec d = (0.5 * dt) * (v + next);
+        time += dt;
+        v = next;
+        q = nextQ;
+        Move(d);
+      }
+      if (++steps % kStepsPerPoint == 0) Record(GroundPhase::Roll);
+    }
+  }
+};
+
 }  // namespace
 
 void ComputeGroundPhase(const Touchdown& touchdown, const FlightConditions& air,
                         double correctionFactor, const SurfaceParameters& surface,
                         GroundResult& out) {
+  static const Terrain level;
+  ComputeGroundPhase(touchdown, air, correctionFactor, surface, level, out);
+}
+
+void ComputeGroundPhase(const Touchdown& touchdown, const FlightConditions& air,
+                        double correctionFactor, const SurfaceParameters& shotSurface,
+                        const Terrain& terrain, GroundResult& out) {
   out.Landing = touchdown;
   out.Landed = true;
+  out.AtRest = true;
+  out.TerrainFailed = false;
+  out.LevelGround = terrain.Level();
   out.Bounces = 0;
   out.SpunBack = false;
   out.FirstHopYards = 0.0;
@@ -207,14 +428,17 @@ void ComputeGroundPhase(const Touchdown& touchdown, const FlightConditions& air,
   out.PointCount = 0;
   double downrange = touchdown.Downrange * kYardsPerMetreGround * correctionFactor;
   double lateral = touchdown.Lateral * kYardsPerMetreGround * correctionFactor;
+  double height = touchdown.HeightYards;
   out.TouchdownDownrangeYards = downrange;
   out.TouchdownLateralYards = lateral;
+  out.TouchdownHeightYards = height;
+  GroundUnder ground(terrain, shotSurface, downrange, lateral, height);
   double time = touchdown.Time;
   // The touchdown with the velocity it arrives with; the first hop's point follows at the same
   // time with the velocity it leaves with.
   out.Points[out.PointCount++] = {time,
                                   downrange,
-                                  0.0,
+                                  height,
                                   lateral,
                                   touchdown.DownrangeVelocity * kYardsPerMetreGround,
                                   touchdown.VerticalVelocity * kYardsPerMetreGround,
@@ -232,122 +456,185 @@ void ComputeGroundPhase(const Touchdown& touchdown, const FlightConditions& air,
                                           PressureFromAltitude(air.Altitude)) *
                          kKilogramsPerCubicMetrePerPoundPerCubicFoot;
   const double dragPerMetre = 0.5 * density * kBallAreaMetres2 / kBallMassKilograms;
-  const WindProfile profile = ProfileOver(surface);
 
   // The run direction: the horizontal velocity's.
-  double vx = touchdown.DownrangeVelocity, vz = touchdown.LateralVelocity;
-  double horizontal = std::hypot(vx, vz);
-  double runX = horizontal > 0.0 ? vx / horizontal : 1.0, runZ = horizontal > 0.0 ? vz / horizontal : 0.0;
+  Vec velocity = {touchdown.DownrangeVelocity, touchdown.VerticalVelocity, touchdown.LateralVelocity};
+  double horizontal = std::hypot(velocity.x, velocity.z);
+  double runX = horizontal > 0.0 ? velocity.x / horizontal : 1.0;
+  double runZ = horizontal > 0.0 ? velocity.z / horizontal : 0.0;
   const double landingX = runX, landingZ = runZ;
-  BounceState ball = {horizontal, touchdown.VerticalVelocity, touchdown.BackspinRadPerSecond};
+  double omega = touchdown.BackspinRadPerSecond;
+  const GroundSample* contact = &ground.At(downrange, lateral);
+  Local local = LocalOf(velocity, NormalOf(*contact), Vec{runX, 0.0, runZ});
   const double lowestHopSpeed = std::sqrt(2.0 * kGravityMetresPerSecond2 * kLowestHopMetres);
-  bool onGround = -ball.w < lowestHopSpeed;
+  bool onGround = -local.w < lowestHopSpeed;
+  // The velocity the ball takes to the ground with: the last bounce's along the ground (or the
+  // touchdown's when it came down too softly to bounce at all).
+  Vec run = local.u * local.tangent;
   while (!onGround && out.Bounces < kMostBounces) {
-    ball = Bounce(ball, surface);
+    const SurfaceParameters& surface = ground.Surface(*contact);
+    // The bounce in the frame of the ground's normal: the turf's tilt and friction act against
+    // the local surface, whatever its slope.
+    BounceState ball = Bounce({local.u, local.w, omega}, surface);
     if (++out.Bounces == 1) out.FirstBounceSpinRpm = ball.omega * kRpmPerRadPerSecond;
+    // A ball sent back by the bounce runs the other way, its spin the other way round
+    // relative to its run.
+    Vec tangent = local.tangent;
+    if (ball.u < 0.0) {
+      ball = {-ball.u, ball.w, -ball.omega};
+      tangent = -1.0 * tangent;
+    }
+    omega = ball.omega;
+    run = ball.u * tangent;
     if (ball.w < lowestHopSpeed) break;
+    const Vec leaving = run + ball.w * NormalOf(*contact);
+    const double leavingHorizontal = std::hypot(leaving.x, leaving.z);
+    if (ground.Level()) {
+      runX = tangent.x;
+      runZ = tangent.z;
+    } else if (leavingHorizontal > 0.0) {
+      runX = leaving.x / leavingHorizontal;
+      runZ = leaving.z / leavingHorizontal;
+    }
     const HopAir hopAir = {dragPerMetre, windDownrange * runX + windLateral * runZ,
-                           windLateral * runX - windDownrange * runZ, profile,
+                           windLateral * runX - windDownrange * runZ, ProfileOver(surface),
                            surface.GrassHeightMetres, surface.GrassDragPerMetre};
-    const Hop hop = FlyHop(ball.u, ball.w, ball.omega, hopAir, time, runX, runZ, downrange, lateral, out);
+    const HopGround under = {ground, downrange, lateral, height, runX, runZ};
+    const double along = ground.Level() ? ball.u : leavingHorizontal;
+    const Hop hop = FlyHop(along, leaving.y, ball.w, omega, hopAir, time, under, out);
     downrange += (hop.at.x * runX - hop.at.z * runZ) * kYardsPerMetreGround;
     lateral += (hop.at.x * runZ + hop.at.z * runX) * kYardsPerMetreGround;
     time += hop.seconds;
     if (out.Bounces == 1) out.FirstHopYards = std::hypot(hop.at.x, hop.at.z) * kYardsPerMetreGround;
+    contact = &ground.At(downrange, lateral);
+    if (ground.Failed()) break;
+    height = contact->HeightYards;
     // The ball runs on in the direction its horizontal velocity now has.
-    const double along = hop.at.vx, across = hop.at.vz;
-    const double newX = along * runX - across * runZ, newZ = along * runZ + across * runX;
+    const double newX = hop.at.vx * runX - hop.at.vz * runZ, newZ = hop.at.vx * runZ + hop.at.vz * runX;
     horizontal = std::hypot(newX, newZ);
+    const double previousX = runX, previousZ = runZ;
     if (horizontal > 0.0) {
       runX = newX / horizontal;
       runZ = newZ / horizontal;
     }
     // Spin is signed against the run direction: a ball now running back carries its spin the
     // other way round relative to its new direction.
-    ball = {horizontal, hop.at.vy, along < 0.0 ? -ball.omega : ball.omega};
+    if (newX * previousX + newZ * previousZ < 0.0) omega = -omega;
+    velocity = {newX, hop.at.vy, newZ};
+    local = LocalOf(velocity, NormalOf(*contact), Vec{runX, 0.0, runZ});
+    run = local.u * local.tangent;
   }
-
-  // On the ground the ball meets rho g + c u^2 per unit mass at its centre, and while its
-  // contact point slips, friction mu g against the slip: it slides until the contact point
-  // rolls (backspin can bring it back), then rolls to rest.
+  if (ground.Failed()) {
+    out.TerrainFailed = true;
+    return;
+  }
   const double r = kBallRadius;
-  const double g = kGravityMetresPerSecond2;
-  const double mu = surface.Friction;
-  const double rho = surface.RollingResistance, c = surface.GrassDragPerMetre;
-  double u = ball.u, slip = ball.u + r * ball.omega;
-  double run = 0.0;
-  auto record = [&](double distanceMetres, double atTime, double speed, double omega) {
-    if (out.PointCount < kGroundPoints) {
-      out.Points[out.PointCount++] = {atTime,
-                                      downrange + distanceMetres * runX * kYardsPerMetreGround,
-                                      0.0,
-                                      lateral + distanceMetres * runZ * kYardsPerMetreGround,
-                                      speed * runX * kYardsPerMetreGround,
-                                      0.0,
-                                      speed * runZ * kYardsPerMetreGround,
-                                      omega * kRpmPerRadPerSecond,
-                                      GroundPhase::Roll};
+  if (!ground.Level()) {
+    // On a slope the ball's run bends: followed step by step.
+    const double speed = Length(run);
+    const Vec dir = speed > 0.0 ? (1.0 / speed) * run : Vec{runX, 0.0, runZ};
+    SlopeRun slope = {ground, out, downrange, height, lateral, time, run, (r * omega) * dir, false};
+    slope.rolling = Length(slope.v + slope.q) == 0.0;
+    slope.Record(GroundPhase::Roll);
+    if (out.PointCount == 2) out.Points[0].Phase = GroundPhase::Roll;  // it never hopped
+    slope.Run(touchdown.Time + kMostGroundSeconds);
+    if (ground.Failed()) {
+      out.TerrainFailed = true;
+      return;
     }
-  };
-  // The ball takes to the ground with the last bounce's velocity (or the touchdown's when it
-  // came down too softly to bounce at all).
-  record(0.0, time, u, ball.omega);
-  if (out.PointCount == 2) out.Points[0].Phase = GroundPhase::Roll;  // it never hopped
-  if (slip != 0.0 && mu > 0.0) {
-    // Friction acts against the slip, not always against the motion: a ball with backspin
-    // slides forward while friction drives it back. Midpoint steps; the resistance at the
-    // centre changes the speed, and with it the slip, but not the spin.
-    const double s = Sign(slip);
-    auto resistance = [&](double v) { return Sign(v) * (rho * g + c * v * v); };
-    for (int step = 0; step < kMostSlideSteps; ++step) {
-      const double dt = kSlideStepSeconds;
-      double du = 0.0;
-      // The resistance stops the centre but never drives it back, and holds a ball whose
-      // friction alone cannot move it; only friction (backspin) may turn the ball round.
-      if (u != 0.0 || mu > rho) {
-        const double uMid = u + 0.5 * dt * (-s * mu * g - resistance(u));
-        du = dt * (-s * mu * g - resistance(uMid));
-        const bool frictionTurnsIt = Sign(u - dt * s * mu * g) != Sign(u);
-        const bool stops = Sign(uMid) != Sign(u) || Sign(u + du) != Sign(u);
-        if (u != 0.0 && stops && !frictionTurnsIt) du = -u;
-      }
-      const double dslip = du - dt * 2.5 * s * mu * g;
-      if (Sign(slip + dslip) != s) {
-        // Rolls within this step: the fraction that brings the slip to zero.
-        const double f = slip / -dslip;
-        run += f * dt * (u + 0.5 * f * du);
-        u += f * du;
-        time += f * dt;
-        slip = 0.0;
-        break;
-      }
-      run += dt * (u + 0.5 * du);
-      u += du;
-      slip += dslip;
-      time += dt;
-      if (step % 8 == 7) record(run, time, u, (slip - u) / r);
+    out.AtRest = slope.atRest;
+    slope.Record(slope.atRest ? GroundPhase::Rest : GroundPhase::Roll);
+    out.RestDownrangeYards = slope.downrange;
+    out.RestLateralYards = slope.lateral;
+    out.RestHeightYards = slope.height;
+    out.TimeToRestSeconds = slope.time;
+  } else {
+    // Level ground: the ball runs straight on in the direction it takes to the ground with.
+    const double u0 = Length(run);
+    if (u0 > 0.0) {
+      runX = run.x / u0;
+      runZ = run.z / u0;
     }
-    // A ball still slipping after the longest slide takes up rolling as friction would have
-    // brought it there, keeping its angular momentum about the contact point (r omega - 5u/2
-    // is what friction leaves unchanged), which loses energy and never adds any.
-    if (slip != 0.0) u -= 2.0 * slip / 7.0;
-    record(run, time, u, -u / r);
+    const SurfaceParameters& surface = ground.Surface(*contact);
+    // On the ground the ball meets rho g + c u^2 per unit mass at its centre, and while its
+    // contact point slips, friction mu g against the slip: it slides until the contact point
+    // rolls (backspin can bring it back), then rolls to rest.
+    const double g = kGravityMetresPerSecond2;
+    const double mu = surface.Friction;
+    const double rho = surface.RollingResistance, c = surface.GrassDragPerMetre;
+    double u = u0, slip = u0 + r * omega;
+    double runMetres = 0.0;
+    auto record = [&](double distanceMetres, double atTime, double speed, double spin) {
+      if (out.PointCount < kGroundPoints) {
+        out.Points[out.PointCount++] = {atTime,
+                                        downrange + distanceMetres * runX * kYardsPerMetreGround,
+                                        height,
+                                        lateral + distanceMetres * runZ * kYardsPerMetreGround,
+                                        speed * runX * kYardsPerMetreGround,
+                                        0.0,
+                                        speed * runZ * kYardsPerMetreGround,
+                                        spin * kRpmPerRadPerSecond,
+                                        GroundPhase::Roll};
+      }
+    };
+    record(0.0, time, u, omega);
+    if (out.PointCount == 2) out.Points[0].Phase = GroundPhase::Roll;  // it never hopped
+    if (slip != 0.0 && mu > 0.0) {
+      // Friction acts against the slip, not always against the motion: a ball with backspin
+      // slides forward while friction drives it back. Midpoint steps; the resistance at the
+      // centre changes the speed, and with it the slip, but not the spin.
+      const double s = Sign(slip);
+      auto resistance = [&](double v) { return Sign(v) * (rho * g + c * v * v); };
+      for (int step = 0; step < kMostSlideSteps; ++step) {
+        const double dt = kSlideStepSeconds;
+        double du = 0.0;
+        // The resistance stops the centre but never drives it back, and holds a ball whose
+        // friction alone cannot move it; only friction (backspin) may turn the ball round.
+        if (u != 0.0 || mu > rho) {
+          const double uMid = u + 0.5 * dt * (-s * mu * g - resistance(u));
+          du = dt * (-s * mu * g - resistance(uMid));
+          const bool frictionTurnsIt = Sign(u - dt * s * mu * g) != Sign(u);
+          const bool stops = Sign(uMid) != Sign(u) || Sign(u + du) != Sign(u);
+          if (u != 0.0 && stops && !frictionTurnsIt) du = -u;
+        }
+        const double dslip = du - dt * 2.5 * s * mu * g;
+        if (Sign(slip + dslip) != s) {
+          // Rolls within this step: the fraction that brings the slip to zero.
+          const double f = slip / -dslip;
+          runMetres += f * dt * (u + 0.5 * f * du);
+          u += f * du;
+          time += f * dt;
+          slip = 0.0;
+          break;
+        }
+        runMetres += dt * (u + 0.5 * du);
+        u += du;
+        slip += dslip;
+        time += dt;
+        if (step % 8 == 7) record(runMetres, time, u, (slip - u) / r);
+      }
+      // A ball still slipping after the longest slide takes up rolling as friction would have
+      // brought it there, keeping its angular momentum about the contact point (r omega - 5u/2
+      // is what friction leaves unchanged), which loses energy and never adds any.
+      if (slip != 0.0) u -= 2.0 * slip / 7.0;
+      record(runMetres, time, u, -u / r);
+    }
+    const Roll roll = {(5.0 / 7.0) * rho * g, (5.0 / 7.0) * c};
+    const double rollSeconds = u != 0.0 ? roll.Seconds(u) : 0.0;
+    for (int k = 1; k <= 20; ++k) {
+      const double t = rollSeconds * k / 20.0;
+      const double speed = k == 20 ? 0.0 : roll.Speed(u, t);
+      const bool stored = out.PointCount < kGroundPoints;
+      record(runMetres + roll.Distance(u, t), time + t, speed, -speed / r);
+      if (k == 20 && stored) out.Points[out.PointCount - 1].Phase = GroundPhase::Rest;
+    }
+    runMetres += roll.Distance(u, rollSeconds);
+    time += rollSeconds;
+    out.RestDownrangeYards = downrange + runMetres * runX * kYardsPerMetreGround;
+    out.RestLateralYards = lateral + runMetres * runZ * kYardsPerMetreGround;
+    out.RestHeightYards = height;
+    out.TimeToRestSeconds = time;
   }
-  const Roll roll = {(5.0 / 7.0) * rho * g, (5.0 / 7.0) * c};
-  const double rollSeconds = u != 0.0 ? roll.Seconds(u) : 0.0;
-  for (int k = 1; k <= 20; ++k) {
-    const double t = rollSeconds * k / 20.0;
-    const double speed = k == 20 ? 0.0 : roll.Speed(u, t);
-    const bool stored = out.PointCount < kGroundPoints;
-    record(run + roll.Distance(u, t), time + t, speed, -speed / r);
-    if (k == 20 && stored) out.Points[out.PointCount - 1].Phase = GroundPhase::Rest;
-  }
-  run += roll.Distance(u, rollSeconds);
-  time += rollSeconds;
-
-  out.RestDownrangeYards = downrange + run * runX * kYardsPerMetreGround;
-  out.RestLateralYards = lateral + run * runZ * kYardsPerMetreGround;
-  out.TimeToRestSeconds = time;
   out.TotalYards = std::hypot(out.RestDownrangeYards, out.RestLateralYards);
   // The net run along the direction the ball landed in: back toward the tee is negative, and
   // a ball that rests behind its touchdown has spun back.

@@ -11,6 +11,10 @@ constexpr double kDegreesPerRadian = 180.0 / 3.14159265358979323846;
 }
 
 FlightMetrics ComputeFlightMetrics(const TrajectoryWorkspace& work, double hlaDeg) {
+  return ComputeFlightMetrics(work, hlaDeg, work.Events.LandingIndex);
+}
+
+FlightMetrics ComputeFlightMetrics(const TrajectoryWorkspace& work, double hlaDeg, int32_t landing) {
   const TrajectorySample* records = work.Samples.Records;
   const FlightEvents& events = work.Events;
   const double yards = kYardsPerMetre * work.Summary.CorrectionFactor;
@@ -20,8 +24,8 @@ FlightMetrics ComputeFlightMetrics(const TrajectoryWorkspace& work, double hlaDe
     if (records[c].Height > records[highest].Height) highest = c;
   }
   FlightMetrics m;
-  m.Landed = events.LandingIndex >= 0;
-  const TrajectorySample& land = records[m.Landed ? events.LandingIndex : kSampleCount - 1];
+  m.Landed = landing >= 0;
+  const TrajectorySample& land = records[m.Landed ? landing : kSampleCount - 1];
   m.HangTimeSeconds = land.Time;
   const double horizontal = std::sqrt(land.DownrangeVelocity * land.DownrangeVelocity +
                                       land.LateralVelocity * land.LateralVelocity);

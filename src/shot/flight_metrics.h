@@ -21,4 +21,7 @@ struct FlightMetrics {
 // hlaDeg. The landing and apex are the records the integration found.
 FlightMetrics ComputeFlightMetrics(const TrajectoryWorkspace& work, double hlaDeg);
 
+// The same with the landing at record landing (-1: it never landed), as on a terrain.
+FlightMetrics ComputeFlightMetrics(const TrajectoryWorkspace& work, double hlaDeg, int32_t landing);
+
 }  // namespace veldra
