@@ -204,7 +204,7 @@ const reached = (r) => r.results.landed === 1;
 
 function summarise(r, blocked) {
   const t = (kind, v, d) => units.text(kind, v, d);
-  const item = (id, name, value, title) => `<div class="metric${id === "carry" ? " main" : ""}"${title ? ` title="${esc(title)}"` : ""}>` +
+  const item = (id, name, value, title) => `<div class="metric${id === "carry" ? " main" : id === "terrain" ? " wide" : ""}"${title ? ` title="${esc(title)}"` : ""}>` +
     `<span>${name}</span><b id="${id}">${value}</b></div>`;
   if (blocked) { $("summary").innerHTML = item("carry", resultLabel("carry_yd"), "—") + `<p class="hint">No shot computed: fix the input named above.</p>`; return; }
   const v = r.results;

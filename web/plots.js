@@ -17,6 +17,8 @@
   const num = (x) => x.toFixed(1);
 
   const FEET_PER_YARD = 3;
+  // The touchdown lies on the plane to round-off of the path's doubles.
+  const GROUND_ROUND_OFF_YD = 1e-6;
 
   // The path a golfer sees: the flight down to the ground, then along it to rest. A shot's own
   // flight path (the workspace's) ends at its touchdown on the terrain, heights above the tee,
@@ -136,7 +138,7 @@
       let from = profile.x0;
       for (let k = cpath.length - 1; k >= 0; --k) {
         if (cpath[k].x > profile.x0 + 1e-9) continue;
-        if (cpath[k].h < profile.at(cpath[k].x)) break;
+        if (cpath[k].h < profile.at(cpath[k].x) - GROUND_ROUND_OFF_YD) break;
         from = cpath[k].x;
       }
       const reach = Math.max(profile.x0, cr.hasGround ? cr.results.rest_downrange_yd : profile.x0);
