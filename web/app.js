@@ -11,8 +11,12 @@ const FIELDS = {
   conditions: [["windSpeed", "wind_speed_ft_s", "wind", 0.5, 0], ["windDir", "wind_direction_deg", "angle", 1, 0],
                ["altitude", "altitude_ft", "altitude", 10, 0], ["temp", "temperature_f", "temperature", 1, 75],
                ["humidity", "humidity_pct", "percent", 1, 40]],
-  ground: [["stimp", "stimp_ft", "stimp", 0.5, 10]],
+  ground: [["stimp", "stimp_ft", "stimp", 0.5, 10], ["landingHeight", "landing_height_ft", "elevation", 1, 0],
+           ["slope", "slope_pct", "grade", 0.5, 0], ["slopeDir", "slope_direction_deg", "angle", 5, 0]],
 };
+// The landing plane's inputs: a link or a file from before the page had them lands on level
+// ground at the tee's height.
+const TERRAIN_FIELDS = ["landingHeight", "slope", "slopeDir"];
 const ALL_FIELDS = Object.values(FIELDS).flat();
 const SECOND_RANGE = {name: "second", label: "second (seed)", unit: "s", low: 0, high: 2147483647};
 const MOUSE_IGNORES = ["speed", "vla", "spin"];  // the club sets them
@@ -101,7 +105,7 @@ function showValue(id) {
 function labelText(id) {
   const [, , kind] = ALL_FIELDS.find((f) => f[0] === id);
   const u = units.unit(kind);
-  return labelOf(id) + (u ? ` (${u})` : "") + (id === "windDir" ? ", 0 head" : "");
+  return labelOf(id) + (u ? ` (${u})` : "") + (id === "windDir" ? ", 0 head" : id === "slopeDir" ? ", 0 away" : "");
 }
 
 function buildInputs() {
@@ -179,12 +183,40 @@ function rollText(carry, total) {
   return units.text("distance", units.core("distance", shown(total) - shown(carry)), d);
 }
 
+const FEET_PER_YARD = 3;
+const level = (t) => !t || (t.landing_height_ft === 0 && t.slope_pct === 0);
+
+// Where a slope falls, in words where it is one of the four ways, else in degrees.
+function fallText(deg) {
+  const d = ((deg % 360) + 360) % 360;
+  const named = {0: "away from the tee", 90: "to the right", 180: "toward the tee", 270: "to the left"}[d];
+  return named || `toward ${+d.toFixed(1)}° (0 away, 90 right)`;
+}
+
+// The landing ground of a shot, as the summary and the pins state it.
+function terrainText(t) {
+  if (level(t)) return "level with the tee";
+  const h = t.landing_height_ft, height = h === 0 ? "at the tee's height" :
+    `${units.text("elevation", Math.abs(h))} ${h > 0 ? "above" : "below"} the tee`;
+  return height + (t.slope_pct === 0 ? ", level" : `, ${units.text("grade", t.slope_pct)} falling ${fallText(t.slope_direction_deg)}`);
+}
+const reached = (r) => r.results.landed === 1;
+
 function summarise(r, blocked) {
   const t = (kind, v, d) => units.text(kind, v, d);
-  const item = (id, name, value, title) => `<div class="metric${id === "carry" ? " main" : ""}"${title ? ` title="${esc(title)}"` : ""}>` +
+  const item = (id, name, value, title) => `<div class="metric${id === "carry" ? " main" : id === "terrain" ? " wide" : ""}"${title ? ` title="${esc(title)}"` : ""}>` +
     `<span>${name}</span><b id="${id}">${value}</b></div>`;
   if (blocked) { $("summary").innerHTML = item("carry", resultLabel("carry_yd"), "—") + `<p class="hint">No shot computed: fix the input named above.</p>`; return; }
   const v = r.results;
+  const terrain = item("terrain", "Landing ground", esc(terrainText(r.terrain)));
+  if (!reached(r)) {
+    // No landing, so no carry: the flight never comes down to the ground it was to land on.
+    $("summary").innerHTML = item("carry", resultLabel("carry_yd"), "no landing") + terrain +
+      item("apex", resultLabel("apex_yd"), t("height", v.apex_yd)) +
+      `<p class="hint" id="unreached">The ball never reaches the landing ${esc(t("elevation", r.terrain.landing_height_ft))} above the tee: ` +
+      `its flight peaks at ${esc(t("elevation", v.greatest_height_yd * FEET_PER_YARD))}, so it has no carry.</p>`;
+    return;
+  }
   let html = "";
   for (const [id, name, title] of SUMMARY) {
     if (v[name] === null) continue;
@@ -193,6 +225,7 @@ function summarise(r, blocked) {
     if (name === "bounces") text = v.bounces + (v.spun_back ? " (spun back)" : "");
     html += item(id, label, text, title);
   }
+  html += terrain;
   if (r.mouse) html += item("mouse-launch", `Launch of the ${r.mouse.club}`, `${t("speed", r.launch.ball_speed_mph)}, ${t("angle", r.launch.vla_deg)}, ${t("spin", r.launch.spin_rpm)}`);
   if (loadedTable) {
     const builtin = compute(inputs(), null).results.carry_yd;
@@ -272,12 +305,13 @@ function pinTable() {
   if (reference >= pins.length) reference = 0;
   const ref = pins[reference].result;
   let html = `<thead><tr><th>Ref.</th><th>Name</th>${cols.map((c) => `<th>${c[1]} (${units.unit(c[2])})</th>`).join("")}` +
-    `${measured ? `<th>Measured carry (${units.unit("distance")})</th>` : ""}<th>Surface</th><th>Table</th><th></th></tr></thead><tbody>`;
+    `${measured ? `<th>Measured carry (${units.unit("distance")})</th>` : ""}<th>Landing ground</th><th>Surface</th><th>Table</th><th></th></tr></thead><tbody>`;
   pins.forEach((p, i) => {
     html += `<tr class="pin" data-pin="${i}"><td><input type="radio" name="reference" value="${i}" ${i === reference ? "checked" : ""} aria-label="Compare against ${esc(p.name)}"></td>` +
       `<td><span class="swatch" style="background:${COLOURS[i % 10]}"></span><input type="text" class="pin-name" value="${esc(p.name)}" aria-label="Name of pin ${i + 1}"></td>`;
     for (const [name, , kind] of cols) {
-      const v = p.result.results[name], base = ref.results[name];
+      const landed = (x) => (x.results.landed === 1 || ["apex_yd"].includes(name) ? x.results[name] : null);
+      const v = landed(p.result), base = landed(ref);
       const text = v === null || v === undefined ? "—" : units.text(kind, v).replace(/ \S+$|°\S$/, "");
       const diff = i !== reference && Number.isFinite(v) && Number.isFinite(base)
         ? `<small>${units.show(kind, v) - units.show(kind, base) >= 0 ? "+" : ""}${(units.show(kind, v) - units.show(kind, base)).toFixed(units.digits(kind))}</small>` : "";
@@ -285,7 +319,7 @@ function pinTable() {
     }
     if (measured) html += `<td>${p.measured && Number.isFinite(p.measured.carry_yd) ? units.text("distance", p.measured.carry_yd).replace(/ \S+$/, "") : "—"}</td>`;
     const surface = p.input.surface ? p.input.surface + (veldra.GREENS.includes(p.input.surface) ? ` (Stimp ${p.input.stimp})` : "") : "none";
-    html += `<td>${esc(surface)}</td><td>${esc(p.tableName || "built-in")}</td>` +
+    html += `<td class="pin-terrain">${esc(terrainText(p.result.terrain))}</td><td>${esc(surface)}</td><td>${esc(p.tableName || "built-in")}</td>` +
       `<td><button type="button" class="remove" data-pin="${i}" aria-label="Remove ${esc(p.name)}">Remove</button></td></tr>`;
   });
   $("pins").innerHTML = html + "</tbody>";
@@ -362,6 +396,7 @@ function checkPin(p) {
   if (p.mode !== "shot" && p.mode !== "mouse") return false;
   if (p.mode === "mouse" && !(Number.isInteger(p.club) && p.club >= 0 && p.club < veldra.CLUBS.length)) return false;
   if (p.surface && !veldra.SURFACES.includes(p.surface)) return false;
+  for (const id of TERRAIN_FIELDS) if (p[id] === undefined) p[id] = 0;
   for (const [id, rangeName] of ALL_FIELDS) {
     if (p.mode !== "mouse" && FIELDS.mouse.some((f) => f[0] === id)) continue;
     const r = rangeOf(rangeName);
@@ -441,7 +476,8 @@ async function importShots(file) {
       const read = VeldraData.readShots(text, veldra.RANGES);
       errors = read.errors;
       for (const row of read.rows) {
-        const input = {mode: "shot", windSpeed: 0, windDir: 0, altitude: 0, temp: 75, humidity: 40, surface: inputs().surface, stimp: values.stimp, ...row.input};
+        const input = {mode: "shot", windSpeed: 0, windDir: 0, altitude: 0, temp: 75, humidity: 40, surface: inputs().surface, stimp: values.stimp,
+                       landingHeight: 0, slope: 0, slopeDir: 0, ...row.input};
         if (pinShot(input, row.label || `${file.name} line ${row.line}`, row.measured, loadedTable, loadedTable ? loadedName : "")) ++added;
       }
     }

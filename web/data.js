@@ -110,7 +110,7 @@
   const number = (x) => (Number.isFinite(x) ? String(x) : "");
 
   // Pinned shots as CSV in the batch reader's columns. What a column cannot hold (the mode,
-  // club, surface, the other results, the table) goes into a comment line above the rows, which
+  // club, surface, landing plane, the other results, the table) goes into a comment line above the rows, which
   // the reader skips. The label comes last so a label starting with # cannot hide a row.
   // fields: the core's result fields, whose names every result goes by.
   function writeShots(pins, greens, builtinHash, fields) {
@@ -126,6 +126,10 @@
       const parts = [`mode ${p.input.mode}`];
       if (p.input.mode === "mouse") parts.push(`club ${r.mouse.club}, power ${p.input.power}, draws ${r.mouse.spin_draw}/${r.mouse.speed_draw}`);
       parts.push(`surface ${p.input.surface || "none"}` + (greens.includes(p.input.surface) ? `, stimp ${p.input.stimp}` : ""));
+      const t = r.terrain;
+      if (t && (t.landing_height_ft !== 0 || t.slope_pct !== 0)) {
+        parts.push(`terrain landing_height_ft ${t.landing_height_ft}, slope_pct ${t.slope_pct}, slope_direction_deg ${t.slope_direction_deg}`);
+      }
       const others = names.filter((name) => !MEASURED_COLUMNS.includes(name) && r.results[name] !== null);
       parts.push("results " + others.map((name) => `${name} ${number(r.results[name])}`).join(", "));
       parts.push(`table ${p.tableName || "built-in (" + builtinHash + ")"}`);

@@ -16,11 +16,27 @@
   const esc = (s) => String(s).replace(/[&<>"]/g, (c) => ({"&": "&amp;", "<": "&lt;", ">": "&gt;", '"': "&quot;"})[c]);
   const num = (x) => x.toFixed(1);
 
-  // The path a golfer sees: the flight down to the ground, then along it to rest. Without a
-  // ground phase the last segment is cut where it meets the ground; with one the flight joins
-  // the ground path at its touchdown. Heights never go below the ground.
+  const FEET_PER_YARD = 3;
+  // The touchdown lies on the plane to round-off of the path's doubles.
+  const GROUND_ROUND_OFF_YD = 1e-6;
+
+  // The path a golfer sees: the flight down to the ground, then along it to rest. A shot's own
+  // flight path (the workspace's) ends at its touchdown on the terrain, heights above the tee,
+  // and joins the ground path there; one that never lands is cut where it falls back through
+  // the tee's height. Flights computed together carry the block's points only: on level ground
+  // the last segment is cut where it meets the ground, and heights never go below it.
   function shotPath(r) {
     const path = [];
+    if (r.flightPath && r.flightPath.length) {
+      let top = 0;
+      for (const p of r.flightPath) {
+        if (r.results.landed !== 1 && p.height_yd < 0 && top > 0) break;
+        top = Math.max(top, p.height_yd);
+        path.push({x: p.downrange_yd, h: p.height_yd, z: p.lateral_yd});
+      }
+      for (const g of r.groundPath) path.push({x: g.downrange_yd, h: g.height_yd, z: g.lateral_yd});
+      return path;
+    }
     const points = r.points;
     for (let k = 0; k < points.length; ++k) {
       const p = points[k];
@@ -34,6 +50,26 @@
     }
     for (const g of r.groundPath) path.push({x: g.downrange_yd, h: Math.max(0, g.height_yd), z: g.lateral_yd});
     return path;
+  }
+
+  // The landing plane along the ball's run, as a function of downrange: through the touchdown
+  // (x0, h0), falling slope_pct per cent toward slope_direction_deg from the target line. The
+  // run's lateral drift per downrange yard is the touchdown-to-rest line's, or the flight's
+  // heading at the touchdown when the ball did not run.
+  function groundProfile(r, path) {
+    const t = r.terrain, v = r.results;
+    if (!t || (t.landing_height_ft === 0 && t.slope_pct === 0) || v.landed !== 1) return null;
+    const x0 = v.landing_downrange_yd, z0 = v.landing_lateral_yd, h0 = v.landing_height_yd;
+    let drift = 0;
+    if (r.hasGround && Math.abs(v.rest_downrange_yd - x0) > 0.5) drift = (v.rest_lateral_yd - z0) / (v.rest_downrange_yd - x0);
+    else {
+      const flight = path.filter((p, i) => i < r.flightPath.length);
+      const a = flight[flight.length - 2], b = flight[flight.length - 1];
+      if (a && b && Math.abs(b.x - a.x) > 1e-9) drift = (b.z - a.z) / (b.x - a.x);
+    }
+    const angle = t.slope_direction_deg * Math.PI / 180, grade = t.slope_pct / 100;
+    const rise = -grade * (Math.cos(angle) + Math.sin(angle) * drift);
+    return {x0, h0, at: (x) => h0 + rise * (x - x0)};
   }
 
   // A plot area of w x h pixels with margins, mapping yards to pixels: one yard the same length
@@ -80,9 +116,11 @@
   // shots: [{r, colour, width, id, label, measured}] with the current shot last.
   function drawFlights(side, top, shots, units) {
     const paths = shots.map((s) => shotPath(s.r));
-    let xLo = 0, xHi = 50, hHi = 10, zHi = 5;
+    let xLo = 0, xHi = 50, hLo = 0, hHi = 10, zHi = 5;
     paths.forEach((path, i) => {
-      for (const p of path) { xLo = Math.min(xLo, p.x); xHi = Math.max(xHi, p.x); hHi = Math.max(hHi, p.h); zHi = Math.max(zHi, Math.abs(p.z)); }
+      for (const p of path) {
+        xLo = Math.min(xLo, p.x); xHi = Math.max(xHi, p.x); hLo = Math.min(hLo, p.h); hHi = Math.max(hHi, p.h); zHi = Math.max(zHi, Math.abs(p.z));
+      }
       const m = shots[i].measured;
       if (m && Number.isFinite(m.carry_yd)) xHi = Math.max(xHi, m.carry_yd);
     });
@@ -91,16 +129,52 @@
     xHi += pad;
     const u = units.unit("distance");
     const current = shots[shots.length - 1];
+    // The ground drawn is the current shot's: the tee's, and the landing plane from where the
+    // flight is last above it to past the rest.
+    const cr = current.r, cpath = paths[paths.length - 1];
+    const profile = cr.flightPath ? groundProfile(cr, cpath) : null;
+    let plane = null;
+    if (profile) {
+      let from = profile.x0;
+      for (let k = cpath.length - 1; k >= 0; --k) {
+        if (cpath[k].x > profile.x0 + 1e-9) continue;
+        if (cpath[k].h < profile.at(cpath[k].x) - GROUND_ROUND_OFF_YD) break;
+        from = cpath[k].x;
+      }
+      const reach = Math.max(profile.x0, cr.hasGround ? cr.results.rest_downrange_yd : profile.x0);
+      plane = {from: Math.max(from, profile.x0 - 0.4 * Math.abs(profile.x0)), to: Math.min(xHi, reach + 0.15 * (xHi - xLo))};
+      plane.to = Math.max(plane.to, plane.from);
+      for (const x of [plane.from, plane.to]) { hLo = Math.min(hLo, profile.at(x)); hHi = Math.max(hHi, profile.at(x)); }
+    } else if (cr.terrain && cr.results && cr.results.landed === 0 && cr.terrain.landing_height_ft > 0) {
+      hHi = Math.max(hHi, cr.terrain.landing_height_ft / FEET_PER_YARD);  // the landing the shot never reached
+    }
+    const span = hHi - hLo;
 
     const sw = side.clientWidth || 800, sh = side.clientHeight || 260;
-    const sf = frame(sw, sh, xLo, xHi, 0, hHi * 1.25, {left: 40, right: 12, top: 20, bottom: 36}, 0.4);
+    const sf = frame(sw, sh, xLo, xHi, hLo < 0 ? hLo - 0.1 * span : 0, hHi + 0.25 * span, {left: 40, right: 12, top: 20, bottom: 36}, 0.4);
     const tw = top.clientWidth || 800, th = top.clientHeight || 170;
     const tf = frame(tw, th, xLo, xHi, -zHi * 1.3, zHi * 1.3, {left: 40, right: 12, top: 20, bottom: 30}, 0.25);
     const scaleNote = (f, what) => (f.exaggeration > 1.05 ? `${what} ×${f.exaggeration.toFixed(1)}` : "to scale");
     let s = axes(sf, units, `downrange (${u})`, `height (${u}), ${scaleNote(sf, "height")}`, sw, sh, false);
     // Top view seen from above, the target to the right: right of the line is drawn below it.
     let t = axes(tf, units, `downrange (${u})`, `lateral (${u}), right below the line, ${scaleNote(tf, "lateral")}`, tw, th, true);
-    s += `<line class="ground-line" x1="${sf.margin.left}" y1="${num(sf.Y(0))}" x2="${sw - 12}" y2="${num(sf.Y(0))}" stroke="#6b8f3a" stroke-width="1.5"/>`;
+    const groundLine = (cls, x1, y1, x2, y2, extra) => `<line class="${cls}" x1="${num(x1)}" y1="${num(y1)}" x2="${num(x2)}" y2="${num(y2)}" ` +
+      `stroke="#6b8f3a" stroke-width="1.5"${extra || ""}/>`;
+    if (plane) {
+      // The tee's ground, the landing plane, and between them ground the shot does not model.
+      const teeEnd = Math.min(sf.X(Math.max(0, plane.from) * 0.25), sf.X(plane.from));
+      const a = {x: sf.X(plane.from), y: sf.Y(profile.at(plane.from))}, b = {x: sf.X(plane.to), y: sf.Y(profile.at(plane.to))};
+      s += groundLine("ground-line tee-ground", sf.margin.left, sf.Y(0), teeEnd, sf.Y(0));
+      s += groundLine("ground-gap", teeEnd, sf.Y(0), a.x, a.y, ` stroke-dasharray="3 4" stroke-opacity="0.6"`);
+      s += groundLine("ground-line landing-ground", a.x, a.y, b.x, b.y, ` stroke-width="2.5"`);
+    } else {
+      s += groundLine("ground-line", sf.margin.left, sf.Y(0), sw - 12, sf.Y(0));
+      if (cr.terrain && cr.results && cr.results.landed === 0 && cr.terrain.landing_height_ft > 0) {
+        const y = sf.Y(cr.terrain.landing_height_ft / FEET_PER_YARD);
+        s += groundLine("ground-unreached", sf.X(xLo + 0.55 * (xHi - xLo)), y, sw - 12, y, ` stroke-dasharray="6 4"`) +
+             `<text class="marker-label" x="${sw - 14}" y="${num(y - 6)}" text-anchor="end">landing ${esc(units.text("elevation", cr.terrain.landing_height_ft))} up: not reached</text>`;
+      }
+    }
     t += `<line x1="${tf.margin.left}" y1="${num(tf.Y(0))}" x2="${tw - 12}" y2="${num(tf.Y(0))}" stroke="#999" stroke-dasharray="4 3"/>`;
     const topPoint = (p) => ({x: p.x, z: -p.z});
     let lastBagLabel = -1e9;
@@ -112,13 +186,16 @@
       s += polyline(path, sf, "h", attrs);
       t += polyline(path.map(topPoint), tf, "z", attrs);
       const r = shot.r, carry = r.results.carry_yd, lateral = r.results.landing_lateral_yd;
-      const rest = r.hasGround ? {x: r.results.rest_downrange_yd, z: r.results.rest_lateral_yd} : null;
+      if (r.results.landed === 0) return;  // no touchdown to mark
+      // The touchdown and the rest where they are: downrange, on the terrain's height.
+      const touch = {x: r.results.landing_downrange_yd ?? carry, h: r.results.landing_height_yd ?? 0};
+      const rest = r.hasGround ? {x: r.results.rest_downrange_yd, z: r.results.rest_lateral_yd, h: r.results.rest_height_yd ?? 0} : null;
       const big = shot.id === "current";
       const radius = big ? 5 : 3.5;
-      s += `<circle class="landing" data-shot="${shot.id}" cx="${num(sf.X(carry))}" cy="${num(sf.Y(0))}" r="${radius}" fill="white" stroke="${shot.colour}" stroke-width="2"/>`;
-      t += `<circle class="landing" cx="${num(tf.X(carry))}" cy="${num(tf.Y(-lateral))}" r="${radius}" fill="white" stroke="${shot.colour}" stroke-width="2"/>`;
+      s += `<circle class="landing" data-shot="${shot.id}" cx="${num(sf.X(touch.x))}" cy="${num(sf.Y(touch.h))}" r="${radius}" fill="white" stroke="${shot.colour}" stroke-width="2"/>`;
+      t += `<circle class="landing" cx="${num(tf.X(touch.x))}" cy="${num(tf.Y(-lateral))}" r="${radius}" fill="white" stroke="${shot.colour}" stroke-width="2"/>`;
       if (rest) {
-        s += `<circle class="rest" data-shot="${shot.id}" cx="${num(sf.X(rest.x))}" cy="${num(sf.Y(0))}" r="${radius}" fill="${shot.colour}"/>`;
+        s += `<circle class="rest" data-shot="${shot.id}" cx="${num(sf.X(rest.x))}" cy="${num(sf.Y(rest.h))}" r="${radius}" fill="${shot.colour}"/>`;
         t += `<circle class="rest" cx="${num(tf.X(rest.x))}" cy="${num(tf.Y(-rest.z))}" r="${radius}" fill="${shot.colour}"/>`;
       }
       if (shot.measured && Number.isFinite(shot.measured.carry_yd)) {
@@ -126,12 +203,12 @@
         s += `<path class="measured" d="M${num(x)},${num(y - 6)} l5,6 l-5,6 l-5,-6 z" fill="${shot.colour}" opacity="0.8"><title>${esc(shot.label)}: measured carry</title></path>`;
       }
       if (big) {
-        const anchor = (rest && rest.x > carry) || sf.X(carry) > sw * 0.75 ? "end" : "middle";
-        s += `<text class="marker-label" x="${num(sf.X(carry) - (anchor === "end" ? 9 : 0))}" y="${num(sf.Y(0) - 12)}" text-anchor="${anchor}">carry ${units.text("distance", carry)}</text>`;
-        if (rest) s += `<text class="marker-label" x="${num(Math.min(sf.X(rest.x), sw - 12))}" y="${num(sf.Y(0) + 30)}" text-anchor="${sf.X(rest.x) > sw * 0.75 ? "end" : "middle"}">total ${units.text("distance", r.results.total_yd)}</text>`;
-      } else if (shot.label && shot.bag && Math.abs(sf.X(carry) - lastBagLabel) > 44) {
-        lastBagLabel = sf.X(carry);
-        s += `<text class="bag-label" x="${num(sf.X(carry))}" y="${num(sf.Y(0) + 30)}" text-anchor="middle">${esc(shot.label)}</text>`;
+        const anchor = (rest && rest.x > touch.x) || sf.X(touch.x) > sw * 0.75 ? "end" : "middle";
+        s += `<text class="marker-label" x="${num(sf.X(touch.x) - (anchor === "end" ? 9 : 0))}" y="${num(sf.Y(touch.h) - 12)}" text-anchor="${anchor}">carry ${units.text("distance", carry)}</text>`;
+        if (rest) s += `<text class="marker-label" x="${num(Math.min(sf.X(rest.x), sw - 12))}" y="${num(Math.min(sf.Y(rest.h) + 30, sh - 4))}" text-anchor="${sf.X(rest.x) > sw * 0.75 ? "end" : "middle"}">total ${units.text("distance", r.results.total_yd)}</text>`;
+      } else if (shot.label && shot.bag && Math.abs(sf.X(touch.x) - lastBagLabel) > 44) {
+        lastBagLabel = sf.X(touch.x);
+        s += `<text class="bag-label" x="${num(sf.X(touch.x))}" y="${num(sf.Y(0) + 30)}" text-anchor="middle">${esc(shot.label)}</text>`;
       }
     });
     if (current && paths[paths.length - 1].length < 2) s += `<text class="axis" x="50%" y="50%" text-anchor="middle">no shot: an input needs fixing</text>`;
@@ -176,7 +253,7 @@
     svg.innerHTML = s;
   }
 
-  const api = {ticks, shotPath, drawFlights, drawGapping};
+  const api = {ticks, shotPath, groundProfile, drawFlights, drawGapping};
   if (typeof module !== "undefined" && module.exports) module.exports = api;
   else root.VeldraPlots = api;
 })(typeof self !== "undefined" ? self : this);

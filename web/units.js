@@ -15,6 +15,7 @@
       height: {unit: "yd", f: 1, digits: 1},
       speed: {unit: "mph", f: 1, digits: 1},
       altitude: {unit: "ft", f: 1, digits: 0},
+      elevation: {unit: "ft", f: 1, digits: 1},
       temperature: {unit: "°F", f: 1, digits: 0},
     },
     metric: {
@@ -22,6 +23,7 @@
       height: {unit: "m", f: METRES_PER_YARD, digits: 1},
       speed: {unit: "km/h", f: KMH_PER_MPH, digits: 1},
       altitude: {unit: "m", f: METRES_PER_FOOT, digits: 0},
+      elevation: {unit: "m", f: METRES_PER_FOOT, digits: 1},
       temperature: {unit: "°C", f: 5 / 9, o: -32 * 5 / 9, digits: 1},
     },
   };
@@ -34,6 +36,7 @@
     angle: {unit: "deg", f: 1, digits: 1},
     spin: {unit: "rpm", f: 1, digits: 0},
     percent: {unit: "%", f: 1, digits: 0},
+    grade: {unit: "%", f: 1, digits: 1},
     factor: {unit: "", f: 1, digits: 2},
     stimp: {unit: "ft", f: 1, digits: 1},
     time: {unit: "s", f: 1, digits: 2},

@@ -43,8 +43,10 @@
       return Object.fromEntries(RESULTS.map((f, i) => [f.name, f.ground && f.name !== FLAG && !grounded ? null : values[i]]));
     }
 
-    // A shot's block, results, launch and ground path, copied out of the module's memory.
-    function readShot(status, blockPointer, resultsPointer, launch, groundPath) {
+    // A shot's block, results, launch, ground path, flight path (from the workspace's path: to
+    // the touchdown on the terrain, where the block's points end at the tee's height; empty for
+    // flights computed together) and terrain, copied out of the module's memory.
+    function readShot(status, blockPointer, resultsPointer, launch, groundPath, flightPath, terrain) {
       const block = f32(blockPointer, BLOCK_FLOATS);
       const count = block[SUMMARY];
       const points = [];
@@ -57,17 +59,24 @@
       return {
         block, points, finite: status === OK, results: r, hasGround: r[FLAG] === 1,
         launch: {ball_speed_mph: launch[0], vla_deg: launch[1], hla_deg: launch[2], spin_rpm: launch[3], spin_axis_deg: launch[4]},
-        groundPath,
+        groundPath, flightPath, terrain,
       };
     }
 
+    const pathPoints = (pointer, count) => {
+      const n = PATH_FIELDS.length, path = f64(pointer, n * count), out = [];
+      for (let i = 0; i < path.length; i += n) out.push(Object.fromEntries(PATH_FIELDS.map((name, k) => [name, path[i + k]])));
+      return out;
+    };
+
     // What the last shot left.
-    function read(status) {
-      const n = PATH_FIELDS.length, path = f64(m._web_ground_path(), n * m._web_ground_points());
-      const groundPath = [];
-      for (let i = 0; i < path.length; i += n) groundPath.push(Object.fromEntries(PATH_FIELDS.map((name, k) => [name, path[i + k]])));
-      return readShot(status, m._web_block(), m._web_results(), f64(m._web_launch(), 5), groundPath);
+    function read(status, terrain) {
+      return readShot(status, m._web_block(), m._web_results(), f64(m._web_launch(), 5),
+                      pathPoints(m._web_ground_path(), m._web_ground_points()), pathPoints(m._web_flight_path(), m._web_flight_points()), terrain);
     }
+    // The landing plane of a shot, in the core's units (ft, %, deg); level ground by default.
+    const terrainOf = (s) => ({landing_height_ft: s.landingHeight ?? 0, slope_pct: s.slope ?? 0, slope_direction_deg: s.slopeDir ?? 0});
+    const LEVEL = terrainOf({});
 
     // A surface name to the core's index (-1: flight only); the Stimp reading only for greens.
     function surfaceIndex(name) {
@@ -84,15 +93,19 @@
       // A launch-monitor shot: ball speed mph, angles deg, spin rpm, wind ft/s and deg, altitude
       // ft, temperature F, humidity %; table from parseTable or null for the built-in one.
       shot(s, table) {
+        const t = terrainOf(s);
         const status = m._web_shot(s.speed, s.vla, s.hla ?? 0, s.spin, s.axis ?? 0, s.windSpeed ?? 0, s.windDir ?? 0,
-                                   s.altitude ?? 0, s.temp ?? 75, s.humidity ?? 40, surfaceIndex(s.surface), stimp(s), handle(table));
+                                   s.altitude ?? 0, s.temp ?? 75, s.humidity ?? 40, surfaceIndex(s.surface), stimp(s),
+                                   t.landing_height_ft, t.slope_pct, t.slope_direction_deg, handle(table));
         if (status !== OK && status !== NOT_FINITE) fail(status);
-        return read(status);
+        return read(status, t);
       },
-      // The flights of many launch-monitor shots (each as shot() takes it, without a surface)
-      // computed together, each the same as shot() gives it; throws if any is refused.
+      // The flights of many launch-monitor shots (each as shot() takes it, without a surface,
+      // on level ground) computed together, each the same as shot() gives it; throws if any is
+      // refused.
       flights(list, table) {
         if (list.some((s) => s.surface && s.surface !== "none")) throw new Error("flights() computes no ground phase");
+        if (list.some((s) => JSON.stringify(terrainOf(s)) !== JSON.stringify(LEVEL))) throw new Error("flights() lands on level ground only");
         const FIELDS = 10;
         const input = m._web_flights_input(list.length);
         if (!input) throw new Error("out of memory");
@@ -105,17 +118,19 @@
         if (refused !== undefined) fail(refused);
         const blocks = m._web_flights_blocks(), results = m._web_flights_results();
         return list.map((s, i) => readShot(statuses[i], blocks + 4 * BLOCK_FLOATS * i, results + 8 * RESULTS.length * i,
-          Array.from(inputs.subarray(i * FIELDS, i * FIELDS + 5)), []));
+          Array.from(inputs.subarray(i * FIELDS, i * FIELDS + 5)), [], [], LEVEL));
       },
       // A mouse shot: club code or index, swing factors, and the calendar second of its draws
       // (or the two draws themselves, spinDraw and speedDraw, 0 to 32767).
       mouse(s, table) {
         const club = typeof s.club === "number" ? s.club : CLUBS.indexOf(String(s.club).toUpperCase());
+        const t = terrainOf(s);
         const status = m._web_mouse(club, s.power ?? 1, s.launchFactor ?? 1, s.launchOffset ?? 0, s.hla ?? 0, s.axis ?? 0,
                                     s.second ?? 0, s.spinDraw ?? -1, s.speedDraw ?? -1, s.windSpeed ?? 0, s.windDir ?? 0,
-                                    s.altitude ?? 0, s.temp ?? 75, s.humidity ?? 40, surfaceIndex(s.surface), stimp(s), handle(table));
+                                    s.altitude ?? 0, s.temp ?? 75, s.humidity ?? 40, surfaceIndex(s.surface), stimp(s),
+                                    t.landing_height_ft, t.slope_pct, t.slope_direction_deg, handle(table));
         if (status !== OK && status !== NOT_FINITE) fail(status);
-        const r = read(status);
+        const r = read(status, t);
         const d = m.HEAP32.subarray(m._web_draws() >> 2, (m._web_draws() >> 2) + 2);
         r.mouse = {club: CLUBS[club], club_index: club, second: s.second ?? 0, spin_draw: d[0], speed_draw: d[1]};
         return r;

@@ -18,6 +18,10 @@ namespace {
 
 // The most ground-path knots veldra_ground_path gives.
 constexpr size_t kGroundPoints = 512;
+// The flight drawn from the workspace's path, a point each tenth of a second (the block's
+// points where the block has them) and the touchdown: at most 19.99 s of them.
+constexpr double kFlightStepS = 0.1;
+constexpr size_t kFlightPoints = 202;
 
 // A path point as the page reads it: these members of veldra_path_point, as doubles, in this
 // order (web_path_field_name names them).
@@ -86,6 +90,8 @@ struct WebState {
   veldra_path_point groundPoints[kGroundPoints];
   double path[kGroundPoints * kPathFieldCount];
   int pathCount;
+  double flight[kFlightPoints * kPathFieldCount];
+  int flightCount;
   veldra_error error;
   char hash[VELDRA_TABLE_HASH_CHARS];
   char* text;
@@ -166,10 +172,39 @@ bool Grow(T*& buffer, size_t count) {
   return true;
 }
 
+// The landing plane: height above the tee, grade and the direction it falls (all 0: level
+// ground at the tee's height).
+veldra_terrain Plane(double landingHeightFeet, double slopePercent, double slopeDirection) {
+  veldra_terrain t = veldra_default_terrain();
+  t.kind = VELDRA_TERRAIN_PLANE;
+  t.landing_height_ft = landingHeightFeet;
+  t.slope_pct = slopePercent;
+  t.slope_direction_deg = slopeDirection;
+  return t;
+}
+
+// The flight from the workspace's path: the block ends at the tee's height, the path
+// at the touchdown on the terrain (below the tee too).
+void ReadFlight(const veldra_shot_result& r) {
+  WebState& s = State();
+  const double end = r.landed ? r.hang_time_s : 19.99;
+  size_t count = 0;
+  veldra_path_point point = veldra_default_path_point();
+  for (size_t k = 0; count + 1 < kFlightPoints; ++k) {
+    const double t = static_cast<double>(k) * kFlightStepS;
+    const bool last = !(t < end);
+    if (veldra_path_at(s.workspace, last ? end : t, &point) != VELDRA_OK) break;
+    for (int f = 0; f < kPathFieldCount; ++f) s.flight[count * kPathFieldCount + f] = PathValue(point, kPathFields[f]);
+    ++count;
+    if (last) break;
+  }
+  s.flightCount = static_cast<int>(count);
+}
+
 // Resolves surface index (into veldra_surface_name; -1: flight only) with the Stimp reading,
-// given to greens only, and computes the shot. The status is the core's.
+// given to greens only, and computes the shot on the terrain. The status is the core's.
 int Compute(const veldra_launch& launch, const veldra_conditions& conditions, int surfaceIndex,
-            double stimpFeet, const veldra_table* table) {
+            double stimpFeet, const veldra_terrain& terrain, const veldra_table* table) {
   WebState& s = State();
   if (s.prepared != VELDRA_OK) return s.prepared;
   veldra_surface surface = veldra_default_surface();
@@ -177,6 +212,7 @@ int Compute(const veldra_launch& launch, const veldra_conditions& conditions, in
   input.launch = launch;
   input.conditions = conditions;
   input.table = table;
+  input.terrain = &terrain;
   if (surfaceIndex >= 0) {
     const char* name = veldra_surface_name(surfaceIndex);
     if (name == nullptr) return VELDRA_ERROR_UNKNOWN_NAME;
@@ -202,6 +238,7 @@ int Compute(const veldra_launch& launch, const veldra_conditions& conditions, in
     }
   }
   s.pathCount = static_cast<int>(count);
+  ReadFlight(r);
   return status;
 }
 
@@ -210,14 +247,16 @@ int Compute(const veldra_launch& launch, const veldra_conditions& conditions, in
 extern "C" {
 
 // A measured shot as the launch monitor gives it (spin below 900 rpm computed as 900), with
-// the humidity free, on a surface (index, -1 none) and with a table (NULL: the built-in one).
+// the humidity free, on a surface (index, -1 none), landing on a plane (height ft, grade %,
+// the direction it falls in deg) and with a table (NULL: the built-in one).
 EMSCRIPTEN_KEEPALIVE int web_shot(double speed, double vla, double hla, double spin, double axis,
                                   double windSpeed, double windDirection, double altitude,
                                   double temperature, double humidity, int surface, double stimp,
+                                  double landingHeight, double slope, double slopeDirection,
                                   const veldra_table* table) {
   return Compute(Launch(speed, vla, hla, spin, axis),
                  Conditions(windSpeed, windDirection, altitude, temperature, humidity), surface,
-                 stimp, table);
+                 stimp, Plane(landingHeight, slope, slopeDirection), table);
 }
 
 // A mouse shot with the draws of a calendar second, or with the two draws given (0 to 32767
@@ -226,6 +265,7 @@ EMSCRIPTEN_KEEPALIVE int web_mouse(int club, double power, double launchFactor, 
                                    double hla, double axis, double second, int spinDraw, int speedDraw,
                                    double windSpeed, double windDirection, double altitude,
                                    double temperature, double humidity, int surface, double stimp,
+                                   double landingHeight, double slope, double slopeDirection,
                                    const veldra_table* table) {
   WebState& s = State();
   veldra_draws draws = veldra_default_draws();
@@ -248,7 +288,7 @@ EMSCRIPTEN_KEEPALIVE int web_mouse(int club, double power, double launchFactor, 
   s.draws[0] = draws.spin;
   s.draws[1] = draws.ball_speed;
   return Compute(launch, Conditions(windSpeed, windDirection, altitude, temperature, humidity),
-                 surface, stimp, table);
+                 surface, stimp, Plane(landingHeight, slope, slopeDirection), table);
 }
 
 // Room for count flights' inputs, kFlightInputs doubles each in web_flights' order; NULL when
@@ -305,6 +345,10 @@ EMSCRIPTEN_KEEPALIVE const double* web_launch() { return State().launch; }
 EMSCRIPTEN_KEEPALIVE const int* web_draws() { return State().draws; }
 EMSCRIPTEN_KEEPALIVE const double* web_ground_path() { return State().path; }
 EMSCRIPTEN_KEEPALIVE int web_ground_points() { return State().pathCount; }
+// The last shot's flight to its touchdown (web_flight_points points of web_path_field_count
+// doubles each), heights above the tee.
+EMSCRIPTEN_KEEPALIVE const double* web_flight_path() { return State().flight; }
+EMSCRIPTEN_KEEPALIVE int web_flight_points() { return State().flightCount; }
 
 // The core's list of result fields; name, label and unit NULL past the last.
 EMSCRIPTEN_KEEPALIVE int web_result_count() { return State().resultCount; }

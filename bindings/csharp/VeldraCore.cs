@@ -18,6 +18,7 @@
 //     library's text. A shot whose numbers are not finite is not an error: the shot methods
 //     return ErrorNotFinite (everything written, not to be shown as numbers).
 using System;
+using System.Runtime.ExceptionServices;
 using System.Runtime.InteropServices;
 using System.Text;
 
@@ -202,6 +203,167 @@ namespace Veldra
         }
     }
 
+    /// <summary>veldra_terrain_sample: the ground at one point, as a terrain callback reports
+    /// it. Before each call the library sets the defaults: height 0, normal straight up, no
+    /// surface of its own.</summary>
+    [StructLayout(LayoutKind.Sequential)]
+    public unsafe struct TerrainSample
+    {
+        public uint StructSize;
+        public double HeightYd;          // above the tee, negative below (0)
+        public fixed double Normal[3];   // upward normal (downrange, up, lateral), any length ({0, 1, 0})
+        public IntPtr Surface;           // const veldra_surface * read during the call; zero: the shot's own
+
+        public static readonly uint Size = (uint)Marshal.SizeOf(typeof(TerrainSample));
+
+        public static TerrainSample Default
+        {
+            get { var v = new TerrainSample(); VeldraCore.FillDefaults(VeldraCore.StructTerrainSample, &v, Size, "TerrainSample"); return v; }
+        }
+
+        /// <summary>Sets the normal (downrange, up, lateral).</summary>
+        public void SetNormal(double downrange, double up, double lateral)
+        {
+            fixed (double* n = Normal) { n[0] = downrange; n[1] = up; n[2] = lateral; }
+        }
+
+        /// <summary>Points the sample at a surface (null: the shot's own), alive through the shot.</summary>
+        public void SetSurface(SurfaceHandle surface) { Surface = surface == null ? IntPtr.Zero : surface.Pointer; }
+    }
+
+    /// <summary>veldra_terrain_callback: the C function the library calls for the ground at
+    /// (downrangeYd, lateralYd); 0 when it wrote the sample, anything else for ground it cannot
+    /// report. TerrainHandle makes one of a managed TerrainFunction, which is what a host
+    /// writes.</summary>
+    [UnmanagedFunctionPointer(CallingConvention.Cdecl)]
+    public unsafe delegate int TerrainCallback(IntPtr user, double downrangeYd, double lateralYd, TerrainSample* sample);
+
+    /// <summary>A host's own ground: fill sample (its defaults set) for the point and return
+    /// true, or return false where there is no ground to report (the shot then fails with
+    /// ErrorTerrain). An exception it throws fails the shot too and is thrown again, as it
+    /// was, by the call that computed it.</summary>
+    public delegate bool TerrainFunction(double downrangeYd, double lateralYd, ref TerrainSample sample);
+
+    /// <summary>veldra_terrain: the ground a shot lands on. Default: the level ground at the
+    /// tee's height; Plane a landing plane; TerrainHandle a host's own ground.</summary>
+    [StructLayout(LayoutKind.Sequential)]
+    public struct Terrain
+    {
+        public uint StructSize;
+        public int Kind;                   // VeldraCore.TerrainPlane or VeldraCore.TerrainCallback
+        public double LandingHeightFt;     // plane: the landing's height above the tee (a green 30 ft up: 30)
+        public double SlopePct;            // plane: its grade, 0 to 40
+        public double SlopeDirectionDeg;   // plane: where it falls, from the target line (0 away from the tee, 90 right)
+        public IntPtr Callback;            // veldra_terrain_callback; zero by default
+        public IntPtr User;                // passed to the callback unchanged
+
+        public static readonly uint Size = (uint)Marshal.SizeOf(typeof(Terrain));
+
+        public static unsafe Terrain Default
+        {
+            get { var v = new Terrain(); VeldraCore.FillDefaults(VeldraCore.StructTerrain, &v, Size, "Terrain"); return v; }
+        }
+
+        /// <summary>A landing plane landingHeightFt above the tee falling slopePct per cent
+        /// toward slopeDirectionDeg (0 away from the tee, 90 right, 180 toward the tee).</summary>
+        public static Terrain Plane(double landingHeightFt, double slopePct = 0, double slopeDirectionDeg = 0)
+        {
+            Terrain v = Default;
+            v.Kind = VeldraCore.TerrainPlane;
+            v.LandingHeightFt = landingHeightFt; v.SlopePct = slopePct; v.SlopeDirectionDeg = slopeDirectionDeg;
+            return v;
+        }
+    }
+
+    /// <summary>A Terrain in unmanaged memory for a ShotInput or a Landing to point at: a plane
+    /// by value, or a host's TerrainFunction behind a C callback. The handle keeps the callback's
+    /// delegate referenced, so the function pointer the library calls stays valid while the
+    /// handle lives: keep it alive, undisposed, while shots read it (the VeldraCore overloads
+    /// that take a TerrainHandle do so for their call).</summary>
+    public sealed unsafe class TerrainHandle : SafeHandle
+    {
+        // An exception a TerrainFunction threw on this thread, thrown again once the library has
+        // returned: none may unwind through its frames.
+        [ThreadStatic] static ExceptionDispatchInfo pending;
+
+        readonly TerrainFunction function;
+        readonly TerrainCallback callback;  // the delegate behind Terrain.Callback: referenced here
+
+        public TerrainHandle(Terrain value) : base(IntPtr.Zero, true)
+        {
+            SetHandle(Marshal.AllocHGlobal((int)Terrain.Size));
+            value.StructSize = Terrain.Size;
+            *(Terrain*)handle = value;
+        }
+
+        public TerrainHandle(TerrainFunction function) : base(IntPtr.Zero, true)
+        {
+            if (function == null) throw new ArgumentNullException("function");
+            this.function = function;
+            callback = Call;
+            Terrain value = Terrain.Default;
+            value.Kind = VeldraCore.TerrainCallback;
+            value.Callback = Marshal.GetFunctionPointerForDelegate(callback);
+            SetHandle(Marshal.AllocHGlobal((int)Terrain.Size));
+            *(Terrain*)handle = value;
+        }
+
+        /// <summary>A landing plane (Terrain.Plane) in its handle.</summary>
+        public static TerrainHandle Plane(double landingHeightFt, double slopePct = 0, double slopeDirectionDeg = 0)
+        {
+            return new TerrainHandle(Terrain.Plane(landingHeightFt, slopePct, slopeDirectionDeg));
+        }
+
+        public IntPtr Pointer
+        {
+            get
+            {
+                if (IsClosed) throw new ObjectDisposedException("TerrainHandle");
+                return handle;
+            }
+        }
+
+        public override bool IsInvalid { get { return handle == IntPtr.Zero; } }
+
+        protected override bool ReleaseHandle()
+        {
+            Marshal.FreeHGlobal(handle);
+            return true;
+        }
+
+        // The C callback: the managed function on a copy of the library's sample, the copy
+        // written back only as far as the library's struct_size reaches.
+        int Call(IntPtr user, double downrangeYd, double lateralYd, TerrainSample* sample)
+        {
+            if (pending != null) return 1;  // one failure ends the shot: no more managed calls for it
+            try
+            {
+                TerrainSample value = TerrainSample.Default;
+                uint size = Math.Min(sample->StructSize, TerrainSample.Size);
+                Buffer.MemoryCopy(sample, &value, TerrainSample.Size, size);
+                if (!function(downrangeYd, lateralYd, ref value)) return 1;
+                value.StructSize = sample->StructSize;
+                Buffer.MemoryCopy(&value, sample, size, size);
+                return 0;
+            }
+            catch (Exception error)
+            {
+                pending = ExceptionDispatchInfo.Capture(error);
+                return 1;
+            }
+        }
+
+        internal static void Clear() { pending = null; }
+
+        // Throws, with its own stack trace, what a TerrainFunction threw during the last call.
+        internal static void ThrowPending()
+        {
+            ExceptionDispatchInfo raised = pending;
+            pending = null;
+            if (raised != null) raised.Throw();
+        }
+    }
+
     /// <summary>veldra_shot_input: one shot to compute.</summary>
     [StructLayout(LayoutKind.Sequential)]
     public struct ShotInput
@@ -211,6 +373,7 @@ namespace Veldra
         public Conditions Conditions;  // Conditions.Default
         public IntPtr Table;           // const veldra_table *; zero: the built-in table
         public IntPtr Surface;         // const veldra_surface *; zero: the flight only
+        public IntPtr Terrain;         // const veldra_terrain *; zero: level ground at the tee's height
 
         public static readonly uint Size = (uint)Marshal.SizeOf(typeof(ShotInput));
 
@@ -233,6 +396,10 @@ namespace Veldra
         /// <summary>Points the input at a surface (null: the flight only), which must stay
         /// alive, undisposed, while shots read this input.</summary>
         public void SetSurface(SurfaceHandle surface) { Surface = surface == null ? IntPtr.Zero : surface.Pointer; }
+
+        /// <summary>Points the input at a terrain (null: level ground), which must stay alive,
+        /// undisposed, while shots read this input.</summary>
+        public void SetTerrain(TerrainHandle terrain) { Terrain = terrain == null ? IntPtr.Zero : terrain.Pointer; }
     }
 
     /// <summary>veldra_ground: what the ground phase did after a landing.</summary>
@@ -278,6 +445,9 @@ namespace Veldra
         public double CorrectionFactor;
         public Ground Ground;            // Computed 0 without a surface
         public double LandingDownrangeYd;
+        public double LandingHeightYd;   // the ground's height above the tee at the touchdown
+        public double RestHeightYd;      // the ground's height where the ball stopped
+        public int AtRest;               // 1 when the ground phase ended with the ball at rest
 
         public static readonly uint Size = (uint)Marshal.SizeOf(typeof(ShotResult));
 
@@ -320,6 +490,7 @@ namespace Veldra
         public double SpeedMph;
         public double AngleDeg;   // below the horizontal
         public double SpinRpm;    // backspin positive
+        public IntPtr Terrain;    // const veldra_terrain *: the ground at the pitch mark; zero: level
 
         public static readonly uint Size = (uint)Marshal.SizeOf(typeof(Landing));
 
@@ -327,6 +498,9 @@ namespace Veldra
         {
             get { var v = new Landing(); VeldraCore.FillDefaults(VeldraCore.StructLanding, &v, Size, "Landing"); return v; }
         }
+
+        /// <summary>Points the landing at a terrain (null: level), alive while it is bounced.</summary>
+        public void SetTerrain(TerrainHandle terrain) { Terrain = terrain == null ? IntPtr.Zero : terrain.Pointer; }
     }
 
     /// <summary>veldra_swing: a mouse-played swing. Default: a full swing of the driver.</summary>
@@ -694,6 +868,7 @@ namespace Veldra
         public const int ErrorStructSize = 10;
         public const int ErrorNotPrepared = 11;
         public const int ErrorBusy = 12;
+        public const int ErrorTerrain = 13;
         public const double LaunchSpinFloorRpm = 900.0;
         public const int InputBallSpeed = 0;
         public const int InputVla = 1;
@@ -709,7 +884,12 @@ namespace Veldra
         public const int InputLaunchFactor = 11;
         public const int InputLaunchOffset = 12;
         public const int InputStimp = 13;
-        public const int InputCount = 14;
+        public const int InputLandingHeight = 14;
+        public const int InputSlope = 15;
+        public const int InputSlopeDirection = 16;
+        public const int InputCount = 17;
+        public const int TerrainPlane = 0;
+        public const int TerrainCallback = 1;
         public const int WorkspaceAlign = 8;
         public const int TableRows = 23;
         public const int TableColumns = 13;
@@ -741,6 +921,8 @@ namespace Veldra
         public const int StructFitShot = 12;
         public const int StructFitOptions = 13;
         public const int StructFitReport = 14;
+        public const int StructTerrain = 15;
+        public const int StructTerrainSample = 16;
 
         // The ground path's most points (veldra_ground_path).
         public const int GroundPathMax = 512;
@@ -876,10 +1058,12 @@ namespace Veldra
             {
                 workspace.DangerousAddRef(ref held);
                 int status;
+                TerrainHandle.Clear();
                 fixed (ShotInput* i = &input)
                 fixed (float* b = block)
                 fixed (ShotResult* r = &result)
                     status = Native.veldra_shot(workspace.DangerousGetHandle(), i, b, r);
+                TerrainHandle.ThrowPending();
                 return ShotStatus(status, "shot");
             }
             finally
@@ -890,6 +1074,29 @@ namespace Veldra
 
         /// <summary>The shot into this instance's Block.</summary>
         public int Shot(ref ShotInput input, ref ShotResult result) { return Shot(ref input, Block, ref result); }
+
+        /// <summary>The shot on terrain (null: the input's own), which is kept alive through
+        /// the call; the input is not changed. What the terrain's TerrainFunction throws is
+        /// thrown from here.</summary>
+        public int Shot(ref ShotInput input, TerrainHandle terrain, float[] block, ref ShotResult result)
+        {
+            ShotInput on = input;
+            bool held = false;
+            try
+            {
+                if (terrain != null)
+                {
+                    terrain.DangerousAddRef(ref held);
+                    on.Terrain = terrain.DangerousGetHandle();
+                }
+                return Shot(ref on, block, ref result);
+            }
+            finally
+            {
+                if (held) terrain.DangerousRelease();
+                GC.KeepAlive(terrain);
+            }
+        }
 
         /// <summary>Many shots at once, each as Shot computes it alone: inputs[0..count), blocks
         /// (null, or count * BlockFloats floats), results (null, or count; each computed shot's
@@ -925,7 +1132,11 @@ namespace Veldra
                 fixed (float* b = blocks)
                 fixed (ShotResult* r = results)
                 fixed (int* s = statuses)
+                {
+                    TerrainHandle.Clear();
                     status = Native.veldra_shots(workspace.DangerousGetHandle(), new UIntPtr((uint)count), i, b, r, s);
+                    TerrainHandle.ThrowPending();
+                }
                 if (status != Ok && statuses[0] == NotReported) throw new VeldraException(status, "shots");
                 return status;
             }
@@ -1062,7 +1273,29 @@ namespace Veldra
         /// <summary>The same in still air.</summary>
         public int Bounce(ref Landing landing, ref Surface surface, ref Ground ground)
         {
-            return Bounce(ref landing, null, ref surface, ref ground);
+            return Bounce(ref landing, (Conditions*)null, ref surface, ref ground);
+        }
+
+        /// <summary>The same on terrain (null: the landing's own), kept alive through the call;
+        /// the landing is not changed.</summary>
+        public int Bounce(ref Landing landing, TerrainHandle terrain, ref Surface surface, ref Ground ground)
+        {
+            Landing on = landing;
+            bool held = false;
+            try
+            {
+                if (terrain != null)
+                {
+                    terrain.DangerousAddRef(ref held);
+                    on.Terrain = terrain.DangerousGetHandle();
+                }
+                return Bounce(ref on, (Conditions*)null, ref surface, ref ground);
+            }
+            finally
+            {
+                if (held) terrain.DangerousRelease();
+                GC.KeepAlive(terrain);
+            }
         }
 
         int Bounce(ref Landing landing, Conditions* conditions, ref Surface surface, ref Ground ground)
@@ -1075,7 +1308,11 @@ namespace Veldra
                 fixed (Landing* l = &landing)
                 fixed (Surface* s = &surface)
                 fixed (Ground* g = &ground)
+                {
+                    TerrainHandle.Clear();
                     status = Native.veldra_bounce(workspace.DangerousGetHandle(), l, conditions, s, g);
+                    TerrainHandle.ThrowPending();
+                }
                 return ShotStatus(status, "bounce");
             }
             finally

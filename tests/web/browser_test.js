@@ -119,7 +119,9 @@ async function main() {
 
     // ---- bad values typed in: an alert naming the input and its range, nothing computed
     for (const [id, value, words] of [["speed", "9999", ["Ball speed", "0 to 250 mph"]], ["speed", "abc", ["Ball speed", "not a number"]],
-                                       ["temp", "-500", ["Temperature", "-40 to 130"]], ["humidity", "", ["Humidity", "not a number"]]]) {
+                                       ["temp", "-500", ["Temperature", "-40 to 130"]], ["humidity", "", ["Humidity", "not a number"]],
+                                       ["landingHeight", "600", ["Landing height", "-500 to 500 ft"]], ["slope", "41", ["Slope", "0 to 40 %"]],
+                                       ["slopeDir", "x", ["Slope direction", "not a number"]]]) {
       const before = await page.evaluate(() => window.veldraExplorer.computations());
       await type(page, id, value);
       const alert = await text(page, "[role=alert]#alert");
@@ -127,13 +129,13 @@ async function main() {
       const drawn = await page.$$eval("#side polyline.current", (l) => l.length);
       check(words.every((w) => alert.includes(w)) && after === before && drawn === 0 && await text(page, "#carry") === "—",
             `${id} = '${value}': alert '${alert}', ${after - before} computations, ${drawn} current lines`);
-      await type(page, id, {speed: "167", temp: "75", humidity: "40"}[id]);
+      await type(page, id, {speed: "167", temp: "75", humidity: "40", landingHeight: "0", slope: "0", slopeDir: "0"}[id]);
     }
     check(await text(page, "#alert") === "" && await text(page, "#carry") === spin3400, "a valid value clears the alert and computes again");
 
     // ---- bad values in the link, the same way
     for (const query of ["?speed=9999", "?temp=-500", "?speed=abc", "?surface=fairway-wet", "?mode=mouse&club=99",
-                         "?mode=mouse&power=5", "?mode=putt"]) {
+                         "?mode=mouse&power=5", "?mode=putt", "?landingHeight=9999", "?slope=-1", "?slopeDir=400"]) {
       const p = await open(query, 1280, 800, page);
       const alert = await text(p, "#alert");
       check(alert.length > 0 && await text(p, "#carry") === "—", `${query}: alert '${alert}', carry ${await text(p, "#carry")}`);
@@ -168,6 +170,66 @@ async function main() {
     await page.screenshot({path: path.join(out, "metric-1280.png")});
     await open("?units=metric", 390, 844, page);
     await page.screenshot({path: path.join(out, "metric-390.png")});
+
+    // ---- a landing plane: the numbers the native library gives, the ground drawn where the ball
+    // lands, the terrain stated, kept by pins and the link, and one the ball never reaches said so
+    const fiveIron = ["--speed", "140", "--vla", "12", "--spin", "5000"];
+    const greenUp = "?speed=140&vla=12&spin=5000&surface=green-firm&landingHeight=30&slope=2&slopeDir=90";
+    await open(greenUp, 1280, 800, page);
+    const terrainShot = await page.evaluate(() => window.veldraExplorer.current().results);
+    const level = await page.evaluate(async () => VeldraApi.wrapVeldra(await createVeldra()).shot({speed: 140, vla: 12, spin: 5000}).results);
+    check(terrainShot.landed === 1 && terrainShot.carry_yd < level.carry_yd - 5 && Math.abs(terrainShot.landing_height_yd - 10) <= 1e-9 &&
+          /30\.0 ft above the tee, 2\.0 % falling to the right/.test(await text(page, "#terrain")),
+          `a green 30 ft up: carry ${terrainShot.carry_yd} (level ${level.carry_yd}), landing height ${terrainShot.landing_height_yd} yd, ` +
+          `stated '${await text(page, "#terrain")}'`);
+    if (/--landing-height/.test(native("shot", ["--help"]))) {
+      const want = nativeShot([...fiveIron, "--surface", "green-firm", "--landing-height", "30", "--slope", "2", "--slope-direction", "90"]).result;
+      check(await text(page, "#carry") === yd(want.carry_yd) && Math.abs(terrainShot.total_yd - want.total_yd) <= TOTAL_PRINT_TOLERANCE_YD,
+            `the green 30 ft up: carry ${await text(page, "#carry")}, total ${terrainShot.total_yd}; native veldra shot ${want.carry_yd}, ${want.total_yd}`);
+    } else {
+      console.log("skipped: the page's landing plane against the command line (its shot takes no --landing-height)");
+    }
+    // The touchdown and rest markers sit on the landing ground as drawn; the ball is never
+    // drawn under it.
+    const onGround = await page.evaluate(() => {
+      const svg = document.getElementById("side"), line = svg.querySelector(".landing-ground");
+      if (!line) return null;
+      const [x1, y1, x2, y2] = ["x1", "y1", "x2", "y2"].map((a) => Number(line.getAttribute(a)));
+      const y = (x) => y1 + (y2 - y1) * (x - x1) / (x2 - x1);
+      const off = (c) => Number(c.getAttribute("cy")) - y(Number(c.getAttribute("cx")));
+      const points = svg.querySelector("polyline.current").getAttribute("points").split(" ").map((p) => p.split(",").map(Number));
+      return {landing: off(svg.querySelector("circle.landing[data-shot=current]")), rest: off(svg.querySelector("circle.rest[data-shot=current]")),
+              below: Math.max(...points.filter(([x]) => x >= x1 && x <= x2).map(([x, py]) => py - y(x)))};
+    });
+    check(onGround !== null && Math.abs(onGround.landing) <= GROUND_TOLERANCE_PX && Math.abs(onGround.rest) <= 3 &&
+          onGround.below <= 3, `the green 30 ft up as drawn: ${JSON.stringify(onGround)} px off its ground line`);
+    await page.screenshot({path: path.join(out, "terrain-1280.png")});
+    await page.click("#pin");
+    const terrainLink = page.url();
+    const linkPins = JSON.parse(new URL(terrainLink).searchParams.get("pins"));
+    const phoneTerrain = await open(terrainLink.slice(base.length), 390, 844);
+    const pinTerrain = await text(phoneTerrain, "#pins td.pin-terrain");
+    check(linkPins[0].landingHeight === 30 && linkPins[0].slopeDir === 90 && /30\.0 ft above/.test(pinTerrain) &&
+          await phoneTerrain.evaluate(() => window.veldraExplorer.pins[0].result.results.carry_yd) === terrainShot.carry_yd,
+          `the pin and the link keep the terrain: ${JSON.stringify(linkPins[0])}, the phone's pin '${pinTerrain}'`);
+    await phoneTerrain.screenshot({path: path.join(out, "terrain-390.png")});
+    // A link's pin from before the page had a terrain lands on level ground.
+    const oldPin = encodeURIComponent(JSON.stringify([{name: "old", mode: "shot", speed: 140, vla: 12, hla: 0, spin: 5000, axis: 0, windSpeed: 0,
+      windDir: 0, altitude: 0, temp: 75, humidity: 40, stimp: 10}]));
+    await open(`?pins=${oldPin}`, 390, 844, phoneTerrain);
+    check(await text(phoneTerrain, "#alert") === "" && await phoneTerrain.evaluate(() => window.veldraExplorer.pins[0].result.results.carry_yd) === level.carry_yd,
+          `an old link's pin without terrain: alert '${await text(phoneTerrain, "#alert")}', carries the level shot's ${level.carry_yd}`);
+    await open("?units=metric&landingHeight=30", 390, 844, phoneTerrain);
+    check(await phoneTerrain.$eval("#landingHeight", (e) => e.value) === "9.14" && /\(m\)/.test(await text(phoneTerrain, "#landingHeight-label")),
+          `metric: the landing height shows ${await phoneTerrain.$eval("#landingHeight", (e) => e.value)} under '${await text(phoneTerrain, "#landingHeight-label")}'`);
+    await phoneTerrain.close();
+    await open("?speed=140&vla=12&spin=5000&landingHeight=400", 1280, 800, page);
+    const unreached = await page.evaluate(() => ({landed: window.veldraExplorer.current().results.landed,
+      markers: document.querySelectorAll("#side circle.landing[data-shot=current]").length}));
+    check(await text(page, "#carry") === "no landing" && /never reaches the landing 400\.0 ft above the tee/.test(await text(page, "#unreached")) &&
+          unreached.landed === 0 && unreached.markers === 0 && await page.$eval("#pin", (e) => !e.disabled),
+          `a landing 400 ft up: carry '${await text(page, "#carry")}', '${await text(page, "#unreached")}', ${JSON.stringify(unreached)}`);
+    await page.screenshot({path: path.join(out, "terrain-unreached-1280.png")});
 
     // ---- the current shot's line never below the ground, flights behind the tee inside the view
     for (const query of ["?surface=fairway", "?speed=100&vla=30&spin=9500&surface=green-firm", "?speed=250&vla=80",

@@ -19,6 +19,7 @@ static class HeaderTests
     {
         string text = Regex.Replace(File.ReadAllText(headerPath), @"/\*.*?\*/", " ", RegexOptions.Singleline);
         Functions(text);
+        Callbacks(text);
         Structs(text);
         Constants(text);
         Defaults(text);
@@ -125,6 +126,48 @@ static class HeaderTests
             Expect.True(declared.Contains(entry), entry + ": bound, but core.h declares no such function");
     }
 
+    // The callback types the library calls (not the _fn pointers of run-time loading).
+    static readonly Regex CallbackTypedef = new Regex(@"typedef\s+([^;()]+?)\s*\(\s*VELDRA_CORE_CALL\s*\*\s*(veldra_\w+)\)\s*\(([^)]*)\)\s*;");
+
+    static HashSet<string> CallbackNames(string header)
+    {
+        var names = new HashSet<string>();
+        foreach (Match m in CallbackTypedef.Matches(header))
+            if (!m.Groups[2].Value.EndsWith("_fn")) names.Add(m.Groups[2].Value);
+        return names;
+    }
+
+    // Each callback type has a delegate of its name whose pointer the library may call: the C
+    // calling convention and the header's argument types, or the host's stack breaks.
+    static void Callbacks(string header)
+    {
+        int found = 0;
+        foreach (Match m in CallbackTypedef.Matches(header))
+        {
+            string name = m.Groups[2].Value;
+            if (name.EndsWith("_fn")) continue;
+            ++found;
+            Type mirror = Mirror(name);
+            if (mirror == null || !typeof(Delegate).IsAssignableFrom(mirror)) { Expect.True(false, name + ": no delegate mirror"); continue; }
+            var convention = (UnmanagedFunctionPointerAttribute)Attribute.GetCustomAttribute(mirror, typeof(UnmanagedFunctionPointerAttribute));
+            Expect.True(convention != null && convention.CallingConvention == CallingConvention.Cdecl, name + ": " + mirror.Name + " is not Cdecl");
+            MethodInfo invoke = mirror.GetMethod("Invoke");
+            Type[] returns = Bindings(m.Groups[1].Value, true);
+            Expect.True(returns != null && Array.IndexOf(returns, invoke.ReturnType) >= 0, name + ": returns " + invoke.ReturnType);
+            string[] parameters = m.Groups[3].Value.Split(',');
+            ParameterInfo[] managed = invoke.GetParameters();
+            Expect.Equal(managed.Length, parameters.Length, name + ": arguments");
+            for (int i = 0; i < Math.Min(managed.Length, parameters.Length); ++i)
+            {
+                Match declarator = Regex.Match(parameters[i].Trim(), @"^(.*?)(\w+)$");
+                Type[] accepted = Bindings(declarator.Groups[1].Value, false);
+                Expect.True(accepted != null && Array.IndexOf(accepted, managed[i].ParameterType) >= 0,
+                            name + " argument " + (i + 1) + ": " + parameters[i].Trim() + ", bound as " + managed[i].ParameterType);
+            }
+        }
+        Expect.True(found > 0, "no callback type found in core.h");
+    }
+
     // Natural alignment, as the header's compilers lay out its structs on every platform the
     // package ships for.
     sealed class CLayout { public int Size, Align; }
@@ -134,6 +177,7 @@ static class HeaderTests
     static void Structs(string header)
     {
         var layouts = new Dictionary<string, CLayout>();
+        HashSet<string> callbacks = CallbackNames(header);
         int checkedStructs = 0;
         foreach (Match s in Regex.Matches(header, @"typedef struct (veldra_\w+) \{(.*?)\} \1;", RegexOptions.Singleline))
         {
@@ -157,7 +201,8 @@ static class HeaderTests
                 {
                     Match v = Regex.Match(raw.Trim(), @"^(\*?)\s*(\w+)(?:\[(\d+)\])?$");
                     string member = v.Groups[2].Value;
-                    bool pointer = v.Groups[1].Value == "*";
+                    // A callback member is a function pointer: an address.
+                    bool pointer = v.Groups[1].Value == "*" || callbacks.Contains(cType);
                     int count = v.Groups[3].Success ? int.Parse(v.Groups[3].Value) : 0;
                     CLayout layout = pointer ? Scalar(IntPtr.Size)
                                    : layouts.ContainsKey(cType) ? layouts[cType]

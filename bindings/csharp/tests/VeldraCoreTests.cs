@@ -32,6 +32,7 @@ static unsafe class VeldraCoreTests
         ManyShots();
         ThePath();
         Bounce();
+        Terrains();
         Tables();
         Fit();
         Surfaces();
@@ -98,7 +99,7 @@ static unsafe class VeldraCoreTests
         var refused = new[] {
             new { What = "a size inside a member", Kind = VeldraCore.StructLanding, Size = older - 4, Status = VeldraCore.ErrorStructSize },
             new { What = "a size past the library's", Kind = VeldraCore.StructLanding, Size = Landing.Size + 8, Status = VeldraCore.ErrorStructSize },
-            new { What = "an unknown kind", Kind = VeldraCore.StructFitReport + 1, Size = older, Status = VeldraCore.ErrorOutOfRange },
+            new { What = "an unknown kind", Kind = VeldraCore.StructTerrainSample + 1, Size = older, Status = VeldraCore.ErrorOutOfRange },
         };
         foreach (var c in refused)
         {
@@ -413,6 +414,81 @@ static unsafe class VeldraCoreTests
             Landing still = landing;
             still.SpeedMph = 0;
             Expect.Status(VeldraCore.ErrorOutOfRange, () => core.Bounce(ref still, ref fairway, ref ground), "a landing at 0 mph");
+        }
+    }
+
+    // A host's failure inside its terrain function.
+    sealed class NoGroundHere : Exception
+    {
+        public NoGroundHere(string message) : base(message) { }
+    }
+
+    const double GreenUpFt = 30, FeetPerYard = 3;
+    // A callback's landing is read at the first flight record at or below its ground (0.01 s
+    // apart), a plane's where the flight crosses it: at most one record's travel apart.
+    const double RecordS = 0.01, YdSPerMph = 1760.0 / 3600.0;
+    // A height the library passes on from the terrain as it was given.
+    const double HeightYd = 1e-9;
+
+    static void Terrains()
+    {
+        Launch fiveIron = Launch.Create(140, 12, 0, 5000, 0);
+        using (var core = new VeldraCore())
+        using (var green = SurfaceHandle.Named("green"))
+        using (var plane = TerrainHandle.Plane(GreenUpFt))
+        {
+            ShotInput input = ShotInput.Create(fiveIron);
+            input.SetSurface(green);
+            ShotResult level = ShotResult.Default, up = ShotResult.Default, hosted = ShotResult.Default;
+            core.Shot(ref input, null, ref level);
+            Expect.Equal(core.Shot(ref input, plane, null, ref up), VeldraCore.Ok, "a green 30 ft up");
+            Expect.True(input.Terrain == IntPtr.Zero, "the overload changed the caller's input");
+            Expect.True(up.Landed == 1 && up.CarryYd < level.CarryYd - 5,
+                        "carry 30 ft up " + up.CarryYd + " yd against " + level.CarryYd + " yd level");
+            Expect.Near(up.LandingHeightYd, GreenUpFt / FeetPerYard, HeightYd, "landing height 30 ft up");
+            Expect.Near(up.RestHeightYd, GreenUpFt / FeetPerYard, HeightYd, "rest height on the level green 30 ft up");
+
+            // The same level green as the host's ground, its handle made inline and the
+            // collector run inside the callback: the delegate must outlive the collection.
+            int calls = 0;
+            Expect.Equal(core.Shot(ref input, new TerrainHandle((double x, double z, ref TerrainSample sample) =>
+            {
+                if (++calls == 1) { GC.Collect(); GC.WaitForPendingFinalizers(); }
+                sample.HeightYd = GreenUpFt / FeetPerYard;
+                return true;
+            }), null, ref hosted), VeldraCore.Ok, "a callback green 30 ft up");
+            double stepYd = up.LandingSpeedMph * YdSPerMph * RecordS;
+            Expect.True(calls > 0, "the callback was never called");
+            Expect.Near(hosted.CarryYd, up.CarryYd, stepYd, "callback carry against the plane's");
+            Expect.Near(hosted.Ground.TotalYd, up.Ground.TotalYd, stepYd, "callback total against the plane's");
+            Expect.Near(hosted.LandingHeightYd, up.LandingHeightYd, HeightYd, "callback landing height");
+
+            // What the function throws comes back as it was; false is the library's refusal;
+            // the workspace computes on after either.
+            var thrower = new TerrainHandle((double x, double z, ref TerrainSample sample) => { throw new NoGroundHere("at " + x); });
+            var refuser = new TerrainHandle((double x, double z, ref TerrainSample sample) => false);
+            Expect.Throws<NoGroundHere>(() => core.Shot(ref input, thrower, null, ref hosted), "a throwing terrain function");
+            ShotInput[] many = { input, input };
+            many[1].SetTerrain(thrower);
+            Expect.Throws<NoGroundHere>(() => core.Shots(2, many, null, new ShotResult[2], new int[2]), "shots with a throwing terrain");
+            Landing landing = Landing.Default;
+            Surface fairway = Surface.Named("fairway");
+            Ground ground = Ground.Default;
+            Expect.Throws<NoGroundHere>(() => core.Bounce(ref landing, thrower, ref fairway, ref ground), "a bounce on a throwing terrain");
+            Expect.Status(VeldraCore.ErrorTerrain, () => core.Shot(ref input, refuser, null, ref hosted), "a terrain function that returns false");
+            ShotResult after = ShotResult.Default;
+            core.Shot(ref input, null, ref after);
+            Expect.Near(after.CarryYd, level.CarryYd, 0, "the carry after the failures");
+            GC.KeepAlive(thrower);
+            GC.KeepAlive(refuser);
+
+            // A landing on a slope: uphill (falling toward the tee) stops sooner than level.
+            Ground flat = Ground.Default, uphill = Ground.Default;
+            Surface greenValue = green.Value;
+            core.Bounce(ref landing, ref greenValue, ref flat);
+            using (var slope = TerrainHandle.Plane(0, 10, 180))
+                core.Bounce(ref landing, slope, ref greenValue, ref uphill);
+            Expect.True(uphill.TotalYd < flat.TotalYd, "uphill run " + uphill.TotalYd + " yd against " + flat.TotalYd + " yd level");
         }
     }
 

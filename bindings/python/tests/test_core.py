@@ -70,7 +70,7 @@ class HeaderMirror(unittest.TestCase):
         pointer = text.endswith("*") or text.endswith("]")
         base = re.sub(r"[*\s]|\[.*\]", "", text)
         if not pointer:
-            return self.SCALARS.get(base) or core.STRUCTS[base]
+            return self.SCALARS.get(base) or core.CALLBACKS.get(base) or core.STRUCTS[base]
         if base == "char":
             return ctypes.c_char_p if "const" in declaration else ctypes.POINTER(ctypes.c_char)
         if base in ("void", "veldra_table"):
@@ -95,6 +95,21 @@ class HeaderMirror(unittest.TestCase):
                 function = getattr(lib, name)
                 self.assertEqual((function.restype, list(function.argtypes)), core._SIGNATURES[name])
                 self.assertTrue(re.search(r"\." + name + r"\b", source), "no Python function calls it")
+
+    def test_every_callback_type_is_a_cdecl_prototype_of_the_headers_types(self):
+        """A callback the library calls (not the _fn pointers of run-time loading) must have the
+        header's argument types and the C calling convention, or the host's stack breaks."""
+        typedefs = {name: (result, parameters) for result, name, parameters in re.findall(
+            r"typedef\s+([^;()]+?)\s*\(\s*VELDRA_CORE_CALL\s*\*\s*(veldra_\w+)\)\s*\(([^)]*)\)\s*;", header_text())
+            if not name.endswith("_fn")}
+        self.assertIn("veldra_terrain_callback", typedefs)
+        self.assertEqual(sorted(core.CALLBACKS), sorted(typedefs))
+        for name, (result, parameters) in typedefs.items():
+            prototype = core.CALLBACKS[name]
+            arguments = [self.expected_type(re.sub(r"\b\w+\s*$", "", p.strip())) for p in parameters.split(",")]
+            self.assertEqual((prototype._restype_, list(prototype._argtypes_)), (self.expected_type(result), arguments), name)
+            # CFUNCTYPE's flag; WINFUNCTYPE's (stdcall) lacks it.
+            self.assertTrue(prototype._flags_ & ctypes._FUNCFLAG_CDECL, f"{name} is not cdecl")
 
     def test_every_struct_with_defaults_is_made_by_its_kind(self):
         """The header's veldra_default_<name>() inlines: each struct's kind is its mirror's."""
@@ -457,6 +472,109 @@ class Bounce(unittest.TestCase):
                                     (dict(spin_rpm=math.inf), None), (None, dict(wind_speed_ft_s=math.nan))):
             with self.assertRaises(core.OutOfRangeError, msg=f"{landing} {conditions}"):
                 core.bounce(landing, conditions)
+
+
+FIVE_IRON = dict(ball_speed_mph=140, vla_deg=12, spin_rpm=5000)
+FEET_PER_YARD = 3.0
+GREEN_UP_FT = 30.0
+RECORD_S = 0.01            # a callback's landing is read at the first flight record (0.01 s apart)
+YD_S_PER_MPH = 1760 / 3600
+HEIGHT_YD = 1e-9           # a height the library passes on from the terrain as it was given
+
+
+class Stop(Exception):
+    """A host's own failure inside its terrain callback."""
+
+
+class Terrain(unittest.TestCase):
+    def test_a_green_30_ft_up_shortens_the_carry(self):
+        level = core.shot(FIVE_IRON)
+        up = core.shot(FIVE_IRON, terrain=core.Terrain(landing_height_ft=GREEN_UP_FT))
+        self.assertEqual(up.landed, 1)
+        self.assertAlmostEqual(up.landing_height_yd, GREEN_UP_FT / FEET_PER_YARD, delta=HEIGHT_YD, msg=up.landing_height_yd)
+        self.assertLess(up.carry_yd, level.carry_yd - 5, f"{up.carry_yd} up, {level.carry_yd} level")
+        self.assertLess(up.hang_time_s, level.hang_time_s)
+        self.assertEqual(level.landing_height_yd, 0.0)
+        # The same plane as a mapping; below the tee it carries farther.
+        self.assertEqual(core.shot(FIVE_IRON, terrain={"landing_height_ft": GREEN_UP_FT}).carry_yd, up.carry_yd)
+        down = core.shot(FIVE_IRON, terrain={"landing_height_ft": -GREEN_UP_FT})
+        self.assertGreater(down.carry_yd, level.carry_yd + 5, f"{down.carry_yd} down, {level.carry_yd} level")
+        # A ball that never rises to the plane does not land on it: no carry.
+        high = core.shot(FIVE_IRON, terrain={"landing_height_ft": 400})
+        self.assertEqual(high.landed, 0, high)
+
+    def test_a_callback_plane_lands_where_the_plane_does(self):
+        plane = core.shot(FIVE_IRON, surface="green", terrain={"landing_height_ft": GREEN_UP_FT})
+        calls = []
+
+        def ground(downrange_yd, lateral_yd):
+            calls.append((downrange_yd, lateral_yd))
+            return GREEN_UP_FT / FEET_PER_YARD
+
+        hosted = core.shot(FIVE_IRON, surface="green", terrain=ground)
+        self.assertGreater(len(calls), 0)
+        # The callback's landing is a flight record at or below the ground, the plane's where
+        # the flight crosses it: at most one record's travel apart.
+        step_yd = plane.landing_speed_mph * YD_S_PER_MPH * RECORD_S
+        for name in ("carry_yd", "landing_downrange_yd", "total_yd", "rest_downrange_yd"):
+            self.assertAlmostEqual(getattr(hosted, name), getattr(plane, name), delta=step_yd,
+                                   msg=f"{name}: callback {getattr(hosted, name)}, plane {getattr(plane, name)}")
+        self.assertAlmostEqual(hosted.hang_time_s, plane.hang_time_s, delta=RECORD_S + SUMS)
+        self.assertAlmostEqual(hosted.landing_height_yd, plane.landing_height_yd, delta=HEIGHT_YD)
+        self.assertAlmostEqual(hosted.rest_height_yd, GREEN_UP_FT / FEET_PER_YARD, delta=HEIGHT_YD)
+
+    def test_a_callbacks_answer_in_each_form(self):
+        height = GREEN_UP_FT / FEET_PER_YARD
+        forms = {"height": lambda x, z: height,
+                 "mapping": lambda x, z: {"height_yd": height, "normal": (0.0, 2.0, 0.0)},
+                 "sample": lambda x, z: core.TerrainSample(height_yd=height),
+                 "named surface": lambda x, z: {"height_yd": height, "surface": "fairway-medium"},
+                 "Surface": lambda x, z: {"height_yd": height, "surface": core.named_surface("fairway-medium")}}
+        expected = core.shot(FIVE_IRON, surface="fairway-medium", terrain=forms["height"])
+        for form, ground in forms.items():
+            got = core.shot(FIVE_IRON, surface="fairway-medium", terrain=ground)
+            self.assertEqual(got.fields, expected.fields, form)
+        # A rough at the landing holds the ball where a fairway lets it run.
+        rough = core.shot(FIVE_IRON, surface="fairway-medium", terrain=lambda x, z: {"height_yd": height, "surface": "rough"})
+        self.assertLess(rough.roll_yd, expected.roll_yd, f"rough {rough.roll_yd}, fairway {expected.roll_yd}")
+
+    def test_the_callbacks_exceptions_come_back_as_they_were(self):
+        def stop(x, z):
+            raise Stop(f"no ground at {x:.1f}")
+
+        workspace = core.Workspace()
+        cases = (("shot", lambda ground: workspace.shot(FIVE_IRON, terrain=ground), stop, Stop),
+                 ("shots", lambda ground: workspace.shots([FIVE_IRON, DRIVER], terrain=ground), stop, Stop),
+                 ("bounce", lambda ground: workspace.bounce(terrain=ground), stop, Stop),
+                 ("wrong answer", lambda ground: workspace.shot(FIVE_IRON, terrain=ground), lambda x, z: "flat", TypeError),
+                 ("three normals", lambda ground: workspace.shot(FIVE_IRON, terrain=ground),
+                  lambda x, z: {"normal": (0, 1)}, ValueError),
+                 ("its own workspace", lambda ground: workspace.shot(FIVE_IRON, terrain=ground),
+                  lambda x, z: workspace.shot(DRIVER).carry_yd and 0.0, core.BusyError))
+        for what, call, ground, error in cases:
+            with self.assertRaises(error, msg=what):
+                call(ground)
+            self.assertAlmostEqual(workspace.shot(DRIVER).carry_yd, DRIVER_CARRY_YD, delta=QUOTED, msg=f"after {what}")
+        # Ground the library cannot use is its own refusal.
+        with self.assertRaises(core.TerrainError):
+            workspace.shot(FIVE_IRON, terrain=lambda x, z: {"normal": (0.0, -1.0, 0.0)})
+
+    def test_shots_on_a_terrain_are_each_shot_alone(self):
+        terrains = {"plane": core.Terrain(landing_height_ft=GREEN_UP_FT, slope_pct=3, slope_direction_deg=90),
+                    "callback": lambda x, z: GREEN_UP_FT / FEET_PER_YARD + 0.01 * x}
+        for what, terrain in terrains.items():
+            many = core.shots([FIVE_IRON, DRIVER], surface="green", terrain=terrain)
+            for i, launch_ in enumerate((FIVE_IRON, DRIVER)):
+                alone = core.shot(launch_, surface="green", terrain=terrain)
+                for name, value in alone.fields.items():
+                    self.assertTrue(same(float(many[name][i]), value), f"{what} shot {i} {name}: {many[name][i]} vs {value}")
+
+    def test_a_landing_on_a_slope(self):
+        level = core.bounce(surface="green")
+        uphill = core.bounce(surface="green", terrain={"slope_pct": 10, "slope_direction_deg": 180})
+        downhill = core.bounce(surface="green", terrain={"slope_pct": 10, "slope_direction_deg": 0})
+        self.assertLess(uphill.total_yd, level.total_yd, f"uphill {uphill.total_yd}, level {level.total_yd}")
+        self.assertGreater(downhill.total_yd, level.total_yd, f"downhill {downhill.total_yd}, level {level.total_yd}")
 
 
 class Tables(unittest.TestCase):

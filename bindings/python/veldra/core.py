@@ -25,7 +25,9 @@ beside the file VELDRA_LIBRARY names, then by its versioned name on the system.
 """
 from __future__ import annotations
 
+import contextlib
 import ctypes
+import numbers
 import os
 import sys
 import threading
@@ -187,6 +189,11 @@ class BusyError(VeldraError):
     pass
 
 
+class TerrainError(VeldraError):
+    """A terrain callback failed or reported ground the library cannot use. A Python callback
+    that raised gives its own exception instead."""
+
+
 class NotFiniteWarning(RuntimeWarning):
     """Computed, but some numbers are NaN or infinite: not to be shown as numbers."""
 
@@ -197,6 +204,7 @@ _ERRORS = {
     ERROR_UNKNOWN_NAME: UnknownNameError, ERROR_NO_MEMORY: NoMemoryError,
     ERROR_NO_DATA: NoDataError, ERROR_INTERNAL: InternalError,
     ERROR_STRUCT_SIZE: StructSizeError, ERROR_NOT_PREPARED: NotPreparedError, ERROR_BUSY: BusyError,
+    ERROR_TERRAIN: TerrainError,
 }
 
 
@@ -301,11 +309,38 @@ class Surface(_Struct):
         return {parameter.name: self.get(parameter.name) for parameter in surface_parameters()}
 
 
+class TerrainSample(_Struct):
+    """veldra_terrain_sample: the ground at one point, as a terrain callback reports it (height
+    above the tee, an upward normal (downrange, up, lateral) of any length, a surface or NULL
+    for the shot's own)."""
+    _kind_ = STRUCT_TERRAIN_SAMPLE
+    _fields_ = [("struct_size", ctypes.c_uint32), ("height_yd", ctypes.c_double),
+                ("normal", ctypes.c_double * 3), ("surface", ctypes.POINTER(Surface))]
+
+
+# veldra_terrain_callback: the C calling convention everywhere (CFUNCTYPE), as every function
+# of the core.
+TerrainCallback = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_double, ctypes.c_double,
+                                   ctypes.POINTER(TerrainSample))
+
+
+class Terrain(_Struct):
+    """veldra_terrain: the ground a shot lands on. By default the level ground at the tee's
+    height; Terrain(landing_height_ft=30, slope_pct=2, slope_direction_deg=180) a landing plane
+    30 ft up that rises away from the tee. A host's own ground is a Python callable given as a
+    shot's terrain (see :func:`shot`)."""
+    _kind_ = STRUCT_TERRAIN
+    _fields_ = [("struct_size", ctypes.c_uint32), ("kind", ctypes.c_int)] + \
+        _doubles("landing_height_ft", "slope_pct", "slope_direction_deg") + \
+        [("callback", TerrainCallback), ("user", ctypes.c_void_p)]
+
+
 class ShotInput(_Struct):
     """veldra_shot_input; :func:`shot` and :func:`shots` make it from their arguments."""
     _kind_ = STRUCT_SHOT_INPUT
     _fields_ = [("struct_size", ctypes.c_uint32), ("launch", Launch), ("conditions", Conditions),
-                ("table", ctypes.c_void_p), ("surface", ctypes.POINTER(Surface))]
+                ("table", ctypes.c_void_p), ("surface", ctypes.POINTER(Surface)),
+                ("terrain", ctypes.POINTER(Terrain))]
 
 
 class Ground(_Struct):
@@ -323,7 +358,8 @@ class ShotResult(_Struct):
         _doubles("carry_yd", "landing_lateral_yd", "apex_yd", "late_spin_rpm", "apex_time_s",
                  "greatest_height_yd", "lateral_curve_yd", "hang_time_s", "descent_deg",
                  "landing_speed_mph", "landing_spin_rpm", "correction_factor") + \
-        [("ground", Ground), ("landing_downrange_yd", ctypes.c_double)]
+        [("ground", Ground)] + _doubles("landing_downrange_yd", "landing_height_yd", "rest_height_yd") + \
+        [("at_rest", ctypes.c_int)]
 
 
 class PathPoint(_Struct):
@@ -337,7 +373,8 @@ class PathPoint(_Struct):
 class Landing(_Struct):
     """veldra_landing: a drive's landing by default (60 mph, 40 deg, 2500 rpm)."""
     _kind_ = STRUCT_LANDING
-    _fields_ = [("struct_size", ctypes.c_uint32)] + _doubles("speed_mph", "angle_deg", "spin_rpm")
+    _fields_ = [("struct_size", ctypes.c_uint32)] + _doubles("speed_mph", "angle_deg", "spin_rpm") + \
+        [("terrain", ctypes.POINTER(Terrain))]
 
 
 class Swing(_Struct):
@@ -384,7 +421,11 @@ STRUCTS = {
     "veldra_ground": Ground, "veldra_shot_result": ShotResult, "veldra_path_point": PathPoint,
     "veldra_landing": Landing, "veldra_swing": Swing, "veldra_draws": Draws,
     "veldra_fit_shot": FitShot, "veldra_fit_options": FitOptions, "veldra_fit_report": FitReport,
+    "veldra_terrain_sample": TerrainSample, "veldra_terrain": Terrain,
 }
+
+# Each callback type of the header and its ctypes prototype.
+CALLBACKS = {"veldra_terrain_callback": TerrainCallback}
 
 # ---------------------------------------------------------------- the library
 
@@ -877,6 +918,98 @@ def _fill(inputs, count: int, member: str, cls, given) -> None:
             setattr(getattr(inputs[i], member), name, float(column[i] if many else column))
 
 
+# ---------------------------------------------------------------- terrain
+
+def _writable(cls, name: str, size: int) -> bool:
+    """Whether member name of cls lies wholly within size bytes (a struct_size)."""
+    member = getattr(cls, name)
+    return member.offset + member.size <= size
+
+
+class _Ground:
+    """The terrain of one call: None, a :class:`Terrain`, a mapping of its fields (a landing
+    plane), or a Python callable ``ground(downrange_yd, lateral_yd)`` for the host's own
+    ground, which returns the height above the tee in yards, or a :class:`TerrainSample`, or a
+    mapping of its fields (``{"height_yd": 2.0, "normal": (0.0, 1.0, 0.02), "surface":
+    "green"}``; the surface a name or a :class:`Surface`).
+
+    The callable is called on the computing thread during the call. What it raises is kept
+    here, never let through the C library: the shot then fails (the trampoline returns
+    non-zero) and :meth:`check` raises it once the library has returned."""
+
+    def __init__(self, terrain: Any):
+        self.struct: Optional[Terrain] = None
+        self.raised: Optional[BaseException] = None
+        self._function = None
+        self._callback = None
+        self._surfaces: Dict[Any, Surface] = {}  # alive until the call has returned
+        if terrain is None:
+            return
+        if isinstance(terrain, Terrain):
+            self.struct = terrain
+        elif isinstance(terrain, Mapping):
+            self.struct = Terrain(**terrain)
+        elif callable(terrain):
+            self._function = terrain
+            self._callback = TerrainCallback(self._call)
+            self.struct = Terrain(kind=TERRAIN_CALLBACK, callback=self._callback)
+        else:
+            raise TypeError("terrain must be a Terrain, a mapping of its fields, a callable or None, "
+                            f"not {type(terrain).__name__}")
+
+    def pointer(self):
+        return None if self.struct is None else ctypes.pointer(self.struct)
+
+    def _call(self, user, downrange_yd, lateral_yd, sample):
+        if self.raised is not None:  # one failure ends the call: no more Python for it
+            return 1
+        try:
+            self._write(sample.contents, self._function(downrange_yd, lateral_yd))
+            return 0
+        except BaseException as error:  # nothing may unwind through the C library
+            self.raised = error
+            return 1
+
+    def _surface(self, value: Any) -> Surface:
+        key = value if isinstance(value, str) else id(value)
+        if key not in self._surfaces:
+            self._surfaces[key] = named_surface(value) if isinstance(value, str) else value
+        return self._surfaces[key]
+
+    def _write(self, sample: TerrainSample, value: Any) -> None:
+        """value into the library's sample, only as far as the library's struct_size reaches."""
+        size = sample.struct_size
+        if isinstance(value, numbers.Real) and not isinstance(value, bool):
+            value = {"height_yd": value}
+        elif isinstance(value, TerrainSample):
+            value = {"height_yd": value.height_yd, "normal": tuple(value.normal),
+                     **({"surface": value.surface.contents} if value.surface else {})}
+        elif not isinstance(value, Mapping):
+            raise TypeError("a terrain callback returns a height (yd), a TerrainSample or a mapping of its "
+                            f"fields, not {type(value).__name__}")
+        unknown = set(value) - set(TerrainSample.field_names())
+        if unknown:
+            raise TypeError(f"a terrain sample has no field {', '.join(sorted(map(repr, unknown)))}")
+        if "height_yd" in value and _writable(TerrainSample, "height_yd", size):
+            sample.height_yd = float(value["height_yd"])
+        if "normal" in value and _writable(TerrainSample, "normal", size):
+            normal = [float(x) for x in value["normal"]]
+            if len(normal) != 3:
+                raise ValueError(f"a terrain normal has 3 components (downrange, up, lateral), not {len(normal)}")
+            sample.normal[:] = normal
+        if value.get("surface") is not None and _writable(TerrainSample, "surface", size):
+            surface = value["surface"]
+            if not isinstance(surface, (str, Surface)):
+                raise TypeError(f"a terrain sample's surface is a name or a Surface, not {type(surface).__name__}")
+            sample.surface = ctypes.pointer(self._surface(surface))
+
+    def check(self) -> None:
+        """Raises what the callable raised during the call, if it did."""
+        raised, self.raised = self.raised, None
+        if raised is not None:
+            raise raised
+
+
 # ---------------------------------------------------------------- workspaces
 
 class Workspace:
@@ -891,6 +1024,21 @@ class Workspace:
         self._memory, self._address = _aligned(size)
         _check(lib.veldra_workspace_prepare(self._address, size), "workspace")
         self._turn = threading.Lock()
+        self._owner: Optional[int] = None  # the thread computing in it
+
+    @contextlib.contextmanager
+    def _computing(self):
+        """The workspace's turn. Its own thread asking again (a terrain callback that calls
+        into the workspace computing it) is refused at once instead of waiting forever."""
+        me = threading.get_ident()
+        if self._owner == me:
+            raise BusyError(ERROR_BUSY, "workspace", "called from its own terrain callback")
+        with self._turn:
+            self._owner = me
+            try:
+                yield
+            finally:
+                self._owner = None
 
     @property
     def _as_parameter_(self):
@@ -898,34 +1046,43 @@ class Workspace:
 
     def shot(self, launch: Union[Launch, Mapping], conditions: Union[Conditions, Mapping, None] = None,
              table: Optional[Table] = None, surface: Union[str, Surface, None] = None, *,
-             block: bool = False) -> Result:
+             terrain: Any = None, block: bool = False) -> Result:
         """One shot: the flight of launch in conditions (None: the defaults), corrected by
         table (None: the built-in one) and, on a surface (a name or a :class:`Surface`), the
-        ground phase to rest. block=True adds its 1280 floats (bit for bit VeldraDLL's at 40 %
+        ground phase to rest. terrain is where it lands (None: level ground at the tee's
+        height): a :class:`Terrain`, a mapping of its fields ({"landing_height_ft": 30}), or a
+        callable ``ground(downrange_yd, lateral_yd)`` giving the height in yards (or a
+        :class:`TerrainSample`, or a mapping of its fields); what the callable raises is
+        raised from here. block=True adds its 1280 floats (bit for bit VeldraDLL's at 40 %
         humidity and the built-in table)."""
         lib = load()
         surface = _as_surface(surface)
+        ground = _Ground(terrain)
         shot_input = ShotInput(table=_table_address(table),
-                               surface=None if surface is None else ctypes.pointer(surface))
+                               surface=None if surface is None else ctypes.pointer(surface),
+                               terrain=ground.pointer())
         # The caller's structs go in as they are, sizes and all.
         shot_input.launch = _as_struct(launch, Launch, "launch")
         shot_input.conditions = _as_struct(conditions, Conditions, "conditions")
         floats = (ctypes.c_float * BLOCK_FLOATS)() if block else None
         result = ShotResult()
-        with self._turn:
+        with self._computing():
             status = lib.veldra_shot(self, ctypes.byref(shot_input), floats, ctypes.byref(result))
+        ground.check()
         _check(status, "shot", not_finite_ok=True)
         return Result(_fields_of(result), status, result, None if floats is None else _block_out(floats))
 
     def shots(self, launches: Any, conditions: Any = None, table: Optional[Table] = None,
-              surface: Union[str, Surface, None] = None, *, blocks: bool = False) -> Shots:
+              surface: Union[str, Surface, None] = None, *, terrain: Any = None,
+              blocks: bool = False) -> Shots:
         """Many shots in one call, each exactly as :meth:`shot` computes it alone.
 
         launches (and conditions) are a mapping of field names to a value or a sequence (one
         per shot; a numpy structured array too), a sequence of records (Launch, mapping, or the
         numbers in field order), or for conditions None (the defaults) or one Conditions for
-        all. table and surface apply to every shot. A shot the library refuses raises its error
-        (``index`` the shot's)."""
+        all. table, surface and terrain (as :meth:`shot` takes it) apply to every shot. A shot
+        the library refuses raises its error (``index`` the shot's); an exception of a terrain
+        callable is raised as it was."""
         lib = load()
         if launches is None:
             raise TypeError("shots needs launches")
@@ -933,8 +1090,10 @@ class Workspace:
         count, condition_columns = _columns(conditions, Conditions, "conditions", count)
         count = 1 if count is None else count  # one launch, or columns of single values
         surface = _as_surface(surface)
+        ground = _Ground(terrain)
         template = ShotInput(table=_table_address(table),
-                             surface=None if surface is None else ctypes.pointer(surface))
+                             surface=None if surface is None else ctypes.pointer(surface),
+                             terrain=ground.pointer())
         inputs = (ShotInput * count)()
         results = (ShotResult * count)()
         if count:
@@ -952,8 +1111,9 @@ class Workspace:
             status_pointer = statuses
             floats = (ctypes.c_float * (count * BLOCK_FLOATS))() if blocks else None
             block_pointer = floats
-        with self._turn:
+        with self._computing():
             status = lib.veldra_shots(self, count, inputs, block_pointer, results, status_pointer)
+        ground.check()
         if count and statuses[0] == -1:  # the call itself was refused
             raise _error(status, "shots")
         for i in range(count):
@@ -984,17 +1144,24 @@ class Workspace:
 
     def bounce(self, landing: Union[Landing, Mapping, None] = None,
                conditions: Union[Conditions, Mapping, None] = None,
-               surface: Union[str, Surface, None] = None) -> Result:
+               surface: Union[str, Surface, None] = None, *, terrain: Any = None) -> Result:
         """The ground phase alone from a landing at the origin (None: a drive's) on a surface
-        (None: the fairway); its path, from the landing (time 0) to rest, for :meth:`path_at`."""
+        (None: the fairway), on terrain as :meth:`shot` takes it (None: the landing's own, level
+        unless it points at one); its path, from the landing (time 0) to rest, for
+        :meth:`path_at`."""
         lib = load()
         landing = _as_struct(landing, Landing, "landing")
+        ground_of = _Ground(terrain)
+        if ground_of.struct is not None:
+            landing = Landing.from_buffer_copy(landing)
+            landing.terrain = ground_of.pointer()
         conditions = _as_struct(conditions, Conditions, "conditions")
         surface = _as_surface(surface) or Surface()
         ground = Ground()
-        with self._turn:
+        with self._computing():
             status = lib.veldra_bounce(self, ctypes.byref(landing), ctypes.byref(conditions),
                                        ctypes.byref(surface), ctypes.byref(ground))
+        ground_of.check()
         _check(status, "bounce", not_finite_ok=True)
         fields = {name: float(getattr(ground, name)) for name in Ground.field_names()}
         return Result(fields, status, ground)
@@ -1002,7 +1169,7 @@ class Workspace:
     def path_at(self, time_s: float) -> PathPoint:
         """The ball at time_s on the last path (past the end: the end)."""
         point = PathPoint()
-        with self._turn:
+        with self._computing():
             status = load().veldra_path_at(self, float(time_s), ctypes.byref(point))
         _check(status, f"path at {time_s!r} s")
         return point
@@ -1010,14 +1177,14 @@ class Workspace:
     def path_end(self) -> float:
         """When the last path ends (at rest; 19.99 s for a flight that never landed)."""
         end = ctypes.c_double()
-        with self._turn:
+        with self._computing():
             status = load().veldra_path_end(self, ctypes.byref(end))
         _check(status, "path end")
         return end.value
 
     def _points(self, what: str, call) -> Any:
         count = ctypes.c_size_t()
-        with self._turn:
+        with self._computing():
             status = call(None, 0, ctypes.byref(count))
             if status not in (OK, ERROR_BUFFER_TOO_SMALL):
                 raise _error(status, what)
@@ -1058,21 +1225,21 @@ def _workspace() -> Workspace:
 
 def shot(launch: Union[Launch, Mapping], conditions: Union[Conditions, Mapping, None] = None,
          table: Optional[Table] = None, surface: Union[str, Surface, None] = None, *,
-         block: bool = False) -> Result:
+         terrain: Any = None, block: bool = False) -> Result:
     """One shot in the calling thread's workspace (see :meth:`Workspace.shot`)."""
-    return _workspace().shot(launch, conditions, table, surface, block=block)
+    return _workspace().shot(launch, conditions, table, surface, terrain=terrain, block=block)
 
 
 def shots(launches: Any, conditions: Any = None, table: Optional[Table] = None,
-          surface: Union[str, Surface, None] = None, *, blocks: bool = False) -> Shots:
+          surface: Union[str, Surface, None] = None, *, terrain: Any = None, blocks: bool = False) -> Shots:
     """Many shots in one call in the calling thread's workspace (see :meth:`Workspace.shots`)."""
-    return _workspace().shots(launches, conditions, table, surface, blocks=blocks)
+    return _workspace().shots(launches, conditions, table, surface, terrain=terrain, blocks=blocks)
 
 
 def bounce(landing: Union[Landing, Mapping, None] = None, conditions: Union[Conditions, Mapping, None] = None,
-           surface: Union[str, Surface, None] = None) -> Result:
+           surface: Union[str, Surface, None] = None, *, terrain: Any = None) -> Result:
     """A landing's ground phase in the calling thread's workspace (see :meth:`Workspace.bounce`)."""
-    return _workspace().bounce(landing, conditions, surface)
+    return _workspace().bounce(landing, conditions, surface, terrain=terrain)
 
 
 def path_at(time_s: float) -> PathPoint:
