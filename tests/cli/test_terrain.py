@@ -157,11 +157,8 @@ class TerrainFile(InTempDir):
         for key in ("carry_yd", "landing_downrange_yd", "landing_height_yd", "hang_time_s", "landing_speed_mph"):
             self.assertAlmostEqual(on_file[key], flat[key], delta=YD, msg=key)
 
-    # The core's ground phase on a level host ground (a callback reporting height 0 and an
-    # upright normal everywhere) creeps at about 0.01 yd/s and never comes to rest within its
-    # 60 s, where the level plane stops the same landing after 11 s. Unexpected success here
-    # means the core was fixed: drop the marker.
-    @unittest.expectedFailure
+    # A level file is followed step by step where level ground is worked in closed form: the
+    # same rest within the roll tolerance, and at rest.
     def test_a_level_file_rolls_as_flat_ground(self):
         on_file = shot(*FIVE_IRON, "--surface", "fairway", "--terrain", self.write("level.csv", self.LEVEL))["result"]
         flat = shot(*FIVE_IRON, "--surface", "fairway")["result"]
