@@ -128,7 +128,8 @@ fi
 echo "== cpack: .tar.gz"
 # The Debian packages are built and installed by scripts/package-tests.sh.
 (cd "$build" && cpack -G TGZ >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log"; exit 1; }
-tgz=$(ls "$build"/packages/*.tar.gz | head -n 1)
+# The package cpack just wrote, not one an earlier version left in the same folder.
+tgz=$(ls -t "$build"/packages/*.tar.gz | head -n 1)
 echo "package: $(basename "$tgz")"
 mkdir -p "$work/tgz"
 tar -xzf "$tgz" -C "$work/tgz"
