@@ -21,7 +21,7 @@ declare -A program=([exports]=veldra_fuzz [shot-csv]=veldra_fuzz_shot_csv [colum
 declare -A corpus=([exports]=corpus [shot-csv]=corpus-shot-csv [column-map]=corpus-column-map
                    [surface-file]=corpus-surface-file [ground]=corpus-ground [table]=corpus-table)
 declare -A dictionary=([shot-csv]=shot_csv.dict [column-map]=column_map.dict [surface-file]=surface_file.dict [table]=table.dict)
-declare -A longest=([exports]=4096 [shot-csv]=16384 [column-map]=16384 [surface-file]=8192 [ground]=64 [table]=16384)
+declare -A longest=([exports]=4096 [shot-csv]=16384 [column-map]=16384 [surface-file]=8192 [ground]=128 [table]=16384)
 targets=${VELDRA_FUZZ_TARGETS:-exports shot-csv column-map surface-file ground table}
 
 programs=()

@@ -193,9 +193,11 @@ Hop FlyHop(double u, double w, double normalSpeed, double omega, const HopAir& a
                    t - dt + f * dt};
   // The path ends the hop where the ball meets the turf, not at the step beyond it, so that
   // its points run on in time into whatever follows.
+  // On ground that is not level the touchdown is on the ground there, wherever the straight line
+  // between the two steps crossed it.
   if (last != nullptr) {
     *last = point(hop.at, hop.seconds,
-                  under.startHeightYards + (under.ground.Level() ? 0.0 : hop.at.y * kYardsPerMetreGround));
+                  under.startHeightYards + under.Relative(hop.at.x, hop.at.z) * kYardsPerMetreGround);
   }
   return hop;
 }
@@ -228,6 +230,9 @@ struct Vec {
 Vec operator+(Vec a, Vec b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 Vec operator-(Vec a, Vec b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 Vec operator*(double k, Vec a) { return {k * a.x, k * a.y, k * a.z}; }
+// Divided, not multiplied by the reciprocal: a vanishing length (a denormal speed) would make
+// that infinite.
+Vec operator/(Vec a, double k) { return {a.x / k, a.y / k, a.z / k}; }
 double Dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 double Length(Vec a) { return std::hypot(std::hypot(a.x, a.z), a.y); }
 // The plain square root for the many steps of a run, whose speeds are far from overflowing.
@@ -245,7 +250,7 @@ Local LocalOf(Vec v, Vec n, Vec fallback) {
   l.w = Dot(v, n);
   const Vec along = v - l.w * n;
   l.u = Length(along);
-  l.tangent = l.u > 0.0 ? (1.0 / l.u) * along : fallback;
+  l.tangent = l.u > 0.0 ? along / l.u : fallback;
   return l;
 }
 
@@ -276,7 +281,7 @@ struct SlopeRun {
 
   void Record(GroundPhase phase) {
     const double speed = Norm(v);
-    const Vec dir = speed > 0.0 ? (1.0 / speed) * v : Vec{0.0, 0.0, 0.0};
+    const Vec dir = speed > 0.0 ? v / speed : Vec{0.0, 0.0, 0.0};
     const double omega = rolling ? -speed / kBallRadius : Dot(q, dir) / kBallRadius;
     GroundPoint p = {time, downrange, height, lateral,
                      v.x * kYardsPerMetreGround, v.y * kYardsPerMetreGround,
@@ -290,20 +295,28 @@ struct SlopeRun {
   }
 
   // Moves the ball by d metres and puts it back on the ground, its velocities along it.
+  // Moves the ball by d metres and puts it back on the ground, its velocities along it. Ground
+  // that curves away from the step (a hollow) lifts the ball onto it: the lift is paid from its
+  // speed, so that no curve of the ground gives energy.
   void Move(Vec d) {
     downrange += d.x * kYardsPerMetreGround;
     lateral += d.z * kYardsPerMetreGround;
+    const double expected = height + d.y * kYardsPerMetreGround;
     const GroundSample& g = ground.At(downrange, lateral);
     height = g.HeightYards;
     const Vec n = NormalOf(g);
-    auto along = [&](Vec a) {
-      const double speed = Norm(a);
+    const double lift = (height - expected) / kYardsPerMetreGround;
+    // A rolling ball's energy is 7/10 v^2 per unit mass, a sliding one's (translation) 1/2 v^2.
+    const double perLift = (rolling ? 10.0 / 7.0 : 2.0) * kGravityMetresPerSecond2;
+    auto along = [&](Vec a, bool paysLift) {
+      double speed = Norm(a);
+      if (paysLift && lift > 0.0) speed = std::sqrt(std::fmax(0.0, speed * speed - perLift * lift));
       const Vec t = a - Dot(a, n) * n;
       const double length = Norm(t);
       return length > 0.0 ? (speed / length) * t : Vec{0.0, 0.0, 0.0};
     };
-    v = along(v);
-    q = rolling ? -1.0 * v : along(q);
+    v = along(v, true);
+    q = rolling ? -1.0 * v : along(q, false);
   }
 
   void Run(double endTime) {
@@ -333,7 +346,7 @@ struct SlopeRun {
           atRest = true;
           return;
         }
-        const Vec dir = speed > 0.0 ? (1.0 / speed) * v : (1.0 / Norm(gravity)) * gravity;
+        const Vec dir = speed > 0.0 ? v / speed : gravity / Norm(gravity);
         auto resistance = [&](double s) { return (5.0 / 7.0) * (hold + c * s * s); };
         const Vec start = free - resistance(speed) * dir;
         const Vec mid = v + (0.5 * dt) * start;
@@ -341,7 +354,7 @@ struct SlopeRun {
         // The resistance opposes the motion and ends it: a ball it would turn round within
         // the step stops there (it would otherwise creep on, pushed to and fro).
         const bool stopsEarly = speed > 0.0 && Dot(mid, dir) <= 0.0;
-        const Vec midDir = midSpeed > 0.0 && !stopsEarly ? (1.0 / midSpeed) * mid : dir;
+        const Vec midDir = midSpeed > 0.0 && !stopsEarly ? mid / midSpeed : dir;
         const Vec next = stopsEarly ? v + dt * start : v + dt * (free - resistance(midSpeed) * midDir);
         const double along0 = Dot(v, dir), along1 = Dot(next, dir);
         if (along1 <= 0.0 && along0 > 0.0) {
@@ -366,18 +379,18 @@ struct SlopeRun {
         ++slideSteps;
         const Vec slip = v + q;
         const double slipSpeed = Norm(slip);
-        const Vec slipDir = (1.0 / slipSpeed) * slip;
+        const Vec slipDir = slip / slipSpeed;
         const Vec free = gravity - (mu * normalAcceleration) * slipDir;
         const Vec spinChange = (-2.5 * mu * normalAcceleration * dt) * slipDir;
         Vec next = v;
         if (speed > 0.0 || Norm(free) > hold) {
-          const Vec dir = speed > 0.0 ? (1.0 / speed) * v : (1.0 / Norm(free)) * free;
+          const Vec dir = speed > 0.0 ? v / speed : free / Norm(free);
           auto resistance = [&](double s) { return hold + c * s * s; };
           const Vec start = free - resistance(speed) * dir;
           const Vec mid = v + (0.5 * dt) * start;
           const double midSpeed = Norm(mid);
           const bool stopsEarly = speed > 0.0 && Dot(mid, dir) <= 0.0;
-          const Vec midDir = midSpeed > 0.0 && !stopsEarly ? (1.0 / midSpeed) * mid : dir;
+          const Vec midDir = midSpeed > 0.0 && !stopsEarly ? mid / midSpeed : dir;
           next = stopsEarly ? v + dt * start : v + dt * (free - resistance(midSpeed) * midDir);
           // The resistance stops the centre but never drives it back: only friction and the
           // slope may turn the ball round.
@@ -541,7 +554,7 @@ void ComputeGroundPhase(const Touchdown& touchdown, const FlightConditions& air,
   if (!ground.Level()) {
     // On a slope the ball's run bends: followed step by step.
     const double speed = Norm(run);
-    const Vec dir = speed > 0.0 ? (1.0 / speed) * run : Vec{runX, 0.0, runZ};
+    const Vec dir = speed > 0.0 ? run / speed : Vec{runX, 0.0, runZ};
     SlopeRun slope = {ground, out, downrange, height, lateral, time, run, (r * omega) * dir, false};
     slope.rolling = Norm(slope.v + slope.q) == 0.0;
     slope.Record(GroundPhase::Roll);

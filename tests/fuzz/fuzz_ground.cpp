@@ -4,7 +4,10 @@
 // refused. Oracles: every result finite; in still air nothing on the ground gains energy: no
 // point of the path rises above the height the landing's energy (speed and spin) could lift
 // the ball to, and the rest lies no farther than that energy carries against the surface's
-// friction and rolling resistance, plus the hops.
+// friction and rolling resistance, plus the hops. Half the landings meet a terrain: a landing
+// plane anywhere in its ranges (raw patterns refused), or a host's rolling ground of waves;
+// there every result stays finite, no point of the path rises higher above the pitch mark
+// than the landing's energy lifts it, and the ground path never runs under the ground.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -55,6 +58,25 @@ constexpr double kBallRadiusMetres = 0.0213355;
 constexpr double kRelativeSlack = 1e-6;
 constexpr double kMetresSlack = 0.01;
 
+// A host's ground of waves, with the phase and size the input chose.
+struct Waves {
+  double amplitudeYards, wavelengthYards, phase;
+  double Height(double x, double z) const {
+    const double k = 2.0 * M_PI / wavelengthYards;
+    return amplitudeYards * std::sin(k * x + phase) * std::cos(k * z);
+  }
+};
+
+int VELDRA_CORE_CALL WaveGround(void* user, double x, double z, veldra_terrain_sample* sample) {
+  const Waves& w = *static_cast<const Waves*>(user);
+  const double k = 2.0 * M_PI / w.wavelengthYards;
+  sample->height_yd = w.Height(x, z);
+  sample->normal[0] = -w.amplitudeYards * k * std::cos(k * x + w.phase) * std::cos(k * z);
+  sample->normal[1] = 1.0;
+  sample->normal[2] = w.amplitudeYards * k * std::sin(k * x + w.phase) * std::sin(k * z);
+  return 0;
+}
+
 // One workspace for the whole run, prepared once.
 void* PreparedWorkspace() {
   void* memory = std::malloc(veldra_workspace_size());
@@ -100,11 +122,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   air.temperature_f = in.Between(-40.0, 130.0);
   air.humidity_pct = in.Between(0.0, 100.0);
 
+  const int terrainKind = in.Byte() % 4;  // 0, 1: level; 2: a plane; 3: waves
+  veldra_terrain terrain = veldra_default_terrain();
+  Waves waves = {0.0, in.Between(2.0, 60.0), in.Between(0.0, 6.3)};
+  // Steepest where the waves cross: up to 32 degrees, the steepest ground a course holds.
+  waves.amplitudeYards = in.Between(0.0, 0.1) * waves.wavelengthYards;
+  bool terrainValid = true;
+  if (terrainKind == 2) {
+    const veldra_range* height = veldra_input_range(VELDRA_INPUT_LANDING_HEIGHT);
+    const veldra_range* slope = veldra_input_range(VELDRA_INPUT_SLOPE);
+    const veldra_range* direction = veldra_input_range(VELDRA_INPUT_SLOPE_DIRECTION);
+    terrain.landing_height_ft = in.Between(height->low, height->high, true);
+    terrain.slope_pct = in.Between(slope->low, slope->high, true);
+    terrain.slope_direction_deg = in.Between(direction->low, direction->high, true);
+    terrainValid = terrain.landing_height_ft >= height->low && terrain.landing_height_ft <= height->high &&
+                   terrain.slope_pct >= slope->low && terrain.slope_pct <= slope->high &&
+                   terrain.slope_direction_deg >= direction->low && terrain.slope_direction_deg <= direction->high;
+    landing.terrain = &terrain;
+  } else if (terrainKind == 3) {
+    terrain.kind = VELDRA_TERRAIN_CALLBACK;
+    terrain.callback = WaveGround;
+    terrain.user = &waves;
+    landing.terrain = &terrain;
+  }
+  const bool level = landing.terrain == nullptr || (terrainKind == 2 && terrain.slope_pct == 0.0);
+
   veldra_ground ground = veldra_default_ground();
   const int status = veldra_bounce(workspace, &landing, &air, &surface, &ground);
   const bool valid = std::isfinite(landing.speed_mph) && std::isfinite(landing.angle_deg) &&
                      std::isfinite(landing.spin_rpm) && landing.speed_mph > 0.0 &&
-                     landing.angle_deg >= 0.0 && landing.angle_deg <= 90.0;
+                     landing.angle_deg >= 0.0 && landing.angle_deg <= 90.0 && terrainValid;
   if (!valid) {
     if (status != VELDRA_ERROR_OUT_OF_RANGE) Fail("a landing out of range is not refused", status);
     return 0;
@@ -112,7 +159,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   // Absurd but finite speeds and spins (raw patterns) only need to stay finite or be refused.
   const bool physical = landing.speed_mph <= 250.0 && std::fabs(landing.spin_rpm) <= 15000.0;
   if (status != VELDRA_OK) {
-    if (physical) Fail("a physical landing is refused", status);
+    if (physical) {
+      std::fprintf(stderr, "landing %.9g mph %.9g deg %.9g rpm on %s, terrain %d (%.9g ft, %.9g %%, %.9g deg; waves %.9g, %.9g)\n",
+                   landing.speed_mph, landing.angle_deg, landing.spin_rpm, name, terrainKind,
+                   terrain.landing_height_ft, terrain.slope_pct, terrain.slope_direction_deg,
+                   waves.amplitudeYards, waves.wavelengthYards);
+      Fail("a physical landing is refused", status);
+    }
     return 0;
   }
   if (!ground.computed) Fail("no ground phase computed", 0);
@@ -140,6 +193,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
   }
   if (wind || !physical) return 0;  // wind may add energy
+  const double pitchHeightYards =
+      terrainKind == 2 ? terrain.landing_height_ft / 3.0 : (terrainKind == 3 ? waves.Height(0.0, 0.0) : 0.0);
 
   // The landing's energy per unit mass, spin included with the largest moment of inertia a
   // sphere of this mass and radius can have (a thin shell, 2/3 m r^2).
@@ -149,9 +204,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const double energy = 0.5 * v * v + 0.5 * (2.0 / 3.0) * r * r * omega * omega;  // J/kg
   const double highest = energy / kG;
   for (std::size_t i = 0; i < count; ++i) {
-    const double height = path[i].height_yd * kMetresPerYard;
+    const double height = (path[i].height_yd - pitchHeightYards) * kMetresPerYard;
     if (height > highest * (1 + kRelativeSlack) + kMetresSlack) Fail("a hop above the landing's energy", height);
+    if (terrainKind == 3 &&
+        path[i].height_yd < waves.Height(path[i].downrange_yd, path[i].lateral_yd) - kMetresSlack / kMetresPerYard) {
+      Fail("a point of the path under the ground", path[i].height_yd);
+    }
   }
+  if (!level) return 0;  // downhill the slope gives energy: the run's bound is level ground's
   // Each hop carries at most v^2/g; on the ground sliding costs mu g and rolling rho g per metre.
   double mu = 0.0, rho = 0.0;
   veldra_surface_get(&surface, "friction", &mu);
