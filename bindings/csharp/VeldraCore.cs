@@ -374,6 +374,7 @@ namespace Veldra
         public IntPtr Table;           // const veldra_table *; zero: the built-in table
         public IntPtr Surface;         // const veldra_surface *; zero: the flight only
         public IntPtr Terrain;         // const veldra_terrain *; zero: level ground at the tee's height
+        public int Model;              // VeldraCore.ModelClassic (the default) or VeldraCore.ModelMeasured
 
         public static readonly uint Size = (uint)Marshal.SizeOf(typeof(ShotInput));
 
@@ -888,6 +889,8 @@ namespace Veldra
         public const int InputSlope = 15;
         public const int InputSlopeDirection = 16;
         public const int InputCount = 17;
+        public const int ModelClassic = 0;
+        public const int ModelMeasured = 1;
         public const int TerrainPlane = 0;
         public const int TerrainCallback = 1;
         public const int WorkspaceAlign = 8;

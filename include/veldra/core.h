@@ -524,6 +524,13 @@ VELDRA_DEFAULT_FUNCTION(terrain, VELDRA_STRUCT_TERRAIN)
  * block VeldraDLL's exports return). */
 #define VELDRA_CORE_BLOCK_FLOATS VELDRA_BLOCK_FLOATS
 
+/* The flight models. CLASSIC is the exports' model, bit for bit their block.
+ * MEASURED takes its drag, lift and spin decay from wind-tunnel and radar
+ * measurements, fitted to tour averages on carry, apex and landing angle
+ * together. A model outside these: VELDRA_ERROR_OUT_OF_RANGE. */
+#define VELDRA_MODEL_CLASSIC 0
+#define VELDRA_MODEL_MEASURED 1
+
 /* One shot to compute. Later versions add members at the end (a landing
  * height, a flight model); a host built against this header gets their
  * defaults. */
@@ -535,6 +542,7 @@ typedef struct veldra_shot_input {
   const veldra_surface *surface;  /* the ground after the landing; NULL: the flight only */
   const veldra_terrain *terrain;  /* where the ball lands; NULL: level ground at the tee's
                                      height */
+  int model;                      /* the flight model, VELDRA_MODEL_* (VELDRA_MODEL_CLASSIC) */
 } veldra_shot_input;
 
 VELDRA_DEFAULT_FUNCTION(shot_input, VELDRA_STRUCT_SHOT_INPUT)

@@ -62,6 +62,7 @@ veldra_shot_input Default<veldra_shot_input>() {
   input.table = nullptr;
   input.surface = nullptr;
   input.terrain = nullptr;
+  input.model = VELDRA_MODEL_CLASSIC;
   return input;
 }
 

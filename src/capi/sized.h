@@ -44,7 +44,8 @@ VELDRA_LAYOUT(veldra_surface, VELDRA_SPAN(veldra_surface, name),
               VELDRA_SPAN(veldra_surface, parameters));
 VELDRA_LAYOUT(veldra_shot_input, VELDRA_SPAN(veldra_shot_input, launch),
               VELDRA_SPAN(veldra_shot_input, conditions), VELDRA_SPAN(veldra_shot_input, table),
-              VELDRA_SPAN(veldra_shot_input, surface), VELDRA_SPAN(veldra_shot_input, terrain));
+              VELDRA_SPAN(veldra_shot_input, surface), VELDRA_SPAN(veldra_shot_input, terrain),
+              VELDRA_SPAN(veldra_shot_input, model));
 VELDRA_LAYOUT(veldra_ground, VELDRA_SPAN(veldra_ground, computed),
               VELDRA_SPAN(veldra_ground, roll_yd), VELDRA_SPAN(veldra_ground, total_yd),
               VELDRA_SPAN(veldra_ground, rest_downrange_yd),

@@ -213,6 +213,8 @@ int ResolveShot(const veldra_shot_input& input, ShotRequest& request) {
     const int status = SurfaceOf(surface, request.Surface);
     if (status != VELDRA_OK) return status;
   }
+  // The measured model is not in this build yet.
+  if (input.model != VELDRA_MODEL_CLASSIC) return VELDRA_ERROR_OUT_OF_RANGE;
   const int terrainStatus = TerrainOf(input.terrain, request.Ground, request.Host);
   if (terrainStatus != VELDRA_OK) return terrainStatus;
   request.Launch = MonitorLaunch(input.launch);

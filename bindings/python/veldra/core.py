@@ -96,6 +96,8 @@ INPUT_LANDING_HEIGHT = 14
 INPUT_SLOPE = 15
 INPUT_SLOPE_DIRECTION = 16
 INPUT_COUNT = 17
+MODEL_CLASSIC = 0
+MODEL_MEASURED = 1
 TERRAIN_PLANE = 0
 TERRAIN_CALLBACK = 1
 WORKSPACE_ALIGN = 8
@@ -340,7 +342,7 @@ class ShotInput(_Struct):
     _kind_ = STRUCT_SHOT_INPUT
     _fields_ = [("struct_size", ctypes.c_uint32), ("launch", Launch), ("conditions", Conditions),
                 ("table", ctypes.c_void_p), ("surface", ctypes.POINTER(Surface)),
-                ("terrain", ctypes.POINTER(Terrain))]
+                ("terrain", ctypes.POINTER(Terrain)), ("model", ctypes.c_int)]
 
 
 class Ground(_Struct):
