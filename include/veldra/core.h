@@ -418,8 +418,9 @@ VELDRA_DEFAULT_FUNCTION(surface, VELDRA_STRUCT_SURFACE)
 
 /* The surface of a name: "fairway" (= "fairway-medium"), "fairway-firm",
  * "fairway-soft", "rough", "green" (= "green-firm"), "green-firm",
- * "green-soft". stimp_ft is the green's Stimpmeter reading (tour greens
- * about 12; 0: the default 10); a non-zero reading for a surface that is not
+ * "green-soft". stimp_ft is the green's Stimpmeter reading on level ground
+ * (tour greens about 12; 0: the default 10; a reading taken up and down a
+ * slope is their harmonic mean, 2 up down / (up + down)); a non-zero reading for a surface that is not
  * a green gives VELDRA_ERROR_OUT_OF_RANGE, as does one outside
  * VELDRA_INPUT_STIMP's range. Unknown names: VELDRA_ERROR_UNKNOWN_NAME.
  * surface->struct_size is set by the caller as for every struct; surface is
@@ -667,7 +668,8 @@ typedef struct veldra_path_point {
   int phase;                      /* VELDRA_PHASE_* */
   double time_s;                  /* since the launch (since the landing after veldra_bounce) */
   double downrange_yd;            /* position, as the block's points (corrected in the flight) */
-  double height_yd;               /* above the tee; 0 on the ground */
+  double height_yd;               /* above the tee; on the ground the ground's height (0 on
+                                     level ground at the tee's height) */
   double lateral_yd;
   double downrange_velocity_yd_s; /* the rate of change of the position above */
   double height_velocity_yd_s;
