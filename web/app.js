@@ -274,6 +274,9 @@ function update() {
   }
   const green = veldra.GREENS.includes(s.surface);
   for (const e of [$("stimp"), $("stimp-range")]) e.disabled = !green;
+  const caution = veldra.caution(s);
+  $("surfacecaution").textContent = caution ? "Caution: " + caution + "." : "";
+  $("surfacecaution").hidden = !caution;
   for (const [id] of ALL_FIELDS) $(id).setAttribute("aria-invalid", problems[id] ? "true" : "false");
   const messages = blocking(s);
   current = null;

@@ -152,6 +152,14 @@
         return {handle: table, hash: text(m._web_table_hash(table))};
       },
       get builtinHash() { return text(m._web_table_hash(0)); },
+      // What the core says of a shot's surface (as shot() takes it: surface and stimp) when it
+      // lies outside what its sources validated; null inside, without a surface, or when the
+      // core refuses the surface (shot() says why).
+      caution(s) {
+        const i = surfaceIndex(s.surface);
+        if (i < 0) return null;
+        return text(m._web_surface_caution(i, stimp(s))) || null;
+      },
     };
   }
 

@@ -94,6 +94,7 @@ struct WebState {
   int flightCount;
   veldra_error error;
   char hash[VELDRA_TABLE_HASH_CHARS];
+  char caution[256];  // the core's cautions are a line
   char* text;
   size_t textCapacity;
 };
@@ -375,6 +376,16 @@ EMSCRIPTEN_KEEPALIVE int web_surface_takes_stimp(int i) {
   const char* name = veldra_surface_name(i);
   veldra_surface surface = veldra_default_surface();
   return name != nullptr && veldra_surface_named(name, veldra_input_range(VELDRA_INPUT_STIMP)->low, &surface) == VELDRA_OK;
+}
+// What the core says of the surface of index i, read at stimp on a green (0 elsewhere), when
+// it lies outside what its sources validated; "" inside; NULL for a surface the core refuses.
+EMSCRIPTEN_KEEPALIVE const char* web_surface_caution(int i, double stimp) {
+  WebState& s = State();
+  const char* name = veldra_surface_name(i);
+  veldra_surface surface = veldra_default_surface();
+  if (name == nullptr || veldra_surface_named(name, stimp, &surface) != VELDRA_OK) return nullptr;
+  const int found = veldra_surface_caution(&surface, stimp, s.caution, sizeof s.caution);
+  return found == 0 || found == 1 ? s.caution : nullptr;
 }
 EMSCRIPTEN_KEEPALIVE const char* web_club_code(int i) { return veldra_club_code(i); }
 EMSCRIPTEN_KEEPALIVE const char* web_status_text(int status) { return veldra_status_text(status); }

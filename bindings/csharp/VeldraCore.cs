@@ -201,6 +201,23 @@ namespace Veldra
                 VeldraCore.Check(VeldraCore.Native.veldra_surface_set(self, parameter, value),
                                  "surface parameter '" + parameter + "' = " + value);
         }
+
+        /// <summary>What the library says of a surface outside what its sources validated (a
+        /// green read outside 10-12 ft, a value beyond the fitted surfaces', the rough), or null
+        /// when it lies inside. stimpFt: the reading the green was named with (0: the default);
+        /// the value does not hold it.</summary>
+        public string Caution(double stimpFt = 0)
+        {
+            byte* text = stackalloc byte[CautionChars];
+            int found;
+            fixed (Surface* self = &this)
+                found = VeldraCore.Native.veldra_surface_caution(self, stimpFt, text, new UIntPtr((uint)CautionChars));
+            // 1 is a finding here, never the null argument it also spells: both pointers are given.
+            if (found != 0 && found != 1) VeldraCore.Check(found, "surface caution");
+            return found == 1 ? VeldraCore.Utf8(text, CautionChars) : null;
+        }
+
+        const int CautionChars = 256;  // room for any of the library's cautions, which are a line
     }
 
     /// <summary>veldra_terrain_sample: the ground at one point, as a terrain callback reports
@@ -988,6 +1005,8 @@ namespace Veldra
             public static extern int veldra_surface_get(Surface* surface, [MarshalAs(UnmanagedType.LPStr)] string parameter, double* value);
             [DllImport(Library, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true)]
             public static extern int veldra_surface_set(Surface* surface, [MarshalAs(UnmanagedType.LPStr)] string parameter, double value);
+            [DllImport(Library, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true)]
+            public static extern int veldra_surface_caution(Surface* surface, double stimpFt, byte* text, UIntPtr capacity);
 
             // shots
             [DllImport(Library, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true)]

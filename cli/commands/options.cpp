@@ -1,5 +1,6 @@
 #include "commands/options.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
@@ -157,21 +158,41 @@ TerrainContext TerrainOptions::Context() const {
 }
 
 const veldra_surface* CommandOptions::Surface() {
+  // Each distinct finding once: a terrain file's greens of one reading share theirs.
+  std::vector<std::string> cautions;
+  auto caution = [&cautions](const std::string& text) {
+    if (!text.empty() && std::find(cautions.begin(), cautions.end(), text) == cautions.end()) {
+      cautions.push_back(text);
+    }
+  };
   if (terrain.FileSurfaces()) {
     // The ground phase runs on the file's surfaces; the core takes the one it reports at each
     // point, and this one only where it reports none (never).
-    surfaceValue = terrain.grid->surfaces[terrain.grid->surfaceOf.front()];
-    return &surfaceValue;
-  }
-  if (surfaceFile.empty() && surface.empty()) return nullptr;
-  if (!surfaceRead) {
-    if (!surfaceFile.empty()) {
-      surfaceValue = ReadSurfaceFile(surfaceFile, surface, stimpFeet, &surfaceStimpFeet);
-    } else {
-      surfaceValue = NamedSurface(surface, stimpFeet);
-      if (IsGreen(surface)) surfaceStimpFeet = stimpFeet;
+    const TerrainGrid& grid = *terrain.grid;
+    surfaceValue = grid.surfaces[grid.surfaceOf.front()];
+    if (!cautioned) {
+      for (std::size_t i = 0; i < grid.surfaces.size(); ++i) {
+        caution(SurfaceCaution(grid.surfaces[i], grid.surfaceStimpFeet[i]));
+      }
     }
-    surfaceRead = true;
+  } else {
+    if (surfaceFile.empty() && surface.empty()) return nullptr;
+    if (!surfaceRead) {
+      std::string found;
+      if (!surfaceFile.empty()) {
+        surfaceValue = ReadSurfaceFile(surfaceFile, surface, stimpFeet, &surfaceStimpFeet, &found);
+      } else {
+        surfaceValue = NamedSurface(surface, stimpFeet);
+        if (IsGreen(surface)) surfaceStimpFeet = stimpFeet;
+        found = SurfaceCaution(surfaceValue, surfaceStimpFeet);
+      }
+      surfaceRead = true;
+      caution(found);
+    }
+  }
+  cautioned = true;
+  for (const std::string& text : cautions) {
+    std::cerr << "veldra" << (command ? std::string(" ") + command : std::string()) << ": warning: " << text << "\n";
   }
   return &surfaceValue;
 }
@@ -392,6 +413,7 @@ void AddShotOptions(CLI::App& command, CommandOptions& options, ShotInput& in,
 }
 
 bool InputsAccepted(const char* command, CommandOptions& options, ShotInput& in) {
+  options.command = command;
   // The terrain file is read first: whether it names surfaces decides which options fit it.
   try {
     options.terrain.Terrain(command);

@@ -112,8 +112,12 @@ struct CommandOptions {
   bool surfaceRead = false;
   std::optional<double> surfaceStimpFeet;  // the reading a green took
   TerrainOptions terrain;
+  const char* command = nullptr;  // as messages name it; set by InputsAccepted
+  bool cautioned = false;         // the surfaces' cautions written
   // The ground phase's surface, or nullptr without --surface (a surface file read once). A
   // terrain file that names its surfaces gives the one at the tee (its callback gives the rest).
+  // The first call writes a warning on standard error for each distinct surface the library
+  // cautions against (see SurfaceCaution): the one given, or every one of the terrain file.
   const veldra_surface* Surface();
   // The surface, its Stimp reading and the column map, as the outputs name them.
   RunContext Context();

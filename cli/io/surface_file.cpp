@@ -138,8 +138,15 @@ veldra_surface NamedSurface(const std::string& name, double stimpFeet) {
   return surface;
 }
 
+std::string SurfaceCaution(const veldra_surface& surface, std::optional<double> stimpFeet) {
+  char text[256] = "";
+  if (veldra_surface_caution(&surface, stimpFeet.value_or(0.0), text, sizeof text) != 1) return "";
+  return text;
+}
+
 veldra_surface ReadSurfaceFile(const std::string& path, const std::string& base,
-                               double stimpFeet, std::optional<double>* greenStimpFeet) {
+                               double stimpFeet, std::optional<double>* greenStimpFeet,
+                               std::string* caution) {
   const std::string file = MessageText(path);  // as messages name it
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error(file + ": cannot read the file");
@@ -192,6 +199,7 @@ veldra_surface ReadSurfaceFile(const std::string& path, const std::string& base,
   if (greenStimpFeet != nullptr) {
     *greenStimpFeet = green ? std::optional<double>(stimpFeet) : std::nullopt;
   }
+  if (caution != nullptr) *caution = SurfaceCaution(surface, green ? std::optional<double>(stimpFeet) : std::nullopt);
   std::memset(surface.name, 0, sizeof surface.name);
   std::strncpy(surface.name, "from-file", sizeof surface.name - 1);
   return surface;

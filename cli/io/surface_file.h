@@ -18,10 +18,18 @@ bool IsGreen(const std::string& name);
 // it. Throws std::runtime_error with what the library refused.
 veldra_surface NamedSurface(const std::string& name, double stimpFeet);
 
+// What the library says of a surface that lies outside what its sources validated (a green
+// read outside the measured Stimp readings, a value beyond the fitted surfaces', the rough),
+// or "" when it lies inside. stimpFeet: a green's reading, none for any other surface.
+std::string SurfaceCaution(const veldra_surface& surface, std::optional<double> stimpFeet);
+
 // Reads the file; throws std::runtime_error naming the key and the range it must lie in.
 // greenStimpFeet (may be null) receives the reading of a green base (the file's stimp_ft, else
-// stimpFeet), none for any other.
+// stimpFeet), none for any other. caution (may be null) receives SurfaceCaution's text of the
+// surface as its base names it (the returned one is named "from-file", which hides a green or
+// the rough from the library).
 veldra_surface ReadSurfaceFile(const std::string& path, const std::string& base, double stimpFeet,
-                               std::optional<double>* greenStimpFeet = nullptr);
+                               std::optional<double>* greenStimpFeet = nullptr,
+                               std::string* caution = nullptr);
 
 }  // namespace veldra_cli

@@ -114,6 +114,7 @@ class SurfaceSet {
     veldra_surface surface = veldra_default_surface();
     veldra_surface_named(name.c_str(), reading, &surface);
     grid_.surfaces.push_back(surface);
+    grid_.surfaceStimpFeet.push_back(green ? std::optional<double>(reading) : std::nullopt);
     grid_.surfaceNames.push_back(std::string(surface.name) +
                                  (green ? ", Stimp " + Shortest(reading) + " ft" : ""));
     const unsigned index = static_cast<unsigned>(grid_.surfaces.size() - 1);

@@ -44,6 +44,7 @@ struct TerrainGrid {
   // both empty when the file names none.
   std::vector<veldra_surface> surfaces;
   std::vector<std::string> surfaceNames;  // "green-firm, Stimp 11 ft": as outputs name them
+  std::vector<std::optional<double>> surfaceStimpFeet;  // a green's reading, none for the others
   std::vector<unsigned> surfaceOf;
 
   // The ground at a point: its height (yd above the tee), its upward normal (downrange, up,

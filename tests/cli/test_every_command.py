@@ -163,6 +163,52 @@ class Ground(InTempDir):
             self.assertIn(message, result.stderr)
 
 
+class SurfaceCaution(InTempDir):
+    """A surface outside what its sources validated is warned of on standard error, once, by
+    every command that rolls on it; its report and exit code stay as they were."""
+
+    def test_every_command_warns_once_and_leaves_its_report_alone(self):
+        measured = self.write("shots.csv", shots(3))
+        outside = self.write("outside.json", json.dumps({"base": "fairway-medium", "friction": 1.9}))
+        commands = {"shot": DRIVE, "mouse": ["--club", "I7", "--time", "0"],
+                    "sweep": ["--param", "spin", "--from", "2000", "--to", "3000", "--step", "1000"],
+                    "clubs": [], "bounce": ["--landing-speed", "60", "--landing-angle", "40", "--landing-spin", "2500"],
+                    "compare": [measured], "batch": [measured, "--progress", "never"]}
+        surfaces = [(["--surface", "rough"], "the rough's values have no published source"),
+                    (["--surface", "green", "--stimp", "14"], "Stimp 14 ft is outside the 10-12 ft"),
+                    (["--surface", "green-soft", "--stimp", "9.5"], "Stimp 9.5 ft is outside the 10-12 ft"),
+                    (["--surface-file", outside], "friction 1.9 is outside the 0.25-0.6"),
+                    (["--surface", "fairway"], None),
+                    (["--surface", "green", "--stimp", "12"], None)]
+        for command, args in commands.items():
+            for surface, says in surfaces:
+                with self.subTest(command=command, surface=surface):
+                    result = run(command, *args, *surface)  # exit 0: a caution is no failure
+                    warnings = [l for l in result.stderr.splitlines() if "warning:" in l]
+                    if says is None:
+                        self.assertEqual(warnings, [])
+                    else:
+                        self.assertEqual(len(warnings), 1, result.stderr)
+                        self.assertTrue(warnings[0].startswith(f"veldra {command}: warning: "), warnings[0])
+                        self.assertIn(says, warnings[0])
+                        self.assertNotIn(says, result.stdout)
+                    self.assertNotIn("warning", result.stdout)
+
+    def test_a_surface_file_is_judged_by_its_base(self):
+        # The file's surface is renamed "from-file"; the rough and a green's reading show through.
+        cases = [({"base": "rough"}, "the rough's values have no published source"),
+                 ({"base": "green-firm", "stimp_ft": 14}, "Stimp 14 ft is outside the 10-12 ft"),
+                 ({"base": "green-firm", "stimp_ft": 11}, None),
+                 ({"base": "fairway-firm", "restitution_scale": 0.8}, None)]
+        for doc, says in cases:
+            with self.subTest(doc=doc):
+                result = run("shot", *DRIVE, "--surface-file", self.write("s.json", json.dumps(doc)))
+                warnings = [l for l in result.stderr.splitlines() if "warning:" in l]
+                self.assertEqual(len(warnings), 0 if says is None else 1, result.stderr)
+                if says:
+                    self.assertIn(says, warnings[0])
+
+
 class Pressure(InTempDir):
     def test_every_command_taking_a_pressure_states_it_in_every_format(self):
         # The reading beside the altitude in the table, pressure_hpa in JSON and in CSV's

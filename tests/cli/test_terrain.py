@@ -170,6 +170,20 @@ class TerrainFile(InTempDir):
         result = run("shot", *FIVE_IRON, "--terrain", raised)
         self.assertIn("warning: " + raised + ": the ground at the tee (0, 0) is 3.00 ft, not 0", result.stderr)
 
+    def test_each_surface_the_file_names_is_cautioned_once(self):
+        # Two points of rough and two greens read at 14 ft: two warnings, not one a point; the
+        # fairway and a green at 11 ft need none.
+        rows = ("0,-50,0,fairway,\n0,50,0,rough,\n200,-50,0,green,11\n200,50,0,rough,\n"
+                "400,-50,0,green-firm,14\n400,50,0,green-soft,14\n")
+        path = self.write("mixed.csv", "downrange_yd,lateral_yd,height_ft,surface,stimp_ft\n" + rows)
+        for command, args in (("shot", FIVE_IRON), ("bounce", LANDING)):
+            with self.subTest(command):
+                result = run(command, *args, "--terrain", path)
+                warnings = sorted(l for l in result.stderr.splitlines() if "warning:" in l)
+                self.assertEqual(warnings, [f"veldra {command}: warning: Stimp 14 ft is outside the 10-12 ft the bounce measurements cover",
+                                            f"veldra {command}: warning: the rough's values have no published source"])
+                self.assertNotIn("warning", result.stdout)
+
     def test_bad_files_name_where_and_what(self):
         header = "downrange_yd,lateral_yd,height_ft,surface\n"
         cases = (

@@ -3,7 +3,7 @@
 // from the native command line at test time.
 //   node browser_test.js SITE_DIR VELDRA_BINARY OUT_DIR
 "use strict";
-const {spawn, execFileSync} = require("child_process");
+const {spawn, spawnSync, execFileSync} = require("child_process");
 const fs = require("fs");
 const net = require("net");
 const os = require("os");
@@ -161,6 +161,47 @@ async function main() {
       if ((carry * 100 + roll * 100).toFixed(0) !== (parseFloat(shown) * 100).toFixed(0)) wrong.push(`${surface}: carry ${carry} + roll ${roll} is not ${shown}`);
     }
     check(surfaces.length >= 8 && wrong.length === 0, `${surfaces.length} surfaces give the native totals, carry + roll = total as shown${wrong.length ? ": " + wrong.join("; ") : ""}`);
+
+    // ---- the caution under the ground box: the command line's warning for the same surface,
+    // word for word, and nothing where it warns of nothing; it follows the surface and reading
+    // as they change
+    const nativeWarning = (args) => {
+      const run = spawnSync(veldra, ["shot", "--speed", "167", "--vla", "10.9", "--spin", "2600", ...args], {encoding: "utf8"});
+      const line = run.stderr.split("\n").find((l) => l.startsWith("veldra shot: warning: "));
+      return line ? line.slice("veldra shot: warning: ".length) : "";
+    };
+    const caution = (p) => p.$eval("#surfacecaution", (e) => (e.hidden ? "" : e.textContent.trim()));
+    const cautionWrong = [];
+    for (const [query, args, says] of [["?surface=rough", ["--surface", "rough"], "no published source"],
+                                       ["?surface=green&stimp=14", ["--surface", "green", "--stimp", "14"], "Stimp 14 ft is outside the 10-12 ft"],
+                                       ["?surface=green-soft&stimp=9.5", ["--surface", "green-soft", "--stimp", "9.5"], "Stimp 9.5 ft"],
+                                       ["?surface=green&stimp=11", ["--surface", "green", "--stimp", "11"], ""],
+                                       ["?surface=fairway-firm", ["--surface", "fairway-firm"], ""],
+                                       ["?surface=none", [], ""]]) {
+      await open(query, 1280, 800, page);
+      const shown = await caution(page), warned = nativeWarning(args);
+      const want = warned ? `Caution: ${warned}.` : "";
+      if (shown !== want || !warned.includes(says)) cautionWrong.push(`${query}: page '${shown}', command line '${warned}'`);
+    }
+    check(cautionWrong.length === 0, `the page's surface cautions are the command line's${cautionWrong.length ? ": " + cautionWrong.join("; ") : ""}`);
+    await open("?surface=fairway", 1280, 800, page);
+    const steps = [await caution(page)];
+    await page.select("#surface", "rough");
+    steps.push(await caution(page));
+    await page.select("#surface", "green");
+    steps.push(await caution(page));
+    await type(page, "stimp", "13");
+    steps.push(await caution(page));
+    check(steps[0] === "" && /no published source/.test(steps[1]) && steps[2] === "" && /Stimp 13 ft is outside/.test(steps[3]),
+          `the caution follows the choice: fairway, rough, green at 10 ft, at 13 ft: ${JSON.stringify(steps)}`);
+    await page.$eval("#ground", (e) => e.scrollIntoView({block: "center"}));
+    await page.screenshot({path: path.join(out, "caution-1280.png")});
+    const cautionPhone = await open("?surface=rough", 390, 844);
+    const fits = await cautionPhone.$eval("#surfacecaution", (e) => e.getBoundingClientRect().right <= 390 && e.scrollWidth <= e.clientWidth);
+    check(fits && /no published source/.test(await caution(cautionPhone)), "phone: the rough's caution fits the screen");
+    await cautionPhone.$eval("#ground", (e) => e.scrollIntoView());
+    await cautionPhone.screenshot({path: path.join(out, "caution-390.png")});
+    await cautionPhone.close();
 
     // ---- units
     await open("?units=metric", 1280, 800, page);

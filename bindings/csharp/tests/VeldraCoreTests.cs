@@ -618,6 +618,29 @@ static unsafe class VeldraCoreTests
         Expect.Status(VeldraCore.ErrorOutOfRange, () => Surface.Named("fairway", 12), "a Stimpmeter reading for a fairway");
         Expect.Status(VeldraCore.ErrorOutOfRange, () => Surface.Named("green", 30), "a Stimpmeter reading past its range");
 
+        // Outside what the sources validated, the library says so; inside, nothing.
+        Surface stiff = Surface.Named("fairway");
+        stiff.Set("friction", 1.9);
+        var cautions = new[]
+        {
+            Tuple.Create(Surface.Named("rough"), 0.0, "the rough's values have no published source"),
+            Tuple.Create(Surface.Named("green", 14), 14.0, "Stimp 14 ft is outside the 10-12 ft"),
+            Tuple.Create(Surface.Named("green-soft", 9), 9.0, "Stimp 9 ft is outside the 10-12 ft"),
+            Tuple.Create(stiff, 0.0, "friction 1.9 is outside"),
+            Tuple.Create(Surface.Named("green", 11), 11.0, (string)null),
+            Tuple.Create(Surface.Named("fairway"), 0.0, (string)null),
+            Tuple.Create(Surface.Default, 0.0, (string)null),
+        };
+        foreach (var c in cautions)
+        {
+            string found = c.Item1.Caution(c.Item2);
+            string what = "caution of " + c.Item1.NameText() + " at " + c.Item2 + " ft: " + (found ?? "none");
+            Expect.True(c.Item3 == null ? found == null : found != null && found.Contains(c.Item3), what);
+        }
+        Surface shrunk = Surface.Named("rough");
+        shrunk.StructSize = 1;
+        Expect.Status(VeldraCore.ErrorStructSize, () => shrunk.Caution(), "a caution of a struct too small");
+
         // A faster green rolls further; the handle holds the value it was given.
         using (var core = new VeldraCore())
         using (SurfaceHandle slow = SurfaceHandle.Named("green", 8))

@@ -643,6 +643,29 @@ class Surfaces(unittest.TestCase):
             surface.get("no_such_parameter")
 
 
+    def test_caution_outside_what_the_sources_validated(self):
+        cases = [(core.named_surface("rough"), None, "the rough's values have no published source"),
+                 (core.named_surface("green", 14), None, "Stimp 14 ft is outside the 10-12 ft"),  # the reading kept
+                 (core.named_surface("green"), 9, "Stimp 9 ft is outside the 10-12 ft"),          # or given
+                 (core.named_surface("green-soft", 11), None, None),
+                 (core.named_surface("fairway"), None, None),
+                 (core.Surface(), None, None)]
+        stiff = core.named_surface("fairway")
+        stiff.set("friction", 1.9)
+        cases.append((stiff, None, "friction 1.9 is outside"))
+        for surface, stimp, says in cases:
+            with self.subTest(surface=surface.name, stimp=stimp):
+                found = surface.caution(stimp)
+                if says is None:
+                    self.assertIsNone(found)
+                else:
+                    self.assertIn(says, found)
+        with self.assertRaises(core.StructSizeError):
+            bad = core.named_surface("rough")
+            bad.struct_size = 1
+            bad.caution()
+
+
 class Inputs(unittest.TestCase):
     def test_ranges_and_the_launch_check(self):
         ranges = core.input_ranges()

@@ -104,6 +104,7 @@ WORKSPACE_ALIGN = 8
 TABLE_ROWS = 23
 TABLE_COLUMNS = 13
 TABLE_HASH_CHARS = 24
+_CAUTION_CHARS = 256  # room for any of the library's cautions, which are a line
 FACTOR_MIN = 0.001
 FACTOR_MAX = 2.0
 FACTOR_PLAUSIBLE_MIN = 0.5
@@ -310,6 +311,19 @@ class Surface(_Struct):
         """Every parameter the library names, by name."""
         return {parameter.name: self.get(parameter.name) for parameter in surface_parameters()}
 
+    def caution(self, stimp_ft: Optional[float] = None) -> Optional[str]:
+        """What the library says of a surface outside what its sources validated (a green read
+        outside 10-12 ft, a value beyond the fitted surfaces', the rough), or None. stimp_ft:
+        the green's reading; None takes the one :func:`named_surface` gave it (0: the default)."""
+        if stimp_ft is None:
+            stimp_ft = getattr(self, "_stimp_ft", 0.0)
+        text = ctypes.create_string_buffer(_CAUTION_CHARS)
+        # 1 is a finding here, never the null argument it also spells: both pointers are given.
+        found = load().veldra_surface_caution(ctypes.byref(self), float(stimp_ft), text, len(text))
+        if found not in (0, 1):
+            _check(found, "surface caution")
+        return text.value.decode("utf-8") if found == 1 else None
+
 
 class TerrainSample(_Struct):
     """veldra_terrain_sample: the ground at one point, as a terrain callback reports it (height
@@ -460,6 +474,7 @@ _SIGNATURES = {
     "veldra_surface_parameter": (_P(RangeStruct), [_int]),
     "veldra_surface_get": (_int, [_P(Surface), _text, _P(_double)]),
     "veldra_surface_set": (_int, [_P(Surface), _text, _double]),
+    "veldra_surface_caution": (_int, [_P(Surface), _double, _chars, _size]),
     "veldra_shot": (_int, [_void, _P(ShotInput), _P(ctypes.c_float), _P(ShotResult)]),
     "veldra_shots": (_int, [_void, _size, _P(ShotInput), _P(ctypes.c_float), _P(ShotResult), _P(_int)]),
     "veldra_result_field": (_P(RangeStruct), [_int]),
@@ -742,6 +757,7 @@ def named_surface(name: str, stimp_ft: float = 0.0) -> Surface:
     surface = Surface()
     _check(load().veldra_surface_named(name.encode("utf-8"), float(stimp_ft), ctypes.byref(surface)),
            f"surface {name!r} (stimp {stimp_ft})")
+    surface._stimp_ft = float(stimp_ft)  # the reading Surface.caution judges
     return surface
 
 
