@@ -384,8 +384,9 @@ EMSCRIPTEN_KEEPALIVE const char* web_surface_caution(int i, double stimp) {
   const char* name = veldra_surface_name(i);
   veldra_surface surface = veldra_default_surface();
   if (name == nullptr || veldra_surface_named(name, stimp, &surface) != VELDRA_OK) return nullptr;
-  const int found = veldra_surface_caution(&surface, stimp, s.caution, sizeof s.caution);
-  return found == 0 || found == 1 ? s.caution : nullptr;
+  return veldra_surface_caution(&surface, stimp, s.caution, sizeof s.caution, nullptr) == VELDRA_OK
+             ? s.caution
+             : nullptr;
 }
 EMSCRIPTEN_KEEPALIVE const char* web_club_code(int i) { return veldra_club_code(i); }
 EMSCRIPTEN_KEEPALIVE const char* web_status_text(int status) { return veldra_status_text(status); }

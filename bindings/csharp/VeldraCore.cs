@@ -209,12 +209,12 @@ namespace Veldra
         public string Caution(double stimpFt = 0)
         {
             byte* text = stackalloc byte[CautionChars];
-            int found;
+            UIntPtr length;
+            int status;
             fixed (Surface* self = &this)
-                found = VeldraCore.Native.veldra_surface_caution(self, stimpFt, text, new UIntPtr((uint)CautionChars));
-            // 1 is a finding here, never the null argument it also spells: both pointers are given.
-            if (found != 0 && found != 1) VeldraCore.Check(found, "surface caution");
-            return found == 1 ? VeldraCore.Utf8(text, CautionChars) : null;
+                status = VeldraCore.Native.veldra_surface_caution(self, stimpFt, text, new UIntPtr((uint)CautionChars), &length);
+            VeldraCore.Check(status, "surface caution");
+            return length.ToUInt64() > 0 ? VeldraCore.Utf8(text, CautionChars) : null;
         }
 
         const int CautionChars = 256;  // room for any of the library's cautions, which are a line
@@ -1006,7 +1006,7 @@ namespace Veldra
             [DllImport(Library, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true)]
             public static extern int veldra_surface_set(Surface* surface, [MarshalAs(UnmanagedType.LPStr)] string parameter, double value);
             [DllImport(Library, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true)]
-            public static extern int veldra_surface_caution(Surface* surface, double stimpFt, byte* text, UIntPtr capacity);
+            public static extern int veldra_surface_caution(Surface* surface, double stimpFt, byte* text, UIntPtr capacity, UIntPtr* length);
 
             // shots
             [DllImport(Library, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true)]

@@ -140,7 +140,10 @@ veldra_surface NamedSurface(const std::string& name, double stimpFeet) {
 
 std::string SurfaceCaution(const veldra_surface& surface, std::optional<double> stimpFeet) {
   char text[256] = "";
-  if (veldra_surface_caution(&surface, stimpFeet.value_or(0.0), text, sizeof text) != 1) return "";
+  size_t length = 0;
+  if (veldra_surface_caution(&surface, stimpFeet.value_or(0.0), text, sizeof text, &length) != VELDRA_OK) {
+    return "";
+  }
   return text;
 }
 

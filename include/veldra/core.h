@@ -27,10 +27,11 @@
  * which every element then shares.
  *
  * Ownership and threads: the caller owns all storage. The library keeps no
- * mutable process-wide state and starts no threads. Three constant tables (the
- * built-in correction table, the spin decay, the greens) are filled once, on
- * first use, under the C++ runtime's one-time initialisation guard, which may
- * make a first concurrent call wait briefly; after that no call takes a lock.
+ * mutable process-wide state and starts no threads. Four constant tables (the
+ * built-in correction table, the spin decay, the greens, the spans of the
+ * validated surfaces) are filled once, on first use, under the C++ runtime's
+ * one-time initialisation guard, which may make a first concurrent call wait
+ * briefly; after that no call takes a lock.
  * Any number of threads may call it at once as long as each uses its own
  * workspace (tables and surfaces are only read by the computations and may be
  * shared). See veldra_workspace_prepare for one workspace on two threads.
@@ -445,15 +446,18 @@ VELDRA_CORE_API int VELDRA_CORE_CALL veldra_surface_set(veldra_surface *surface,
                                                         const char *parameter, double value);
 
 /* Whether a surface lies outside what its sources validated: a green's
- * reading outside 10-12 ft (stimp_ft 0: the default reading), a parameter
- * outside the span of the named surfaces fitted to published figures, or the
- * rough, whose values have no published source. Returns 1 and writes the
- * finding to text as a NUL-terminated message, truncated to capacity; 0 and an
- * empty text when inside. NULL surface (or NULL text with a capacity):
- * VELDRA_ERROR_NULL_ARGUMENT. */
+ * reading outside 10-12 ft (stimp_ft: the reading it was named with; 0: the
+ * default), a parameter outside the span of the named surfaces fitted to
+ * published figures, or the rough, whose values have no published source.
+ * Writes the finding to text as a NUL-terminated message, truncated to
+ * capacity (text may be NULL with capacity 0), and its whole length to
+ * *length (may be NULL): 0, an empty text, when the surface lies inside.
+ * Returns VELDRA_OK; NULL surface (or NULL text with a capacity):
+ * VELDRA_ERROR_NULL_ARGUMENT; VELDRA_ERROR_STRUCT_SIZE. The numbers are
+ * written with a point whatever the host's locale. */
 VELDRA_CORE_API int VELDRA_CORE_CALL veldra_surface_caution(const veldra_surface *surface,
                                                             double stimp_ft, char *text,
-                                                            size_t capacity);
+                                                            size_t capacity, size_t *length);
 
 /* ---------------------------------------------------------------- terrain */
 
@@ -912,7 +916,7 @@ typedef int(VELDRA_CORE_CALL *veldra_surface_get_fn)(const veldra_surface *, con
                                                      double *);
 typedef int(VELDRA_CORE_CALL *veldra_surface_set_fn)(veldra_surface *, const char *, double);
 typedef int(VELDRA_CORE_CALL *veldra_surface_caution_fn)(const veldra_surface *, double, char *,
-                                                         size_t);
+                                                         size_t, size_t *);
 typedef int(VELDRA_CORE_CALL *veldra_shot_fn)(void *, const veldra_shot_input *, float *,
                                               veldra_shot_result *);
 typedef int(VELDRA_CORE_CALL *veldra_shots_fn)(void *, size_t, const veldra_shot_input *, float *,

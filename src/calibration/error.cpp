@@ -188,6 +188,21 @@ void Format(char* message, std::size_t capacity, const char* format, va_list& ar
 
 }  // namespace
 
+std::size_t FormatText(char* text, std::size_t capacity, const char* format, ...) {
+  char whole[256];
+  va_list arguments;
+  va_start(arguments, format);
+  Format(whole, sizeof whole, format, arguments);
+  va_end(arguments);
+  const std::size_t length = std::strlen(whole);
+  if (capacity > 0 && text != nullptr) {
+    const std::size_t n = length < capacity - 1 ? length : capacity - 1;
+    std::memcpy(text, whole, n);
+    text[n] = '\0';
+  }
+  return length;
+}
+
 bool SetError(veldra_error& error, int line, int column, const char* format, ...) {
   error.line = line;
   error.column = column;

@@ -2,6 +2,7 @@
 // and roll, and the path to rest.
 #include <cstring>
 
+#include "calibration/error.h"
 #include "capi/capi_internal.h"
 #include "ground/surfaces.h"
 
@@ -91,12 +92,35 @@ VELDRA_CORE_API int VELDRA_CORE_CALL veldra_surface_set(veldra_surface* surface,
 }
 
 VELDRA_CORE_API int VELDRA_CORE_CALL veldra_surface_caution(const veldra_surface* surface, double stimp_ft,
-                                                            char* text, size_t capacity) {
+                                                            char* text, size_t capacity,
+                                                            size_t* length) {
   if (surface == nullptr) return VELDRA_ERROR_NULL_ARGUMENT;
   if (text == nullptr && capacity > 0) return VELDRA_ERROR_NULL_ARGUMENT;
   veldra_surface full;
   if (!ReadSized(surface, full)) return VELDRA_ERROR_STRUCT_SIZE;
-  return Guarded([&] { return SurfaceCaution(Load(full), stimp_ft, text, capacity) ? 1 : 0; });
+  return Guarded([&] {
+    const SurfaceFinding finding = SurfaceCaution(Load(full), stimp_ft);
+    size_t needed = 0;
+    switch (finding.What) {
+      case SurfaceFinding::Kind::None:
+        needed = FormatText(text, capacity, "%s", "");
+        break;
+      case SurfaceFinding::Kind::Unsourced:
+        needed = FormatText(text, capacity, "%s", "the rough's values have no published source");
+        break;
+      case SurfaceFinding::Kind::Stimp:
+        needed = FormatText(text, capacity, "Stimp %g ft is outside the %g-%g ft the bounce measurements cover",
+                            finding.Value, finding.Low, finding.High);
+        break;
+      case SurfaceFinding::Kind::Parameter:
+        needed = FormatText(text, capacity, "%s %g is outside the %g-%g the named surfaces were fitted in",
+                            SurfaceParameterRange(finding.Parameter)->name, finding.Value, finding.Low,
+                            finding.High);
+        break;
+    }
+    if (length != nullptr) *length = needed;
+    return VELDRA_OK;
+  });
 }
 
 VELDRA_CORE_API int VELDRA_CORE_CALL veldra_bounce(void* workspace, const veldra_landing* landing,

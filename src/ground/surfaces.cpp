@@ -180,33 +180,22 @@ struct ValidatedSpans {
 
 }  // namespace
 
-bool SurfaceCaution(const SurfaceParameters& surface, double stimpFeet, char* text, unsigned long capacity) {
+SurfaceFinding SurfaceCaution(const SurfaceParameters& surface, double stimpFeet) {
   static const ValidatedSpans spans;
-  char message[160] = "";
-  if (std::strcmp(surface.Name, "rough") == 0) {
-    std::snprintf(message, sizeof message, "the rough's values have no published source");
-  } else if (IsGreenName(surface.Name) &&
-             !((stimpFeet == 0.0 ? kDefaultStimpFeet : stimpFeet) >= kValidatedStimpMinFeet &&
-               (stimpFeet == 0.0 ? kDefaultStimpFeet : stimpFeet) <= kValidatedStimpMaxFeet)) {
-    std::snprintf(message, sizeof message, "Stimp %g ft is outside the %g-%g ft the bounce measurements cover",
-                  stimpFeet, kValidatedStimpMinFeet, kValidatedStimpMaxFeet);
-  } else {
-    for (int i = 0; i < kSurfaceParameterCount; ++i) {
-      const double value = surface.*kFields[i];
-      // A green's rolling resistance follows from its reading, checked above.
-      if (IsGreenName(surface.Name) && std::strcmp(SurfaceParameterRange(i)->name, "rolling_resistance") == 0) continue;
-      if (!(value >= spans.low[i] && value <= spans.high[i])) {
-        std::snprintf(message, sizeof message, "%s %g is outside the %g-%g the named surfaces were fitted in",
-                      SurfaceParameterRange(i)->name, value, spans.low[i], spans.high[i]);
-        break;
-      }
+  if (std::strcmp(surface.Name, "rough") == 0) return {SurfaceFinding::Kind::Unsourced, -1, 0.0, 0.0, 0.0};
+  const double reading = stimpFeet == 0.0 ? kDefaultStimpFeet : stimpFeet;
+  if (IsGreenName(surface.Name) && !(reading >= kValidatedStimpMinFeet && reading <= kValidatedStimpMaxFeet)) {
+    return {SurfaceFinding::Kind::Stimp, -1, reading, kValidatedStimpMinFeet, kValidatedStimpMaxFeet};
+  }
+  for (int i = 0; i < kSurfaceParameterCount; ++i) {
+    const double value = surface.*kFields[i];
+    // A green's rolling resistance follows from its reading, checked above.
+    if (IsGreenName(surface.Name) && &SurfaceParameters::RollingResistance == kFields[i]) continue;
+    if (!(value >= spans.low[i] && value <= spans.high[i])) {
+      return {SurfaceFinding::Kind::Parameter, i, value, spans.low[i], spans.high[i]};
     }
   }
-  if (capacity > 0 && text != nullptr) {
-    std::strncpy(text, message, capacity - 1);
-    text[capacity - 1] = '\0';
-  }
-  return message[0] != '\0';
+  return {SurfaceFinding::Kind::None, -1, 0.0, 0.0, 0.0};
 }
 
 }  // namespace veldra

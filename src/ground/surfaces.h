@@ -57,13 +57,17 @@ enum class SurfaceStatus {
 constexpr double kValidatedStimpMinFeet = 10.0;
 constexpr double kValidatedStimpMaxFeet = 12.0;
 
-// Whether a surface lies outside what its sources validated: a green's reading outside
-// kValidatedStimpMinFeet..kValidatedStimpMaxFeet (stimpFeet 0: the default reading), a
-// parameter outside the span of the named surfaces that were fitted to published figures (the
-// fairways, and the greens at the validated readings), or the rough, which has no source.
-// Writes the first such finding as a NUL-terminated message, truncated to capacity (nothing
-// when capacity is 0), and returns true; returns false with an empty text when inside.
-bool SurfaceCaution(const SurfaceParameters& surface, double stimpFeet, char* text, unsigned long capacity);
+// What lies outside what a surface's sources validated, the first finding of: the rough, which
+// has no source; a green's reading outside kValidatedStimpMinFeet..kValidatedStimpMaxFeet
+// (stimpFeet 0: the default reading); a parameter outside the span of the named surfaces that
+// were fitted to published figures (the fairways, and the greens at the validated readings).
+struct SurfaceFinding {
+  enum class Kind { None, Unsourced, Stimp, Parameter } What;
+  int Parameter;        // the parameter's index (Parameter)
+  double Value;         // the reading (Stimp) or the parameter's value (Parameter)
+  double Low, High;     // the validated span
+};
+SurfaceFinding SurfaceCaution(const SurfaceParameters& surface, double stimpFeet);
 
 // The names the resolver knows, index 0 up; nullptr past the last.
 const char* SurfaceName(int index);

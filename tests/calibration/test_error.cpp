@@ -118,3 +118,17 @@ TEST(ErrorMessage, KeepsTheCLocalesDigitsUnderACommaDecimalHost) {
 }
 
 }  // namespace
+
+TEST(ErrorMessage, SurfaceCautionsKeepTheCLocalesDigits) {
+  NumericLocale host;
+  const std::string name = host.SetCommaDecimal();
+  if (name.empty()) {
+    GTEST_SKIP() << "no comma-decimal locale here (de_DE.UTF-8: scripts/install-deps.sh test)";
+  }
+  veldra_surface surface = veldra_default_surface();
+  ASSERT_EQ(veldra_surface_set(&surface, "friction", 1.9), VELDRA_OK);
+  char text[160];
+  size_t length = 0;
+  ASSERT_EQ(veldra_surface_caution(&surface, 0.0, text, sizeof text, &length), VELDRA_OK);
+  EXPECT_NE(std::string(text).find("friction 1.9 is outside the 0.25-0.6 "), std::string::npos) << name << ": " << text;
+}

@@ -534,12 +534,13 @@ TEST(CoreSurfaces, CautionOutsideWhatTheSourcesValidated) {
     ASSERT_EQ(veldra_surface_named(c.name, c.stimpFeet, &surface), VELDRA_OK) << c.name;
     if (c.parameter) ASSERT_EQ(veldra_surface_set(&surface, c.parameter, c.value), VELDRA_OK) << c.parameter;
     char text[128] = "untouched";
-    const int status = veldra_surface_caution(&surface, c.stimpFeet, text, sizeof text);
+    size_t length = 999;
+    ASSERT_EQ(veldra_surface_caution(&surface, c.stimpFeet, text, sizeof text, &length), VELDRA_OK) << c.name;
+    EXPECT_EQ(length, std::strlen(text)) << c.name;
     if (c.says) {
-      EXPECT_EQ(status, 1) << c.name << ": " << text;
       EXPECT_NE(std::strstr(text, c.says), nullptr) << c.name << ": " << text;
     } else {
-      EXPECT_EQ(status, 0) << c.name << ": " << text;
+      EXPECT_EQ(length, 0u) << c.name << ": " << text;
       EXPECT_STREQ(text, "") << c.name;
     }
   }
@@ -547,9 +548,12 @@ TEST(CoreSurfaces, CautionOutsideWhatTheSourcesValidated) {
   veldra_surface rough = {sizeof(veldra_surface)};
   ASSERT_EQ(veldra_surface_named("rough", 0.0, &rough), VELDRA_OK);
   char small[8];
-  EXPECT_EQ(veldra_surface_caution(&rough, 0.0, small, sizeof small), 1);
+  size_t whole = 0, asked = 0;
+  EXPECT_EQ(veldra_surface_caution(&rough, 0.0, small, sizeof small, &whole), VELDRA_OK);
   EXPECT_STREQ(small, "the rou");
-  EXPECT_EQ(veldra_surface_caution(&rough, 0.0, nullptr, 0), 1);
+  EXPECT_EQ(veldra_surface_caution(&rough, 0.0, nullptr, 0, &asked), VELDRA_OK);
+  EXPECT_EQ(asked, whole) << "a size query gives the whole length";
+  EXPECT_EQ(whole, std::strlen("the rough's values have no published source"));
 }
 
 TEST(CoreSurfaces, NamesParametersAndGreensByStimp) {
@@ -730,7 +734,7 @@ TEST(CoreErrors, NullArgumentsWriteNothing) {
       {"surface_get: value", [&] { return veldra_surface_get(&surface, "friction", nullptr); }},
       {"surface_set: surface", [&] { return veldra_surface_set(nullptr, "friction", 0.5); }},
       {"surface_set: name", [&] { return veldra_surface_set(&surface, nullptr, 0.5); }},
-      {"surface_caution: surface", [&] { return veldra_surface_caution(nullptr, 0.0, nullptr, 0); }},
+      {"surface_caution: surface", [&] { return veldra_surface_caution(nullptr, 0.0, nullptr, 0, nullptr); }},
       {"scatter_draws", [&] { return veldra_scatter_draws(0, nullptr); }},
       {"mouse_launch: swing", [&] { return veldra_mouse_launch(nullptr, &draws, &launch); }},
       {"mouse_launch: launch", [&] { return veldra_mouse_launch(&swing, nullptr, nullptr); }},

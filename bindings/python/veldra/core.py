@@ -318,11 +318,10 @@ class Surface(_Struct):
         if stimp_ft is None:
             stimp_ft = getattr(self, "_stimp_ft", 0.0)
         text = ctypes.create_string_buffer(_CAUTION_CHARS)
-        # 1 is a finding here, never the null argument it also spells: both pointers are given.
-        found = load().veldra_surface_caution(ctypes.byref(self), float(stimp_ft), text, len(text))
-        if found not in (0, 1):
-            _check(found, "surface caution")
-        return text.value.decode("utf-8") if found == 1 else None
+        length = ctypes.c_size_t(0)
+        _check(load().veldra_surface_caution(ctypes.byref(self), float(stimp_ft), text, len(text),
+                                             ctypes.byref(length)), "surface caution")
+        return text.value.decode("utf-8") if length.value > 0 else None
 
 
 class TerrainSample(_Struct):
@@ -474,7 +473,7 @@ _SIGNATURES = {
     "veldra_surface_parameter": (_P(RangeStruct), [_int]),
     "veldra_surface_get": (_int, [_P(Surface), _text, _P(_double)]),
     "veldra_surface_set": (_int, [_P(Surface), _text, _double]),
-    "veldra_surface_caution": (_int, [_P(Surface), _double, _chars, _size]),
+    "veldra_surface_caution": (_int, [_P(Surface), _double, _chars, _size, _P(ctypes.c_size_t)]),
     "veldra_shot": (_int, [_void, _P(ShotInput), _P(ctypes.c_float), _P(ShotResult)]),
     "veldra_shots": (_int, [_void, _size, _P(ShotInput), _P(ctypes.c_float), _P(ShotResult), _P(_int)]),
     "veldra_result_field": (_P(RangeStruct), [_int]),
