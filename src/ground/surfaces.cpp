@@ -47,9 +47,11 @@ constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180.0;
 constexpr double kStimpmeterAngleDeg = 20.0;
 
 // Penner's green, sliding when firm (mu 0.25), giving way and gripping when soft (mu 0.40,
-// Daish); the grass and the soft green's give are ours.
-constexpr SurfaceParameters kFirmGreen = {"green-firm", 1.00, 0.25, 0.0, 0.005, 0.004, 0.0};
-constexpr SurfaceParameters kSoftGreen = {"green-soft", 1.00, 0.40, 0.0, 0.006, 0.005, 0.005};
+// Daish); the grass and the give are ours: the firm green's slight give brings its spinless
+// landings and its response to backspin to the 2007 study's regression (246 - 3.54 theta -
+// 0.0065 omega ft), the soft green's more.
+constexpr SurfaceParameters kFirmGreen = {"green-firm", 1.00, 0.25, 0.0, 0.005, 0.004, 0.002};
+constexpr SurfaceParameters kSoftGreen = {"green-soft", 1.00, 0.40, 0.0, 0.006, 0.005, 0.006};
 
 // The rolling resistance rho that stops a ball rolling at v0 after d, given the grass drag c:
 // with a = (5/7)(rho g + c v^2) the run is ln(1 + c v0^2 / (rho g)) / (2 (5/7) c).

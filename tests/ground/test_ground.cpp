@@ -183,8 +183,8 @@ TEST(GroundFaults, RunGrowsWithLandingSpeedAndFallsWithASteeperLanding) {
   // Biber et al.: a faster landing never runs shorter at the same angle; every roll-out line
   // falls with the landing angle. Over the landings of drives and long irons (backspin 2500
   // rpm), in steps of 2 mph and 2 deg. A step may stand still within kFlatYards: where the hops
-  // carry the ball, a fast steep landing runs about as far 2 mph faster (0.07 yd shorter at
-  // most).
+  // carry the ball, a fast steep landing runs about as far 2 mph faster (0.16 yd shorter at
+  // most, on a green at 88 mph and 50 deg).
   constexpr double kFlatYards = 0.3;
   for (const SurfaceParameters& surface : EverySurface()) {
     for (double deg = 20.0; deg <= 50.0; deg += 5.0) {
