@@ -65,10 +65,10 @@ BounceState Bounce(const BounceState& in, const SurfaceParameters& surface) {
     // ball keeps at least 5/7 of its speed along the turf, so it goes on forward while
     // (5/7) tan(theta - tilt) >= e tan(tilt). The restitution of the speed into the level turf
     // bounds the tilted one (e falls with the normal speed, which the tilt only raises), so
-    // tan(tilt) stays below the root of 1.4 e T t^2 + (1 + 1.4 e) t - T = 0, T = tan(theta).
+    // t = tan(tilt) stays below the root of 1.4 e T t^2 + (1 + 1.4 e) t - T = 0, T = tan(theta).
     const double k = 1.4 * Clamp(surface.RestitutionScale * PennerRestitution(down), 0.0, 1.0);
-    const double t = std::tan(inbound);
-    tilt = std::fmin(tilt, std::atan(2.0 * t / ((1.0 + k) + std::sqrt((1.0 + k) * (1.0 + k) + 4.0 * k * t * t))));
+    const double steep = std::tan(inbound);
+    tilt = std::fmin(tilt, std::atan(2.0 * steep / ((1.0 + k) + std::sqrt((1.0 + k) * (1.0 + k) + 4.0 * k * steep * steep))));
   }
   const double s = std::sin(tilt), c = std::cos(tilt);
   // Normal (into the turf) and tangential (forward along it) speeds in the tilted frame.

@@ -13,8 +13,8 @@ namespace veldra {
 // surface scales the restitution, sets the friction, how much the turf gives under a falling
 // ball (soft turf takes a steep landing's run, where firm turf gives little) and the resistance
 // on the ground. A softer sibling differs from its firmer one only by what takes energy (more
-// give, more resistance): a bouncier restitution throws the ball back off the tilted turf and
-// would let the softer surface run the ball farther.
+// give, more resistance), not by its restitution: a lower one throws the ball back less off the
+// tilted turf, so that the softer surface would run the ball farther.
 // Sources: the green's friction is Penner's (0.25 firm) and Daish's (0.40 soft); its rolling
 // resistance follows from the Stimpmeter reading. No measured rolling resistance or grass drag
 // of a fairway was found: the fairways' values are chosen so that the model reproduces the
