@@ -10,8 +10,14 @@ namespace {
 
 constexpr double kBallRadius = kBallRadiusMetres;  // 0.0213355 m
 constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180.0;
-// The fastest landing of Penner's examples (his 9-iron); above it the tilt stops growing.
-constexpr double kTiltSpeedLimitMetresPerSecond = 23.8;
+// The turf's tilt under a landing ball (see Bounce): it grows with the speed into the turf as
+// its 0.4 power, from Penner's calibration bounce; it fades out for a ball that barely drops
+// into the turf (below about kTiltOnsetMetresPerSecond) and for one that comes down nearly
+// vertically (within about kTiltOnsetAngleDeg of it).
+constexpr double kTiltSpeedExponent = 0.4;
+constexpr double kTiltOnsetMetresPerSecond = 0.5;
+constexpr double kTiltOnsetAngleDeg = 20.0;
+constexpr double kTiltAngleExponent = -0.25;
 
 double Clamp(double x, double low, double high) { return x < low ? low : (x > high ? high : x); }
 
@@ -29,25 +35,41 @@ BounceState Bounce(const BounceState& in, const SurfaceParameters& surface) {
     const BounceState mirrored = Bounce({-in.u, in.w, -in.omega}, surface);
     return {-mirrored.u, mirrored.w, -mirrored.omega};
   }
-  const double speed = std::hypot(in.u, in.w);
-  // The inbound angle from the vertical, and the turf's tilt toward the incoming ball (never
-  // past the inbound direction). Penner scales the tilt with the inbound speed from his
-  // calibration bounce (18.6 m/s, 44.4 deg from the vertical). Two limits keep it where he
-  // measured it:
-  // - a ball that comes in flatter than that bounce gets the tilt of its speed into the turf
-  //   instead, so that a ball skimming along after its first bounces dents the turf no more
-  //   than its vertical speed can (with the whole speed a grazing ball would be kicked up again
-  //   and again);
-  // - above the speeds of his examples (his 9-iron lands at 23.8 m/s) the tilt stops growing:
-  //   a fixed tilt fits the filmed bounces up to 56 m/s about as well (12.9 to 18.4 deg, Biber
-  //   et al. 2023), and a tilt still growing with speed would send a faster landing off steeper
-  //   and slower, so that it ran shorter, which their natural-turf measurements rule out.
-  const double inbound = std::atan2(in.u, -in.w);
-  const double intoTurf = std::fmin(std::fmin(speed, -in.w / std::cos(kPennerAngleDeg * kRadiansPerDegree)),
-                                    kTiltSpeedLimitMetresPerSecond);
-  const double tilt = Clamp(kPennerTiltDeg * kRadiansPerDegree * (intoTurf / kPennerSpeedMetresPerSecond) *
-                                (inbound / (kPennerAngleDeg * kRadiansPerDegree)),
-                            0.0, inbound);
+  // The turf's tilt toward the incoming ball, never past the inbound direction. Penner's
+  // calibration bounce (in at 18.6 m/s, 44.4 deg from the vertical) tilts it by 15.4 deg; his
+  // law grows the tilt in proportion to the speed and the angle from the vertical. Ours keeps
+  // his bounce but follows the speed into the turf, which makes the pitch mark:
+  // - as its 0.4 power: a tilt in proportion to the speed sends a drive's landing off so steep
+  //   and slow that it runs shorter than a slower one, which the natural-turf measurements of
+  //   Biber et al. (2023) rule out, while a tilt that stops growing leaves the run of drives
+  //   almost without the fall with a steeper landing that every published roll-out line shows
+  //   (1.5 to 2 yd a degree); a steeper landing comes down faster and so tilts the turf more;
+  // - it grows a little as the landing steepens at one speed into the turf ((theta/44.4)^-1/4),
+  //   and fades out as tanh(theta/20 deg) for a ball that comes down nearly vertically, which
+  //   dents the turf evenly;
+  // - a ball that barely drops into the turf (the Stimpmeter's ball at the foot of its bar, the
+  //   last low hops) hardly tilts it: the factor w^2 / (w^2 + 0.5^2) (w in m/s).
+  const double down = std::fmax(0.0, -in.w);
+  const double inbound = std::atan2(in.u, down);
+  const double calibrationDown = kPennerSpeedMetresPerSecond * std::cos(kPennerAngleDeg * kRadiansPerDegree);
+  const double calibrationAngle = kPennerAngleDeg * kRadiansPerDegree;
+  const double onsetAngle = kTiltOnsetAngleDeg * kRadiansPerDegree;
+  double tilt = 0.0;
+  if (down > 0.0 && inbound > 0.0) {
+    const double bySpeed = std::pow(down / calibrationDown, kTiltSpeedExponent) * down * down /
+                           (down * down + kTiltOnsetMetresPerSecond * kTiltOnsetMetresPerSecond);
+    const double byAngle = std::tanh(inbound / onsetAngle) / std::tanh(calibrationAngle / onsetAngle) *
+                           std::pow(inbound / calibrationAngle, kTiltAngleExponent);
+    tilt = Clamp(kPennerTiltDeg * kRadiansPerDegree * bySpeed * byAngle, 0.0, inbound);
+    // Nor so steep that its rebound throws a ball without backspin back: leaving rolling, such a
+    // ball keeps at least 5/7 of its speed along the turf, so it goes on forward while
+    // (5/7) tan(theta - tilt) >= e tan(tilt). The restitution of the speed into the level turf
+    // bounds the tilted one (e falls with the normal speed, which the tilt only raises), so
+    // t = tan(tilt) stays below the root of 1.4 e T t^2 + (1 + 1.4 e) t - T = 0, T = tan(theta).
+    const double k = 1.4 * Clamp(surface.RestitutionScale * PennerRestitution(down), 0.0, 1.0);
+    const double steep = std::tan(inbound);
+    tilt = std::fmin(tilt, std::atan(2.0 * steep / ((1.0 + k) + std::sqrt((1.0 + k) * (1.0 + k) + 4.0 * k * steep * steep))));
+  }
   const double s = std::sin(tilt), c = std::cos(tilt);
   // Normal (into the turf) and tangential (forward along it) speeds in the tilted frame.
   const double vn = in.u * s - in.w * c;

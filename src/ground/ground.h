@@ -4,9 +4,10 @@
 //
 // The model, from published facts:
 // - each bounce is a rigid bounce off the turf tilted by an effective contact angle that grows
-//   with the inbound speed and angle (Penner 2002), with a restitution that falls with the
-//   normal speed and friction that either brings the contact point to rolling or leaves the
-//   ball sliding (bounce.h); soft turf takes energy, it does not tilt further;
+//   with the speed into the turf, from Penner's (2002) calibration bounce, with a restitution
+//   that falls with the normal speed and friction that either brings the contact point to
+//   rolling or leaves the ball sliding (bounce.h); soft turf takes energy, it does not tilt
+//   further;
 // - between bounces the ball flies a hop through a plain bounded drag and a lift from its spin
 //   alone, the grass's drag near the turf and the wind over the grass (roll.cpp);
 // - once a hop would rise less than 5 mm the ball runs on the ground: it slides until its

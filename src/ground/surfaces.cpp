@@ -9,10 +9,12 @@
 
 namespace veldra {
 
-// Surfaces. Penner's bounce (its tilt, restitution and friction) holds on every surface; each
+// Surfaces. The bounce (its tilt and restitution law, and friction) holds on every surface; each
 // surface scales the restitution, sets the friction, how much the turf gives under a falling
-// ball (soft turf takes a steep landing's run, where firm turf gives nothing) and the
-// resistance on the ground.
+// ball (soft turf takes a steep landing's run, where firm turf gives little) and the resistance
+// on the ground. A softer sibling differs from its firmer one only by what takes energy (more
+// give, more resistance), not by its restitution: a lower one throws the ball back less off the
+// tilted turf, so that the softer surface would run the ball farther.
 // Sources: the green's friction is Penner's (0.25 firm) and Daish's (0.40 soft); its rolling
 // resistance follows from the Stimpmeter reading. No measured rolling resistance or grass drag
 // of a fairway was found: the fairways' values are chosen so that the model reproduces the
@@ -24,9 +26,9 @@ namespace veldra {
 // ball harder, chosen.
 const SurfaceParameters NamedSurfaces[kNamedSurfaces] = {
     //  name              restitution  mu    rho    c /m   grass m  give s^2/m^2
-    {"fairway-firm",     0.90,        0.60, 0.130, 0.030, 0.012,   0.0},
-    {"fairway-medium",   0.75,        0.60, 0.13, 0.03, 0.015,   0.005},
-    {"fairway-soft",     0.45,        0.60, 0.10, 0.03, 0.018,   0.01},
+    {"fairway-firm",     1.00,        0.60, 0.100, 0.030, 0.012,   0.0075},
+    {"fairway-medium",   1.00,        0.60, 0.100, 0.030, 0.015,   0.012},
+    {"fairway-soft",     1.00,        0.60, 0.110, 0.085, 0.018,   0.014},
     {"rough",            0.40,        0.70, 0.300, 0.150, 0.060,   0.010},
 };
 
@@ -44,10 +46,12 @@ namespace {
 constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180.0;
 constexpr double kStimpmeterAngleDeg = 20.0;
 
-// Penner's green, bouncier and sliding when firm (mu 0.25), giving way and gripping when soft
-// (mu 0.40, Daish); the restitution scales and the grass are ours.
-constexpr SurfaceParameters kFirmGreen = {"green-firm", 1.00, 0.25, 0.0, 0.005, 0.004, 0.0};
-constexpr SurfaceParameters kSoftGreen = {"green-soft", 0.85, 0.40, 0.0, 0.006, 0.005, 0.0};
+// Penner's green, sliding when firm (mu 0.25), giving way and gripping when soft (mu 0.40,
+// Daish); the grass and the give are ours: the firm green's slight give brings its spinless
+// landings and its response to backspin to the 2007 study's regression (246 - 3.54 theta -
+// 0.0065 omega ft), the soft green's more.
+constexpr SurfaceParameters kFirmGreen = {"green-firm", 1.00, 0.25, 0.0, 0.005, 0.004, 0.002};
+constexpr SurfaceParameters kSoftGreen = {"green-soft", 1.00, 0.40, 0.0, 0.006, 0.005, 0.006};
 
 // The rolling resistance rho that stops a ball rolling at v0 after d, given the grass drag c:
 // with a = (5/7)(rho g + c v^2) the run is ln(1 + c v0^2 / (rho g)) / (2 (5/7) c).

@@ -10,8 +10,8 @@ namespace veldra {
 constexpr int kSurfaceNameChars = 32;
 
 // A surface as the ground phase sees it. Every value with its unit and where it comes from is
-// in the table of surfaces (surfaces.cpp). The bounce's contact tilt is Penner's on every
-// surface: softer turf and longer grass take energy (restitution, grass drag), they do not
+// in the table of surfaces (surfaces.cpp). The bounce's contact tilt is the same on every
+// surface: softer turf and longer grass take energy (give, resistance, grass drag), they do not
 // tilt the turf further.
 struct SurfaceParameters {
   char Name[kSurfaceNameChars];  // an array, not a pointer: the table stays read-only data

@@ -182,9 +182,9 @@ TEST(GroundFaults, NoLandingWithoutBackspinEndsBehindItsPitchMark) {
 TEST(GroundFaults, RunGrowsWithLandingSpeedAndFallsWithASteeperLanding) {
   // Biber et al.: a faster landing never runs shorter at the same angle; every roll-out line
   // falls with the landing angle. Over the landings of drives and long irons (backspin 2500
-  // rpm), in steps of 2 mph and 2 deg. A step may stand still within kFlatYards: on a green,
-  // where the hops carry the ball, a driver's landing above 60 mph runs about as far 2 mph
-  // faster (0.25 yd shorter at most).
+  // rpm), in steps of 2 mph and 2 deg. A step may stand still within kFlatYards: where the hops
+  // carry the ball, a fast steep landing runs about as far 2 mph faster (0.16 yd shorter at
+  // most, on a green at 88 mph and 50 deg).
   constexpr double kFlatYards = 0.3;
   for (const SurfaceParameters& surface : EverySurface()) {
     for (double deg = 20.0; deg <= 50.0; deg += 5.0) {
@@ -203,6 +203,48 @@ TEST(GroundFaults, RunGrowsWithLandingSpeedAndFallsWithASteeperLanding) {
         previous = run;
       }
     }
+  }
+}
+
+TEST(GroundFaults, ASofterSurfaceNeverRunsTheBallFarther) {
+  // Softer turf takes energy (more give, more resistance): over the landings of approach shots
+  // and drives, a ball that stays ahead of its pitch mark on the firmer sibling runs no farther
+  // on the softer one (greens at one reading; fairways soft, medium, firm), and on the fairways
+  // a ball that comes back comes back no farther on the softer one. A tie within kTieYards is
+  // no fault. Greens' balls that come back are left out: a firm green's lower friction keeps
+  // more of a wedge's backspin through the first bounce and may bring it back farther than a
+  // soft one, or less far, by the landing.
+  constexpr double kTieYards = 0.01;
+  struct Pair {
+    SurfaceParameters softer, firmer;
+    bool comingBackToo;
+  };
+  std::vector<Pair> pairs;
+  for (double stimp : {8.0, 10.0, 12.0, 14.0}) pairs.push_back({GreenSurface(stimp, false), GreenSurface(stimp, true), false});
+  pairs.push_back({*FindSurface("fairway-soft"), *FindSurface("fairway-medium"), true});
+  pairs.push_back({*FindSurface("fairway-medium"), *FindSurface("fairway-firm"), true});
+  for (const Pair& pair : pairs) {
+    int faults = 0, ahead = 0;
+    double worst = 0.0, worstMph = 0, worstDeg = 0, worstRpm = 0, worstFirmer = 0, worstSofter = 0;
+    for (double mph = 30.0; mph <= 75.0; mph += 2.5) {
+      for (double deg = 20.0; deg <= 60.0; deg += 2.5) {
+        for (double rpm = 0.0; rpm <= 10000.0; rpm += 500.0) {
+          const double firmer = RunLanding(mph, deg, rpm, pair.firmer);
+          if (firmer < 0.0 && !pair.comingBackToo) continue;
+          const double softer = RunLanding(mph, deg, rpm, pair.softer);
+          ahead += firmer >= 0.0;
+          // How much farther from the pitch mark the softer surface leaves the ball.
+          const double farther = firmer >= 0.0 ? softer - firmer : firmer - softer;
+          if (farther > kTieYards) ++faults;
+          if (farther > worst) {
+            worst = farther, worstMph = mph, worstDeg = deg, worstRpm = rpm, worstFirmer = firmer, worstSofter = softer;
+          }
+        }
+      }
+    }
+    EXPECT_EQ(faults, 0) << pair.softer.Name << " against " << pair.firmer.Name << ": " << worstSofter << " yd against "
+                         << worstFirmer << " yd at " << worstMph << " mph, " << worstDeg << " deg, " << worstRpm << " rpm";
+    EXPECT_GT(ahead, 5000) << pair.firmer.Name << ": most landings stay ahead of the pitch mark";
   }
 }
 

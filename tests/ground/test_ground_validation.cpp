@@ -92,6 +92,28 @@ TEST(GroundValidation, FairwayRollOutLinesInsideTheirRanges) {
   }
 }
 
+TEST(GroundValidation, ADrivesRunFallsWithASteeperLandingAsTheRollOutLinesDo) {
+  // Secondary: every published roll-out line falls by 1.5 to 2 yd a degree (USGA 2019 -1.79,
+  // Philadelphia 2011 -1.91 and -2.01 at 20 to 50 deg, the PGA TOUR's drives -1.52). The
+  // medium fairway's run of drive landings (55 to 70 mph, 2500 rpm) between 36 and 44 deg,
+  // inside Philadelphia's angles: its least-squares slope between kFlattestYardsPerDeg and
+  // kSteepestYardsPerDeg (a turf tilt that stopped growing with speed gave 0.7 to 1.2).
+  constexpr double kFlattestYardsPerDeg = -1.2, kSteepestYardsPerDeg = -2.3;
+  const SurfaceParameters& fairway = *FindSurface("fairway-medium");
+  for (double mph : {55.0, 60.0, 64.0, 70.0}) {
+    double sx = 0, sy = 0, sxx = 0, sxy = 0;
+    int n = 0;
+    for (double deg = 36.0; deg <= 44.0; deg += 1.0) {
+      const double roll = RunLanding(mph, deg, 2500.0, fairway).RollYards;
+      sx += deg, sy += roll, sxx += deg * deg, sxy += deg * roll, ++n;
+    }
+    const double slope = (n * sxy - sx * sy) / (n * sxx - sx * sx);
+    std::printf("drive landing at %.0f mph, 36 to 44 deg: the run's slope %.2f yd/deg\n", mph, slope);
+    EXPECT_LE(slope, kFlattestYardsPerDeg) << mph << " mph";
+    EXPECT_GE(slope, kSteepestYardsPerDeg) << mph << " mph";
+  }
+}
+
 TEST(GroundValidation, FirmGreenOverTheStudysLandings) {
   // Secondary (USGA/R&A 2007, 57 landings on one green at Stimp 10 to 11 ft, 66/75/85 ft/s,
   // 36 to 59 deg, 0 to 10 000 rpm): bounce plus roll about 246 - 3.54 theta - 0.0065 omega ft
