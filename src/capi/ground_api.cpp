@@ -113,9 +113,14 @@ VELDRA_CORE_API int VELDRA_CORE_CALL veldra_surface_caution(const veldra_surface
                             finding.Value, finding.Low, finding.High);
         break;
       case SurfaceFinding::Kind::Parameter:
-        needed = FormatText(text, capacity, "%s %g is outside the %g-%g the named surfaces were fitted in",
-                            SurfaceParameterRange(finding.Parameter)->name, finding.Value, finding.Low,
-                            finding.High);
+        if (finding.Low == finding.High) {
+          needed = FormatText(text, capacity, "%s %g differs from the %g every named surface was fitted with",
+                              SurfaceParameterRange(finding.Parameter)->name, finding.Value, finding.Low);
+        } else {
+          needed = FormatText(text, capacity, "%s %g is outside the %g-%g the named surfaces were fitted in",
+                              SurfaceParameterRange(finding.Parameter)->name, finding.Value, finding.Low,
+                              finding.High);
+        }
         break;
     }
     if (length != nullptr) *length = needed;

@@ -199,7 +199,8 @@ class SurfaceCaution(InTempDir):
         cases = [({"base": "rough"}, "the rough's values have no published source"),
                  ({"base": "green-firm", "stimp_ft": 14}, "Stimp 14 ft is outside the 10-12 ft"),
                  ({"base": "green-firm", "stimp_ft": 11}, None),
-                 ({"base": "fairway-firm", "restitution_scale": 0.8}, None)]
+                 ({"base": "fairway-firm", "grass_drag_per_m": 0.05}, None),
+                 ({"base": "fairway-firm", "restitution_scale": 0.8}, "restitution_scale 0.8 differs from the 1 every named surface")]
         for doc, says in cases:
             with self.subTest(doc=doc):
                 result = run("shot", *DRIVE, "--surface-file", self.write("s.json", json.dumps(doc)))
