@@ -584,6 +584,7 @@ namespace Veldra
         public double ApexWeight;  // weight of apex errors against carry errors (0)
         public double Smoothness;  // 0: chosen by cross-validation
         public int Folds;          // 2..100 (5)
+        public int Model;          // VeldraCore.ModelClassic (the default) or VeldraCore.ModelMeasured
 
         public static readonly uint Size = (uint)Marshal.SizeOf(typeof(FitOptions));
 
@@ -887,6 +888,7 @@ namespace Veldra
         public const int ErrorNotPrepared = 11;
         public const int ErrorBusy = 12;
         public const int ErrorTerrain = 13;
+        public const int ErrorWrongModel = 14;
         public const double LaunchSpinFloorRpm = 900.0;
         public const int InputBallSpeed = 0;
         public const int InputVla = 1;

@@ -127,6 +127,11 @@ extern "C" {
  * outside its ranges). The block is written; the result is not, and the
  * workspace holds no path. */
 #define VELDRA_ERROR_TERRAIN 13
+/* A correction table of another flight model than the shot's or the fit's
+ * (veldra_shot_input.model, veldra_fit_options.model): a table corrects the
+ * model it was made for, and says which (VELDRA_MODEL_*). Nothing was
+ * computed or written. */
+#define VELDRA_ERROR_WRONG_MODEL 14
 
 /* A short English text for a status ("out of range"); never NULL, static storage. */
 VELDRA_CORE_API const char *VELDRA_CORE_CALL veldra_status_text(int status);
@@ -322,7 +327,9 @@ VELDRA_CORE_API int VELDRA_CORE_CALL veldra_workspace_prepare(void *workspace, s
 /* ---------------------------------------------------------------- tables */
 
 /* A correction table: 23 x 13 factors by ball speed (rows 0 to 220 mph in
- * steps of 10) and spin (columns 0 to 12000 rpm in steps of 1000). Opaque:
+ * steps of 10) and spin (columns 0 to 12000 rpm in steps of 1000), for one
+ * flight model (VELDRA_MODEL_*: the built-in table and every table whose text
+ * names none is the classic model's; a copy keeps its source's). Opaque:
  * the caller allocates veldra_table_size() bytes (malloc alignment) and fills
  * them with veldra_table_copy or veldra_table_parse; a table no such call
  * filled (zeroed memory, say) is refused with VELDRA_ERROR_NOT_PREPARED
@@ -359,7 +366,10 @@ VELDRA_CORE_API int VELDRA_CORE_CALL veldra_table_copy(veldra_table *destination
  * row "speed_mph,0,1000,...,12000", then the 23 rows 0 to 220, each with 13
  * factors written as plain decimals ([+]digits[.digits]) in range. Lines end in
  * "\n" or "\r\n"; spaces and tabs around a field are ignored; blank lines and
- * lines whose first non-blank character is '#' are skipped whatever they hold;
+ * lines whose first non-blank character is '#' are skipped whatever they hold,
+ * but for "# model=measured" or "# model=classic" (blanks allowed around its
+ * parts), which names the table's flight model (none: classic; another name,
+ * or two lines naming different models: VELDRA_ERROR_PARSE);
  * a UTF-8 byte-order mark may open the text; any other control character, a
  * ';' or a text longer than VELDRA_TABLE_TEXT_MAX_BYTES is refused. flags: 0
  * or VELDRA_PARSE_ALLOW_EXTREME (other bits: VELDRA_ERROR_OUT_OF_RANGE).
@@ -371,7 +381,9 @@ VELDRA_CORE_API int VELDRA_CORE_CALL veldra_table_parse(const char *text, size_t
                                                         veldra_error *error);
 
 /* Writes the table as CSV text (the parse format; every factor its shortest
- * decimal that reads back to the same double) and a NUL into buffer. *length
+ * decimal that reads back to the same double; a measured model's table opens
+ * with its "# model=measured" line, a classic one names no model) and a NUL
+ * into buffer. *length
  * (may not be NULL) receives the text's length without the NUL. A buffer of
  * fewer than *length + 1 bytes (buffer NULL with capacity 0 asks for the size)
  * gives VELDRA_ERROR_BUFFER_TOO_SMALL and writes nothing. A table holding a
@@ -532,7 +544,12 @@ VELDRA_DEFAULT_FUNCTION(terrain, VELDRA_STRUCT_TERRAIN)
 /* The flight models. CLASSIC is the exports' model, bit for bit their block.
  * MEASURED takes its drag, lift and spin decay from wind-tunnel and radar
  * measurements, fitted to tour averages on carry, apex and landing angle
- * together. A model outside these: VELDRA_ERROR_OUT_OF_RANGE. */
+ * together; its spin in the block's points is the flight's own (it decays with
+ * the distance flown), and it needs no correction: its built-in table (a NULL
+ * table) has every factor 1. A table belongs to one model (veldra_table_parse
+ * reads a "# model=measured" line; none: classic) and a shot with another
+ * model's table is refused with VELDRA_ERROR_WRONG_MODEL. A model outside
+ * these: VELDRA_ERROR_OUT_OF_RANGE. */
 #define VELDRA_MODEL_CLASSIC 0
 #define VELDRA_MODEL_MEASURED 1
 
@@ -543,7 +560,8 @@ typedef struct veldra_shot_input {
   uint32_t struct_size;
   veldra_launch launch;           /* set every field */
   veldra_conditions conditions;   /* veldra_default_conditions() */
-  const veldra_table *table;      /* the correction table; NULL: the built-in one */
+  const veldra_table *table;      /* the correction table, of the shot's model; NULL: the
+                                     model's built-in one */
   const veldra_surface *surface;  /* the ground after the landing; NULL: the flight only */
   const veldra_terrain *terrain;  /* where the ball lands; NULL: level ground at the tee's
                                      height */
@@ -617,7 +635,8 @@ VELDRA_DEFAULT_FUNCTION(shot_result, VELDRA_STRUCT_SHOT_RESULT)
  * numbers not finite: do not show them as numbers); VELDRA_ERROR_NULL_ARGUMENT
  * (workspace or input NULL); VELDRA_ERROR_STRUCT_SIZE; VELDRA_ERROR_NOT_PREPARED
  * (the workspace or the table); VELDRA_ERROR_BUSY; VELDRA_ERROR_OUT_OF_RANGE (a
- * surface holding a parameter outside its range). On any status but the first
+ * surface holding a parameter outside its range, an unknown model);
+ * VELDRA_ERROR_WRONG_MODEL (a table of another model). On any status but the first
  * two nothing is computed or written and the workspace keeps its path.
  */
 VELDRA_CORE_API int VELDRA_CORE_CALL veldra_shot(void *workspace, const veldra_shot_input *input,
@@ -839,6 +858,8 @@ typedef struct veldra_fit_options {
                          cross-validation over 1e-4 to 1e6 */
   int folds;          /* folds of the cross-validation, 2 to 100 (5; 0: 5); at most the
                          number of groups */
+  int model;          /* the flight model the shots are flown with and the fitted table is
+                         for, VELDRA_MODEL_* (VELDRA_MODEL_CLASSIC) */
 } veldra_fit_options;
 
 VELDRA_DEFAULT_FUNCTION(fit_options, VELDRA_STRUCT_FIT_OPTIONS)
@@ -861,9 +882,10 @@ typedef struct veldra_fit_report {
 VELDRA_DEFAULT_FUNCTION(fit_report, VELDRA_STRUCT_FIT_REPORT)
 
 /* Fits a correction table to measured shots (strided by shots[0].struct_size),
- * starting from start (NULL: the built-in table), into fitted
- * (veldra_table_size() bytes; may be start). Each shot is flown as veldra_shot
- * flies it (spin floor, humidity). The factors of the cells the shots read
+ * starting from start (NULL: the built-in table of options->model), into fitted
+ * (veldra_table_size() bytes; may be start), which is then options->model's
+ * table. Each shot is flown as veldra_shot flies it (spin floor, humidity) with
+ * that model; a start of another model: VELDRA_ERROR_WRONG_MODEL. The factors of the cells the shots read
  * solve a least-squares problem (carry errors, apex errors times apex_weight,
  * smoothness of the change, a weak pull toward the start) within
  * VELDRA_FACTOR_MIN..VELDRA_FACTOR_MAX, solved exactly; cells no shot reads keep

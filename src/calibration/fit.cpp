@@ -17,6 +17,7 @@
 #include "launch_data.h"
 #include "shot/launch.h"
 #include "table/lookup.h"
+#include "shot/measured_trajectory.h"
 #include "shot/trajectory.h"
 
 namespace veldra {
@@ -295,7 +296,7 @@ int FitCorrectionTable(const veldra_fit_shot* input, std::size_t count,
     }
     const LaunchData launch = MonitorLaunch(in.launch);
     const FlightConditions conditions = ConditionsOf(in.conditions);
-    ComputeTrajectory(launch, conditions, *work, block, start);
+    ComputeModelTrajectory(options.model, launch, conditions, *work, block, start);
     Shot& s = shots[i];
     s.speedMph = launch.BallSpeed;
     s.spinRpm = launch.Spin;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "calibration/error.h"
 #include "calibration/fit.h"
 #include "table/table_csv.h"
 #include "capi/capi_internal.h"
@@ -14,7 +15,7 @@ namespace {
 
 // The table the build compiled in, as hosts hold tables: filled once, then only read.
 const veldra_table& BuiltInTable() {
-  static const veldra_table builtin = {kTableMark, CarryCorrectionTable};
+  static const veldra_table builtin = {kTableMark, CarryCorrectionTable, VELDRA_MODEL_CLASSIC};
   return builtin;
 }
 
@@ -47,8 +48,10 @@ int VELDRA_CORE_CALL veldra_table_copy(veldra_table* destination, const veldra_t
   if (destination == nullptr) return VELDRA_ERROR_NULL_ARGUMENT;
   const veldra::CorrectionTable* from = TableOf(source);
   if (from == nullptr) return VELDRA_ERROR_NOT_PREPARED;
+  const int model = TableModelOf(source);
   std::memmove(&destination->Correction, from, sizeof(veldra::CorrectionTable));
   destination->Mark = kTableMark;
+  destination->Model = model;
   return VELDRA_OK;
 }
 
@@ -60,13 +63,15 @@ int VELDRA_CORE_CALL veldra_table_parse(const char* text, size_t length, unsigne
   return Guarded([&] {
     veldra_error full = Default<veldra_error>();
     veldra::CorrectionTable parsed;
+    int model = VELDRA_MODEL_CLASSIC;
     if (!veldra::ParseCorrectionTable(text, length, (flags & VELDRA_PARSE_ALLOW_EXTREME) != 0,
-                                      parsed, full)) {
+                                      parsed, model, full)) {
       Report(full, error);
       return VELDRA_ERROR_PARSE;
     }
     table->Correction = parsed;
     table->Mark = kTableMark;
+    table->Model = model;
     return VELDRA_OK;
   });
 }
@@ -77,10 +82,11 @@ int VELDRA_CORE_CALL veldra_table_format(const veldra_table* table, char* buffer
   const veldra::CorrectionTable* t = TableOf(table);
   if (t == nullptr) return VELDRA_ERROR_NOT_PREPARED;
   size_t needed = 0;
-  if (!veldra::FormattedTableLength(*t, needed)) return VELDRA_ERROR_OUT_OF_RANGE;
+  const int model = TableModelOf(table);
+  if (!veldra::FormattedTableLength(*t, needed, model)) return VELDRA_ERROR_OUT_OF_RANGE;
   *length = needed;
   if (capacity < needed + 1) return VELDRA_ERROR_BUFFER_TOO_SMALL;
-  return veldra::FormatCorrectionTable(*t, buffer, capacity) ? VELDRA_OK
+  return veldra::FormatCorrectionTable(*t, buffer, capacity, model) ? VELDRA_OK
                                                              : VELDRA_ERROR_OUT_OF_RANGE;
 }
 
@@ -89,7 +95,8 @@ int VELDRA_CORE_CALL veldra_table_hash(const veldra_table* table,
   if (hash == nullptr) return VELDRA_ERROR_NULL_ARGUMENT;
   const veldra::CorrectionTable* t = TableOf(table);
   if (t == nullptr) return VELDRA_ERROR_NOT_PREPARED;
-  return veldra::HashCorrectionTable(*t, hash) ? VELDRA_OK : VELDRA_ERROR_OUT_OF_RANGE;
+  return veldra::HashCorrectionTable(*t, hash, TableModelOf(table)) ? VELDRA_OK
+                                                                    : VELDRA_ERROR_OUT_OF_RANGE;
 }
 
 int VELDRA_CORE_CALL veldra_table_factor(const veldra_table* table, int row, int column,
@@ -132,8 +139,15 @@ int VELDRA_CORE_CALL veldra_fit(const veldra_fit_shot* shots, size_t count,
         (report != nullptr && !WritableSized(report)) || !ErrorWritable(error)) {
       return VELDRA_ERROR_STRUCT_SIZE;
     }
-    const veldra::CorrectionTable* from = TableOf(start);
-    if (from == nullptr) return VELDRA_ERROR_NOT_PREPARED;
+    if (!KnownModel(chosen.model)) {
+      veldra_error unknown = Default<veldra_error>();
+      veldra::SetError(unknown, 0, 0, "no flight model has the number %d", chosen.model);
+      Report(unknown, error);
+      return VELDRA_ERROR_OUT_OF_RANGE;
+    }
+    const veldra::CorrectionTable* from = nullptr;
+    const int tableStatus = ModelTable(start, chosen.model, from);
+    if (tableStatus != VELDRA_OK) return tableStatus;
     // The host's shots, strided by the first one's size, as the fit reads them.
     std::vector<veldra_fit_shot> full(count);
     const size_t stride = count > 0 ? HostSize(shots) : 0;
@@ -154,6 +168,7 @@ int VELDRA_CORE_CALL veldra_fit(const veldra_fit_shot* shots, size_t count,
     if (status == VELDRA_OK) {
       fitted->Correction = result;
       fitted->Mark = kTableMark;
+      fitted->Model = chosen.model;
     } else {
       Report(fullError, error);
     }

@@ -17,10 +17,12 @@
 #include "veldra/core.h"
 
 // A correction table as hosts hold it (veldra_table_size() bytes). The mark tells a table a
-// veldra_table_* call filled from memory that merely has the size of one.
+// veldra_table_* call filled from memory that merely has the size of one; the model is the
+// flight model whose shots it corrects, VELDRA_MODEL_*.
 struct veldra_table {
   uint64_t Mark;
   veldra::CorrectionTable Correction;
+  int32_t Model;
 };
 
 namespace veldra {
@@ -30,6 +32,18 @@ constexpr uint64_t kTableMark = 0x56454c5452414231ull;  // "VELTRAB1"
 
 // The table a host passed (NULL: the built-in one), or null when no veldra_table_* call filled it.
 const CorrectionTable* TableOf(const veldra_table* table);
+
+// The model of a table a veldra_table_* call filled (NULL: the built-in one, classic).
+int TableModelOf(const veldra_table* table);
+
+// Whether model is one of VELDRA_MODEL_*.
+inline bool KnownModel(int model) {
+  return model == VELDRA_MODEL_CLASSIC || model == VELDRA_MODEL_MEASURED;
+}
+
+// The table a shot of the model takes for a host's table (NULL: the model's own built-in one):
+// VELDRA_OK, VELDRA_ERROR_NOT_PREPARED, or VELDRA_ERROR_WRONG_MODEL for another model's table.
+int ModelTable(const veldra_table* table, int model, const CorrectionTable*& correction);
 
 // Which path the workspace holds.
 enum class PathKind : int32_t { None = 0, Shot = 1, Landing = 2 };
@@ -146,6 +160,7 @@ int TerrainOf(const veldra_terrain* hostTerrain, Terrain& terrain, HostGround& h
 Terrain RequestTerrain(const Terrain& terrain, const HostGround& host);
 
 struct ShotRequest {
+  int Model;          // VELDRA_MODEL_*
   LaunchData Launch;  // the spin floor applied
   FlightConditions Air;
   const CorrectionTable* Table;

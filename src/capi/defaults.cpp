@@ -123,6 +123,7 @@ template <>
 veldra_fit_options Default<veldra_fit_options>() {
   veldra_fit_options options = Sized<veldra_fit_options>();
   options.folds = 5;
+  options.model = VELDRA_MODEL_CLASSIC;
   return options;
 }
 

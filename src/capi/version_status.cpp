@@ -22,6 +22,8 @@ VELDRA_CORE_API const char* VELDRA_CORE_CALL veldra_status_text(int status) {
     case VELDRA_ERROR_STRUCT_SIZE: return "struct_size not one the library can place";
     case VELDRA_ERROR_NOT_PREPARED: return "memory the library did not prepare";
     case VELDRA_ERROR_BUSY: return "workspace in use by another computation";
+    case VELDRA_ERROR_TERRAIN: return "terrain callback failed or reported unusable ground";
+    case VELDRA_ERROR_WRONG_MODEL: return "correction table of another flight model";
     default: return "unknown status";
   }
 }

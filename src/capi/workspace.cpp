@@ -7,6 +7,7 @@
 #include "constants.h"
 #include "ground/surfaces.h"
 #include "shot/flight_metrics.h"
+#include "shot/measured_trajectory.h"
 
 namespace veldra {
 namespace capi {
@@ -14,6 +15,20 @@ namespace capi {
 const CorrectionTable* TableOf(const veldra_table* table) {
   if (table == nullptr) return &CarryCorrectionTable;
   return table->Mark == kTableMark ? &table->Correction : nullptr;
+}
+
+int TableModelOf(const veldra_table* table) {
+  return table == nullptr ? VELDRA_MODEL_CLASSIC : table->Model;
+}
+
+int ModelTable(const veldra_table* table, int model, const CorrectionTable*& correction) {
+  if (table == nullptr) {
+    correction = model == VELDRA_MODEL_MEASURED ? &UnitCorrectionTable : &CarryCorrectionTable;
+    return VELDRA_OK;
+  }
+  correction = TableOf(table);
+  if (correction == nullptr) return VELDRA_ERROR_NOT_PREPARED;
+  return table->Model == model ? VELDRA_OK : VELDRA_ERROR_WRONG_MODEL;
 }
 
 void PrepareWorkspace(Workspace& work) {
@@ -204,8 +219,10 @@ int ResolveShot(const veldra_shot_input& input, ShotRequest& request) {
   if (!NestedWhole(input.launch) || !NestedWhole(input.conditions)) {
     return VELDRA_ERROR_STRUCT_SIZE;
   }
-  request.Table = TableOf(input.table);
-  if (request.Table == nullptr) return VELDRA_ERROR_NOT_PREPARED;
+  if (!KnownModel(input.model)) return VELDRA_ERROR_OUT_OF_RANGE;
+  request.Model = input.model;
+  const int tableStatus = ModelTable(input.table, input.model, request.Table);
+  if (tableStatus != VELDRA_OK) return tableStatus;
   request.HasSurface = input.surface != nullptr;
   if (request.HasSurface) {
     veldra_surface surface;
@@ -213,8 +230,6 @@ int ResolveShot(const veldra_shot_input& input, ShotRequest& request) {
     const int status = SurfaceOf(surface, request.Surface);
     if (status != VELDRA_OK) return status;
   }
-  // The measured model is not in this build yet.
-  if (input.model != VELDRA_MODEL_CLASSIC) return VELDRA_ERROR_OUT_OF_RANGE;
   const int terrainStatus = TerrainOf(input.terrain, request.Ground, request.Host);
   if (terrainStatus != VELDRA_OK) return terrainStatus;
   request.Launch = MonitorLaunch(input.launch);
@@ -377,7 +392,9 @@ int ShotResults(Workspace& work, int lane, const ShotRequest& request, float* bl
   result.hang_time_s = metrics.HangTimeSeconds;
   result.descent_deg = metrics.DescentAngleDeg;
   result.landing_speed_mph = metrics.LandingSpeedMph;
-  result.landing_spin_rpm = SpinAtRecordRpm(launch.Spin, record, landingSample.Time);
+  result.landing_spin_rpm = trajectory.Summary.Model == VELDRA_MODEL_MEASURED
+                                ? MeasuredSpinAtTime(trajectory, landingSample.Time)
+                                : SpinAtRecordRpm(launch.Spin, record, landingSample.Time);
   result.correction_factor = factor;
   // Where carry is read: the landing record's downrange, corrected as the points are.
   result.landing_downrange_yd = (landingSample.Downrange * kYardsPerMetre) * factor;
@@ -426,8 +443,15 @@ void ComputeShots(Workspace& work, size_t count, const ShotRequest* requests, fl
     tables[l] = requests[l].Table;
     PrepareTrajectory(work.Trajectory[l]);
   }
-  if (count == 1) {
-    ComputeTrajectory(launches[0], air[0], work.Trajectory[0], work.Block[0], *tables[0]);
+  bool allClassic = true;
+  for (size_t l = 0; l < count; ++l) allClassic = allClassic && requests[l].Model == VELDRA_MODEL_CLASSIC;
+  if (count == 1 || !allClassic) {
+    // One at a time, each with its model: a classic flight alone is bit for bit the same as in
+    // the lanes.
+    for (size_t l = 0; l < count; ++l) {
+      ComputeModelTrajectory(requests[l].Model, launches[l], air[l], work.Trajectory[l],
+                             work.Block[l], *tables[l]);
+    }
   } else {
     ComputeTrajectories(count, launches, air, trajectories, laneBlocks, tables);
   }

@@ -173,7 +173,8 @@ VELDRA_FORCE_INLINE void RecordStep(LaneFlight* f, const LaneStart<N>& start, in
   });
 }
 
-// The events of a flight whose 2000 records are written.
+}  // namespace
+
 void FinishFlight(int32_t foundApex, int32_t landing, SampleTable& samples,
                   FlightEvents& events) {
   const TrajectorySample* records = samples.Records;
@@ -197,6 +198,8 @@ void FinishFlight(int32_t foundApex, int32_t landing, SampleTable& samples,
   events.Apex = records[apex].Height * kYardsPerMetre;
   if (events.Apex < 0.0) events.Apex = 0.0;
 }
+
+namespace {
 
 // The 1999 steps of N lanes and their records.
 template <int N, AxisCosine Axis>

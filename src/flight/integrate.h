@@ -74,6 +74,10 @@ int32_t IntegrateFlight(double startLateral, double startHeight, double startDow
                         double relativeHumidityPercent, double pressurePsi,
                         SampleTable& samples, FlightEvents& events);
 
+// The events of a flight whose 2000 records are written: the apex record the flight found
+// (-1: it never topped, and its greatest height stands in) and its landing record (-1: none).
+void FinishFlight(int32_t foundApex, int32_t landing, SampleTable& samples, FlightEvents& events);
+
 // The launch and air of one flight, as IntegrateFlight takes them.
 struct FlightInput {
   double StartLateral, StartHeight, StartDownrange;  // m

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "constants.h"
+#include "shot/measured_trajectory.h"
 
 namespace veldra {
 
@@ -33,7 +34,9 @@ Touchdown TouchdownAt(const TrajectoryWorkspace& work, const LaunchData& launch,
   t.LateralVelocity = mix(&TrajectorySample::LateralVelocity);
   t.VerticalVelocity = mix(&TrajectorySample::VerticalVelocity);
   // Backspin about the horizontal axis across the flight: the tilted axis' share.
-  const double spinRpm = SpinAtRecordRpm(launch.Spin, landing, t.Time);
+  const double spinRpm = work.Summary.Model == VELDRA_MODEL_MEASURED
+                            ? MeasuredSpinAtTime(work, t.Time)
+                            : SpinAtRecordRpm(launch.Spin, landing, t.Time);
   t.BackspinRadPerSecond = spinRpm * kRadPerSecondPerRpm * std::cos(launch.SpinAxis * kRadiansPerDegree);
   t.HlaDeg = launch.HLA;
   t.HeightYards = 0.0;

@@ -12,6 +12,7 @@ struct FlightSummary {
   double Apex;              // yards, corrected greatest height as detected, never negative
   double CorrectionFactor;  // the carry correction factor, widened from single precision (0.985)
   double FinalSpin;         // rpm, spin of point PointCount - 2 (about 0.508 of the launch spin)
+  int32_t Model;            // the flight model that computed it, VELDRA_MODEL_*
 };
 
 }  // namespace veldra

@@ -33,8 +33,6 @@ static_assert(sizeof(ResultBlock) == VELDRA_BLOCK_BYTES, "hosts read exactly 512
 static_assert(kSampleCount / kSamplesPerPoint + 1 <= kPointSlots,
               "every point of a flight has a slot");
 
-namespace {
-
 void WritePoint(TrajectoryPoint& point, const TrajectorySample& sample, double factor) {
   point.Downrange = (sample.Downrange * kYardsPerMetre) * factor;
   point.Height = (sample.Height * kYardsPerMetre) * factor;
@@ -44,8 +42,6 @@ void WritePoint(TrajectoryPoint& point, const TrajectorySample& sample, double f
                           sample.DownrangeVelocity * sample.DownrangeVelocity) *
                 kMphPerMetrePerSecond;
 }
-
-}  // namespace
 
 void FillResultBlock(const PointTable& points, const FlightSummary& summary, ResultBlock& block) {
   float* values = block.Values;
@@ -71,10 +67,6 @@ void ClearTrajectoryOutput(TrajectoryWorkspace& work, ResultBlock& block) {
   FillResultBlock(work.Points, work.Summary, block);
 }
 
-namespace {
-
-// The integration's inputs for a launch in the conditions: the launch frame's axis is the
-// negated host axis and the wind direction is the one the air moves in.
 FlightInput FlightInputOf(const LaunchData& launch, const FlightConditions& conditions) {
   return {0.0,
           0.0,
@@ -90,6 +82,8 @@ FlightInput FlightInputOf(const LaunchData& launch, const FlightConditions& cond
           conditions.RelativeHumidity,
           PressureFromAltitude(conditions.Altitude)};
 }
+
+namespace {
 
 // The points, summary and block of a flight integrated into work.
 void FinishTrajectory(const LaunchData& launch, int32_t n, TrajectoryWorkspace& work,
@@ -116,6 +110,7 @@ void FinishTrajectory(const LaunchData& launch, int32_t n, TrajectoryWorkspace& 
   summary.Carry = ScaleByFactor(work.Events.Carry, factor);
   summary.Apex = work.Events.Apex * factor;
   summary.LandingLateral = ScaleByFactor(work.Events.LandingLateral, factor);
+  summary.Model = VELDRA_MODEL_CLASSIC;
   FillResultBlock(work.Points, summary, block);
 }
 

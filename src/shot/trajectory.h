@@ -89,6 +89,13 @@ void ComputeTrajectories(size_t count, const LaunchData* launches,
                          const FlightConditions* conditions, TrajectoryWorkspace* const* works,
                          ResultBlock* const* blocks, const CorrectionTable* const* tables);
 
+// The integration's inputs for a launch in the conditions: the launch frame's axis is the
+// negated host axis and the wind direction is the one the air moves in.
+FlightInput FlightInputOf(const LaunchData& launch, const FlightConditions& conditions);
+
+// A point's position (yards, scaled by factor) and speed from a record; its spin is the caller's.
+void WritePoint(TrajectoryPoint& point, const TrajectorySample& sample, double factor);
+
 // Converts all 255 points and the summary into block, at the header's offsets.
 void FillResultBlock(const PointTable& points, const FlightSummary& summary, ResultBlock& block);
 

@@ -223,10 +223,27 @@ bool ReadRow(const Fields& fields, int row, int lineNumber, bool allowExtreme,
   return true;
 }
 
+constexpr char kMeasuredModelLine[] = "# model=measured\n";
+
+// A comment line that names the table's model: "# model=NAME", blanks allowed around the
+// parts. Returns false for another comment; model is -1 for a name no model has.
+bool ModelLine(std::string_view comment, int& model) {
+  std::string_view rest = Trim(comment.substr(1));
+  constexpr std::string_view kKey = "model";
+  if (rest.substr(0, kKey.size()) != kKey) return false;
+  rest = Trim(rest.substr(kKey.size()));
+  if (rest.empty() || rest[0] != '=') return false;
+  const std::string_view name = Trim(rest.substr(1));
+  model = name == "classic" ? VELDRA_MODEL_CLASSIC : name == "measured" ? VELDRA_MODEL_MEASURED : -1;
+  return true;
+}
+
 // Writes the formatted table piece by piece to sink(const char*, size_t).
 template <class Sink>
-bool EmitTable(const CorrectionTable& table, Sink&& sink) {
+bool EmitTable(const CorrectionTable& table, int model, Sink&& sink) {
   if (!TableInRange(table)) return false;
+  // A classic table is written as every table was before tables named their model.
+  if (model == VELDRA_MODEL_MEASURED) sink(kMeasuredModelLine, sizeof kMeasuredModelLine - 1);
   sink(kHeader, sizeof kHeader - 1);
   sink("\n", 1);
   for (int r = 0; r < kCorrectionRows; ++r) {
@@ -262,6 +279,18 @@ bool TableInRange(const CorrectionTable& table) {
 
 bool ParseCorrectionTable(const char* text, std::size_t length, bool allowExtreme,
                           CorrectionTable& table, veldra_error& error) {
+  int model = VELDRA_MODEL_CLASSIC;
+  if (!ParseCorrectionTable(text, length, allowExtreme, table, model, error)) return false;
+  if (model != VELDRA_MODEL_CLASSIC) {
+    return SetError(error, 0, 0, "the table is the measured model's, not the classic model's");
+  }
+  return true;
+}
+
+bool ParseCorrectionTable(const char* text, std::size_t length, bool allowExtreme,
+                          CorrectionTable& table, int& tableModel, veldra_error& error) {
+  int model = VELDRA_MODEL_CLASSIC;
+  int modelLine = 0;
   if (length > VELDRA_TABLE_TEXT_MAX_BYTES) {
     return SetError(error, 0, 0, "the text is longer than %d bytes (a table is a few KB)",
                 VELDRA_TABLE_TEXT_MAX_BYTES);
@@ -279,7 +308,23 @@ bool ParseCorrectionTable(const char* text, std::size_t length, bool allowExtrem
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     ++lineNumber;
     const std::string_view trimmed = Trim(line);
-    if (trimmed.empty() || trimmed[0] == '#') continue;
+    if (!trimmed.empty() && trimmed[0] == '#') {
+      int named = VELDRA_MODEL_CLASSIC;
+      if (ModelLine(trimmed, named)) {
+        if (named < 0) {
+          return SetError(error, lineNumber, 0,
+                          "no flight model has that name (a table is for \"classic\" or \"measured\")");
+        }
+        if (modelLine != 0 && named != model) {
+          return SetError(error, lineNumber, 0, "a second model, after line %d named another",
+                          modelLine);
+        }
+        model = named;
+        modelLine = lineNumber;
+      }
+      continue;
+    }
+    if (trimmed.empty()) continue;
     for (std::size_t i = 0; i < line.size(); ++i) {
       const unsigned char c = static_cast<unsigned char>(line[i]);
       if ((c < 0x20 && c != '\t') || c == 0x7F) {
@@ -310,21 +355,23 @@ bool ParseCorrectionTable(const char* text, std::size_t length, bool allowExtrem
                 row, kCorrectionRows, (kCorrectionRows - 1) * kSpeedStepMph, row * kSpeedStepMph);
   }
   table = read;
+  tableModel = model;
   return true;
 }
 
-bool FormattedTableLength(const CorrectionTable& table, std::size_t& length) {
+bool FormattedTableLength(const CorrectionTable& table, std::size_t& length, int model) {
   std::size_t total = 0;
-  if (!EmitTable(table, [&](const char*, std::size_t n) { total += n; })) return false;
+  if (!EmitTable(table, model, [&](const char*, std::size_t n) { total += n; })) return false;
   length = total;
   return true;
 }
 
-bool FormatCorrectionTable(const CorrectionTable& table, char* buffer, std::size_t capacity) {
+bool FormatCorrectionTable(const CorrectionTable& table, char* buffer, std::size_t capacity,
+                           int model) {
   std::size_t length = 0;
-  if (!FormattedTableLength(table, length) || capacity < length + 1) return false;
+  if (!FormattedTableLength(table, length, model) || capacity < length + 1) return false;
   std::size_t at = 0;
-  EmitTable(table, [&](const char* piece, std::size_t n) {
+  EmitTable(table, model, [&](const char* piece, std::size_t n) {
     std::memcpy(buffer + at, piece, n);
     at += n;
   });
@@ -332,9 +379,10 @@ bool FormatCorrectionTable(const CorrectionTable& table, char* buffer, std::size
   return true;
 }
 
-bool HashCorrectionTable(const CorrectionTable& table, char hash[VELDRA_TABLE_HASH_CHARS]) {
+bool HashCorrectionTable(const CorrectionTable& table, char hash[VELDRA_TABLE_HASH_CHARS],
+                         int model) {
   Sha256 sha;
-  if (!EmitTable(table, [&](const char* piece, std::size_t n) { sha.Update(piece, n); })) {
+  if (!EmitTable(table, model, [&](const char* piece, std::size_t n) { sha.Update(piece, n); })) {
     return false;
   }
   unsigned char digest[Sha256::kDigestBytes];

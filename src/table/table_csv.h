@@ -6,7 +6,8 @@
 // The format: a header row "speed_mph,0,1000,...,12000", then the 23 rows 0 to 220 mph, each
 // the speed and 13 factors. Lines end in "\n" or "\r\n"; spaces and tabs around a field are
 // ignored; blank lines and lines whose first non-blank character is '#' are skipped whatever
-// they hold; a UTF-8 byte-order mark may open the text. A factor is a plain decimal
+// they hold, but for one that names the flight model the table is for, "# model=measured" or
+// "# model=classic" (none: classic); a UTF-8 byte-order mark may open the text. A factor is a plain decimal
 // ([+]digits[.digits]) within VELDRA_FACTOR_MIN..VELDRA_FACTOR_MAX, and within
 // VELDRA_FACTOR_PLAUSIBLE_MIN..VELDRA_FACTOR_MAX unless extremes are allowed. The range is
 // judged on the decimal text itself, so no rounding can let a factor past it.
@@ -23,6 +24,9 @@ namespace veldra {
 // and column (a CSV column, 1 for the speed) from 1, 0 where neither applies, and a message
 // that quotes at most a short excerpt of the text. Linear in the length.
 bool ParseCorrectionTable(const char* text, std::size_t length, bool allowExtreme,
+                          CorrectionTable& table, int& model, veldra_error& error);
+// The same for a classic table (the built-in one): a table that names another model is refused.
+bool ParseCorrectionTable(const char* text, std::size_t length, bool allowExtreme,
                           CorrectionTable& table, veldra_error& error);
 
 // Whether a factor is one a table may hold (NaN is not).
@@ -30,14 +34,18 @@ bool FactorInRange(double factor);
 bool TableInRange(const CorrectionTable& table);
 
 // The table's text: every factor its shortest fixed-notation decimal that reads back to the
-// same double. FormattedTableLength gives the length without a NUL; FormatCorrectionTable
+// same double, after a line naming the model unless it is the classic one (VELDRA_MODEL_*).
+// FormattedTableLength gives the length without a NUL; FormatCorrectionTable
 // writes the text and a NUL into capacity bytes. Both return false when a factor is outside
 // the range (a table can hold no such factor unless its memory was never filled) or the
 // buffer is too small.
-bool FormattedTableLength(const CorrectionTable& table, std::size_t& length);
-bool FormatCorrectionTable(const CorrectionTable& table, char* buffer, std::size_t capacity);
+bool FormattedTableLength(const CorrectionTable& table, std::size_t& length,
+                          int model = VELDRA_MODEL_CLASSIC);
+bool FormatCorrectionTable(const CorrectionTable& table, char* buffer, std::size_t capacity,
+                           int model = VELDRA_MODEL_CLASSIC);
 
 // "sha256:" and the first 16 hex digits of the SHA-256 of the formatted text, NUL-terminated.
-bool HashCorrectionTable(const CorrectionTable& table, char hash[VELDRA_TABLE_HASH_CHARS]);
+bool HashCorrectionTable(const CorrectionTable& table, char hash[VELDRA_TABLE_HASH_CHARS],
+                         int model = VELDRA_MODEL_CLASSIC);
 
 }  // namespace veldra

@@ -850,12 +850,12 @@ TEST(CoreVersion, NumbersTextsAndStatuses) {
   EXPECT_STREQ(veldra_version(), VELDRA_VERSION_STRING);
   EXPECT_EQ(veldra_version_number(), VELDRA_VERSION_NUMBER);
   std::set<std::string> texts;
-  for (int status = VELDRA_OK; status <= VELDRA_ERROR_BUSY; ++status) {
+  for (int status = VELDRA_OK; status <= VELDRA_ERROR_WRONG_MODEL; ++status) {
     ASSERT_NE(veldra_status_text(status), nullptr);
     texts.insert(veldra_status_text(status));
   }
   texts.insert(veldra_status_text(-1));
-  EXPECT_EQ(texts.size(), static_cast<size_t>(VELDRA_ERROR_BUSY + 2))
+  EXPECT_EQ(texts.size(), static_cast<size_t>(VELDRA_ERROR_WRONG_MODEL + 2))
       << "a text of its own for every status and one for unknown codes";
 }
 

@@ -394,10 +394,12 @@ TEST(TableCells, ChecksRowsColumnsAndFactors) {
   EXPECT_EQ(veldra_table_factor(nullptr, 9, 3, &read), VELDRA_OK);
   EXPECT_EQ(read, veldra::CarryCorrectionTable.Factors[9 * 13 + 3]);
   EXPECT_EQ(veldra_table_set_factor(nullptr, 0, 0, 1.0), VELDRA_ERROR_NULL_ARGUMENT);
-  // The factors and the mark that tells a filled table from memory of its size.
+  // The factors, the mark that tells a filled table from memory of its size, and the flight
+  // model it corrects (padded to the mark's alignment).
   EXPECT_EQ(veldra_table_size(), sizeof(veldra_table));
-  EXPECT_EQ(veldra_table_size(),
-            sizeof(uint64_t) + sizeof(double) * VELDRA_TABLE_ROWS * VELDRA_TABLE_COLUMNS);
+  EXPECT_EQ(veldra_table_size(), sizeof(uint64_t) +
+                                     sizeof(double) * VELDRA_TABLE_ROWS * VELDRA_TABLE_COLUMNS +
+                                     sizeof(uint64_t));
 }
 
 TEST(TableLookup, IsTheFlightsLookup) {

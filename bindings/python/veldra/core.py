@@ -61,6 +61,7 @@ ERROR_STRUCT_SIZE = 10
 ERROR_NOT_PREPARED = 11
 ERROR_BUSY = 12
 ERROR_TERRAIN = 13
+ERROR_WRONG_MODEL = 14
 STRUCT_ERROR = 1
 STRUCT_LAUNCH = 2
 STRUCT_CONDITIONS = 3
@@ -417,7 +418,7 @@ class FitOptions(_Struct):
     """veldra_fit_options."""
     _kind_ = STRUCT_FIT_OPTIONS
     _fields_ = [("struct_size", ctypes.c_uint32), ("apex_weight", ctypes.c_double),
-                ("smoothness", ctypes.c_double), ("folds", ctypes.c_int)]
+                ("smoothness", ctypes.c_double), ("folds", ctypes.c_int), ("model", ctypes.c_int)]
 
 
 class FitReport(_Struct):

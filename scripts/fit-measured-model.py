@@ -1,0 +1,219 @@
+#!/usr/bin/env python3
+"""Fits the measured flight model's free coefficients to tour averages and prints them.
+
+    python3 scripts/fit-measured-model.py [--fit pga-2019] [--iterations 25]
+
+Reads data/tour-averages-*.csv (launch, carry, apex) and data/tour-averages-descent.csv (the
+landing angles), flies every row with the model of src/flight/measured_model.cpp (the same
+equations, in plain Python: no packages needed), fits the free coefficients on the sets named by
+--fit (carry in per cent over 4, apex in yards over 3 and landing angle in degrees over 3, all
+squared and summed) with each coefficient held inside the range its sources give, and prints
+the initialiser of kMeasuredCoefficients and a table of every set's rows. The C++ test
+MeasuredValidation flies the same rows with the library itself.
+"""
+import argparse
+import csv
+import math
+import os
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+DATA = os.path.join(ROOT, "data")
+SETS = ["pga-2019", "pga-2023", "lpga-2023"]
+
+# The coefficients in the order of struct MeasuredCoefficients, the fixed ones' values and the
+# free ones' ranges (see the sources in src/flight/measured_model.cpp).
+FIXED = {"DragSubcritical": 0.5, "CrisisWidth": 8000.0, "LiftReynoldsFloor": 7e4, "SpinDecay": 2.0e-5}
+FREE = {
+    "DragFloor": (0.17, 0.25),
+    "DragReynoldsExponent": (0.0, 0.5),
+    "DragSpinLinear": (0.18, 0.45),
+    "DragSpinSquare": (-0.6, 0.8),
+    "CrisisReynolds": (6e4, 9e4),
+    "LiftMax": (0.25, 0.7),
+    "LiftHalfSpin": (0.05, 0.5),
+    "LiftReynoldsExponent": (0.0, 0.35),
+}
+ORDER = ["DragFloor", "DragReynoldsExponent", "DragSpinLinear", "DragSpinSquare", "DragSubcritical",
+         "CrisisReynolds", "CrisisWidth", "LiftMax", "LiftHalfSpin", "LiftReynoldsExponent",
+         "LiftReynoldsFloor", "SpinDecay"]
+
+MASS, DIAMETER = 0.04593, 0.04267
+RADIUS = DIAMETER / 2
+AREA = math.pi * RADIUS * RADIUS
+G = 9.80665
+YARDS_PER_METRE = 1.09361
+
+
+def rows(name):
+    path = os.path.join(DATA, f"tour-averages-{name}.csv")
+    with open(path, encoding="utf-8") as f:
+        lines = [line for line in f if not line.startswith("#")]
+    descent = {}
+    with open(os.path.join(DATA, "tour-averages-descent.csv"), encoding="utf-8") as f:
+        for r in csv.DictReader(line for line in f if not line.startswith("#")):
+            descent[(r["set"], r["label"])] = float(r["descent_deg"])
+    out = []
+    for r in csv.DictReader(lines):
+        out.append({"label": r["label"], "speed": float(r["ball_speed_mph"]), "vla": float(r["vla_deg"]),
+                    "spin": float(r["spin_rpm"]), "altitude": float(r["altitude_ft"]),
+                    "temperature": float(r["temperature_f"]), "carry": float(r["carry_yd"]),
+                    "apex": float(r["apex_yd"]), "descent": descent[(name, r["label"])]})
+    return out
+
+
+def pressure_pa(altitude_ft):
+    psi = 2.7182811828459 ** ((altitude_ft * -0.3048) * 0.0001185583148) * 1013.25 * 0.0145037738
+    return psi * 6894.76
+
+
+def air(temperature_f, humidity_pct, pressure):
+    kelvin = (temperature_f + 459.67) * 5.0 / 9.0
+    celsius = (temperature_f - 32.0) * 5.0 / 9.0
+    vapour = 10.0 ** ((celsius * 7.5) / (celsius + 237.3)) * 6.1078 * 100.0 * humidity_pct / 100.0
+    density = ((pressure - vapour) * 0.0289647 + vapour * 0.01801528) / (8.314462618 * kelvin)
+    viscosity = 1.458e-6 * kelvin * math.sqrt(kelvin) / (kelvin + 110.4)
+    return density, viscosity
+
+
+def drag(c, re, s):
+    s = abs(s)
+    if c["DragSpinSquare"] < 0:
+        s = min(s, -c["DragSpinLinear"] / (2 * c["DragSpinSquare"]))
+    floor = c["DragFloor"] * (re / 1.5e5) ** -c["DragReynoldsExponent"]
+    crisis = (c["DragSubcritical"] - c["DragFloor"]) / (1 + math.exp(min(700, (re - c["CrisisReynolds"]) / c["CrisisWidth"])))
+    return floor + c["DragSpinLinear"] * s + c["DragSpinSquare"] * s * s + crisis
+
+
+def lift(c, re, s):
+    held = max(re, c["LiftReynoldsFloor"])
+    return c["LiftMax"] * s / (s + c["LiftHalfSpin"]) * (held / 1e5) ** -c["LiftReynoldsExponent"]
+
+
+def fly(c, speed_mph, vla_deg, spin_rpm, altitude_ft=0.0, temperature_f=75.0, humidity_pct=40.0):
+    """Carry (yd), apex (yd) and landing angle (deg) at the first 0.01 s record on the ground."""
+    density, viscosity = air(temperature_f, humidity_pct, pressure_pa(altitude_ft))
+    k = 0.5 * density * AREA / MASS
+    v = speed_mph * 0.44704
+    a = math.radians(vla_deg)
+    state = [0.0, 0.0, v * math.cos(a), v * math.sin(a), spin_rpm * 2 * math.pi / 60]
+
+    def derivative(s):
+        vx, vy, w = s[2], s[3], s[4]
+        speed = math.hypot(vx, vy)
+        re = density * speed * DIAMETER / viscosity
+        sf = RADIUS * w / speed
+        d, l = drag(c, re, sf) * k * speed, lift(c, re, sf) * k * speed
+        return [vx, vy, -d * vx - l * vy, -G - d * vy + l * vx, -c["SpinDecay"] * speed / RADIUS * w]
+
+    h = 0.01
+    apex = 0.0
+    for _ in range(1999):
+        k1 = derivative(state)
+        k2 = derivative([x + d * h / 2 for x, d in zip(state, k1)])
+        k3 = derivative([x + d * h / 2 for x, d in zip(state, k2)])
+        k4 = derivative([x + d * h for x, d in zip(state, k3)])
+        state = [x + (p + 2 * q + 2 * r + t) * (h / 6) for x, p, q, r, t in zip(state, k1, k2, k3, k4)]
+        apex = max(apex, state[1])
+        if state[1] <= 0 and state[3] < 0:
+            break
+    return (state[0] * YARDS_PER_METRE, apex * YARDS_PER_METRE,
+            math.degrees(math.atan2(-state[3], state[2])))
+
+
+def residuals(c, data):
+    out = []
+    for r in data:
+        carry, apex, descent = fly(c, r["speed"], r["vla"], r["spin"], r["altitude"], r["temperature"])
+        out += [(carry / r["carry"] - 1) * 100 / 4, (apex - r["apex"]) / 3, (descent - r["descent"]) / 3]
+    return out
+
+
+def coefficients(u):
+    c = dict(FIXED)
+    for x, (name, (lo, hi)) in zip(u, FREE.items()):
+        c[name] = lo + (hi - lo) / (1 + math.exp(-max(-40.0, min(40.0, x))))
+    return c
+
+
+def solve(a, b):
+    n = len(b)
+    m = [row[:] + [b[i]] for i, row in enumerate(a)]
+    for i in range(n):
+        p = max(range(i, n), key=lambda r: abs(m[r][i]))
+        m[i], m[p] = m[p], m[i]
+        for r in range(n):
+            if r != i:
+                f = m[r][i] / m[i][i]
+                for col in range(i, n + 1):
+                    m[r][col] -= f * m[i][col]
+    return [m[i][n] / m[i][i] for i in range(n)]
+
+
+# Where the fit starts: published values inside each range (the wind tunnel's drag at S 0.15 to
+# 0.3, the common linear spin term's lift and a crisis at Re 7.5e4).
+START = {"DragFloor": 0.2, "DragReynoldsExponent": 0.05, "DragSpinLinear": 0.36, "DragSpinSquare": -0.3,
+         "CrisisReynolds": 7.5e4, "LiftMax": 0.45, "LiftHalfSpin": 0.18, "LiftReynoldsExponent": 0.05}
+
+
+def start():
+    u = []
+    for name, (lo, hi) in FREE.items():
+        f = (START[name] - lo) / (hi - lo)
+        u.append(math.log(f / (1 - f)))
+    return u
+
+
+def fit(data, iterations):
+    """Levenberg-Marquardt over the free coefficients, each mapped into its range."""
+    u = start()
+    r = residuals(coefficients(u), data)
+    cost = sum(x * x for x in r)
+    damping = 1e-2
+    for _ in range(iterations):
+        jacobian = []
+        for i in range(len(u)):
+            du = u[:]
+            du[i] += 1e-3
+            jacobian.append([(a - b) / 1e-3 for a, b in zip(residuals(coefficients(du), data), r)])
+        jtj = [[sum(p * q for p, q in zip(ji, jj)) for jj in jacobian] for ji in jacobian]
+        jtr = [sum(p * q for p, q in zip(ji, r)) for ji in jacobian]
+        while damping < 1e6:
+            a = [[jtj[i][j] + (damping * (jtj[i][i] + 1e-9) if i == j else 0.0) for j in range(len(u))]
+                 for i in range(len(u))]
+            trial = [x + d for x, d in zip(u, solve(a, [-x for x in jtr]))]
+            tr = residuals(coefficients(trial), data)
+            tc = sum(x * x for x in tr)
+            if tc < cost:
+                u, r, cost, damping = trial, tr, tc, max(damping / 3, 1e-6)
+                break
+            damping *= 4
+        else:
+            break
+    return coefficients(u), cost
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--fit", default="pga-2019", help="sets to fit, comma-separated")
+    parser.add_argument("--iterations", type=int, default=25)
+    args = parser.parse_args()
+    fitted_on = args.fit.split(",")
+    data = [r for name in fitted_on for r in rows(name)]
+    c, cost = fit(data, args.iterations)
+    print(f"// Fitted on {', '.join(fitted_on)} ({len(data)} rows; cost {cost:.3f}).")
+    print("const MeasuredCoefficients kMeasuredCoefficients = {")
+    for name in ORDER:
+        print(f"    /*{name}=*/{c[name]:.6g},")
+    print("};")
+    print()
+    print(f"{'set':10s} {'club':8s} {'carry':>14s} {'apex':>12s} {'landing':>12s}")
+    for name in SETS:
+        for r in rows(name):
+            carry, apex, descent = fly(c, r["speed"], r["vla"], r["spin"], r["altitude"], r["temperature"])
+            tag = "fit" if name in fitted_on else "check"
+            print(f"{name:10s} {r['label']:8s} {carry:6.1f} {(carry / r['carry'] - 1) * 100:+5.1f}% "
+                  f"{apex:5.1f} {apex - r['apex']:+5.1f} {descent:5.1f} {descent - r['descent']:+5.1f}  {tag}")
+
+
+if __name__ == "__main__":
+    main()
