@@ -279,7 +279,7 @@ std::string Problem(OptimizeCommand& c) {
   const double launches = (c.vla.fixed ? 1.0 : std::floor((c.vla.to - c.vla.from) / c.vla.step) + 1.0) *
                           (c.spin.fixed ? 1.0 : std::floor((c.spin.to - c.spin.from) / c.spin.step) + 1.0);
   if (launches > kMostLaunches) {
-    return "the grid holds " + Shortest(launches) + " launches; at most " + Shortest(kMostLaunches) +
+    return "the grid holds " + Fixed(launches, 0) + " launches; at most " + Fixed(kMostLaunches, 0) +
            " (take a larger --vla-step or --spin-step: the best is refined by a tenth of a step anyway)";
   }
   if (!c.options.plot.empty() && (c.vla.fixed || c.spin.fixed)) {
@@ -291,7 +291,6 @@ std::string Problem(OptimizeCommand& c) {
 }
 
 int Run(OptimizeCommand& c) {
-  if (c.clubSpeedOption->count() > 0) c.base.ballSpeedMph = c.clubSpeedMph * c.smash;
   if (c.vlaOption->count() > 0) c.vla.fixed = c.fixedVla;
   if (c.spinOption->count() > 0) c.spin.fixed = c.fixedSpin;
   if (!InputsAccepted("optimize", c.options, c.base)) return 1;
@@ -303,6 +302,7 @@ int Run(OptimizeCommand& c) {
       return 1;
     }
   }
+  if (c.clubSpeedOption->count() > 0) c.base.ballSpeedMph = c.clubSpeedMph * c.smash;
   if (c.clubSpeedOption->count() > 0 && !c.options.allowExtreme) {
     const std::string range = CheckRange(c.base.ballSpeedMph, kBallSpeedRange);
     if (!range.empty()) {

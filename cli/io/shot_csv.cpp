@@ -383,6 +383,10 @@ bool ShotCsvReader::Next(ShotRow& row, std::string& error) {
         columnError("model", "", "'" + Excerpt(name) + "' is not a flight model (" + ModelList() + ")");
         return true;
       }
+      if (!ModelComputed(*row.model)) {
+        columnError("model", "", "this build of the library does not compute the " + ModelName(*row.model) + " model");
+        return true;
+      }
     }
   }
   if (const std::string* label = field("label")) row.label = CsvFieldText(*label);
