@@ -231,9 +231,15 @@ void WriteOptimumPlot(const std::string& path, const OptimumPlot& p, const std::
     svg << "<rect x=\"" << lx << "\" y=\"" << y - 8 << "\" width=\"18\" height=\"16\" fill=\"#7f7f7f\"/>"
         << "<rect x=\"" << lx << "\" y=\"" << y - 8 << "\" width=\"18\" height=\"16\" fill=\"url(#outside-limits)\" "
            "stroke=\"#999\"/><text x=\"" << lx + 26 << "\" y=\"" << y + 4 << "\" font-size=\"12\">outside the limits</text>\n";
-    svg << "<text x=\"" << lx + 26 << "\" y=\"" << y + 20 << "\" font-size=\"11\" fill=\"#444\">(" << Escape(p.limits)
-        << ")</text>\n";
-    y += 16;
+    // One limit a line: "apex at most 30.00 yd", "descent at least 40.00 deg".
+    std::string rest = p.limits;
+    while (!rest.empty()) {
+      const std::size_t comma = rest.find(", ");
+      y += 16;
+      svg << "<text x=\"" << lx + 26 << "\" y=\"" << y + 4 << "\" font-size=\"11\" fill=\"#444\">"
+          << Escape(rest.substr(0, comma)) << "</text>\n";
+      rest = comma == std::string::npos ? "" : rest.substr(comma + 2);
+    }
   }
   if (!p.shots.empty()) {
     y += 26;
