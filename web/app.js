@@ -129,7 +129,14 @@ function buildInputs() {
   veldra.CLUBS.forEach((code, i) => $("club").add(new Option(code, i)));
   $("surface").add(new Option("none (flight only)", "none"));
   for (const name of veldra.SURFACES) $("surface").add(new Option(name, name));
-  for (const id of ["club", "surface"]) $(id).addEventListener("change", () => { delete problems[id]; update(); });
+  // The models the core computes can be chosen; one it does not yet is listed, disabled.
+  for (const name of veldra.MODELS) {
+    const computed = veldra.MODELS_COMPUTED.includes(name);
+    const option = new Option(computed ? name : `${name} (not in this build)`, name);
+    option.disabled = !computed;
+    $("model").add(option);
+  }
+  for (const id of ["club", "surface", "model"]) $(id).addEventListener("change", () => { delete problems[id]; update(); });
   for (const radio of document.querySelectorAll("input[name=mode]")) radio.addEventListener("change", () => { delete problems.mode; update(); });
 }
 
@@ -141,6 +148,8 @@ function relabel() {
 function inputs() {
   const s = {mode: document.querySelector("input[name=mode]:checked").value, club: Number($("club").value),
              surface: $("surface").value === "none" ? "" : $("surface").value};
+  // The classic model is the default: a shot, pin or link names another only.
+  if ($("model").value !== "classic") s.model = $("model").value;
   for (const [id] of ALL_FIELDS) s[id] = values[id];
   return s;
 }
@@ -238,11 +247,12 @@ function summarise(r, blocked) {
 let bag = {key: null, shots: []};
 function bagShots() {
   const rows = tourRows[$("tour").value] || [];
-  if (bag.key !== rows || bag.table !== loadedTable) {
+  const model = inputs().model;  // the bag flies with the model chosen
+  if (bag.key !== rows || bag.table !== loadedTable || bag.model !== model) {
     // The whole bag in one call: the core advances several flights together.
     computations += rows.length;
-    const flights = veldra.flights(rows.map((row) => row.input), loadedTable);
-    bag = {key: rows, table: loadedTable, shots: rows.map((row, i) => ({r: flights[i], colour: "#b8b8b8",
+    const flights = veldra.flights(rows.map((row) => (model ? {...row.input, model} : row.input)), loadedTable);
+    bag = {key: rows, table: loadedTable, model, shots: rows.map((row, i) => ({r: flights[i], colour: "#b8b8b8",
       width: 1.2, id: "bag", label: row.label, bag: true}))};
   }
   return bag.shots;
@@ -321,7 +331,8 @@ function pinTable() {
       html += `<td>${text}${diff}</td>`;
     }
     if (measured) html += `<td>${p.measured && Number.isFinite(p.measured.carry_yd) ? units.text("distance", p.measured.carry_yd).replace(/ \S+$/, "") : "—"}</td>`;
-    const surface = p.input.surface ? p.input.surface + (veldra.GREENS.includes(p.input.surface) ? ` (Stimp ${p.input.stimp})` : "") : "none";
+    const surface = (p.input.surface ? p.input.surface + (veldra.GREENS.includes(p.input.surface) ? ` (Stimp ${p.input.stimp})` : "") : "none") +
+      (p.input.model ? `; ${p.input.model} model` : "");
     html += `<td class="pin-terrain">${esc(terrainText(p.result.terrain))}</td><td>${esc(surface)}</td><td>${esc(p.tableName || "built-in")}</td>` +
       `<td><button type="button" class="remove" data-pin="${i}" aria-label="Remove ${esc(p.name)}">Remove</button></td></tr>`;
   });
@@ -339,6 +350,7 @@ function writeUrl(s) {
   for (const [id] of used) q.set(id, problems[id] ? $(id).value : values[id]);
   if (s.mode === "mouse") q.set("club", veldra.CLUBS[s.club]);
   if (s.surface) q.set("surface", s.surface);
+  if (s.model) q.set("model", s.model);
   if (units.system !== "imperial") q.set("units", units.system);
   if (units.wind !== windDefault(units.system)) q.set("wind", units.wind);
   q.set("tour", $("tour").value);
@@ -377,6 +389,12 @@ function readUrl() {
     if (name === "none" || veldra.SURFACES.includes(name)) $("surface").value = name;
     else problems.surface = `Surface: '${name}' is not one of none, ${veldra.SURFACES.join(", ")}`;
   }
+  if (q.has("model")) {
+    const name = q.get("model");
+    if (veldra.MODELS_COMPUTED.includes(name)) $("model").value = name;
+    else if (veldra.MODELS.includes(name)) problems.model = `Model: this build of the library does not compute the ${name} model`;
+    else problems.model = `Model: '${name}' is not one of ${veldra.MODELS.join(", ")}`;
+  }
   if (q.has("tour")) {
     if (DATA_SETS[q.get("tour")]) $("tour").value = q.get("tour");
     else problems.tour = `Data set: '${q.get("tour")}' is not one of ${Object.keys(DATA_SETS).join(", ")}`;
@@ -399,6 +417,7 @@ function checkPin(p) {
   if (p.mode !== "shot" && p.mode !== "mouse") return false;
   if (p.mode === "mouse" && !(Number.isInteger(p.club) && p.club >= 0 && p.club < veldra.CLUBS.length)) return false;
   if (p.surface && !veldra.SURFACES.includes(p.surface)) return false;
+  if (p.model !== undefined && !veldra.MODELS_COMPUTED.includes(p.model)) return false;
   for (const id of TERRAIN_FIELDS) if (p[id] === undefined) p[id] = 0;
   for (const [id, rangeName] of ALL_FIELDS) {
     if (p.mode !== "mouse" && FIELDS.mouse.some((f) => f[0] === id)) continue;

@@ -31,6 +31,9 @@
     const SURFACES = list((i) => m._web_surface_name(i));
     const GREENS = SURFACES.filter((_, i) => m._web_surface_takes_stimp(i) === 1);
     const CLUBS = list((i) => m._web_club_code(i));
+    // The flight models by name, index the core's number, and those the core computes.
+    const MODELS = list((i) => m._web_model_name(i));
+    const MODELS_COMPUTED = MODELS.filter((_, i) => m._web_model_computed(i) === 1);
 
     function fail(status) {
       throw new Error(text(m._web_status_text(status)));
@@ -87,16 +90,22 @@
     }
     const stimp = (s) => (GREENS.includes(s.surface) ? s.stimp ?? 10 : 0);
     const handle = (table) => (table ? table.handle : 0);
+    // The flight model of a shot by name (the core's VELDRA_MODEL_*): classic unless told.
+    const modelOf = (s) => {
+      const model = MODELS.indexOf(s.model ?? "classic");
+      if (model < 0) throw new Error("unknown model " + s.model + "; the models are " + MODELS.join(", "));
+      return model;
+    };
 
     return {
-      SURFACES, GREENS, CLUBS, RANGES, RESULTS, version: text(m._web_version()),
+      SURFACES, GREENS, CLUBS, RANGES, RESULTS, MODELS, MODELS_COMPUTED, version: text(m._web_version()),
       // A launch-monitor shot: ball speed mph, angles deg, spin rpm, wind ft/s and deg, altitude
       // ft, temperature F, humidity %; table from parseTable or null for the built-in one.
       shot(s, table) {
         const t = terrainOf(s);
         const status = m._web_shot(s.speed, s.vla, s.hla ?? 0, s.spin, s.axis ?? 0, s.windSpeed ?? 0, s.windDir ?? 0,
                                    s.altitude ?? 0, s.temp ?? 75, s.humidity ?? 40, surfaceIndex(s.surface), stimp(s),
-                                   t.landing_height_ft, t.slope_pct, t.slope_direction_deg, handle(table));
+                                   t.landing_height_ft, t.slope_pct, t.slope_direction_deg, handle(table), modelOf(s));
         if (status !== OK && status !== NOT_FINITE) fail(status);
         return read(status, t);
       },
@@ -112,7 +121,9 @@
         const inputs = m.HEAPF64.subarray(input >> 3, (input >> 3) + FIELDS * list.length);
         list.forEach((s, i) => inputs.set([s.speed, s.vla, s.hla ?? 0, s.spin, s.axis ?? 0, s.windSpeed ?? 0, s.windDir ?? 0,
                                            s.altitude ?? 0, s.temp ?? 75, s.humidity ?? 40], i * FIELDS));
-        m._web_flights(list.length, handle(table));
+        const models = new Set(list.map(modelOf));
+        if (models.size > 1) throw new Error("flights() computes every shot with one model");
+        m._web_flights(list.length, handle(table), list.length ? modelOf(list[0]) : 0);
         const statuses = m.HEAP32.subarray(m._web_flights_statuses() >> 2, (m._web_flights_statuses() >> 2) + list.length);
         const refused = statuses.find((status) => status !== OK && status !== NOT_FINITE);
         if (refused !== undefined) fail(refused);
@@ -128,7 +139,7 @@
         const status = m._web_mouse(club, s.power ?? 1, s.launchFactor ?? 1, s.launchOffset ?? 0, s.hla ?? 0, s.axis ?? 0,
                                     s.second ?? 0, s.spinDraw ?? -1, s.speedDraw ?? -1, s.windSpeed ?? 0, s.windDir ?? 0,
                                     s.altitude ?? 0, s.temp ?? 75, s.humidity ?? 40, surfaceIndex(s.surface), stimp(s),
-                                    t.landing_height_ft, t.slope_pct, t.slope_direction_deg, handle(table));
+                                    t.landing_height_ft, t.slope_pct, t.slope_direction_deg, handle(table), modelOf(s));
         if (status !== OK && status !== NOT_FINITE) fail(status);
         const r = read(status, t);
         const d = m.HEAP32.subarray(m._web_draws() >> 2, (m._web_draws() >> 2) + 2);

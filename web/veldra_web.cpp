@@ -205,7 +205,7 @@ void ReadFlight(const veldra_shot_result& r) {
 // Resolves surface index (into veldra_surface_name; -1: flight only) with the Stimp reading,
 // given to greens only, and computes the shot on the terrain. The status is the core's.
 int Compute(const veldra_launch& launch, const veldra_conditions& conditions, int surfaceIndex,
-            double stimpFeet, const veldra_terrain& terrain, const veldra_table* table) {
+            double stimpFeet, const veldra_terrain& terrain, const veldra_table* table, int model) {
   WebState& s = State();
   if (s.prepared != VELDRA_OK) return s.prepared;
   veldra_surface surface = veldra_default_surface();
@@ -214,6 +214,7 @@ int Compute(const veldra_launch& launch, const veldra_conditions& conditions, in
   input.conditions = conditions;
   input.table = table;
   input.terrain = &terrain;
+  input.model = model;
   if (surfaceIndex >= 0) {
     const char* name = veldra_surface_name(surfaceIndex);
     if (name == nullptr) return VELDRA_ERROR_UNKNOWN_NAME;
@@ -249,25 +250,26 @@ extern "C" {
 
 // A measured shot as the launch monitor gives it (spin below 900 rpm computed as 900), with
 // the humidity free, on a surface (index, -1 none), landing on a plane (height ft, grade %,
-// the direction it falls in deg) and with a table (NULL: the built-in one).
+// the direction it falls in deg), with a table (NULL: the built-in one) and a flight model
+// (VELDRA_MODEL_*).
 EMSCRIPTEN_KEEPALIVE int web_shot(double speed, double vla, double hla, double spin, double axis,
                                   double windSpeed, double windDirection, double altitude,
                                   double temperature, double humidity, int surface, double stimp,
                                   double landingHeight, double slope, double slopeDirection,
-                                  const veldra_table* table) {
+                                  const veldra_table* table, int model) {
   return Compute(Launch(speed, vla, hla, spin, axis),
                  Conditions(windSpeed, windDirection, altitude, temperature, humidity), surface,
-                 stimp, Plane(landingHeight, slope, slopeDirection), table);
+                 stimp, Plane(landingHeight, slope, slopeDirection), table, model);
 }
 
 // A mouse shot with the draws of a calendar second, or with the two draws given (0 to 32767
-// each; -1 takes them from the second).
+// each; -1 takes them from the second); the rest as web_shot's.
 EMSCRIPTEN_KEEPALIVE int web_mouse(int club, double power, double launchFactor, double launchOffset,
                                    double hla, double axis, double second, int spinDraw, int speedDraw,
                                    double windSpeed, double windDirection, double altitude,
                                    double temperature, double humidity, int surface, double stimp,
                                    double landingHeight, double slope, double slopeDirection,
-                                   const veldra_table* table) {
+                                   const veldra_table* table, int model) {
   WebState& s = State();
   veldra_draws draws = veldra_default_draws();
   if (spinDraw >= 0 && speedDraw >= 0) {
@@ -289,7 +291,7 @@ EMSCRIPTEN_KEEPALIVE int web_mouse(int club, double power, double launchFactor, 
   s.draws[0] = draws.spin;
   s.draws[1] = draws.ball_speed;
   return Compute(launch, Conditions(windSpeed, windDirection, altitude, temperature, humidity),
-                 surface, stimp, Plane(landingHeight, slope, slopeDirection), table);
+                 surface, stimp, Plane(landingHeight, slope, slopeDirection), table, model);
 }
 
 // Room for count flights' inputs, kFlightInputs doubles each in web_flights' order; NULL when
@@ -311,9 +313,10 @@ EMSCRIPTEN_KEEPALIVE double* web_flights_input(size_t count) {
 
 // The flights (no ground phase) of the count measured shots written to web_flights_input,
 // advanced together, each the same bit for bit as web_shot computes it alone; table NULL: the
-// built-in one. The status is veldra_shots' (the first failing shot's); each shot's own in
+// built-in one, every shot with the flight model given. The status is veldra_shots' (the
+// first failing shot's); each shot's own in
 // web_flights_statuses. The shots' ground paths are not kept.
-EMSCRIPTEN_KEEPALIVE int web_flights(size_t count, const veldra_table* table) {
+EMSCRIPTEN_KEEPALIVE int web_flights(size_t count, const veldra_table* table, int model) {
   WebState& s = State();
   Flights& f = FlightState();
   if (s.prepared != VELDRA_OK) return s.prepared;
@@ -325,6 +328,7 @@ EMSCRIPTEN_KEEPALIVE int web_flights(size_t count, const veldra_table* table) {
     shot.launch = Launch(in[0], in[1], in[2], in[3], in[4]);
     shot.conditions = Conditions(in[5], in[6], in[7], in[8], in[9]);
     shot.table = table;
+    shot.model = model;
     f.results[i] = veldra_default_shot_result();
     f.statuses[i] = VELDRA_OK;
   }
@@ -387,6 +391,23 @@ EMSCRIPTEN_KEEPALIVE const char* web_surface_caution(int i, double stimp) {
   return veldra_surface_caution(&surface, stimp, s.caution, sizeof s.caution, nullptr) == VELDRA_OK
              ? s.caution
              : nullptr;
+}
+// The flight models by their VELDRA_MODEL_* number, as the page and the command line name
+// them; NULL past the last.
+EMSCRIPTEN_KEEPALIVE const char* web_model_name(int i) {
+  static const char* const kNames[] = {"classic", "measured"};
+  static_assert(VELDRA_MODEL_CLASSIC == 0 && VELDRA_MODEL_MEASURED == 1, "the names follow the numbers");
+  return i >= 0 && i < 2 ? kNames[i] : nullptr;
+}
+// 1 when the core computes shots with model i: a probe shot's status.
+EMSCRIPTEN_KEEPALIVE int web_model_computed(int i) {
+  WebState& s = State();
+  if (s.prepared != VELDRA_OK) return 0;
+  veldra_shot_input input = veldra_default_shot_input();
+  input.launch = Launch(150, 12, 0, 2500, 0);
+  input.model = i;
+  const int status = veldra_shot(s.workspace, &input, nullptr, nullptr);
+  return status == VELDRA_OK || status == VELDRA_ERROR_NOT_FINITE;
 }
 EMSCRIPTEN_KEEPALIVE const char* web_club_code(int i) { return veldra_club_code(i); }
 EMSCRIPTEN_KEEPALIVE const char* web_status_text(int status) { return veldra_status_text(status); }

@@ -407,6 +407,14 @@ namespace Veldra
             ShotInput v = Default; v.Launch = launch; v.Conditions = conditions; return v;
         }
 
+        /// <summary>A shot of launch in conditions flown with model (VeldraCore.ModelClassic or
+        /// VeldraCore.ModelMeasured; a library that does not compute the model refuses the shot
+        /// with ErrorOutOfRange).</summary>
+        public static ShotInput Create(Launch launch, Conditions conditions, int model)
+        {
+            ShotInput v = Create(launch, conditions); v.Model = model; return v;
+        }
+
         /// <summary>Points the input at a table (null: the built-in one). The table must stay
         /// alive, undisposed, while shots read this input.</summary>
         public void SetTable(Veldra.Table table) { Table = table == null ? IntPtr.Zero : table.Pointer; }

@@ -86,7 +86,7 @@ constexpr std::size_t kShotsPerCall = 8;
 // function of its row alone, so the order of work does not show in the text.
 void ComputeWindow(std::vector<BatchShot>& window, std::size_t count, bool jsonLines,
                    const LoadedTable& table, Units units, const veldra_surface* surface,
-                   const RunContext& context, bool pressure,
+                   const RunContext& context, bool pressure, bool model,
                    std::vector<std::unique_ptr<Workspace>>& workspaces) {
   std::atomic<std::size_t> next{0};
   std::vector<std::exception_ptr> failures(workspaces.size());
@@ -109,7 +109,7 @@ void ComputeWindow(std::vector<BatchShot>& window, std::size_t count, bool jsonL
           BatchShot& shot = window[picked[k]];
           text.str("");
           shot.finite = Finite(results[k]);
-          WriteBatchShot(text, shot.row, results[k], jsonLines, table, units, context, pressure);
+          WriteBatchShot(text, shot.row, results[k], jsonLines, table, units, context, pressure, model);
           shot.text = text.str();
         }
       }
@@ -157,7 +157,8 @@ int RunBatch(const std::string& csvPath, const std::string& outputPath, bool jso
   ProgressBar bar(total, show);
 
   const bool pressure = reader.GivesPressure();
-  if (!jsonLines) WriteBatchHeader(out, units, context, pressure);
+  const bool model = reader.GivesModel() || context.model != VELDRA_MODEL_CLASSIC;
+  if (!jsonLines) WriteBatchHeader(out, units, context, pressure, model);
 
   // Memory stays bounded: a window of shots is read, computed on every job and written in
   // input order before the next is read. 64 shots a job keep the threads' ends close together.
@@ -181,6 +182,7 @@ int RunBatch(const std::string& csvPath, const std::string& outputPath, bool jso
           more = false;
           break;
         }
+        TakeModel(shot.row, context.model);
         shot.notes = takeNotes();
         ++count;
       }
@@ -190,7 +192,7 @@ int RunBatch(const std::string& csvPath, const std::string& outputPath, bool jso
       failure = std::current_exception();
       more = false;
     }
-    ComputeWindow(window, count, jsonLines, table, units, surface, context, pressure, workspaces);
+    ComputeWindow(window, count, jsonLines, table, units, surface, context, pressure, model, workspaces);
     for (std::size_t i = 0; i < count; ++i) {
       ++done;
       if (show && !window[i].notes.empty()) std::fprintf(stderr, "\n");
@@ -277,6 +279,7 @@ Command AddBatchCommand(CLI::App& app) {
                       "output is the same for any number")
       ->check(CLI::Range(1, 1024))->capture_default_str();
   AddForce(*command);
+  AddModel(*command, c->options);
   AddCommon(*command, c->options);
   AddSurface(*command, c->options);
   AddColumnMap(*command, c->options.columns);

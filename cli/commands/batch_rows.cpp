@@ -7,11 +7,13 @@
 
 #include "report/report.h"
 #include "report/result_fields.h"
+#include "io/inputs.h"
 #include "io/text.h"
 
 namespace veldra_cli {
 
-void WriteBatchHeader(std::ostream& out, Units units, const RunContext& context, bool pressure) {
+void WriteBatchHeader(std::ostream& out, Units units, const RunContext& context, bool pressure,
+                      bool model) {
   const UnitNames& u = NamesOf(units);
   out << "line,label,ball_speed_" << u.speedKey << ",vla_deg,hla_deg,spin_rpm,spin_axis_deg,wind_speed_"
       << u.windKey << ",wind_direction_deg,altitude_" << u.altitudeKey << ",temperature_"
@@ -24,12 +26,14 @@ void WriteBatchHeader(std::ostream& out, Units units, const RunContext& context,
   if (!context.columnMap.empty()) out << ",column_map";
   // The reading the row's altitude was found from (empty where the row gave none).
   if (pressure) out << ",pressure_hpa";
+  // The model each row flew with, under the name a shot file gives it, so the output reads back.
+  if (model) out << ",model";
   out << "\n";
 }
 
 void WriteBatchShot(std::ostream& out, const ShotRow& row, const ShotResult& r, bool jsonLines,
                     const LoadedTable& table, Units units, const RunContext& context,
-                    bool pressure) {
+                    bool pressure, bool model) {
   const ShotInput& in = row.input;
   if (jsonLines) {
     nlohmann::json line = {{"line", row.line},
@@ -39,6 +43,7 @@ void WriteBatchShot(std::ostream& out, const ShotRow& row, const ShotResult& r, 
                            {"summary", SummaryJson(r)},
                            {"result", ResultJson(r, units)}};
     AddContextJson(line, context);
+    if (model) line["model"] = ModelName(in.model);
     out << line.dump() << '\n';
     return;
   }
@@ -56,6 +61,7 @@ void WriteBatchShot(std::ostream& out, const ShotRow& row, const ShotResult& r, 
   if (!context.surfaceFile.empty()) out << ',' << CsvField(AsUtf8(context.surfaceFile));
   if (!context.columnMap.empty()) out << ',' << CsvField(AsUtf8(context.columnMap));
   if (pressure) out << ',' << (in.pressureHpa ? CsvNumber(*in.pressureHpa) : std::string());
+  if (model) out << ',' << ModelName(in.model);
   out << '\n';
 }
 

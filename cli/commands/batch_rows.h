@@ -13,13 +13,15 @@ namespace veldra_cli {
 
 // The CSV header: the line and label, the inputs, finite, every quantity of the library's result
 // list, the table's hash, then the surface, the green's Stimp reading, the surface file and the
-// column map when they apply, and pressure_hpa when the file gives pressures.
-void WriteBatchHeader(std::ostream& out, Units units, const RunContext& context, bool pressure);
+// column map when they apply, pressure_hpa when the file gives pressures, and model when the
+// file names models or the run's is not the classic one.
+void WriteBatchHeader(std::ostream& out, Units units, const RunContext& context, bool pressure,
+                      bool model);
 
 // One shot as a CSV row (the header's columns) or, with jsonLines, a JSON line that names the
 // context as its own fields.
 void WriteBatchShot(std::ostream& out, const ShotRow& row, const ShotResult& result,
                     bool jsonLines, const LoadedTable& table, Units units,
-                    const RunContext& context, bool pressure);
+                    const RunContext& context, bool pressure, bool model);
 
 }  // namespace veldra_cli

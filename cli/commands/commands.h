@@ -24,5 +24,6 @@ Command AddBatchCommand(CLI::App& app);
 Command AddTableCommand(CLI::App& app);
 Command AddFitCommand(CLI::App& app);
 Command AddBounceCommand(CLI::App& app);
+Command AddOptimizeCommand(CLI::App& app);
 
 }  // namespace veldra_cli

@@ -91,14 +91,23 @@ int RunCompare(const std::string& csvPath, const std::string& plotPath, Format f
   nlohmann::json rows = nlohmann::json::array();
   std::int64_t malformed = 0, notFinite = 0;
   Workspace work;
+  // A file that names models states each row's, beside the shot's own inputs.
+  const bool rowModels = reader.GivesModel();
   if (format == Format::Table) {
-    std::printf("Correction  table %s\n%s\n", Describe(table).c_str(), ContextLines(context).c_str());
+    // With models in the file, one line says how each row's was chosen.
+    RunContext stated = context;
+    if (rowModels) stated.model = VELDRA_MODEL_CLASSIC;
+    std::printf("Correction  table %s\n%s%s\n", Describe(table).c_str(), ContextLines(stated).c_str(),
+                rowModels ? ("Model       each row's model column; " + ModelName(context.model) +
+                             " where it is empty\n").c_str()
+                          : "");
     std::printf("%-16s %7s %6s %6s %6s | %9s %9s %7s | %9s %9s %7s\n", "shot", u.speed, "vla",
                 "spin", "axis", "carry", "measured", "diff", "apex", "measured", "diff");
   } else if (format == Format::Csv) {
     std::printf("%s%s", TableComment(table).c_str(),
                 ContextComment(context).c_str());
-    std::printf("line,label,ball_speed_%s,vla_deg,spin_rpm,spin_axis_deg,finite", u.speedKey);
+    std::printf("line,label,ball_speed_%s,vla_deg,spin_rpm,spin_axis_deg,%sfinite", u.speedKey,
+                rowModels ? "model," : "");
     for (const Compared& c : compared) {
       std::printf(",%s,measured_%s,%s_diff_%s,%s_diff_pct", c.key.c_str(), c.key.c_str(),
                   c.base.c_str(), c.unit.c_str(), c.base.c_str());
@@ -154,6 +163,7 @@ int RunCompare(const std::string& csvPath, const std::string& plotPath, Format f
                              {"label", Label(row)},
                              {"input", InputJson(row.input, units, result.computedSpinRpm)},
                              {"finite", finite}};
+      if (rowModels) shot["model"] = ModelName(row.input.model);
       shot["result"] = ResultJson(result, units);
       auto blockFloat = [&](int q) { return compared[q].field->style == ResultStyle::BlockFloat; };
       for (int q = 0; q < kCompared; ++q) {
@@ -166,7 +176,8 @@ int RunCompare(const std::string& csvPath, const std::string& plotPath, Format f
       if (format == Format::Csv) {
         std::cout << row.line << ',' << CsvField(Label(row)) << ',' << CsvNumber(Speed(row.input.ballSpeedMph, units))
                   << ',' << CsvNumber(row.input.vlaDeg) << ',' << CsvNumber(row.input.spinRpm) << ','
-                  << CsvNumber(row.input.spinAxisDeg) << ',' << (finite ? 1 : 0);
+                  << CsvNumber(row.input.spinAxisDeg) << ',' << (rowModels ? ModelName(row.input.model) + "," : "")
+                  << (finite ? 1 : 0);
         for (int q = 0; q < kCompared; ++q) {
           std::cout << ',' << (finite ? (blockFloat(q) ? CsvFloat(static_cast<float>(model[q])) : CsvNumber(model[q])) : "")
                     << ',' << (measured[q] ? Shortest(*measured[q]) : "") << ','
@@ -228,6 +239,7 @@ int RunCompare(const std::string& csvPath, const std::string& plotPath, Format f
   try {
     Pending next;
     while (reader.Next(next.row, next.error)) {
+      TakeModel(next.row, context.model);
       next.notes = takeNotes();
       window.push_back(std::move(next));
       next = Pending();
@@ -301,6 +313,7 @@ Command AddCompareCommand(CLI::App& app) {
       ->required()->check(kInputFile);
   AddPlot(*command, c->plot,
           "Also draw every shot into one SVG file, measured landings and apexes beside the model's");
+  AddModel(*command, c->options);
   AddFormat(*command, c->options);
   AddCommon(*command, c->options);
   AddSurface(*command, c->options);

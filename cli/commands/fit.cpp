@@ -20,6 +20,10 @@ namespace veldra_cli {
 
 namespace {
 
+// The library fits the correction table to classic flights: its fit takes no model.
+constexpr const char* kClassicOnly =
+    "the fit tunes the correction table of the classic model's flights and flies no other";
+
 // The rows of the file; every one must be good: a fit that quietly dropped a measurement
 // would mislead. Returns false, with the problems written, when one is not.
 bool ReadShots(const FitOptions& options, std::vector<FittedShot>& shots) {
@@ -38,6 +42,12 @@ bool ReadShots(const FitOptions& options, std::vector<FittedShot>& shots) {
   while (reader.Next(row, error)) {
     if (!error.empty()) {
       problems.push_back(error);
+      continue;
+    }
+    TakeModel(row, options.model);
+    if (row.input.model != VELDRA_MODEL_CLASSIC) {
+      problems.push_back(reader.ShownName() + ":" + std::to_string(row.line) + ": model " +
+                         ModelName(row.input.model) + ": " + kClassicOnly);
       continue;
     }
     const ShotInput& in = row.input;
@@ -110,6 +120,11 @@ void FlownErrors(const std::vector<FittedShot>& shots, veldra_fit_report& fit) {
 
 // Reads, fits, writes the table and reports; exit 1 on bad input, with nothing written.
 int RunFit(const FitOptions& options) {
+  if (options.model != VELDRA_MODEL_CLASSIC) {
+    std::cerr << "veldra fit: --model " << ModelName(options.model) << ": " << kClassicOnly
+              << "; nothing written\n";
+    return 1;
+  }
   std::vector<FittedShot> shots;
   if (!ReadShots(options, shots)) return 1;
   std::vector<veldra_fit_shot> measured;
@@ -226,6 +241,7 @@ Command AddFitCommand(CLI::App& app) {
       ->check(CLI::Range(2, 100))->capture_default_str();
   AddPlot(*command, fit.plotPath, "Also draw the change as a heat map into this SVG file");
   AddColumnMap(*command, fit.columnsPath);
+  AddModel(*command, fit.model);
   command->add_option("--format", fit.format, "Report format: table|json")
       ->transform(OneOf(std::map<std::string, Format>{{"table", Format::Table}, {"json", Format::Json}}))
       ->option_text("table|json")

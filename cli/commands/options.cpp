@@ -104,6 +104,12 @@ std::string CheckRanges(const CommandOptions& options) {
 
 }  // namespace
 
+std::string ModelProblem(int model) {
+  if (model == VELDRA_MODEL_CLASSIC || ModelComputed(model)) return "";
+  return "--model " + ModelName(model) + ": this build of the library (" + veldra_version() +
+         ") does not compute the " + ModelName(model) + " model";
+}
+
 bool TerrainOptions::Plane() const {
   for (const CLI::Option* option : planeOptions) {
     if (option->count() > 0) return true;
@@ -199,7 +205,8 @@ const veldra_surface* CommandOptions::Surface() {
 
 RunContext CommandOptions::Context() {
   const veldra_surface* ground = terrain.FileSurfaces() ? nullptr : Surface();
-  RunContext context{ground ? ground->name : "", surfaceStimpFeet, columns, ground ? surfaceFile : "", std::nullopt};
+  RunContext context{ground ? ground->name : "", surfaceStimpFeet, columns, ground ? surfaceFile : "", std::nullopt,
+                     model};
   if (terrain.Given()) context.terrain = terrain.Context();
   return context;
 }
@@ -254,6 +261,23 @@ void AddConditions(CLI::App& command, CommandOptions& options, ShotInput& in) {
             kTemperatureRange);
   AddNumber(command, options, "--humidity", in.humidityPercent,
             "Relative humidity, percent (the library's exports use 40)", kHumidityRange);
+}
+
+void AddModel(CLI::App& command, CommandOptions& options) {
+  options.modelOption = AddModel(command, options.model);
+}
+
+CLI::Option* AddModel(CLI::App& command, int& model) {
+  std::string list;
+  for (const auto& [name, value] : ModelNames()) list += (list.empty() ? "" : "|") + name;
+  return command
+          .add_option("--model", model,
+                      "Flight model: classic (the library's original drag and lift with the correction "
+                      "table) or measured (drag, lift and spin decay from wind-tunnel and radar "
+                      "measurements); a shot file's model column names a row's own")
+          ->transform(OneOf(ModelNames()))
+          ->option_text(list)
+          ->default_str("classic");
 }
 
 void AddSurface(CLI::App& command, CommandOptions& options) {
@@ -406,6 +430,7 @@ void AddPlot(CLI::App& command, std::string& path, const char* what) {
 void AddShotOptions(CLI::App& command, CommandOptions& options, ShotInput& in,
                     const char* plotHelp) {
   AddConditions(command, options, in);
+  AddModel(command, options);
   AddFormat(command, options);
   AddCommon(command, options);
   AddSurface(command, options);
@@ -442,7 +467,9 @@ bool InputsAccepted(const char* command, CommandOptions& options, ShotInput& in)
     in.altitudeFeet = altitudeFeet;
     in.pressureHpa = hpa;
   }
-  const std::string problem = CheckRanges(options);
+  in.model = options.model;
+  std::string problem = CheckRanges(options);
+  if (problem.empty()) problem = ModelProblem(options.model);
   if (!problem.empty()) std::cerr << "veldra " << command << ": " << problem << "\n";
   // A plot written over a file the command reads would destroy it: refused before reading,
   // as one it may not replace is.

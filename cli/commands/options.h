@@ -114,6 +114,8 @@ struct CommandOptions {
   TerrainOptions terrain;
   const char* command = nullptr;  // as messages name it; set by InputsAccepted
   bool cautioned = false;         // the surfaces' cautions written
+  int model = VELDRA_MODEL_CLASSIC;  // --model; a shot file's model column overrides it per row
+  CLI::Option* modelOption = nullptr;
   // The ground phase's surface, or nullptr without --surface (a surface file read once). A
   // terrain file that names its surfaces gives the one at the tee (its callback gives the rest).
   // The first call writes a warning on standard error for each distinct surface the library
@@ -132,6 +134,11 @@ void AddLaunch(CLI::App& command, CommandOptions& options, ShotInput& in, bool r
 
 // Wind (in ft/s or mph), wind direction, altitude (or the pressure), temperature and humidity.
 void AddConditions(CLI::App& command, CommandOptions& options, ShotInput& in);
+
+// --model classic|measured: the flight model every shot of the command takes (classic unless
+// told; a shot file's model column names a row's own).
+void AddModel(CLI::App& command, CommandOptions& options);
+CLI::Option* AddModel(CLI::App& command, int& model);
 
 // --surface, --surface-file and --stimp.
 void AddSurface(CLI::App& command, CommandOptions& options);
@@ -171,13 +178,18 @@ void AddForce(CLI::App& command);
 void AddPlot(CLI::App& command, std::string& path, const char* what);
 
 // What every command that computes shots takes after its own inputs: the conditions, the
-// output format and units, debug, table and extremes, the ground phase and a plot.
+// flight model, the output format and units, debug, table and extremes, the ground phase and a
+// plot.
 void AddShotOptions(CLI::App& command, CommandOptions& options, ShotInput& in,
                     const char* plotHelp);
 
-// Applies --wind-mph and --pressure and checks the ranges; false, with the complaint written, when the
+// Applies --wind-mph, --pressure and --model and checks the ranges and that the library
+// computes the model; false, with the complaint written, when the
 // command's inputs are refused.
 bool InputsAccepted(const char* command, CommandOptions& options, ShotInput& in);
+
+// "" when the library computes shots with the model, else the complaint naming --model.
+std::string ModelProblem(int model);
 
 // With --debug, every launch handed to the library is written to standard error.
 void ApplyDebug(const CommandOptions& options);

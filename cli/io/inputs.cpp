@@ -1,5 +1,6 @@
 #include "io/inputs.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <system_error>
@@ -74,6 +75,33 @@ std::string CheckRange(double value, const Plausible& range) {
   const Plausible r = Resolved(range);
   if (value >= r.low && value <= r.high) return "";
   return Shortest(value) + " is outside the plausible range " + Describe(range);
+}
+
+const std::map<std::string, int>& ModelNames() {
+  static const std::map<std::string, int> names = {{"classic", VELDRA_MODEL_CLASSIC},
+                                                   {"measured", VELDRA_MODEL_MEASURED}};
+  return names;
+}
+
+std::string ModelName(int model) {
+  for (const auto& [name, value] : ModelNames()) {
+    if (value == model) return name;
+  }
+  return "model " + std::to_string(model);
+}
+
+std::optional<int> ModelFromName(const std::string& name) {
+  std::string lower = name;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const auto found = ModelNames().find(lower);
+  if (found == ModelNames().end()) return std::nullopt;
+  return found->second;
+}
+
+std::string ModelList() {
+  std::string list;
+  for (const auto& [name, value] : ModelNames()) list += (list.empty() ? "" : ", ") + name;
+  return list;
 }
 
 }  // namespace veldra_cli

@@ -2,6 +2,7 @@
 // tuner asks for extremes, and the units it can print in.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 
@@ -61,6 +62,16 @@ std::optional<double> ParseDecimal(const std::string& text);
 // "" when value lies in range, else the complaint: "400 is outside the plausible range 0 to
 // 250 mph".
 std::string CheckRange(double value, const Plausible& range);
+
+// The flight models by the names the command line, shot files and outputs give them (the core's
+// VELDRA_MODEL_*): classic, the default, and measured.
+const std::map<std::string, int>& ModelNames();
+// "classic", "measured"; "model N" for a number the core does not name.
+std::string ModelName(int model);
+// The model of a name, its letters in either case; none for any other text.
+std::optional<int> ModelFromName(const std::string& name);
+// "classic, measured": the names as messages list them.
+std::string ModelList();
 
 constexpr double FeetPerSecondFromMph(double mph) { return mph * kFeetPerSecondPerMph; }
 

@@ -113,6 +113,7 @@ const std::vector<std::string>& KnownShotColumns() {
     for (const PressureColumn& column : kPressureColumns) all.push_back(column.name);
     for (const MeasuredColumn& column : kMeasuredColumns) all.push_back(column.name);
     all.push_back("label");
+    all.push_back("model");
     return all;
   }();
   return names;
@@ -373,6 +374,20 @@ bool ShotCsvReader::Next(ShotRow& row, std::string& error) {
   if (requireCarry_ && !row.measuredCarryYards) {
     columnError("carry_yd", "", "missing value");
     return true;
+  }
+  if (const std::string* model = field("model")) {
+    const std::string name = CsvFieldText(*model);
+    if (!name.empty()) {
+      row.model = ModelFromName(name);
+      if (!row.model) {
+        columnError("model", "", "'" + Excerpt(name) + "' is not a flight model (" + ModelList() + ")");
+        return true;
+      }
+      if (!ModelComputed(*row.model)) {
+        columnError("model", "", "this build of the library does not compute the " + ModelName(*row.model) + " model");
+        return true;
+      }
+    }
   }
   if (const std::string* label = field("label")) row.label = CsvFieldText(*label);
   return true;

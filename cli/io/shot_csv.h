@@ -7,6 +7,7 @@
 //   carry_yd, apex_yd, landing_lateral_yd, descent_deg, hang_time_s, total_yd   measured values
 //   (compare needs carry_yd; total_yd is compared with --surface)
 //   label   optional name of the shot
+//   model   optional flight model of the shot: classic or measured (empty: the command's)
 // Older names still read (lateral_yd, descent_angle_deg), and the other columns of veldra
 // batch's output are read past, so a batch's output reads back with the model's values as the
 // measured ones. An unknown or repeated column is an error. Numbers are plain decimals within the plausible
@@ -40,7 +41,11 @@ struct ShotRow {
   std::optional<double> measuredCarryYards, measuredApexYards, measuredLateralYards,
       measuredDescentDeg, measuredHangTimeSeconds, measuredTotalYards;
   std::string label;
+  std::optional<int> model;  // VELDRA_MODEL_*, where the row names one
 };
+
+// The row's own model where it names one, else the command's (--model), into its input.
+inline void TakeModel(ShotRow& row, int commandModel) { row.input.model = row.model.value_or(commandModel); }
 
 // The column names a shot CSV may have that are read. Besides them a file may hold the other
 // columns veldra batch writes, which are read past, so its output reads back.
@@ -78,6 +83,8 @@ class ShotCsvReader {
 
   // The header has a pressure column (pressure_hpa or pressure_inhg, ours or mapped).
   bool GivesPressure() const;
+  // The header has a model column.
+  bool GivesModel() const { return columns_.count("model") > 0; }
 
   // The path as given, as UTF-8 ("standard input" for "-"), and as messages quote it.
   const std::string& Name() const { return name_; }

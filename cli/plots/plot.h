@@ -74,4 +74,29 @@ void WriteTableChangePlot(const std::string& path, const veldra_table* before,
                           const veldra_table* after, const std::vector<TableMark>& marks,
                           const std::string& title, const RunContext& context = {});
 
+// A shot of the golfer's marked where it launched.
+struct LaunchMark {
+  std::string label;
+  double vlaDeg, spinRpm, ballSpeedMph;
+  std::optional<double> measuredCarryYards;
+};
+
+// The objective of an optimiser's grid: the launch angles across, the spins up, one value a
+// launch (values[spin index * vlas.size() + vla index], yards; NaN where the flight has none),
+// whether each meets the limits and lies in the band, and the best launch.
+struct OptimumPlot {
+  std::string objective;  // "carry", "total"
+  std::vector<double> vlas, spins, values;
+  std::vector<char> meets, inBand;
+  double bestVlaDeg = 0, bestSpinRpm = 0, bestValue = 0;
+  double withinPct = 1;
+  std::string limits;  // "apex at most 30.00 yd"; "" without limits
+  std::vector<LaunchMark> shots;
+};
+
+// Writes the objective over launch x spin as filled contours with their lines labelled, the
+// launches outside the limits shaded, the band outlined, the best marked and the shots on it.
+void WriteOptimumPlot(const std::string& path, const OptimumPlot& plot, const std::string& title,
+                      const RunContext& context = {});
+
 }  // namespace veldra_cli

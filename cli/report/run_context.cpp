@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "io/fields.h"
+#include "io/inputs.h"
 #include "io/text.h"
+#include "veldra/core.h"
 
 namespace veldra_cli {
 
@@ -51,6 +53,7 @@ std::string SlopeDirectionText(double directionDeg) {
 
 std::string ContextLines(const RunContext& c) {
   std::string lines;
+  if (c.model != VELDRA_MODEL_CLASSIC) lines += "Model       " + ModelName(c.model) + "\n";
   if (!c.surface.empty()) lines += "Surface     " + SurfaceText(c) + "\n";
   if (c.terrain) lines += "Terrain     " + TerrainText(*c.terrain) + "\n";
   if (!c.columnMap.empty()) lines += "Columns     " + PathText(c.columnMap) + "\n";
@@ -59,6 +62,7 @@ std::string ContextLines(const RunContext& c) {
 
 std::string ContextComment(const RunContext& c) {
   CommentPairs pairs;
+  if (c.model != VELDRA_MODEL_CLASSIC) pairs.emplace_back("model", ModelName(c.model));
   if (!c.surface.empty()) pairs.emplace_back("surface", c.surface);
   if (c.stimpFeet) pairs.emplace_back("stimp_ft", Shortest(*c.stimpFeet));
   if (!c.surfaceFile.empty()) pairs.emplace_back("surface_file", PathText(c.surfaceFile));
@@ -67,6 +71,7 @@ std::string ContextComment(const RunContext& c) {
 }
 
 void AddContextJson(nlohmann::json& object, const RunContext& c) {
+  if (c.model != VELDRA_MODEL_CLASSIC) object["model"] = ModelName(c.model);
   if (!c.surface.empty()) object["surface"] = c.surface;
   if (c.stimpFeet) object["stimp_ft"] = *c.stimpFeet;
   // JSON escapes what it holds: the path itself, as UTF-8 (JSON holds nothing else).
@@ -83,7 +88,8 @@ void AddContextJson(nlohmann::json& object, const RunContext& c) {
 
 std::string ContextCaption(const RunContext& c) {
   std::string caption;
-  if (!c.surface.empty()) caption = "surface " + SurfaceText(c);
+  if (c.model != VELDRA_MODEL_CLASSIC) caption = "model " + ModelName(c.model);
+  if (!c.surface.empty()) caption += (caption.empty() ? "" : "; ") + std::string("surface ") + SurfaceText(c);
   // A file's grid and surfaces are the table's to list; the caption names the file alone.
   if (c.terrain) {
     TerrainContext brief = *c.terrain;

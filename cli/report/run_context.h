@@ -27,24 +27,28 @@ struct RunContext {
   std::string columnMap;            // the map's path; empty: the file's own columns
   std::string surfaceFile;          // the surface file's path; empty: the named surface alone
   std::optional<TerrainContext> terrain;  // none: level ground at the tee's height
+  // The flight model the run's shots take (VELDRA_MODEL_*); stated only when it is not the
+  // classic one, so that a run naming the default prints what a run without it prints.
+  int model = 0;
 };
 
 // Table lines aligned under "Correction  table ...", one per fact that applies:
+//   "Model       measured\n" (not for the classic model),
 //   "Surface     green-firm, Stimp 12 ft\n" (", file soft.json" after a surface file),
 //   "Terrain     landing 30 ft up, slope 2 % falling right (90 deg)\n" (or "file hole.json ..."),
 //   "Columns     map.json\n"; "" when none does.
 std::string ContextLines(const RunContext& context);
 
-// A CSV comment line "# surface=green-firm,stimp_ft=12,surface_file=soft.json,column_map=map.json\n"
+// A CSV comment line "# model=measured,surface=green-firm,stimp_ft=12,surface_file=soft.json,column_map=map.json\n"
 // of those that apply, and the terrain's own line "# landing_height_ft=30,slope_pct=2,
 // slope_direction_deg=90\n" (or "# terrain_file=hole.json\n"); "" when none does.
 std::string ContextComment(const RunContext& context);
 
-// surface, stimp_ft, surface_file, column_map and the terrain (landing_height_ft, slope_pct,
+// model (not the classic one), surface, stimp_ft, surface_file, column_map and the terrain (landing_height_ft, slope_pct,
 // slope_direction_deg or terrain_file) added to a JSON object, those that apply only.
 void AddContextJson(nlohmann::json& object, const RunContext& context);
 
-// For a plot's caption: "surface green-firm, Stimp 12 ft; column map map.json"; "" when none.
+// For a plot's caption: "model measured; surface green-firm, Stimp 12 ft; column map map.json"; "" when none.
 std::string ContextCaption(const RunContext& context);
 
 }  // namespace veldra_cli

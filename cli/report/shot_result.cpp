@@ -4,11 +4,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <mutex>
 #include <new>
 #include <stdexcept>
 
 #include "io/fields.h"
+#include "io/inputs.h"
 
 namespace veldra_cli {
 
@@ -20,7 +22,7 @@ constexpr double kLastRecordSeconds = 19.99;
 bool trace = false;
 std::mutex traceLock;
 
-void Trace(const veldra_launch& launch, const veldra_conditions& air) {
+void Trace(const veldra_launch& launch, const veldra_conditions& air, int model) {
   if (!trace) return;
   const double values[] = {launch.ball_speed_mph, launch.vla_deg,        launch.hla_deg,
                            launch.spin_rpm,       launch.spin_axis_deg,  air.wind_speed_ft_s,
@@ -31,6 +33,7 @@ void Trace(const veldra_launch& launch, const veldra_conditions& air) {
     line += std::string(i == VELDRA_INPUT_WIND_SPEED ? "; conditions " : " ") +
             veldra_input_range(i)->name + "=" + Shortest(values[i]);
   }
+  if (model != VELDRA_MODEL_CLASSIC) line += "; model=" + ModelName(model);
   const std::lock_guard<std::mutex> hold(traceLock);
   std::fprintf(stderr, "%s\n", line.c_str());
 }
@@ -86,6 +89,24 @@ Workspace::Workspace() : memory_(std::malloc(veldra_workspace_size())) {
 void Workspace::Free::operator()(void* memory) const { std::free(memory); }
 
 void TraceLaunches(bool on) { trace = on; }
+
+bool ModelComputed(int model) {
+  // One probe a model for the run: the library does not change under it.
+  static std::mutex lock;
+  static std::map<int, bool> known;
+  const std::lock_guard<std::mutex> hold(lock);
+  const auto found = known.find(model);
+  if (found != known.end()) return found->second;
+  Workspace work;
+  veldra_shot_input input = veldra_default_shot_input();
+  input.launch.ball_speed_mph = 150.0;
+  input.launch.vla_deg = 12.0;
+  input.launch.spin_rpm = 2500.0;
+  input.model = model;
+  veldra_shot_result result = veldra_default_shot_result();
+  const int status = veldra_shot(work.get(), &input, nullptr, &result);
+  return known[model] = status == VELDRA_OK || status == VELDRA_ERROR_NOT_FINITE;
+}
 
 const char* PhaseName(int phase) {
   switch (phase) {
@@ -236,11 +257,12 @@ ShotResult ComputeLaunch(const veldra_launch& launch, const ShotInput& condition
                          Workspace& work, const veldra_table* table,
                          const veldra_surface* surface, const veldra_terrain* terrain) {
   const veldra_conditions air = ConditionsOf(conditions);
-  Trace(launch, air);
+  Trace(launch, air, conditions.model);
   std::vector<float> block(VELDRA_CORE_BLOCK_FLOATS);
   veldra_shot_input input = veldra_default_shot_input();
   input.launch = launch;
   input.conditions = air;
+  input.model = conditions.model;
   input.table = table;
   input.surface = surface;
   input.terrain = terrain;
@@ -263,7 +285,8 @@ ShotResult ComputeShot(const ShotInput& in, const veldra_table* table,
 }
 
 std::vector<ShotResult> ComputeShots(const std::vector<ShotInput>& inputs, Workspace& work,
-                                     const veldra_table* table, const veldra_surface* surface) {
+                                     const veldra_table* table, const veldra_surface* surface,
+                                     const veldra_terrain* terrain) {
   const std::size_t n = inputs.size();
   std::vector<veldra_shot_input> shotInputs(n, veldra_default_shot_input());
   for (std::size_t i = 0; i < n; ++i) {
@@ -271,7 +294,9 @@ std::vector<ShotResult> ComputeShots(const std::vector<ShotInput>& inputs, Works
     shotInputs[i].conditions = ConditionsOf(inputs[i]);
     shotInputs[i].table = table;
     shotInputs[i].surface = surface;
-    Trace(shotInputs[i].launch, shotInputs[i].conditions);
+    shotInputs[i].terrain = terrain;
+    shotInputs[i].model = inputs[i].model;
+    Trace(shotInputs[i].launch, shotInputs[i].conditions, inputs[i].model);
   }
   std::vector<float> blocks(n * VELDRA_CORE_BLOCK_FLOATS);
   std::vector<veldra_shot_result> shots(n, veldra_default_shot_result());
@@ -291,7 +316,7 @@ std::vector<ShotResult> ComputeShots(const std::vector<ShotInput>& inputs, Works
     Check(statuses[i]);
     // The workspace holds only the last shot's ground path; a batch reports none.
     results.push_back(ReadShot(blocks.data() + i * VELDRA_CORE_BLOCK_FLOATS, shots[i], surface,
-                               nullptr));
+                               nullptr, terrain != nullptr));
     results.back().computedSpinRpm = ComputedSpin(shotInputs[i].launch.spin_rpm);
   }
   return results;

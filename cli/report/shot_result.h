@@ -26,6 +26,7 @@ struct ShotInput {
   double humidityPercent = 40.0;  // the exports' fixed value
   // The barometer's reading the altitude was found from, when one was given instead of it.
   std::optional<double> pressureHpa;
+  int model = VELDRA_MODEL_CLASSIC;  // the flight model, VELDRA_MODEL_*
 };
 
 veldra_launch LaunchOf(const ShotInput& input);
@@ -148,9 +149,15 @@ ShotResult ComputeShot(const ShotInput& input, const veldra_table* table = nullp
 
 // Many measured shots at once (the library advances several flights together); the results
 // equal ComputeShot's one by one.
+// terrain: where every shot lands (null: level ground at the tee's height).
 std::vector<ShotResult> ComputeShots(const std::vector<ShotInput>& inputs, Workspace& work,
                                      const veldra_table* table = nullptr,
-                                     const veldra_surface* surface = nullptr);
+                                     const veldra_surface* surface = nullptr,
+                                     const veldra_terrain* terrain = nullptr);
+
+// Whether the library computes shots with this flight model: a probe shot's status (a library
+// that does not know the model refuses it as out of range).
+bool ModelComputed(int model);
 
 // With --debug: every launch and its conditions are written to standard error as they are
 // handed to the library.

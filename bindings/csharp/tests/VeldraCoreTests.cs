@@ -30,6 +30,7 @@ static unsafe class VeldraCoreTests
         ResultsByName();
         SizesAndRefusals();
         ManyShots();
+        Models();
         ThePath();
         Bounce();
         Terrains();
@@ -258,6 +259,44 @@ static unsafe class VeldraCoreTests
             // An input whose pointers are NULL is refused by the raw function, without a crash.
             Expect.Equal(VeldraCore.Native.veldra_shot(core.Workspace.DangerousGetHandle(), null, null, null),
                          VeldraCore.ErrorNullArgument, "veldra_shot without input");
+        }
+    }
+
+    // The classic model is the default; the measured one is refused by a library that does not
+    // compute it yet (a probe shot's status says which), else each shot alone is the many-shot one.
+    static void Models()
+    {
+        using (var core = new VeldraCore())
+        {
+            ShotInput plain = ShotInput.Create(Driver);
+            ShotInput classic = ShotInput.Create(Driver, Conditions.Default, VeldraCore.ModelClassic);
+            ShotResult a = ShotResult.Default, b = ShotResult.Default;
+            core.Shot(ref plain, ref a);
+            float[] first = (float[])core.Block.Clone();
+            core.Shot(ref classic, ref b);
+            Expect.Equal(Expect.DifferingFloats(core.Block, 0, first, 0, first.Length), 0, "classic model's block against the default's");
+            Expect.Equal(plain.Model, VeldraCore.ModelClassic, "the default model");
+
+            var measured = new ShotInput[Launches.Length];
+            for (int i = 0; i < measured.Length; ++i) measured[i] = ShotInput.Create(Launches[i], Conditions.Default, VeldraCore.ModelMeasured);
+            ShotResult probe = ShotResult.Default;
+            VeldraException refused = Expect.Catch(() => core.Shot(ref measured[0], ref probe));
+            if (refused != null)
+            {
+                Expect.Equal(refused.Status, VeldraCore.ErrorOutOfRange, "the measured model refused");
+                Console.WriteLine("SKIPPED: the measured model's shots (the library refuses the model until it is built in)");
+                return;
+            }
+            var results = new ShotResult[measured.Length];
+            var statuses = new int[measured.Length];
+            Expect.Equal(core.Shots(measured.Length, measured, null, results, statuses), VeldraCore.Ok, "measured shots");
+            for (int i = 0; i < measured.Length; ++i)
+            {
+                ShotResult alone = ShotResult.Default;
+                core.Shot(ref measured[i], ref alone);
+                Expect.Equal(results[i].CarryYd, alone.CarryYd, "measured shot " + i + " alone and among many");
+            }
+            Expect.True(results[0].CarryYd != a.CarryYd, "the measured drive carries " + results[0].CarryYd + " as the classic one");
         }
     }
 

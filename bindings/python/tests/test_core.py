@@ -281,6 +281,51 @@ class Shot(unittest.TestCase):
         self.assertEqual(core.status_text(core.ERROR_OUT_OF_RANGE), "out of range")
 
 
+def measured_model_computed():
+    """Whether the library computes the measured model: a probe shot's status."""
+    try:
+        core.shot(DRIVER, model=core.MODEL_MEASURED)
+    except core.OutOfRangeError:
+        return False
+    return True
+
+
+NOT_YET = "the library refuses the measured model (ERROR_OUT_OF_RANGE) until it is built in"
+
+
+class Models(unittest.TestCase):
+    def test_classic_is_the_default_by_number_and_name(self):
+        default = core.shot(DRIVER, block=True)
+        for model in (core.MODEL_CLASSIC, "classic", "Classic"):
+            with self.subTest(model=model):
+                self.assertEqual(core.shot(DRIVER, model=model, block=True).block, default.block)
+                many = core.shots([SHOTS[0], SHOTS[1]], model=model)
+                self.assertEqual(float(many["carry_yd"][0]), default.carry_yd)
+
+    def test_a_model_neither_name_nor_number_is_refused(self):
+        for model, error in (("fast", ValueError), (1.0, TypeError), (True, TypeError), (None, TypeError)):
+            with self.subTest(model=model), self.assertRaises(error) as caught:
+                core.shot(DRIVER, model=model)
+            self.assertIn("model", str(caught.exception))
+        with self.assertRaises(core.OutOfRangeError):
+            core.shot(DRIVER, model=7)  # a number the library does not know
+
+    @unittest.skipIf(measured_model_computed(), "the library computes the measured model")
+    def test_measured_is_refused_while_the_library_refuses_it(self):
+        for call in (lambda: core.shot(DRIVER, model="measured"), lambda: core.shots([SHOTS[0]], model="measured")):
+            with self.assertRaises(core.OutOfRangeError):
+                call()
+
+    @unittest.skipUnless(measured_model_computed(), NOT_YET)
+    def test_measured_flies_each_shot_alone_as_shots_do(self):
+        alone = [core.shot(launch(v), model="measured") for v in SHOTS]
+        many = core.shots([launch(v) for v in SHOTS], model=core.MODEL_MEASURED)
+        for i, single in enumerate(alone):
+            self.assertTrue(same(float(many["carry_yd"][i]), single.carry_yd), i)
+        classic = core.shot(DRIVER)
+        self.assertNotEqual(core.shot(DRIVER, model="measured").carry_yd, classic.carry_yd)
+
+
 class StructSizes(unittest.TestCase):
     """Sizes the library cannot place are refused, whole and nested; zero-filled memory too."""
 

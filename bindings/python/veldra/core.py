@@ -769,6 +769,23 @@ def _as_surface(surface: Union[str, Surface, None]) -> Optional[Surface]:
     raise TypeError(f"surface must be a name, a Surface or None, not {type(surface).__name__}")
 
 
+# The flight models by name, as the command line and shot files name them.
+MODEL_NAMES = {"classic": MODEL_CLASSIC, "measured": MODEL_MEASURED}
+
+
+def _as_model(model: Union[int, str]) -> int:
+    """A model as the library takes it: its number (the library refuses one it does not
+    compute), or its name in either case."""
+    if isinstance(model, str):
+        found = MODEL_NAMES.get(model.lower())
+        if found is None:
+            raise ValueError(f"model {model!r} is not one of {', '.join(MODEL_NAMES)}")
+        return found
+    if isinstance(model, bool) or not isinstance(model, int):
+        raise TypeError(f"model must be MODEL_CLASSIC, MODEL_MEASURED or a name, not {type(model).__name__}")
+    return model
+
+
 # ---------------------------------------------------------------- results
 
 class Result:
@@ -1064,7 +1081,7 @@ class Workspace:
 
     def shot(self, launch: Union[Launch, Mapping], conditions: Union[Conditions, Mapping, None] = None,
              table: Optional[Table] = None, surface: Union[str, Surface, None] = None, *,
-             terrain: Any = None, block: bool = False) -> Result:
+             terrain: Any = None, block: bool = False, model: Union[int, str] = MODEL_CLASSIC) -> Result:
         """One shot: the flight of launch in conditions (None: the defaults), corrected by
         table (None: the built-in one) and, on a surface (a name or a :class:`Surface`), the
         ground phase to rest. terrain is where it lands (None: level ground at the tee's
@@ -1072,13 +1089,15 @@ class Workspace:
         callable ``ground(downrange_yd, lateral_yd)`` giving the height in yards (or a
         :class:`TerrainSample`, or a mapping of its fields); what the callable raises is
         raised from here. block=True adds its 1280 floats (bit for bit VeldraDLL's at 40 %
-        humidity and the built-in table)."""
+        humidity and the built-in table). model is the flight model: MODEL_CLASSIC (the
+        default), MODEL_MEASURED, or its name ("classic", "measured")."""
         lib = load()
+        model = _as_model(model)
         surface = _as_surface(surface)
         ground = _Ground(terrain)
         shot_input = ShotInput(table=_table_address(table),
                                surface=None if surface is None else ctypes.pointer(surface),
-                               terrain=ground.pointer())
+                               terrain=ground.pointer(), model=model)
         # The caller's structs go in as they are, sizes and all.
         shot_input.launch = _as_struct(launch, Launch, "launch")
         shot_input.conditions = _as_struct(conditions, Conditions, "conditions")
@@ -1092,13 +1111,13 @@ class Workspace:
 
     def shots(self, launches: Any, conditions: Any = None, table: Optional[Table] = None,
               surface: Union[str, Surface, None] = None, *, terrain: Any = None,
-              blocks: bool = False) -> Shots:
+              blocks: bool = False, model: Union[int, str] = MODEL_CLASSIC) -> Shots:
         """Many shots in one call, each exactly as :meth:`shot` computes it alone.
 
         launches (and conditions) are a mapping of field names to a value or a sequence (one
         per shot; a numpy structured array too), a sequence of records (Launch, mapping, or the
         numbers in field order), or for conditions None (the defaults) or one Conditions for
-        all. table, surface and terrain (as :meth:`shot` takes it) apply to every shot. A shot
+        all. table, surface, terrain and model (as :meth:`shot` takes them) apply to every shot. A shot
         the library refuses raises its error (``index`` the shot's); an exception of a terrain
         callable is raised as it was."""
         lib = load()
@@ -1107,11 +1126,12 @@ class Workspace:
         count, launch_columns = _columns(launches, Launch, "launches", None)
         count, condition_columns = _columns(conditions, Conditions, "conditions", count)
         count = 1 if count is None else count  # one launch, or columns of single values
+        model = _as_model(model)
         surface = _as_surface(surface)
         ground = _Ground(terrain)
         template = ShotInput(table=_table_address(table),
                              surface=None if surface is None else ctypes.pointer(surface),
-                             terrain=ground.pointer())
+                             terrain=ground.pointer(), model=model)
         inputs = (ShotInput * count)()
         results = (ShotResult * count)()
         if count:
@@ -1243,15 +1263,16 @@ def _workspace() -> Workspace:
 
 def shot(launch: Union[Launch, Mapping], conditions: Union[Conditions, Mapping, None] = None,
          table: Optional[Table] = None, surface: Union[str, Surface, None] = None, *,
-         terrain: Any = None, block: bool = False) -> Result:
+         terrain: Any = None, block: bool = False, model: Union[int, str] = MODEL_CLASSIC) -> Result:
     """One shot in the calling thread's workspace (see :meth:`Workspace.shot`)."""
-    return _workspace().shot(launch, conditions, table, surface, terrain=terrain, block=block)
+    return _workspace().shot(launch, conditions, table, surface, terrain=terrain, block=block, model=model)
 
 
 def shots(launches: Any, conditions: Any = None, table: Optional[Table] = None,
-          surface: Union[str, Surface, None] = None, *, terrain: Any = None, blocks: bool = False) -> Shots:
+          surface: Union[str, Surface, None] = None, *, terrain: Any = None, blocks: bool = False,
+          model: Union[int, str] = MODEL_CLASSIC) -> Shots:
     """Many shots in one call in the calling thread's workspace (see :meth:`Workspace.shots`)."""
-    return _workspace().shots(launches, conditions, table, surface, terrain=terrain, blocks=blocks)
+    return _workspace().shots(launches, conditions, table, surface, terrain=terrain, blocks=blocks, model=model)
 
 
 def bounce(landing: Union[Landing, Mapping, None] = None, conditions: Union[Conditions, Mapping, None] = None,
