@@ -20,9 +20,8 @@ namespace veldra_cli {
 
 namespace {
 
-// The library fits the correction table to classic flights: its fit takes no model.
-constexpr const char* kClassicOnly =
-    "the fit tunes the correction table of the classic model's flights and flies no other";
+// A table belongs to one model: the fit flies every shot with the model it fits for.
+constexpr const char* kOneModel = "a fit flies every shot with the one model its table is for";
 
 // The rows of the file; every one must be good: a fit that quietly dropped a measurement
 // would mislead. Returns false, with the problems written, when one is not.
@@ -45,9 +44,10 @@ bool ReadShots(const FitOptions& options, std::vector<FittedShot>& shots) {
       continue;
     }
     TakeModel(row, options.model);
-    if (row.input.model != VELDRA_MODEL_CLASSIC) {
+    if (row.input.model != options.model) {
       problems.push_back(reader.ShownName() + ":" + std::to_string(row.line) + ": model " +
-                         ModelName(row.input.model) + ": " + kClassicOnly);
+                         ModelName(row.input.model) + " against --model " + ModelName(options.model) +
+                         ": " + kOneModel);
       continue;
     }
     const ShotInput& in = row.input;
@@ -120,11 +120,6 @@ void FlownErrors(const std::vector<FittedShot>& shots, veldra_fit_report& fit) {
 
 // Reads, fits, writes the table and reports; exit 1 on bad input, with nothing written.
 int RunFit(const FitOptions& options) {
-  if (options.model != VELDRA_MODEL_CLASSIC) {
-    std::cerr << "veldra fit: --model " << ModelName(options.model) << ": " << kClassicOnly
-              << "; nothing written\n";
-    return 1;
-  }
   std::vector<FittedShot> shots;
   if (!ReadShots(options, shots)) return 1;
   std::vector<veldra_fit_shot> measured;
@@ -142,6 +137,7 @@ int RunFit(const FitOptions& options) {
   fitOptions.apex_weight = options.apexWeight;
   fitOptions.smoothness = options.smoothness.value_or(0.0);
   fitOptions.folds = options.folds;
+  fitOptions.model = options.model;
   const std::shared_ptr<veldra_table> fitted = NewTable();
   veldra_fit_report fit = veldra_default_fit_report();
   veldra_error error = veldra_default_error();

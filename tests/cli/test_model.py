@@ -5,6 +5,7 @@ library does not compute it), and a shot file's model column names a row's own
 import csv
 import io
 import json
+import math
 import os
 import unittest
 
@@ -103,19 +104,27 @@ class EveryCommand(InTempDir):
         self.assertGreater(abs(measured - classic), YD, "the measured model carries the drive as the classic one")
 
 
-class FitRefusesMeasured(InTempDir):
-    def test_the_fit_tunes_the_classic_models_table_only(self):
+class FitForEitherModel(InTempDir):
+    def test_a_fit_for_the_measured_model_writes_a_measured_table(self):
+        table = self.path("t.csv")
+        run("fit", TOUR_FILES[1], "-o", table, "--model", "measured")
+        with open(table) as f:
+            self.assertIn("# model=measured", f.read())
+        # The table flies measured shots, and a classic shot refuses it.
+        measured = json.loads(run("shot", *DRIVE, "--model", "measured", "--table", table, "--format", "json").stdout)
+        self.assertTrue(math.isfinite(measured["result"]["carry_yd"]))
+        refused = run("shot", *DRIVE, "--table", table, check=False)
+        self.assertEqual(refused.returncode, 1, refused.stderr)
+
+    def test_a_fit_flies_every_shot_with_one_model(self):
         table = self.path("t.csv")
         shots = self.write("s.csv", "ball_speed_mph,vla_deg,hla_deg,spin_rpm,spin_axis_deg,carry_yd,model\n"
                                     "150,12,0,2500,0,240,classic\n160,11,0,2600,0,260,measured\n")
-        for args, message in ((["fit", TOUR_FILES[1], "-o", table, "--model", "measured"], "--model measured: the fit tunes"),
-                              (["fit", shots, "-o", table], "s.csv:3: ")):
-            with self.subTest(args[1]):
-                result = run(*args, check=False)
-                self.assertEqual(result.returncode, 1, result.stderr)
-                self.assertIn(message, result.stderr)
-                self.assertIn("nothing written", result.stderr)
-                self.assertFalse(os.path.exists(table))
+        result = run("fit", shots, "-o", table, check=False)
+        self.assertEqual(result.returncode, 1, result.stderr)
+        self.assertIn("s.csv:3: model measured against --model classic", result.stderr)
+        self.assertIn("nothing written", result.stderr)
+        self.assertFalse(os.path.exists(table))
 
 
 class ModelColumn(InTempDir):
