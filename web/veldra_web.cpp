@@ -394,11 +394,7 @@ EMSCRIPTEN_KEEPALIVE const char* web_surface_caution(int i, double stimp) {
 }
 // The flight models by their VELDRA_MODEL_* number, as the page and the command line name
 // them; NULL past the last.
-EMSCRIPTEN_KEEPALIVE const char* web_model_name(int i) {
-  static const char* const kNames[] = {"classic", "measured"};
-  static_assert(VELDRA_MODEL_CLASSIC == 0 && VELDRA_MODEL_MEASURED == 1, "the names follow the numbers");
-  return i >= 0 && i < 2 ? kNames[i] : nullptr;
-}
+EMSCRIPTEN_KEEPALIVE const char* web_model_name(int i) { return veldra_model_name(i); }
 // 1 when the core computes shots with model i: a probe shot's status.
 EMSCRIPTEN_KEEPALIVE int web_model_computed(int i) {
   WebState& s = State();

@@ -1051,6 +1051,8 @@ namespace Veldra
             [DllImport(Library, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true)]
             public static extern IntPtr veldra_club_code(int clubIndex);
             [DllImport(Library, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true)]
+            public static extern IntPtr veldra_model_name(int model);
+            [DllImport(Library, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true)]
             public static extern int veldra_club_index([MarshalAs(UnmanagedType.LPStr)] string code);
             [DllImport(Library, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true)]
             public static extern int veldra_scatter_draws(long calendarSecond, Draws* draws);
@@ -1475,6 +1477,14 @@ namespace Veldra
         {
             IntPtr code = Native.veldra_club_code(clubIndex);
             return code == IntPtr.Zero ? null : Marshal.PtrToStringAnsi(code);
+        }
+
+        /// <summary>The name of flight model ModelClassic, ModelMeasured... ("classic",
+        /// "measured"), as the command line and shot files spell it; null past the last.</summary>
+        public static string ModelName(int model)
+        {
+            IntPtr name = Native.veldra_model_name(model);
+            return name == IntPtr.Zero ? null : Marshal.PtrToStringAnsi(name);
         }
 
         /// <summary>The index of a club code in either case, or -1.</summary>

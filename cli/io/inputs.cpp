@@ -78,8 +78,12 @@ std::string CheckRange(double value, const Plausible& range) {
 }
 
 const std::map<std::string, int>& ModelNames() {
-  static const std::map<std::string, int> names = {{"classic", VELDRA_MODEL_CLASSIC},
-                                                   {"measured", VELDRA_MODEL_MEASURED}};
+  // The core names its models.
+  static const std::map<std::string, int> names = [] {
+    std::map<std::string, int> byName;
+    for (int model = 0; const char* name = veldra_model_name(model); ++model) byName[name] = model;
+    return byName;
+  }();
   return names;
 }
 

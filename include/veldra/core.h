@@ -553,6 +553,10 @@ VELDRA_DEFAULT_FUNCTION(terrain, VELDRA_STRUCT_TERRAIN)
 #define VELDRA_MODEL_CLASSIC 0
 #define VELDRA_MODEL_MEASURED 1
 
+/* A model's name as the tools and shot files spell it ("classic", "measured"),
+ * model 0 up; NULL past the last. Static storage. */
+VELDRA_CORE_API const char *VELDRA_CORE_CALL veldra_model_name(int model);
+
 /* One shot to compute. Later versions add members at the end (a landing
  * height, a flight model); a host built against this header gets their
  * defaults. */
@@ -955,6 +959,7 @@ typedef int(VELDRA_CORE_CALL *veldra_bounce_fn)(void *, const veldra_landing *,
                                                 const veldra_conditions *,
                                                 const veldra_surface *, veldra_ground *);
 typedef const char *(VELDRA_CORE_CALL *veldra_club_code_fn)(int);
+typedef const char *(VELDRA_CORE_CALL *veldra_model_name_fn)(int);
 typedef int(VELDRA_CORE_CALL *veldra_club_index_fn)(const char *);
 typedef int(VELDRA_CORE_CALL *veldra_scatter_draws_fn)(int64_t, veldra_draws *);
 typedef int(VELDRA_CORE_CALL *veldra_mouse_launch_fn)(const veldra_swing *, const veldra_draws *,

@@ -28,4 +28,12 @@ VELDRA_CORE_API const char* VELDRA_CORE_CALL veldra_status_text(int status) {
   }
 }
 
+VELDRA_CORE_API const char* VELDRA_CORE_CALL veldra_model_name(int model) {
+  switch (model) {
+    case VELDRA_MODEL_CLASSIC: return "classic";
+    case VELDRA_MODEL_MEASURED: return "measured";
+    default: return nullptr;
+  }
+}
+
 }  // extern "C"

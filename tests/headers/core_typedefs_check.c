@@ -41,6 +41,7 @@ int veldra_header_check(void) {
   veldra_ground_path_fn ground_path = &veldra_ground_path;
   veldra_bounce_fn bounce = &veldra_bounce;
   veldra_club_code_fn club_code = &veldra_club_code;
+  veldra_model_name_fn model_name = &veldra_model_name;
   veldra_club_index_fn club_index = &veldra_club_index;
   veldra_scatter_draws_fn scatter_draws = &veldra_scatter_draws;
   veldra_mouse_launch_fn mouse_launch = &veldra_mouse_launch;
@@ -53,6 +54,6 @@ int veldra_header_check(void) {
          (table_set_factor != 0) + (table_lookup != 0) + (surface_named != 0) + (surface_name != 0) + (surface_parameter != 0) +
          (surface_get != 0) + (surface_set != 0) + (surface_caution != 0) + (shot != 0) + (shots != 0) +
          (result_field != 0) + (result_value != 0) + (path_at != 0) +
-         (path_end != 0) + (path_frames != 0) + (ground_path != 0) + (bounce != 0) + (club_code != 0) + (club_index != 0) + (scatter_draws != 0) + (mouse_launch != 0) +
+         (path_end != 0) + (path_frames != 0) + (ground_path != 0) + (bounce != 0) + (club_code != 0) + (model_name != 0) + (club_index != 0) + (scatter_draws != 0) + (mouse_launch != 0) +
          (fit != 0);
 }

@@ -707,6 +707,9 @@ static unsafe class VeldraCoreTests
                         "club " + club + ": " + code);
         }
         Expect.True(VeldraCore.ClubCode(VeldraCore.CoreClubCount) == null && VeldraCore.ClubCode(-1) == null, "club codes outside");
+        Expect.True(VeldraCore.ModelName(VeldraCore.ModelClassic) == "classic" &&
+                    VeldraCore.ModelName(VeldraCore.ModelMeasured) == "measured" && VeldraCore.ModelName(2) == null,
+                    "the library names its models");
         Expect.Equal(VeldraCore.ClubIndex("XX"), -1, "an unknown club code");
         Expect.Equal(VeldraCore.ClubIndex(null), -1, "no club code");
 

@@ -738,6 +738,14 @@ class Inputs(unittest.TestCase):
                 core.altitude_from_pressure(pressure)
 
 
+class Models(unittest.TestCase):
+    def test_the_library_names_its_models(self):
+        self.assertEqual((core.model_name(core.MODEL_CLASSIC), core.model_name(core.MODEL_MEASURED)),
+                         ("classic", "measured"))
+        with self.assertRaises(ValueError):
+            core.model_name(2)
+
+
 class Mouse(unittest.TestCase):
     def test_clubs(self):
         self.assertEqual(tuple(core.club_code(i) for i in range(core.CORE_CLUB_COUNT)), veldra.CLUB_CODES)

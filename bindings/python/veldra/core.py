@@ -485,6 +485,7 @@ _SIGNATURES = {
     "veldra_ground_path": (_int, [_void, _P(PathPoint), _size, _P(_size)]),
     "veldra_bounce": (_int, [_void, _P(Landing), _P(Conditions), _P(Surface), _P(Ground)]),
     "veldra_club_code": (_text, [_int]),
+    "veldra_model_name": (_text, [_int]),
     "veldra_club_index": (_int, [_text]),
     "veldra_scatter_draws": (_int, [ctypes.c_int64, _P(Draws)]),
     "veldra_mouse_launch": (_int, [_P(Swing), _P(Draws), _P(Launch)]),
@@ -769,17 +770,31 @@ def _as_surface(surface: Union[str, Surface, None]) -> Optional[Surface]:
     raise TypeError(f"surface must be a name, a Surface or None, not {type(surface).__name__}")
 
 
-# The flight models by name, as the command line and shot files name them.
-MODEL_NAMES = {"classic": MODEL_CLASSIC, "measured": MODEL_MEASURED}
+def model_name(model: int) -> str:
+    """The name of flight model MODEL_* ("classic", "measured"), as the command line and shot
+    files spell it."""
+    name = load().veldra_model_name(int(model))
+    if name is None:
+        raise ValueError(f"no flight model {model}")
+    return name.decode("ascii")
+
+
+def _model_names() -> dict:
+    names, model = {}, 0
+    while (name := load().veldra_model_name(model)) is not None:
+        names[name.decode("ascii")] = model
+        model += 1
+    return names
 
 
 def _as_model(model: Union[int, str]) -> int:
     """A model as the library takes it: its number (the library refuses one it does not
     compute), or its name in either case."""
     if isinstance(model, str):
-        found = MODEL_NAMES.get(model.lower())
+        names = _model_names()
+        found = names.get(model.lower())
         if found is None:
-            raise ValueError(f"model {model!r} is not one of {', '.join(MODEL_NAMES)}")
+            raise ValueError(f"model {model!r} is not one of {', '.join(names)}")
         return found
     if isinstance(model, bool) or not isinstance(model, int):
         raise TypeError(f"model must be MODEL_CLASSIC, MODEL_MEASURED or a name, not {type(model).__name__}")
