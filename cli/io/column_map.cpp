@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "io/dialect.h"
 #include "io/export_text.h"
 #include "io/inputs.h"
 #include "io/shot_csv.h"
@@ -91,7 +92,8 @@ const Unit kUnits[] = {
     {"meters", Kind::Length, 1.0},          {"metres", Kind::Length, 1.0},
     {"ft", Kind::Length, kMetresPerFoot},   {"feet", Kind::Length, kMetresPerFoot},
     {"deg", Kind::Angle, 1.0},              {"degrees", Kind::Angle, 1.0},
-    {"rpm", Kind::Spin, 1.0},               {"s", Kind::Time, 1.0},
+    {"rpm", Kind::Spin, 1.0},               {"u/min", Kind::Spin, 1.0},
+    {"1/min", Kind::Spin, 1.0},             {"s", Kind::Time, 1.0},
     {"sec", Kind::Time, 1.0},               {"%", Kind::Percent, 1.0},
     {"f", Kind::Temperature, 1.0},          {"c", Kind::Temperature, 1.0},
     {"hpa", Kind::Pressure, 1.0},           {"mbar", Kind::Pressure, 1.0},
@@ -300,7 +302,9 @@ ColumnTranslation::ColumnTranslation(const ColumnMap& map, const std::vector<std
       nearest += std::string(k == 0 ? "" : k + 1 == near.size() ? " or " : ", ") + "\"" + Excerpt(header[near[k]]) + "\"";
     }
     throw std::runtime_error(mapName + ": column \"" + Excerpt(name) + "\" is not in the file's header" +
-                             (nearest.empty() ? std::string() : "; did you mean " + nearest + "?"));
+                             (nearest.empty() ? std::string() : "; did you mean " + nearest + "?") +
+                             (header.size() == 1 ? " The header is one field: are its columns separated "
+                                                   "by another character (--delimiter)?" : ""));
   };
   std::set<std::string> ours;
   std::map<std::size_t, std::string> taken;  // export index -> the map's name for it
@@ -442,7 +446,8 @@ bool ColumnTranslation::Translate(const std::vector<std::string>& fields,
     if (!value && ours.sided) value = ParseSided(raw);
     if (!value) {
       error = place + ": expected a number" + std::string(ours.sided ? " (or one with L or R)" : "") +
-              ", found \"" + Excerpt(raw) + "\"";
+              ", found \"" + Excerpt(raw) + "\"" +
+              (WrittenWithDecimalComma(raw) ? " (a decimal comma: --decimal comma reads it)" : "");
       return true;
     }
     double converted = *value;

@@ -130,6 +130,8 @@ Candidate Weigh(const std::vector<SniffedLine>& lines, std::size_t start, char s
 
 }  // namespace
 
+bool WrittenWithDecimalComma(const std::string& field) { return CommaDecimal(field); }
+
 char SeparatorChar(Separator separator) {
   switch (separator) {
     case Separator::Semicolon: return ';';

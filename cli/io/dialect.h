@@ -60,6 +60,10 @@ Layout SniffLayout(const std::vector<SniffedLine>& lines, const CsvDialect& give
 // more when the line holds more.
 std::vector<std::string> SplitLine(std::string_view line, char separator, std::size_t most = kMostHeaderFields + 1);
 
+// The field is a number written with a decimal comma ("12,5", "-1.234,5", "2,5 L"), for the
+// messages that tell a tuner to give --decimal comma.
+bool WrittenWithDecimalComma(const std::string& field);
+
 // A number written with a decimal comma as the same with a decimal point: "-12,5" is "-12.5",
 // "1.234,5" "1234.5", "2,5 L" "2.5 L"; text without digits as it is. None when a point in it
 // is not a thousands separator ("12.5" in a file of decimal commas).

@@ -434,7 +434,8 @@ bool ShotCsvReader::Next(ShotRow& row, std::string& error) {
                     double& out) {
     const std::optional<double> parsed = ParseDecimal(value);
     if (!parsed) {
-      columnError(name, value, "not a decimal number");
+      columnError(name, value, WrittenWithDecimalComma(value) ? "a decimal comma (--decimal comma reads it)"
+                                                               : "not a decimal number");
       return false;
     }
     const std::string problem = CheckRange(*parsed, range);
