@@ -137,10 +137,10 @@ void ComputeWindow(std::vector<BatchShot>& window, std::size_t count, bool jsonL
 int RunBatch(const std::string& csvPath, const std::string& outputPath, bool jsonLines,
              Progress progress, int jobs, const LoadedTable& table, Units units,
              bool allowExtreme, const veldra_surface* surface, const ColumnMap* map,
-             const RunContext& context) {
+             const CsvDialect& dialect, const RunContext& context) {
   // The reader's notes wait with the row they came with, so that standard error keeps the
   // file's order whatever the window (and so --jobs) is.
-  HeldNotesReader held(csvPath, false, allowExtreme, map);
+  HeldNotesReader held(csvPath, false, allowExtreme, map, dialect);
   ShotCsvReader& reader = held.Reader();
   auto takeNotes = [&held] { return held.TakeNotes(); };
   std::unique_ptr<AtomicOutput> file;
@@ -248,7 +248,7 @@ int Run(BatchCommand& c) {
                                                     : Progress::Auto;
   return RunBatch(c.file, c.output, c.format == "jsonl", progress, c.jobs, in->table,
                   c.options.units, c.options.allowExtreme, c.options.Surface(),
-                  in->map ? &*in->map : nullptr, c.options.Context());
+                  in->map ? &*in->map : nullptr, c.options.dialect, c.options.Context());
 }
 
 }  // namespace
@@ -283,6 +283,7 @@ Command AddBatchCommand(CLI::App& app) {
   AddCommon(*command, c->options);
   AddSurface(*command, c->options);
   AddColumnMap(*command, c->options.columns);
+  AddCsvDialect(*command, c->options.dialect);
   return {command, [c] { return Run(*c); }};
 }
 

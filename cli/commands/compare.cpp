@@ -78,10 +78,11 @@ Compared CompareOf(const char* name, Units units) {
 // a shot's flight is not finite.
 int RunCompare(const std::string& csvPath, const std::string& plotPath, Format format,
                Units units, const LoadedTable& table, bool allowExtreme, bool debug,
-               const veldra_surface* surface, const ColumnMap* map, const RunContext& context) {
+               const veldra_surface* surface, const ColumnMap* map, const CsvDialect& dialect,
+               const RunContext& context) {
   // The reader's notes wait with the row they came with, so that standard error keeps the
   // file's order although shots are computed a window at a time.
-  HeldNotesReader held(csvPath, true, allowExtreme, map);
+  HeldNotesReader held(csvPath, true, allowExtreme, map, dialect);
   ShotCsvReader& reader = held.Reader();
   auto takeNotes = [&held] { return held.TakeNotes(); };
   const UnitNames& u = NamesOf(units);
@@ -299,7 +300,7 @@ int Run(CompareCommand& c) {
   return RunCompare(c.file, c.plot, c.options.format, c.options.units, in->table,
                     c.options.allowExtreme,
                     c.options.debug, c.options.Surface(), in->map ? &*in->map : nullptr,
-                    c.options.Context());
+                    c.options.dialect, c.options.Context());
 }
 
 }  // namespace
@@ -318,6 +319,7 @@ Command AddCompareCommand(CLI::App& app) {
   AddCommon(*command, c->options);
   AddSurface(*command, c->options);
   AddColumnMap(*command, c->options.columns);
+  AddCsvDialect(*command, c->options.dialect);
   return {command, [c] { return Run(*c); }};
 }
 

@@ -30,7 +30,7 @@ bool ReadShots(const FitOptions& options, std::vector<FittedShot>& shots) {
   try {
     const std::optional<ColumnMap> map = LoadColumnMap(options.columnsPath);
     opened = std::make_unique<ShotCsvReader>(options.shotsPath, true, false, &std::cerr,
-                                             map ? &*map : nullptr);
+                                             map ? &*map : nullptr, options.dialect);
   } catch (const std::runtime_error& error) {
     throw std::runtime_error(std::string(error.what()) + "; nothing written");
   }
@@ -238,6 +238,7 @@ Command AddFitCommand(CLI::App& app) {
   AddPlot(*command, fit.plotPath, "Also draw the change as a heat map into this SVG file");
   AddColumnMap(*command, fit.columnsPath);
   AddModel(*command, fit.model);
+  AddCsvDialect(*command, fit.dialect);
   command->add_option("--format", fit.format, "Report format: table|json")
       ->transform(OneOf(std::map<std::string, Format>{{"table", Format::Table}, {"json", Format::Json}}))
       ->option_text("table|json")

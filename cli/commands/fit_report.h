@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "io/dialect.h"
 #include "io/fields.h"
 #include "report/run_context.h"
 #include "report/shot_result.h"
@@ -19,6 +20,7 @@ struct FitOptions {
   std::string outputPath;            // the fitted table, written atomically
   std::string plotPath;              // heat map of the change; empty: none
   std::string columnsPath;           // a column map for the shot file; empty: our columns
+  CsvDialect dialect;                // the shot file's separator and decimal mark
   LoadedTable start;                 // the starting table
   double apexWeight = 0.0;           // weight of squared apex errors against carry errors
   std::optional<double> smoothness;  // yd^2 per squared second difference; none: by CV

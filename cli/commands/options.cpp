@@ -370,6 +370,25 @@ std::optional<ColumnMap> LoadColumnMap(const std::string& path) {
   return ReadColumnMap(path);
 }
 
+void AddCsvDialect(CLI::App& command, CsvDialect& dialect) {
+  const std::map<std::string, Separator> separators = {{"auto", Separator::Auto}, {"comma", Separator::Comma},
+                                                       {"semicolon", Separator::Semicolon}, {"tab", Separator::Tab}};
+  command.add_option("--delimiter", dialect.separator,
+                     "The shot file's separator: comma, semicolon or tab (default: auto, found from "
+                     "its header and first rows)")
+      ->transform(OneOf(separators))
+      ->option_text("auto|comma|semicolon|tab")
+      ->default_str("auto");
+  const std::map<std::string, DecimalMark> marks = {{"auto", DecimalMark::Auto}, {"point", DecimalMark::Point},
+                                                    {"comma", DecimalMark::Comma}};
+  command.add_option("--decimal", dialect.decimal,
+                     "The shot file's decimal mark: point or comma (default: auto, found from its "
+                     "first rows)")
+      ->transform(OneOf(marks))
+      ->option_text("auto|point|comma")
+      ->default_str("auto");
+}
+
 std::optional<Points> CommandOptions::PointsShown() const {
   if (pointsOption == nullptr || pointsOption->count() == 0) return std::nullopt;
   return points;

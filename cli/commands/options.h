@@ -12,6 +12,7 @@
 #include <CLI/CLI.hpp>
 
 #include "io/column_map.h"
+#include "io/dialect.h"
 #include "io/fields.h"
 #include "io/inputs.h"
 #include "report/run_context.h"
@@ -98,6 +99,7 @@ struct CommandOptions {
   std::optional<Points> PointsShown() const;
   std::string table;  // a correction-table CSV; empty: the built-in table
   std::string columns;  // a column map for the shot file; empty: our own columns
+  CsvDialect dialect;   // the shot file's separator and decimal mark; Auto: found from it
   std::vector<RangedOption> ranged;
   double windMph = 0.0;
   CLI::Option* windMphOption = nullptr;
@@ -159,6 +161,10 @@ void AddColumnMap(CLI::App& command, std::string& path);
 
 // The map of a --columns path, or none for "". Throws std::runtime_error naming its fault.
 std::optional<ColumnMap> LoadColumnMap(const std::string& path);
+
+// --delimiter comma|semicolon|tab and --decimal point|comma: how a shot file is written, where
+// it is not to be found from its first lines (see dialect.h).
+void AddCsvDialect(CLI::App& command, CsvDialect& dialect);
 
 // --points flight|all: the trajectory's points up to the landing or all of the block's; or
 // --path-fps N: the ball's whole path, launch to rest, at N frames a second.

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -17,8 +18,9 @@
 
 namespace veldra_cli {
 
-// The file's bytes, once, front to back, as UTF-8: a UTF-16 file (by its byte-order mark) is
-// converted as it is read and a UTF-8 byte-order mark dropped.
+// The file's bytes, once, front to back, as UTF-8: a UTF-16 file (by its byte-order mark, or
+// without one by the NULs of its first bytes) is converted as it is read and a UTF-8
+// byte-order mark dropped.
 class ByteSource {
  public:
   ByteSource(const std::string& path, const std::string& name) : name_(name) {
@@ -39,8 +41,9 @@ class ByteSource {
       }
       if (S_ISREG(info.st_mode)) size_ = static_cast<std::uint64_t>(info.st_size);
     }
-    // The byte-order mark, if any; a pipe may hand over fewer bytes than asked for.
-    while (end_ - pos_ < 3 && Fill()) {
+    // The byte-order mark, if any, and enough bytes to see UTF-16 without one; a pipe may
+    // hand over fewer bytes than asked for.
+    while (end_ - pos_ < kSniffedBytes && Fill()) {
     }
     const std::size_t have = end_ - pos_;
     if (have >= 3 && std::memcmp(buffer_ + pos_, "\xEF\xBB\xBF", 3) == 0) {
@@ -48,9 +51,13 @@ class ByteSource {
     } else if (have >= 2 && buffer_[pos_] == 0xFF && buffer_[pos_ + 1] == 0xFE) {
       Skip(2);
       mode_ = Mode::Utf16Le;
+      bom_ = true;
     } else if (have >= 2 && buffer_[pos_] == 0xFE && buffer_[pos_ + 1] == 0xFF) {
       Skip(2);
       mode_ = Mode::Utf16Be;
+      bom_ = true;
+    } else {
+      mode_ = NulPattern(buffer_ + pos_, have);
     }
   }
   ~ByteSource() { Close(); }
@@ -84,9 +91,32 @@ class ByteSource {
   std::uint64_t Consumed() const { return consumed_; }
   std::optional<std::uint64_t> Size() const { return size_; }
   bool Utf16() const { return mode_ != Mode::Utf8; }
+  // "UTF-16LE" or "UTF-16BE", "" for UTF-8, and whether a byte-order mark said so.
+  const char* Utf16Name() const {
+    return mode_ == Mode::Utf16Le ? "UTF-16LE" : mode_ == Mode::Utf16Be ? "UTF-16BE" : "";
+  }
+  bool ByteOrderMark() const { return bom_; }
 
  private:
   enum class Mode { Utf8, Utf16Le, Utf16Be };
+
+  // Text of a shot file starts with ASCII (its header), which UTF-16 writes as a NUL beside
+  // each byte: a NUL after three in four of the first bytes is little-endian, before them
+  // big-endian. UTF-8 and Windows-1252 text holds no NUL.
+  static constexpr std::size_t kSniffedBytes = 256;
+  static Mode NulPattern(const unsigned char* bytes, std::size_t size) {
+    const std::size_t pairs = std::min(size, kSniffedBytes) / 2;
+    if (pairs < 2) return Mode::Utf8;
+    std::size_t low = 0, high = 0;
+    for (std::size_t i = 0; i < pairs; ++i) {
+      const unsigned char a = bytes[2 * i], b = bytes[2 * i + 1];
+      if (a != 0 && b == 0) ++low;
+      if (a == 0 && b != 0) ++high;
+    }
+    if (4 * low >= 3 * pairs) return Mode::Utf16Le;
+    if (4 * high >= 3 * pairs) return Mode::Utf16Be;
+    return Mode::Utf8;
+  }
 
   void Close() {
     if (owned_ && fd_ >= 0) ::close(fd_);
@@ -148,6 +178,7 @@ class ByteSource {
   bool eof_ = false;
   std::uint64_t consumed_ = 0;
   Mode mode_ = Mode::Utf8;
+  bool bom_ = false;
   std::string decoded_;
   std::size_t decodedPos_ = 0;
   long heldUnit_ = -1;

@@ -11,6 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "io/dialect.h"
+#include "io/export_text.h"
 #include "io/inputs.h"
 #include "io/shot_csv.h"
 #include "io/text.h"
@@ -90,7 +92,8 @@ const Unit kUnits[] = {
     {"meters", Kind::Length, 1.0},          {"metres", Kind::Length, 1.0},
     {"ft", Kind::Length, kMetresPerFoot},   {"feet", Kind::Length, kMetresPerFoot},
     {"deg", Kind::Angle, 1.0},              {"degrees", Kind::Angle, 1.0},
-    {"rpm", Kind::Spin, 1.0},               {"s", Kind::Time, 1.0},
+    {"rpm", Kind::Spin, 1.0},               {"u/min", Kind::Spin, 1.0},
+    {"1/min", Kind::Spin, 1.0},             {"s", Kind::Time, 1.0},
     {"sec", Kind::Time, 1.0},               {"%", Kind::Percent, 1.0},
     {"f", Kind::Temperature, 1.0},          {"c", Kind::Temperature, 1.0},
     {"hpa", Kind::Pressure, 1.0},           {"mbar", Kind::Pressure, 1.0},
@@ -127,6 +130,13 @@ double Convert(double value, const Unit& from, const Unit& to) {
   }
   if (from.toBase == to.toBase) return value;
   return value * from.toBase / to.toBase;
+}
+
+// The two are one unit, however spelled ("m" and "metres").
+bool SameUnit(const Unit& a, const Unit& b) {
+  if (a.kind != b.kind) return false;
+  if (a.kind == Kind::Temperature) return std::string(a.spelling) == b.spelling;
+  return a.toBase == b.toBase;
 }
 
 std::string Shortest(double value) {
@@ -226,6 +236,12 @@ ColumnMap ParseColumnMap(const std::string& text, const std::string& source) {
         }
         map.columns[from] = target;
       }
+    } else if (key == "header_row") {
+      // Lines above the header (a title, the export's settings) are skipped whatever they hold.
+      constexpr std::int64_t kLowestHeader = 1000;
+      if (!value.is_number_integer() || value.get<std::int64_t>() < 1 || value.get<std::int64_t>() > kLowestHeader)
+        fail("\"header_row\" must be the header's line, a whole number from 1 to " + std::to_string(kLowestHeader));
+      map.headerRow = value.get<std::int64_t>();
     } else if (key == "skip_when") {
       if (!value.is_object()) fail("\"skip_when\" must map a column to a list of values");
       for (const auto& [column, values] : value.items()) {
@@ -236,7 +252,7 @@ ColumnMap ParseColumnMap(const std::string& text, const std::string& source) {
         }
       }
     } else {
-      fail("unknown key \"" + Excerpt(key) + "\" (known: units_row, columns, skip_when)");
+      fail("unknown key \"" + Excerpt(key) + "\" (known: header_row, units_row, columns, skip_when)");
     }
   }
   if (map.columns.empty()) fail("the map names no columns (\"columns\")");
@@ -256,31 +272,75 @@ ColumnMap ReadColumnMap(const std::string& path) {
 
 ColumnTranslation::ColumnTranslation(const ColumnMap& map, const std::vector<std::string>& header)
     : map_(map) {
+  const std::string mapName = MessageText(map.path);
+  std::vector<std::string> whole, bare;  // the header folded, and without trailing units
+  for (const std::string& h : header) {
+    whole.push_back(FoldedText(h));
+    bare.push_back(FoldedText(SplitTrailingBracket(h).name));
+  }
+  // A map's name is found in the header without regard to case and runs of blanks, first as
+  // it is, then both without a unit in brackets ("ball speed" is "Ball Speed [mph]").
   auto where = [&](const std::string& name) {
-    std::size_t found = header.size();
-    for (std::size_t i = 0; i < header.size(); ++i) {
-      if (Trimmed(header[i]) != name) continue;
-      if (found != header.size())
-        throw std::runtime_error(MessageText(map.path) + ": column \"" + Excerpt(name) + "\" appears twice in the file's header");
-      found = i;
+    const std::string wanted = FoldedText(name), wantedBare = FoldedText(SplitTrailingBracket(name).name);
+    for (const auto& [forms, key] : {std::pair{&whole, wanted}, std::pair{&bare, wantedBare}}) {
+      std::vector<std::size_t> found;
+      for (std::size_t i = 0; i < header.size(); ++i) {
+        if ((*forms)[i] == key) found.push_back(i);
+      }
+      if (found.size() == 1) return found[0];
+      if (found.size() > 1) {
+        const bool same = header[found[0]] == header[found[1]];
+        throw std::runtime_error(mapName + ": column \"" + Excerpt(name) + "\" appears twice in the file's header" +
+                                 (same ? "" : " (as \"" + Excerpt(header[found[0]]) + "\" and \"" +
+                                                  Excerpt(header[found[1]]) + "\")") +
+                                 ", columns " + std::to_string(found[0] + 1) + " and " + std::to_string(found[1] + 1));
+      }
     }
-    if (found == header.size())
-      throw std::runtime_error(MessageText(map.path) + ": column \"" + Excerpt(name) + "\" is not in the file's header");
-    return found;
+    std::string nearest;
+    const std::vector<std::size_t> near = NearestNames(name, header);
+    for (std::size_t k = 0; k < near.size(); ++k) {
+      nearest += std::string(k == 0 ? "" : k + 1 == near.size() ? " or " : ", ") + "\"" + Excerpt(header[near[k]]) + "\"";
+    }
+    throw std::runtime_error(mapName + ": column \"" + Excerpt(name) + "\" is not in the file's header" +
+                             (nearest.empty() ? std::string() : "; did you mean " + nearest + "?") +
+                             (header.size() == 1 ? " The header is one field: are its columns separated "
+                                                   "by another character (--delimiter)?" : ""));
   };
   std::set<std::string> ours;
+  std::map<std::size_t, std::string> taken;  // export index -> the map's name for it
   for (const auto& [name, target] : map.columns) {
     if (!ours.insert(target.column).second)
-      throw std::runtime_error(MessageText(map.path) + ": two columns map to " + target.column);
-    sources_.push_back({where(name), name, target.column, NormaliseUnit(target.unit)});
+      throw std::runtime_error(mapName + ": two columns map to " + target.column);
+    const std::size_t index = where(name);
+    if (!taken.emplace(index, name).second)
+      throw std::runtime_error(mapName + ": \"" + Excerpt(taken[index]) + "\" and \"" + Excerpt(name) +
+                               "\" both name column " + std::to_string(index + 1) + " (\"" + Excerpt(header[index]) + "\")");
+    Source source{index, header[index], target.column, NormaliseUnit(target.unit), target.unit.empty() ? "" : "the map"};
+    const OurColumn& column = *FindOurColumn(target.column);
+    // A unit in brackets at the header's end states it too.
+    const std::string bracketed = SplitTrailingBracket(Trimmed(header[index])).bracketed;
+    const Unit* stated = bracketed.empty() || column.kind == Kind::Text ? nullptr : FindUnit(NormaliseUnit(bracketed));
+    if (stated != nullptr && stated->kind != column.kind)
+      throw std::runtime_error(mapName + ": column " + std::to_string(index + 1) + " (" + Excerpt(header[index]) +
+                               " as " + target.column + "): the header gives \"" + Excerpt(bracketed) +
+                               "\", not a unit for " + target.column);
+    if (stated != nullptr && !source.unit.empty() && !SameUnit(*stated, *FindUnit(source.unit)))
+      throw std::runtime_error(mapName + ": column " + std::to_string(index + 1) + " (" + Excerpt(header[index]) +
+                               " as " + target.column + "): the map gives \"" + Excerpt(target.unit) +
+                               "\" and the header \"" + Excerpt(bracketed) + "\"; give the one the values are in");
+    if (stated != nullptr && source.unit.empty()) {
+      source.unit = NormaliseUnit(bracketed);
+      source.unitFrom = "the header";
+    }
+    sources_.push_back(source);
   }
   for (const auto& [name, values] : map.skipWhen) skips_.push_back({where(name), values});
   const bool back = ours.count("backspin_rpm") > 0, side = ours.count("sidespin_rpm") > 0;
   if (back != side)
-    throw std::runtime_error(MessageText(map.path) + ": backspin_rpm and sidespin_rpm go together");
+    throw std::runtime_error(mapName + ": backspin_rpm and sidespin_rpm go together");
   spinComponents_ = back;
   if (spinComponents_ && (ours.count("spin_rpm") || ours.count("spin_axis_deg")))
-    throw std::runtime_error(MessageText(map.path) + ": give spin_rpm and spin_axis_deg, or backspin_rpm and sidespin_rpm, not both");
+    throw std::runtime_error(mapName + ": give spin_rpm and spin_axis_deg, or backspin_rpm and sidespin_rpm, not both");
   std::sort(sources_.begin(), sources_.end(),
             [](const Source& a, const Source& b) { return a.index < b.index; });
   const Source* backspin = nullptr;
@@ -298,36 +358,82 @@ ColumnTranslation::ColumnTranslation(const ColumnMap& map, const std::vector<std
   }
 }
 
+std::string ColumnTranslation::Place(const Source& s) const {
+  return "column " + std::to_string(s.index + 1) + " (" + MessageText(s.name) + " as " + s.column + ")";
+}
+
 void ColumnTranslation::SetUnitsRow(const std::vector<std::string>& units) {
   for (Source& s : sources_) {
-    if (!s.unit.empty()) continue;  // the map's own unit wins
     const OurColumn& ours = *FindOurColumn(s.column);
     const std::string given = s.index < units.size() ? NormaliseUnit(units[s.index]) : "";
     if (given.empty() || ours.kind == Kind::Text) continue;
     const Unit* unit = FindUnit(given);
     if (!unit || unit->kind != ours.kind)
-      throw std::runtime_error("column " + std::to_string(s.index + 1) + " (" + MessageText(s.name) + " as " +
-                               s.column + "): the units row gives \"" + Excerpt(Trimmed(units[s.index])) +
+      throw std::runtime_error(Place(s) + ": the units row gives \"" + Excerpt(Trimmed(units[s.index])) +
                                "\", not a unit for " + s.column + " (" + MessageText(map_.path) +
                                " asks for a units row under the header)");
-    s.unit = given;
+    if (!s.unit.empty() && !SameUnit(*unit, *FindUnit(s.unit)))
+      throw std::runtime_error(Place(s) + ": " + s.unitFrom + " gives \"" + s.unit + "\" and the units row \"" +
+                               Excerpt(Trimmed(units[s.index])) + "\"; give the one the values are in (" +
+                               MessageText(map_.path) + ")");
+    if (s.unit.empty()) {
+      s.unit = given;
+      s.unitFrom = "the units row";
+    }
   }
+}
+
+void ColumnTranslation::RequireUnits() const {
+  for (const Source& s : sources_) {
+    const OurColumn& ours = *FindOurColumn(s.column);
+    const char* quantity = ours.kind == Kind::Speed ? "a speed" : ours.kind == Kind::Length ? "a distance"
+                         : ours.kind == Kind::Temperature ? "a temperature" : nullptr;
+    // Speeds, distances and temperatures are exported in either system: a number alone does
+    // not say which. Angles, spin, times and shares have one unit.
+    if (quantity == nullptr || !s.unit.empty()) continue;
+    throw std::runtime_error(Place(s) + ": no unit is given for " + quantity + "; give it in " +
+                             MessageText(map_.path) + " ({\"column\": \"" + s.column + "\", \"unit\": \"" +
+                             ours.unit + "\"}), in a units row under the header (\"units_row\": true) or in the header (\"" +
+                             Excerpt(SplitTrailingBracket(s.name).name) + " [" + ours.unit + "]\")");
+  }
+}
+
+std::vector<std::size_t> ColumnTranslation::NumericColumns() const {
+  std::vector<std::size_t> indices;
+  for (const Source& s : sources_) {
+    if (FindOurColumn(s.column)->kind != Kind::Text) indices.push_back(s.index);
+  }
+  return indices;
+}
+
+std::optional<std::size_t> ColumnTranslation::LabelColumn() const {
+  for (const Source& s : sources_) {
+    if (s.column == "label") return s.index;
+  }
+  return std::nullopt;
+}
+
+bool ColumnTranslation::SkipRuleMatches(const std::vector<std::string>& fields) const {
+  for (const auto& [index, values] : skips_) {
+    const std::string value = index < fields.size() ? fields[index] : "";
+    for (const std::string& v : values) {
+      if (CellNamedBy(value, v)) return true;
+    }
+  }
+  return false;
 }
 
 bool ColumnTranslation::Translate(const std::vector<std::string>& fields,
                                   std::vector<std::string>& out, std::string& error) const {
   out.clear();
   error.clear();
-  for (const auto& [index, values] : skips_) {
-    const std::string value = index < fields.size() ? Trimmed(fields[index]) : "";
-    if (std::find(values.begin(), values.end(), value) != values.end()) return false;
-  }
+  if (SkipRuleMatches(fields)) return false;
   double backspin = 0.0, sidespin = 0.0;
   for (const Source& s : sources_) {
     const std::string raw = s.index < fields.size() ? Trimmed(fields[s.index]) : "";
     const OurColumn& ours = *FindOurColumn(s.column);
     // Named as the shot file's own errors name a mapped column: the export's and ours.
-    const std::string place = "column " + std::to_string(s.index + 1) + " (" + MessageText(s.name) + " as " + s.column + ")";
+    const std::string place = Place(s);
     if (ours.kind == Kind::Text || raw.empty()) {
       if (s.column == "backspin_rpm" || s.column == "sidespin_rpm") {
         error = place + ": expected a number, found nothing";
@@ -340,7 +446,8 @@ bool ColumnTranslation::Translate(const std::vector<std::string>& fields,
     if (!value && ours.sided) value = ParseSided(raw);
     if (!value) {
       error = place + ": expected a number" + std::string(ours.sided ? " (or one with L or R)" : "") +
-              ", found \"" + Excerpt(raw) + "\"";
+              ", found \"" + Excerpt(raw) + "\"" +
+              (WrittenWithDecimalComma(raw) ? " (a decimal comma: --decimal comma reads it)" : "");
       return true;
     }
     double converted = *value;

@@ -1,17 +1,21 @@
 // Launch-monitor exports read through a column map: a JSON file that names which of the
 // export's columns are which of ours, in which unit, and which rows to skip.
-//   {"units_row": true,
+//   {"header_row": 2, "units_row": true,
 //    "columns": {"Ball Speed": "ball_speed_mph",
 //                "Carry": {"column": "carry_yd", "unit": "m"},
 //                "Back Spin": "backspin_rpm", "Side Spin": "sidespin_rpm",
 //                "Club": "label"},
 //    "skip_when": {"Shot": ["Average", "Std. Dev."]}}
-// A column's unit comes from the map, else from the units row (the line under the header,
-// "[mph]", "[m]", "[deg C]"...), else it is our column's own. Angles and lateral distances may
-// be written "6.8 L" / "1.0 R" (left negative). Back and side spin become spin rate and axis.
-// Columns the map does not name are ignored.
+// The map's names find the export's headers without regard to case, runs of blanks or a unit in
+// brackets at the header's end ("ball speed" finds "Ball Speed [mph]"). A column's unit is
+// stated by the map, by the units row (the line under the header: "[mph]", "[m]", "[deg C]"...)
+// or by the header's bracketed unit; two of them that disagree are an error, and a speed,
+// distance or temperature whose unit none states is refused (a number alone does not say mph
+// or km/h). Angles and lateral distances may be written "6.8 L" / "1.0 R" (left negative). Back
+// and side spin become spin rate and axis. Columns the map does not name are ignored.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -25,6 +29,7 @@ struct ColumnMap {
     std::string unit;    // "" when the units row or our column's own unit says
   };
   std::string path;  // where it was read, for messages and reports
+  std::int64_t headerRow = 0;  // the header's line; 0: the first with fields (title lines skipped)
   bool unitsRow = false;
   std::map<std::string, Target> columns;                     // export header -> ours
   std::map<std::string, std::vector<std::string>> skipWhen;  // export header -> values
@@ -41,14 +46,28 @@ ColumnMap ParseColumnMap(const std::string& text, const std::string& source);
 // checks them as it checks any file.
 class ColumnTranslation {
  public:
-  // Throws std::runtime_error when a column the map names is missing from the header or
-  // appears twice, or two export columns map to the same one of ours.
+  // Throws std::runtime_error when a column the map names is missing from the header (naming
+  // the header's nearest columns) or appears twice, two export columns map to the same one of
+  // ours, or the map's unit and the header's disagree.
   ColumnTranslation(const ColumnMap& map, const std::vector<std::string>& header);
 
   bool WantsUnitsRow() const { return map_.unitsRow; }
-  // Takes the units row; throws naming the column whose unit is unknown or of the wrong kind
-  // ("column 2 (Speed as ball_speed_mph): ..."), for the reader to say the file and line.
+  // Takes the units row; throws naming the column whose unit is unknown, of the wrong kind or
+  // not the one the map or the header states ("column 2 (Speed as ball_speed_mph): ..."), for
+  // the reader to say the file and line.
   void SetUnitsRow(const std::vector<std::string>& units);
+
+  // Throws naming the first speed, distance or temperature whose unit neither the map, the
+  // units row nor the header states ("column 3 (Speed as ball_speed_mph): no unit ...").
+  void RequireUnits() const;
+
+  // The export's columns that hold numbers, and the one that holds the label, if any.
+  std::vector<std::size_t> NumericColumns() const;
+  std::optional<std::size_t> LabelColumn() const;
+
+  // The row is one skip_when names: a value of its column names the cell as CellNamedBy
+  // (export_text.h) has it, case, blanks and what follows the value's last word aside.
+  bool SkipRuleMatches(const std::vector<std::string>& fields) const;
 
   // Our header, in the order of the fields Translate writes.
   const std::vector<std::string>& Header() const { return header_; }
@@ -72,8 +91,10 @@ class ColumnTranslation {
     std::size_t index;  // in the export's row
     std::string name;   // the export's header
     std::string column; // ours
-    std::string unit;   // normalised; "" for text and our own unit
+    std::string unit;   // normalised; "" for text and while none is stated
+    std::string unitFrom;  // "the map", "the header", "the units row"
   };
+  std::string Place(const Source& s) const;  // "column 4 (Carry as carry_yd)"
   ColumnMap map_;
   std::vector<Source> sources_;
   std::vector<std::pair<std::size_t, std::vector<std::string>>> skips_;

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "io/byte_source.h"
+#include "io/export_text.h"
 #include "io/fields.h"
 #include "io/inputs.h"
 #include "io/text.h"
@@ -82,8 +83,12 @@ const Alias kAliases[] = {
 const char* const kBatchFacts[] = {"line",        "finite",   "correction_table", "surface",
                                    "stimp_ft",    "surface_file", "column_map"};
 
-// A header with more fields than this names a column twice or is not a header.
-constexpr std::size_t kMostHeaderFields = 64;
+// The first lines held to find the layout: the rows weighed below the header, and a bound on
+// their bytes. A line longer than a line may be ends the holding: the reader refuses it.
+constexpr std::size_t kLayoutLines = 12;
+constexpr std::size_t kMostLayoutBytes = 4 * kMostLineBytes;
+// The summary rows a note lists by their line before it counts the rest.
+constexpr std::int64_t kListedSummaries = 5;
 
 bool IsMeasured(const std::string& name) {
   for (const MeasuredColumn& column : kMeasuredColumns) {
@@ -126,14 +131,69 @@ std::string CurrentShotColumn(const std::string& name) {
   return name;
 }
 
+void ShotCsvReader::FindLayout(std::int64_t headerRow, const CsvDialect& dialect) {
+  std::vector<SniffedLine> lines;
+  SniffedLine current{1, ""};
+  std::size_t weighed = 0;  // lines at or below the header's given line
+  auto keep = [&] {
+    const std::size_t first = current.text.find_first_not_of(" \t\r");
+    if (first != std::string::npos && current.text[first] != '#') {
+      lines.push_back(current);
+      if (current.line >= headerRow) ++weighed;
+    }
+  };
+  while (ahead_.size() < kMostLayoutBytes && weighed < kLayoutLines) {
+    const int c = source_->Get();
+    if (c < 0) break;
+    ahead_ += static_cast<char>(c);
+    if (c != '\n') {
+      current.text += static_cast<char>(c);
+      if (current.text.size() > kMostLineBytes) break;
+      continue;
+    }
+    keep();
+    current = {current.line + 1, ""};
+  }
+  keep();
+  Layout layout;
+  try {
+    layout = SniffLayout(lines, dialect, headerRow);
+  } catch (const std::runtime_error& e) {
+    throw std::runtime_error(shown_ + ": " + e.what());
+  }
+  if (headerRow > 0 && layout.headerLine == 0) {
+    throw std::runtime_error(shown_ + ": the column map's header_row is line " + std::to_string(headerRow) +
+                             ", below the file's last line with fields");
+  }
+  separator_ = layout.separator;
+  decimalComma_ = layout.decimalComma;
+  // The lines above the header are skipped whatever they hold.
+  while (line_ < layout.headerLine) {
+    const int c = Byte();
+    if (c < 0) break;
+    if (c == '\n') ++line_;
+  }
+  std::vector<std::string> read;
+  if (source_->Utf16()) {
+    read.push_back(std::string(source_->Utf16Name()) + (source_->ByteOrderMark() ? "" : " without a byte-order mark"));
+  }
+  if (separator_ != ',') read.push_back(std::string("fields separated by ") + SeparatorName(separator_));
+  if (decimalComma_) read.push_back("decimal commas");
+  if (layout.titleSkipped) {
+    read.push_back("the header on line " + std::to_string(layout.headerLine) + " (the lines above it skipped)");
+  }
+  for (std::size_t i = 0; i < read.size(); ++i) layoutNote_ += (i == 0 ? "" : ", ") + read[i];
+}
+
 ShotCsvReader::ShotCsvReader(const std::string& path, bool requireCarry, bool allowExtreme,
-                             std::ostream* notes, const ColumnMap* map)
+                             std::ostream* notes, const ColumnMap* map, const CsvDialect& dialect)
     : name_(path == "-" ? std::string("standard input") : AsUtf8(path)),
       shown_(path == "-" ? name_ : MessageText(path)),
       notes_(notes),
       requireCarry_(requireCarry),
       allowExtreme_(allowExtreme) {
   source_ = std::make_unique<ByteSource>(path, shown_);
+  FindLayout(map != nullptr ? map->headerRow : 0, dialect);
   Record header;
   if (!ReadRecord(header, kMostHeaderFields)) {
     throw std::runtime_error(shown_ + ": the file is empty (no header line)");
@@ -142,24 +202,30 @@ ShotCsvReader::ShotCsvReader(const std::string& path, bool requireCarry, bool al
   if (header.unclosedQuote || header.textAfterQuote) {
     throw std::runtime_error(where + "a quote in the header is not closed where its field ends");
   }
+  if (header.fieldCount > header.fields.size()) {
+    throw std::runtime_error(where + std::to_string(header.fieldCount) + " columns; at most " +
+                             std::to_string(header.fields.size()) + " are read");
+  }
+  fieldNames_ = header.fields;
   if (map != nullptr) {
-    if (header.fieldCount > header.fields.size()) {
-      throw std::runtime_error(where + std::to_string(header.fieldCount) + " columns; at most " +
-                               std::to_string(header.fields.size()) + " are read");
-    }
     exportFields_ = header.fieldCount;
-    translation_.emplace(*map, header.fields);
-    if (translation_->WantsUnitsRow()) {
-      Record units;
-      if (!ReadRecord(units, exportFields_)) {
-        throw std::runtime_error(shown_ + ": the column map expects a units row under the header");
-      }
-      try {
+    std::int64_t unitsLine = header.line;
+    try {
+      translation_.emplace(*map, header.fields);
+      if (translation_->WantsUnitsRow()) {
+        Record units;
+        if (!ReadRecord(units, exportFields_)) {
+          throw std::runtime_error("the column map expects a units row under the header");
+        }
+        unitsLine = units.line;
         translation_->SetUnitsRow(units.fields);
-      } catch (const std::runtime_error& e) {
-        throw std::runtime_error(shown_ + ":" + std::to_string(units.line) + ": " + e.what());
       }
+      translation_->RequireUnits();
+    } catch (const std::runtime_error& e) {
+      throw std::runtime_error(shown_ + ":" + std::to_string(unitsLine) + ": " + e.what());
     }
+    numeric_ = translation_->NumericColumns();
+    labelField_ = translation_->LabelColumn();
     header.fields = translation_->Header();
     header.fieldCount = header.fields.size();
   }
@@ -168,20 +234,22 @@ ShotCsvReader::ShotCsvReader(const std::string& path, bool requireCarry, bool al
   auto among = [](const std::vector<std::string>& names, const std::string& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
   };
+  if (header.fieldCount > known.size() + ignored.size()) {
+    throw std::runtime_error(where + std::to_string(header.fieldCount) +
+                             " columns; a shot file has at most " +
+                             std::to_string(known.size() + ignored.size()));
+  }
   for (std::size_t i = 0; i < header.fieldCount; ++i) {
-    if (i >= header.fields.size()) {
-      throw std::runtime_error(where + std::to_string(header.fieldCount) +
-                               " columns; a shot file has at most " +
-                               std::to_string(known.size() + ignored.size()));
-    }
     const std::string& given = header.fields[i];
-    const std::string name = CurrentShotColumn(given);
+    // Our own names are matched as a map's are, case and blanks aside.
+    const std::string name = CurrentShotColumn(translation_ ? given : FoldedText(given));
     if (!among(known, name) && !among(ignored, name)) {
       std::string list;
       for (const std::string& k : known) list += (list.empty() ? "" : ", ") + k;
       throw std::runtime_error(where + "column " + std::to_string(i + 1) + ": unknown column '" +
                                Excerpt(given) + "'; the known columns are " + list +
-                               " (and the others veldra batch writes, which are read past)");
+                               " (and the others veldra batch writes, which are read past; an export's own "
+                               "columns are read through --columns MAP.json)");
     }
     if (columns_.count(name)) {
       const std::string same = given == name ? "" : " (" + name + ")";
@@ -190,6 +258,8 @@ ShotCsvReader::ShotCsvReader(const std::string& path, bool requireCarry, bool al
     }
     columns_[name] = i;
     spelled_[name] = given;
+    if (!translation_ && name == "label") labelField_ = i;
+    if (!translation_ && name != "label" && among(known, name)) numeric_.push_back(i);
   }
   if (columns_.count("wind_speed_ft_s") && columns_.count("wind_speed_mph")) {
     throw std::runtime_error(where + "wind_speed_ft_s and wind_speed_mph both give the wind speed; keep one");
@@ -208,27 +278,82 @@ ShotCsvReader::ShotCsvReader(const std::string& path, bool requireCarry, bool al
   if (requireCarry && !columns_.count("carry_yd")) missing += " carry_yd";
   if (!missing.empty()) throw std::runtime_error(shown_ + ": header lacks the column(s)" + missing);
   Record first;
-  // Rows the map skips (an export's summary rows) are no shots either: a file of nothing else
-  // is refused here, before any output, as a file of nothing but its header.
+  if (!layoutNote_.empty() && notes_ != nullptr) {
+    *notes_ << "veldra: " << shown_ << ": note: read as " << layoutNote_ << "\n";
+  }
+  // Skipped rows (an export's summary rows) are no shots either: a file of nothing else is
+  // refused here, before any output, as a file of nothing but its header.
   for (;;) {
     if (!ReadRecord(first, translation_ ? exportFields_ : columns_.size())) {
+      std::string skipped;
       if (skippedByMap_ > 0) {
-        throw std::runtime_error(shown_ + ": no shots: " + std::to_string(skippedByMap_) +
-                                 (skippedByMap_ == 1 ? " row, skipped" : " rows, all skipped") +
-                                 " as the column map's skip_when asks");
+        skipped = std::to_string(skippedByMap_) + (skippedByMap_ == 1 ? " row, skipped" : " rows, all skipped") +
+                  " as the column map's skip_when asks";
       }
+      if (summaries_ > 0) {
+        skipped += (skipped.empty() ? "" : "; ") + Counted(summaries_, "summary row") +
+                   (summaries_ == 1 ? ", skipped (line " : ", all skipped (lines ") + summaryLines_ + ")";
+      }
+      if (!skipped.empty()) throw std::runtime_error(shown_ + ": no shots: " + skipped);
       throw std::runtime_error(shown_ + ": no shots: nothing but the header (line " +
                                std::to_string(header.line) + ") and comments");
     }
-    std::vector<std::string> translated;
-    std::string problem;
-    const bool skipped = translation_ && !first.unclosedQuote && !first.textAfterQuote &&
-                         first.fieldCount <= exportFields_ &&
-                         !translation_->Translate(first.fields, translated, problem);
-    if (!skipped) break;
-    ++skippedByMap_;
+    const bool wellFormed = !first.unclosedQuote && !first.textAfterQuote &&
+                            (!translation_ || first.fieldCount <= exportFields_);
+    if (!wellFormed || !Skipped(first)) break;
   }
   pending_ = std::move(first);
+}
+
+bool ShotCsvReader::Skipped(const Record& record) {
+  if (translation_ && translation_->SkipRuleMatches(record.fields)) {
+    ++skippedByMap_;
+    return true;
+  }
+  const std::string* named = nullptr;
+  for (const std::optional<std::size_t> field : {labelField_, std::optional<std::size_t>(0)}) {
+    if (!field || *field >= record.fields.size() || SummaryNameOf(record.fields[*field]).empty()) continue;
+    named = &record.fields[*field];
+    break;
+  }
+  if (named == nullptr) return false;
+  if (summaries_ < kListedSummaries) {
+    summaryLines_ += (summaries_ == 0 ? "" : ", ") + std::to_string(record.line) + " '" + Excerpt(*named) + "'";
+  } else if (summaries_ == kListedSummaries) {
+    summaryLines_ += ", ...";
+  }
+  ++summaries_;
+  return true;
+}
+
+bool ShotCsvReader::PointDecimals(Record& record, const std::string& where, std::string& error) const {
+  if (!decimalComma_) return true;
+  for (const std::size_t i : numeric_) {
+    if (i >= record.fields.size()) continue;
+    const std::optional<std::string> point = WithDecimalPoint(record.fields[i]);
+    if (!point) {
+      error = where + "column " + std::to_string(i + 1) + " (" + Excerpt(fieldNames_[i]) + "): '" +
+              Excerpt(record.fields[i]) +
+              "' is not a number with a decimal comma, as this file's numbers are written (--decimal point "
+              "reads decimal points)";
+      return false;
+    }
+    record.fields[i] = *point;
+  }
+  return true;
+}
+
+void ShotCsvReader::NoteSkipped() {
+  if (notes_ == nullptr) return;
+  if (skippedByMap_ > 0) {
+    *notes_ << "veldra: " << shown_ << ": " << skippedByMap_ << (skippedByMap_ == 1 ? " row" : " rows")
+            << " skipped as the column map's skip_when asks\n";
+  }
+  if (summaries_ > 0) {
+    *notes_ << "veldra: " << shown_ << ": " << Counted(summaries_, "summary row") << " skipped (line"
+            << (summaries_ == 1 ? " " : "s ") << summaryLines_ << ")\n";
+  }
+  skippedByMap_ = summaries_ = 0;
 }
 
 ShotCsvReader::~ShotCsvReader() = default;
@@ -250,11 +375,7 @@ bool ShotCsvReader::Next(ShotRow& row, std::string& error) {
       record = std::move(*pending_);
       pending_.reset();
     } else if (!ReadRecord(record, translation_ ? exportFields_ : columns_.size())) {
-      if (skippedByMap_ > 0 && notes_ != nullptr) {
-        *notes_ << "veldra: " << shown_ << ": " << skippedByMap_ << (skippedByMap_ == 1 ? " row" : " rows")
-                << " skipped as the column map's skip_when asks\n";
-        skippedByMap_ = 0;
-      }
+      NoteSkipped();
       return false;
     }
     row = ShotRow();
@@ -268,18 +389,17 @@ bool ShotCsvReader::Next(ShotRow& row, std::string& error) {
       error = where + "text after a closing quote (write a quote inside a quoted field as \"\")";
       return true;
     }
-    if (!translation_) break;
-    if (record.fieldCount > exportFields_) {
+    if (translation_ && record.fieldCount > exportFields_) {
       error = where + std::to_string(record.fieldCount) + " fields, the header names " +
               std::to_string(exportFields_);
       return true;
     }
+    if (Skipped(record)) continue;
+    if (!PointDecimals(record, where, error)) return true;
+    if (!translation_) break;
     std::vector<std::string> translated;
     std::string problem;
-    if (!translation_->Translate(record.fields, translated, problem)) {
-      ++skippedByMap_;
-      continue;
-    }
+    translation_->Translate(record.fields, translated, problem);
     if (!problem.empty()) {
       error = where + problem;
       return true;
@@ -315,7 +435,8 @@ bool ShotCsvReader::Next(ShotRow& row, std::string& error) {
                     double& out) {
     const std::optional<double> parsed = ParseDecimal(value);
     if (!parsed) {
-      columnError(name, value, "not a decimal number");
+      columnError(name, value, WrittenWithDecimalComma(value) ? "a decimal comma (--decimal comma reads it)"
+                                                               : "not a decimal number");
       return false;
     }
     const std::string problem = CheckRange(*parsed, range);
@@ -394,9 +515,9 @@ bool ShotCsvReader::Next(ShotRow& row, std::string& error) {
 }
 
 HeldNotesReader::HeldNotesReader(const std::string& path, bool requireCarry, bool allowExtreme,
-                                 const ColumnMap* map) {
+                                 const ColumnMap* map, const CsvDialect& dialect) {
   try {
-    reader_ = std::make_unique<ShotCsvReader>(path, requireCarry, allowExtreme, &notes_, map);
+    reader_ = std::make_unique<ShotCsvReader>(path, requireCarry, allowExtreme, &notes_, map, dialect);
   } catch (...) {
     std::cerr << TakeNotes();
     throw;

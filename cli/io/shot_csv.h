@@ -1,6 +1,6 @@
 // Reads shots from CSV, one at a time, naming the line and column of anything malformed.
 //
-// The header names the columns, in any order, each once:
+// The header names the columns, in any order, each once (case and blanks aside):
 //   ball_speed_mph, vla_deg, hla_deg, spin_rpm, spin_axis_deg   required
 //   wind_speed_ft_s or wind_speed_mph, wind_direction_deg, altitude_ft, temperature_f,
 //   humidity_pct   optional conditions
@@ -10,14 +10,22 @@
 //   model   optional flight model of the shot: classic or measured (empty: the command's)
 // Older names still read (lateral_yd, descent_angle_deg), and the other columns of veldra
 // batch's output are read past, so a batch's output reads back with the model's values as the
-// measured ones. An unknown or repeated column is an error. Numbers are plain decimals within the plausible
+// measured ones. An unknown or repeated column is an error. Numbers are decimals within the plausible
 // ranges of inputs.h (unless extremes are allowed). Fields may be quoted ("7-iron, soft"), and a
-// quoted field may span lines; blank lines and lines starting with # are skipped.
+// quoted field may span lines; blank lines, lines of separators alone and lines starting with #
+// are skipped, and so are summary rows (Average, Std. Dev., ... in the label or the first
+// field: export_text.h), with a note.
+//
+// Fields are separated by commas, semicolons or tabs and numbers written with a decimal point
+// or comma, as given or as the first lines show (dialect.h); title lines above the header are
+// skipped. A note on standard error says how a file was read when it is not UTF-8 text of
+// commas and decimal points with its header first.
 //
 // The file is read once, front to back, so standard input ("-"), pipes and FIFOs work like
-// files. Text is UTF-8 (with or without a byte-order mark) or UTF-16 with its byte-order mark;
-// a line that is not UTF-8 is read as Windows-1252, with one note on standard error. A line or
-// quoted record longer than kMostLineBytes stops the reading with an error naming its line.
+// files: the first lines are held while the layout is found. Text is UTF-8 (with or without a
+// byte-order mark) or UTF-16 (with its byte-order mark, or without by its NULs); a line that is
+// not UTF-8 is read as Windows-1252, with one note on standard error. A line or quoted record
+// longer than kMostLineBytes stops the reading with an error naming its line.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +38,7 @@
 #include <vector>
 
 #include "io/column_map.h"
+#include "io/dialect.h"
 #include "report/shot_result.h"
 
 namespace veldra_cli {
@@ -68,8 +77,11 @@ class ShotCsvReader {
   // With a column map the header is the export's own (and the line under it its units row
   // when the map says so), and each row is translated into our columns before it is checked;
   // rows the map skips are counted in one note at the end.
+  // The map's header_row and the dialect's separator and decimal mark, where given, are taken
+  // as they are; what is not given is found from the first lines.
   ShotCsvReader(const std::string& path, bool requireCarry, bool allowExtreme = false,
-                std::ostream* notes = nullptr, const ColumnMap* map = nullptr);
+                std::ostream* notes = nullptr, const ColumnMap* map = nullptr,
+                const CsvDialect& dialect = {});
   ~ShotCsvReader();
 
   // The next shot. Returns false at the end of the file. A malformed row sets error (with its
@@ -103,6 +115,17 @@ class ShotCsvReader {
   // The next record that is not blank or a comment; false at the end.
   bool ReadRecord(Record& record, std::size_t keepFields);
   void ToUtf8(Record& record);
+  // The next byte: those held while the layout was found, then the source's.
+  int Byte();
+  // Holds the first lines, finds the layout from them and skips the lines above the header.
+  void FindLayout(std::int64_t headerRow, const CsvDialect& dialect);
+  // Whether the record is one to skip (a skip_when rule, a summary row), counted for the notes.
+  bool Skipped(const Record& record);
+  // The numbers of a file of decimal commas with decimal points; false, with error set, for
+  // one that is not such a number.
+  bool PointDecimals(Record& record, const std::string& where, std::string& error) const;
+  // The notes of the rows skipped, once, at the end.
+  void NoteSkipped();
 
   std::unique_ptr<ByteSource> source_;
   std::string name_;
@@ -115,6 +138,16 @@ class ShotCsvReader {
   std::optional<ColumnTranslation> translation_;
   std::size_t exportFields_ = 0;  // the export's own header width, with a map
   std::int64_t skippedByMap_ = 0;
+  std::int64_t summaries_ = 0;
+  std::string summaryLines_;  // "12 (Average), 13 (Std. Dev.)": the first few
+  char separator_ = ',';
+  bool decimalComma_ = false;
+  std::string layoutNote_;             // how the file is read, when not as a plain CSV
+  std::string ahead_;                  // the first lines, held while the layout was found
+  std::size_t aheadAt_ = 0;
+  std::vector<std::string> fieldNames_;  // the file's own header, for messages
+  std::vector<std::size_t> numeric_;     // the fields that hold numbers
+  std::optional<std::size_t> labelField_;
   std::optional<Record> pending_;
   bool requireCarry_;
   bool allowExtreme_;
@@ -126,7 +159,7 @@ class ShotCsvReader {
 class HeldNotesReader {
  public:
   HeldNotesReader(const std::string& path, bool requireCarry, bool allowExtreme,
-                  const ColumnMap* map);
+                  const ColumnMap* map, const CsvDialect& dialect = {});
   ShotCsvReader& Reader() { return *reader_; }
   // The notes given since the last call.
   std::string TakeNotes();

@@ -1,4 +1,4 @@
-// The records of a shot CSV: fields split at commas, quotes undone, a record that spans lines
+// The records of a shot CSV: fields split at the file's separator, quotes undone, a record that spans lines
 // put together, and text that is not UTF-8 read as Windows-1252. The row checks are in
 // shot_csv.cpp.
 #include <stdexcept>
@@ -12,8 +12,6 @@ namespace veldra_cli {
 
 namespace {
 
-bool Blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
-
 std::string Trim(const std::string& s) {
   const std::size_t first = s.find_first_not_of(" \t\r");
   if (first == std::string::npos) return "";
@@ -22,6 +20,16 @@ std::string Trim(const std::string& s) {
 
 }  // namespace
 
+int ShotCsvReader::Byte() {
+  if (aheadAt_ < ahead_.size()) return static_cast<unsigned char>(ahead_[aheadAt_++]);
+  if (!ahead_.empty()) {
+    ahead_.clear();
+    ahead_.shrink_to_fit();
+    aheadAt_ = 0;
+  }
+  return source_->Get();
+}
+
 bool ShotCsvReader::ReadRecord(Record& record, std::size_t keepFields) {
   enum class State { FieldStart, Unquoted, Quoted, AfterQuote };
   for (;;) {
@@ -29,7 +37,7 @@ bool ShotCsvReader::ReadRecord(Record& record, std::size_t keepFields) {
     record.line = line_;
     State state = State::FieldStart;
     std::string field;
-    bool content = false;  // anything but blanks: a comma, a quote, a character
+    bool content = false;  // anything but blanks and separators: a quote, a character
     bool comment = false;
     std::size_t bytes = 0;
     auto endField = [&] {
@@ -39,9 +47,12 @@ bool ShotCsvReader::ReadRecord(Record& record, std::size_t keepFields) {
       field.clear();
       state = State::FieldStart;
     };
+    const char separator = separator_;
+    // Blanks around fields are dropped; a tab is one only where it does not separate them.
+    auto Blank = [separator](char c) { return c != separator && (c == ' ' || c == '\t' || c == '\r'); };
     int c;
     bool ended = false;
-    while ((c = source_->Get()) >= 0) {
+    while ((c = Byte()) >= 0) {
       if (++bytes > kMostLineBytes) {
         throw std::runtime_error(shown_ + ":" + std::to_string(record.line) + ": line " +
                                  std::to_string(record.line) + " is longer than " +
@@ -69,7 +80,7 @@ bool ShotCsvReader::ReadRecord(Record& record, std::size_t keepFields) {
             continue;
           }
           if (Blank(ch)) continue;  // blanks after the closing quote
-          if (ch != ',' && ch != '\n' && !Blank(ch)) {
+          if (ch != separator && ch != '\n' && !Blank(ch)) {
             record.textAfterQuote = true;
             field += ch;
             state = State::Unquoted;
@@ -87,13 +98,13 @@ bool ShotCsvReader::ReadRecord(Record& record, std::size_t keepFields) {
             comment = true;
             continue;
           }
-          if (ch != ',' && ch != '\n' && !Blank(ch)) state = State::Unquoted;
+          if (ch != separator && ch != '\n' && !Blank(ch)) state = State::Unquoted;
           break;
         case State::Unquoted:
           break;
       }
-      if (ch == ',') {
-        content = true;
+      if (ch == separator) {
+        // A line of separators alone is a spreadsheet's empty row: blank, as an empty line is.
         endField();
       } else if (ch == '\n') {
         ended = true;

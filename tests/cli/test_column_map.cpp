@@ -56,7 +56,7 @@ TEST(ColumnMap, UnitsRowAndTheMapsOwnUnitsConvert) {
   ColumnTranslation t(map, {"Date", "Ball Speed", "Launch Angle", "Launch Direction", "Spin Rate",
                             "Spin Axis", "Carry", "Height"});
   ASSERT_TRUE(t.WantsUnitsRow());
-  t.SetUnitsRow({"", "[km/h]", "[deg]", "[deg]", "[rpm]", "[deg]", "[m]", "[m]"});
+  t.SetUnitsRow({"", "[km/h]", "[deg]", "[deg]", "[rpm]", "[deg]", "[m]", ""});
   Row out;
   std::string error;
   ASSERT_TRUE(t.Translate({"2026-01-01", "268.8", "10.9", "0", "2600", "-1.2", "257.0", "30"}, out, error));
@@ -64,7 +64,7 @@ TEST(ColumnMap, UnitsRowAndTheMapsOwnUnitsConvert) {
   constexpr double kMph = 1e-9, kYards = 1e-9;
   EXPECT_NEAR(Number(out[0]), 268.8 / 3.6 / 0.44704, kMph) << out[0];
   EXPECT_NEAR(Number(out[5]), 257.0 / 0.9144, kYards) << out[5];
-  EXPECT_NEAR(Number(out[6]), 30 * 0.3048 / 0.9144, kYards) << out[6];  // the map's ft wins
+  EXPECT_NEAR(Number(out[6]), 30 * 0.3048 / 0.9144, kYards) << out[6];  // the map's ft
 }
 
 TEST(ColumnMap, TemperatureInCelsius) {
@@ -221,8 +221,8 @@ TEST(ColumnMapReader, ABadUnitsRowIsNamedInTheShotFile) {
 }
 
 TEST(ColumnMapReader, AFileOfSkippedRowsHasNoShots) {
-  const ColumnMap map = ParseColumnMap(R"({"columns": {"Speed": "ball_speed_mph", "VLA": "vla_deg",
-      "HLA": "hla_deg", "Spin": "spin_rpm", "Axis": "spin_axis_deg"},
+  const ColumnMap map = ParseColumnMap(R"({"columns": {"Speed": {"column": "ball_speed_mph", "unit": "mph"},
+      "VLA": "vla_deg", "HLA": "hla_deg", "Spin": "spin_rpm", "Axis": "spin_axis_deg"},
       "skip_when": {"Shot": ["Average", "Std. Dev."]}})", "m.json");
   const std::string header = "Shot,Speed,VLA,HLA,Spin,Axis\n";
   const std::string average = "Average,150,12,0,3000,0\n", spread = "Std. Dev.,2,0.5,0.1,80,0.3\n";
@@ -266,7 +266,7 @@ TEST(ColumnMapReader, AFileOfSkippedRowsHasNoShots) {
 
 TEST(ColumnMapReader, RangeErrorsNameTheExportsColumn) {
   const std::string path = WriteTemp("camera-export.csv",
-      "Club,Ball Speed,Launch Angle,Azimuth,Back Spin,Side Spin,Carry\n"
+      "Club,Ball Speed [mph],Launch Angle,Azimuth,Back Spin,Side Spin,Carry [yd]\n"
       "7i,520,16,0,7000,0,165\n");
   const ColumnMap map = ParseColumnMap(R"({"columns": {"Ball Speed": "ball_speed_mph",
       "Launch Angle": "vla_deg", "Azimuth": "hla_deg", "Back Spin": "backspin_rpm",
@@ -275,7 +275,7 @@ TEST(ColumnMapReader, RangeErrorsNameTheExportsColumn) {
   ShotRow row;
   std::string error;
   ASSERT_TRUE(reader.Next(row, error));
-  EXPECT_NE(error.find("column 2 (Ball Speed as ball_speed_mph)"), std::string::npos) << error;
+  EXPECT_NE(error.find("column 2 (Ball Speed [mph] as ball_speed_mph)"), std::string::npos) << error;
 }
 
 }  // namespace

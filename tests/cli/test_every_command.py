@@ -241,8 +241,8 @@ class Context(InTempDir):
     def setUp(self):
         super().setUp()
         self.map = self.write("map, 1.json", json.dumps({"columns": {
-            "Speed": "ball_speed_mph", "VLA": "vla_deg", "HLA": "hla_deg", "Spin": "spin_rpm",
-            "Axis": "spin_axis_deg", "Carry": "carry_yd"}}))
+            "Speed": {"column": "ball_speed_mph", "unit": "mph"}, "VLA": "vla_deg", "HLA": "hla_deg",
+            "Spin": "spin_rpm", "Axis": "spin_axis_deg", "Carry": {"column": "carry_yd", "unit": "yd"}}}))
         self.export = self.write("export.csv", "Speed,VLA,HLA,Spin,Axis,Carry\n150,12,0,3000,0,170\n"
                                                "120,20,0,5000,0,120\n")
 
