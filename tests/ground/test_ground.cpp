@@ -180,26 +180,36 @@ TEST(GroundFaults, NoLandingWithoutBackspinEndsBehindItsPitchMark) {
 }
 
 TEST(GroundFaults, RunGrowsWithLandingSpeedAndFallsWithASteeperLanding) {
-  // Biber et al.: a faster landing never runs shorter at the same angle; every roll-out line
-  // falls with the landing angle. Over the landings of drives and long irons (backspin 2500
-  // rpm), in steps of 2 mph and 2 deg. A step may stand still within kFlatYards: where the hops
-  // carry the ball, a fast steep landing runs about as far 2 mph faster (0.16 yd shorter at
-  // most, on a green at 88 mph and 50 deg).
-  constexpr double kFlatYards = 0.3;
+  // Biber et al.: a faster landing never runs shorter at the same angle and spin; every
+  // roll-out line falls with the landing angle. The speed over the landings of approach shots
+  // and drives (30 to 75 mph, 20 to 60 deg, 0 to 10 000 rpm) and the drives' faster landings
+  // (to 90 mph at 2500 rpm), in steps of 2.5 mph; the angle at 2500 rpm in steps of 2 deg. A
+  // step may stand still only within kTieYards, round-off and the hop steps' resolution (a
+  // tilt still growing as fast beyond the calibration bounce ran a steep landing 2.5 mph faster
+  // up to 0.3 yd shorter).
+  constexpr double kTieYards = 0.01;
   for (const SurfaceParameters& surface : EverySurface()) {
-    for (double deg = 20.0; deg <= 50.0; deg += 5.0) {
+    double worst = 0.0;
+    auto alongSpeed = [&](double deg, double rpm, double fromMph, double toMph) {
       double previous = -INFINITY;
-      for (double mph = 40.0; mph <= 90.0; mph += 2.0) {
-        const double run = RunLanding(mph, deg, 2500.0, surface);
-        EXPECT_GE(run, previous - kFlatYards) << surface.Name << ": " << mph << " mph at " << deg << " deg";
+      for (double mph = fromMph; mph <= toMph; mph += 2.5) {
+        const double run = RunLanding(mph, deg, rpm, surface);
+        worst = std::fmax(worst, previous - run);
+        EXPECT_GE(run, previous - kTieYards) << surface.Name << ": " << mph << " mph at " << deg << " deg, " << rpm
+                                             << " rpm (" << previous << " yd 2.5 mph slower, " << run << " yd)";
         previous = run;
       }
+    };
+    for (double deg = 20.0; deg <= 60.0; deg += 2.5) {
+      for (double rpm = 0.0; rpm <= 10000.0; rpm += 500.0) alongSpeed(deg, rpm, 30.0, 75.0);
+      alongSpeed(deg, 2500.0, 40.0, 90.0);
     }
+    std::printf("largest shortening of the run by a faster landing on %s: %.3f yd\n", surface.Name, worst);
     for (double mph = 50.0; mph <= 80.0; mph += 10.0) {
       double previous = INFINITY;
       for (double deg = 10.0; deg <= 60.0; deg += 2.0) {
         const double run = RunLanding(mph, deg, 2500.0, surface);
-        EXPECT_LE(run, previous + kFlatYards) << surface.Name << ": " << deg << " deg at " << mph << " mph";
+        EXPECT_LE(run, previous + kTieYards) << surface.Name << ": " << deg << " deg at " << mph << " mph";
         previous = run;
       }
     }
