@@ -11,10 +11,11 @@ namespace {
 constexpr double kBallRadius = kBallRadiusMetres;  // 0.0213355 m
 constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180.0;
 // The turf's tilt under a landing ball (see Bounce): it grows with the speed into the turf as
-// its 0.4 power, from Penner's calibration bounce; it fades out for a ball that barely drops
+// its 0.4 power up to Penner's calibration bounce and as its 0.15 power beyond; it fades out for a ball that barely drops
 // into the turf (below about kTiltOnsetMetresPerSecond) and for one that comes down nearly
 // vertically (within about kTiltOnsetAngleDeg of it).
 constexpr double kTiltSpeedExponent = 0.4;
+constexpr double kTiltFastSpeedExponent = 0.15;
 constexpr double kTiltOnsetMetresPerSecond = 0.5;
 constexpr double kTiltOnsetAngleDeg = 20.0;
 constexpr double kTiltAngleExponent = -0.25;
@@ -44,6 +45,11 @@ BounceState Bounce(const BounceState& in, const SurfaceParameters& surface) {
   //   Biber et al. (2023) rule out, while a tilt that stops growing leaves the run of drives
   //   almost without the fall with a steeper landing that every published roll-out line shows
   //   (1.5 to 2 yd a degree); a steeper landing comes down faster and so tilts the turf more;
+  // - beyond the calibration bounce's speed into the turf, as its 0.15 power: the ball that
+  //   comes down harder meets the firmer soil under the turf, and a tilt still growing as the
+  //   0.4 power turns the extra speed of a steep landing (45 deg and more, little backspin) into
+  //   height off the turf rather than run, so that a landing 2.5 mph faster ran up to 0.3 yd
+  //   shorter;
   // - it grows a little as the landing steepens at one speed into the turf ((theta/44.4)^-1/4),
   //   and fades out as tanh(theta/20 deg) for a ball that comes down nearly vertically, which
   //   dents the turf evenly;
@@ -56,7 +62,8 @@ BounceState Bounce(const BounceState& in, const SurfaceParameters& surface) {
   const double onsetAngle = kTiltOnsetAngleDeg * kRadiansPerDegree;
   double tilt = 0.0;
   if (down > 0.0 && inbound > 0.0) {
-    const double bySpeed = std::pow(down / calibrationDown, kTiltSpeedExponent) * down * down /
+    const double exponent = down > calibrationDown ? kTiltFastSpeedExponent : kTiltSpeedExponent;
+    const double bySpeed = std::pow(down / calibrationDown, exponent) * down * down /
                            (down * down + kTiltOnsetMetresPerSecond * kTiltOnsetMetresPerSecond);
     const double byAngle = std::tanh(inbound / onsetAngle) / std::tanh(calibrationAngle / onsetAngle) *
                            std::pow(inbound / calibrationAngle, kTiltAngleExponent);

@@ -26,6 +26,8 @@ constexpr double kSlideStepSeconds = 0.005;
 // touchdown and its speed then change smoothly with the inputs.
 constexpr int kLeastHopSteps = 10;
 constexpr double kLongestHopStepSeconds = 0.04;
+// Hops up to this many times the lowest (5 mm) skim the turf (see FlyHop).
+constexpr double kSkimHopsUpToLowest = 2.0;
 // Between bounces the ball is slow and its spin often reversed, outside what the flight's fits
 // were made for: a plain drag bounded to the values measured on spheres and golf balls at
 // these speeds, and a lift proportional to the spin ratio r omega / v that vanishes without
@@ -60,6 +62,7 @@ struct HopAir {
   double windAlong, windAcross;  // m/s at the reference height
   WindProfile profile;
   double grassHeight, grassDrag;  // m, 1/m
+  double rollingResistance;      // rho, for the hops that barely leave the turf
 };
 
 struct HopState {
@@ -148,6 +151,19 @@ Hop FlyHop(double u, double w, double normalSpeed, double omega, const HopAir& a
   const double startDownrangeYards = under.startDownrangeYards;
   const double startLateralYards = under.startLateralYards;
   u /= 1.0 + air.grassDrag * std::fabs(u) * DepthSeconds(normalSpeed, air.grassHeight);
+  // A hop that barely leaves the turf still runs on it: it loses what the rolling resistance
+  // takes from a rolling ball over the hop's time, (5/7) rho g t, in full at the lowest hop and
+  // fading out by kSkimHopsUpToLowest times its height. Without it the last hop ran free of the
+  // resistance, so that a landing whose last bounce just made a hop ran up to 0.1 yd farther
+  // than a faster one that rolled from that bounce.
+  const double peak = normalSpeed * normalSpeed / (2.0 * kGravityMetresPerSecond2);
+  const double skim = std::fmin(1.0, std::fmax(0.0, (kSkimHopsUpToLowest - peak / kLowestHopMetres) /
+                                                    (kSkimHopsUpToLowest - 1.0)));
+  if (skim > 0.0) {
+    const double hopSeconds = 2.0 * normalSpeed / kGravityMetresPerSecond2;
+    const double loss = skim * (5.0 / 7.0) * air.rollingResistance * kGravityMetresPerSecond2 * hopSeconds;
+    u = Sign(u) * std::fmax(0.0, std::fabs(u) - loss);
+  }
   const double dt =
       std::fmin(kLongestHopStepSeconds, 2.0 * normalSpeed / kGravityMetresPerSecond2 / kLeastHopSteps);
   HopState state = {0.0, 0.0, 0.0, u, w, 0.0};
@@ -520,7 +536,7 @@ void ComputeGroundPhase(const Touchdown& touchdown, const FlightConditions& air,
     }
     const HopAir hopAir = {dragPerMetre, windDownrange * runX + windLateral * runZ,
                            windLateral * runX - windDownrange * runZ, ProfileOver(surface),
-                           surface.GrassHeightMetres, surface.GrassDragPerMetre};
+                           surface.GrassHeightMetres, surface.GrassDragPerMetre, surface.RollingResistance};
     const HopGround under = {ground, downrange, lateral, height, runX, runZ};
     const double along = ground.Level() ? ball.u : leavingHorizontal;
     const Hop hop = FlyHop(along, leaving.y, ball.w, omega, hopAir, time, under, out);

@@ -26,7 +26,7 @@ namespace veldra {
 // ball harder, chosen.
 const SurfaceParameters NamedSurfaces[kNamedSurfaces] = {
     //  name              restitution  mu    rho    c /m   grass m  give s^2/m^2
-    {"fairway-firm",     1.00,        0.60, 0.100, 0.030, 0.012,   0.0075},
+    {"fairway-firm",     1.00,        0.60, 0.100, 0.030, 0.012,   0.009},
     {"fairway-medium",   1.00,        0.60, 0.100, 0.030, 0.015,   0.012},
     {"fairway-soft",     1.00,        0.60, 0.110, 0.085, 0.018,   0.014},
     {"rough",            0.40,        0.70, 0.300, 0.150, 0.060,   0.010},

@@ -317,7 +317,7 @@ class PathFrames(InTempDir):
 
     def test_refused_rates_write_nothing(self):
         for fps, message in (("0", "must be above 0"), ("-5", "must be above 0"), ("nan", "not a decimal number"),
-                             ("100000", "--path-fps 100000 gives 1409")):
+                             ("100000", "--path-fps 100000 gives 1436")):
             result = run("shot", *DRIVER, "--surface", "fairway", "--format", "json", "--path-fps", fps, check=False)
             self.assertEqual(result.returncode, 1, fps)
             self.assertIn(message, result.stderr)

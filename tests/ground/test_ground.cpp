@@ -180,26 +180,41 @@ TEST(GroundFaults, NoLandingWithoutBackspinEndsBehindItsPitchMark) {
 }
 
 TEST(GroundFaults, RunGrowsWithLandingSpeedAndFallsWithASteeperLanding) {
-  // Biber et al.: a faster landing never runs shorter at the same angle; every roll-out line
-  // falls with the landing angle. Over the landings of drives and long irons (backspin 2500
-  // rpm), in steps of 2 mph and 2 deg. A step may stand still within kFlatYards: where the hops
-  // carry the ball, a fast steep landing runs about as far 2 mph faster (0.16 yd shorter at
-  // most, on a green at 88 mph and 50 deg).
-  constexpr double kFlatYards = 0.3;
+  // Biber et al.: a faster landing never runs shorter at the same angle and spin; every
+  // roll-out line falls with the landing angle. The speed over the landings of approach shots
+  // and drives (30 to 75 mph, 20 to 60 deg, 0 to 10 000 rpm) and the drives' faster landings
+  // (to 90 mph at 2500 rpm), in steps of 2.5 mph, and some of them in steps of 0.25 mph; the
+  // angle at 2500 rpm in steps of 2 deg. A step may stand still only within kTieYards,
+  // round-off and the hop steps' resolution (a tilt still growing as fast beyond the
+  // calibration bounce ran a steep landing 2.5 mph faster up to 0.3 yd shorter; a last hop free
+  // of the rolling resistance, 0.1 yd farther than the roll of a landing 0.5 mph faster).
+  constexpr double kTieYards = 0.01;
   for (const SurfaceParameters& surface : EverySurface()) {
-    for (double deg = 20.0; deg <= 50.0; deg += 5.0) {
+    double worst = 0.0;
+    auto alongSpeed = [&](double deg, double rpm, double fromMph, double toMph, double stepMph) {
       double previous = -INFINITY;
-      for (double mph = 40.0; mph <= 90.0; mph += 2.0) {
-        const double run = RunLanding(mph, deg, 2500.0, surface);
-        EXPECT_GE(run, previous - kFlatYards) << surface.Name << ": " << mph << " mph at " << deg << " deg";
+      for (double mph = fromMph; mph <= toMph; mph += stepMph) {
+        const double run = RunLanding(mph, deg, rpm, surface);
+        worst = std::fmax(worst, previous - run);
+        EXPECT_GE(run, previous - kTieYards) << surface.Name << ": " << mph << " mph at " << deg << " deg, " << rpm
+                                             << " rpm (" << previous << " yd " << stepMph << " mph slower, " << run << " yd)";
         previous = run;
       }
+    };
+    for (double deg = 20.0; deg <= 60.0; deg += 2.5) {
+      for (double rpm = 0.0; rpm <= 10000.0; rpm += 500.0) alongSpeed(deg, rpm, 30.0, 75.0, 2.5);
+      alongSpeed(deg, 2500.0, 40.0, 90.0, 2.5);
     }
+    // Fine steps, where the last bounce gives way to rolling between one landing and the next.
+    for (double deg : {30.0, 45.0, 55.0}) {
+      for (double rpm : {0.0, 2500.0, 7500.0}) alongSpeed(deg, rpm, 30.0, 75.0, 0.25);
+    }
+    std::printf("largest shortening of the run by a faster landing on %s: %.3f yd\n", surface.Name, worst);
     for (double mph = 50.0; mph <= 80.0; mph += 10.0) {
       double previous = INFINITY;
       for (double deg = 10.0; deg <= 60.0; deg += 2.0) {
         const double run = RunLanding(mph, deg, 2500.0, surface);
-        EXPECT_LE(run, previous + kFlatYards) << surface.Name << ": " << deg << " deg at " << mph << " mph";
+        EXPECT_LE(run, previous + kTieYards) << surface.Name << ": " << deg << " deg at " << mph << " mph";
         previous = run;
       }
     }
