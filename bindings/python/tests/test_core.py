@@ -763,11 +763,16 @@ class Mouse(unittest.TestCase):
             second = int(time.time())
             with veldra._export_lock:
                 export = lib.CalculateTrajectoryMouse(13, 0.9, 1.0, 1.5, 0, 0, 0, 0, 75, 0)[:1280]
-            draws = core.scatter_draws(second)
             if int(time.time()) == second:
                 break
-        mouse = core.mouse_launch(swing, draws)
-        self.assertEqual(bits(list(core.shot(mouse, block=True).block)), bits(export))
+        # The C library's clock may still read the second before Python's (a coarse clock lags
+        # by up to a tick): the export's block is that of one of the two.
+        blocks = {}
+        for candidate in (second, second - 1):
+            launch = core.mouse_launch(swing, core.scatter_draws(candidate))
+            blocks[candidate] = bits(list(core.shot(launch, block=True).block))
+        self.assertIn(bits(export), blocks.values())
+        mouse = core.mouse_launch(swing, core.scatter_draws(second if blocks[second] == bits(export) else second - 1))
         typical = core.mouse_launch({"club_index": 13, "power": 0.9, "launch_offset_deg": 1.5})
         self.assertNotEqual(typical.to_dict(), mouse.to_dict())  # no scatter
         self.assertEqual(core.mouse_launch().to_dict(), core.mouse_launch(core.Swing()).to_dict())
