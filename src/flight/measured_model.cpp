@@ -27,7 +27,9 @@ namespace veldra {
 //   - CrisisReynolds, CrisisWidth: the crisis of a dimpled ball runs from about Re 5e4 to 1e5
 //     (range-fired balls: CD 0.53 at 5e4, 0.32 at 7e4, 0.21 at 9.3e4); its middle 6e4 to 9e4
 //     (6.7e4), its width 5000 to 15000 (it ends on 5000, the steep crisis of a modern ball).
-//     A tour drive comes down at Re 8e4 to 1e5, above it even in thin or warm air.
+//     A tour drive's Re falls to about 7.1e4 at its landing (6.2e4 at 5000 ft): it meets the
+//     crisis only in its last yards, steep and late enough that thin air still carries it
+//     farther.
 //   - CrisisSpinScale: spin trips the boundary layer early and shrinks the crisis: in the wind
 //     tunnel it is all but gone at S 0.2 (CD 0.301 at Re 7e4 against 0.300 at 1e5, a scale of
 //     about 0.06), while range-fired balls spinning at S 0.15 to 0.4 keep CD 0.32 at Re 7e4 (a

@@ -259,8 +259,8 @@ TEST(MeasuredValidation, DISABLED_TourAveragesBothModels) {
 // ---------------------------------------------------------------- the air
 
 // A drive's Re falls with the density at altitude and with the rising viscosity in warm air; the
-// crisis sits below the Re a drive comes down at and fades with spin, so neither takes the thin
-// air's gain away.
+// drag crisis is steep and low (its middle at Re 6.7e4, where a drive is only in its last yards)
+// and fades with spin, so the lower Re does not take the thin air's gain away.
 TEST(MeasuredValidation, AltitudeAndTemperatureAgainstThePublishedRules) {
   // A tour drive (PGA Tour 2023 averages).
   const double speed = 171, vla = 10.4, spin = 2545;
