@@ -207,9 +207,9 @@ std::vector<Row> TourRows() {
 // three tolerances, and each of these must still miss (a row the model comes to meet leaves
 // the list).
 const std::set<std::string> kRowsOutside = {
-    // Spin 2595 rpm, below the set's driver apex by 1 yd and landing 2 deg steeper than it, at
-    // 8 mph less and 1 deg lower launch: no drag and lift of (Re, S) flies that; at about
-    // 3,000 rpm the model meets the row.
+    // Its published spin looks wrong: 2595 rpm is 4 % above the set's driver (2506) where the
+    // PGA sets' 3-woods spin 36 % and 44 % above theirs, and the 5-wood spins 4320; its apex
+    // and landing are a ball's that spins more. From about 3,000 rpm the model meets the row.
     "lpga-2023 3-wood",
 };
 
