@@ -217,8 +217,8 @@ const std::set<std::string> kRowsOutside = {
 // model misses these rows besides the list (carry %, apex yd, landing deg): PGA 2019 driver
 // carry -4.3, 3-iron apex +3.4, PW apex +3.5; PGA 2023 driver carry -5.1 and apex -4.9, 3-iron
 // landing -3.3, 4-iron landing -3.6, 5-iron landing -3.4, 9-iron landing -3.3; LPGA 2023
-// hybrid carry +4.3 and apex +3.4. Fitted without the air's rules the same form misses only 5
-// rows, its drag then rising as Re falls so that thin air gains almost nothing. Disabled until
+// hybrid carry +4.3 and apex +3.4. Fitted without the air's rules the same form misses only 6
+// rows, its drag then rising as Re falls so that thin air gains nothing. Disabled until
 // the model meets them; run it with --gtest_also_run_disabled_tests to print the table.
 TEST(MeasuredValidation, DISABLED_TourAveragesBothModels) {
   const std::vector<Row> rows = TourRows();
