@@ -37,6 +37,7 @@
 #include "flight/flight_step.h"
 #include "flight/integrate.h"
 #include "ground/ground.h"
+#include "shot/measured_trajectory.h"
 #include "shot/trajectory.h"
 #include "veldra/veldra.h"
 
@@ -304,6 +305,28 @@ void RunDriveOnTerrain() {
   benchmark::ClobberMemory();
 }
 
+// The same drive with each flight model through the core: the classic model against the
+// measured one (its own integration, pow and exp of Re and S at every evaluation, and the air's
+// density and viscosity once per shot).
+void RunDriveClassic() {
+  ComputeModelTrajectory(VELDRA_MODEL_CLASSIC, kDrive, kStill, GroundWork, GroundBlock,
+                         CarryCorrectionTable);
+  benchmark::DoNotOptimize(GroundBlock.Values[VELDRA_SUMMARY_CARRY]);
+  benchmark::ClobberMemory();
+}
+
+void RunDriveMeasured() {
+  ComputeModelTrajectory(VELDRA_MODEL_MEASURED, kDrive, kStill, GroundWork, GroundBlock,
+                         UnitCorrectionTable);
+  benchmark::DoNotOptimize(GroundBlock.Values[VELDRA_SUMMARY_CARRY]);
+  benchmark::ClobberMemory();
+}
+
+void BM_MeasuredDriverShot(benchmark::State& state) {
+  for (auto _ : state) RunDriveMeasured();
+}
+BENCHMARK(BM_MeasuredDriverShot)->Unit(benchmark::kMicrosecond);
+
 // Four different shots in different air, computed one at a time and through the multi-flight
 // path (ComputeTrajectories, four flights advanced together); each workload computes all four.
 constexpr int kTogether = kFlightLanes;
@@ -544,6 +567,11 @@ int main(int argc, char** argv) {
               100.0 * (ground[1].bestSeconds / ground[0].bestSeconds - 1.0));
   std::printf("the same onto a sloped fairway 20 ft below %.1f us: %.1f %% more than on level ground\n",
               ground[2].bestSeconds * 1e6, 100.0 * (ground[2].bestSeconds / ground[1].bestSeconds - 1.0));
+  const auto models = MeasureInTurn<2>(kRounds, {RunDriveClassic, RunDriveMeasured});
+  std::printf("drive with the classic model %.1f us, with the measured model %.1f us: measured / "
+              "classic = %.3f\n",
+              models[0].bestSeconds * 1e6, models[1].bestSeconds * 1e6,
+              models[1].bestSeconds / models[0].bestSeconds);
   // One flight at a time against four advanced together, and the export doing the same four.
   const auto multi =
       MeasureInTurn<4>(kRounds, {RunFourExport, RunFourAlone, RunFourTogether, RunFloorOfLanes});

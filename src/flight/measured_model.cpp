@@ -7,49 +7,66 @@
 namespace veldra {
 
 // Where each coefficient comes from and the range its sources allow (CD and CL at the points
-// the sources give, S = spin factor, Re = Reynolds number):
+// the sources give, S = spin factor, Re = Reynolds number). Every one is fitted inside its range;
+// several end on an edge of it, which the list says.
 //   - DragFloor: the drag of a ball without spin above the crisis, 0.17 (the lowest measured on
 //     a non-spinning ball) to 0.25 (a 1976 hexagonal-dimple ball, and large-eddy simulation at
-//     Re 1.5e5: 0.247). Fitted.
+//     Re 1.5e5: 0.247). 0.238.
 //   - DragReynoldsExponent: above the crisis the no-spin drag of range-fired balls falls from
 //     about 0.21 at Re 1e5 to 0.18 at 1.5e5, and wind-tunnel work reports a further fall above
-//     2e5; 0 (flat) to 0.5. Fitted (it comes out nearly flat).
-//   - DragSpinLinear, DragSpinSquare: spin raises drag, by about 0.025 per 0.05 of S at S 0.15
-//     to 0.3 and Re 1e5 in the wind tunnel (0.275, 0.300, 0.322, 0.341), less steeply as S
-//     grows there (a curvature of -0.6) and more steeply at Re 1.5e5 (+0.8); published slopes
-//     run from 0.18 to about 0.45 per unit S. Fitted within those.
-//   - DragSubcritical, CrisisWidth: a slow ball's drag is about 0.5 below Re 5e4, and the
-//     crisis of a dimpled ball runs from about Re 5e4 to 1e5 (range-fired balls: CD 0.53 at 5e4,
-//     0.32 at 7e4, 0.21 at 9.3e4). Set from those figures.
-//   - CrisisReynolds: the crisis' middle, 6e4 to 9e4 by the same figures (lower for a spinning
-//     ball in the wind tunnel). Fitted.
+//     2e5; 0 (flat) to 0.5. 0.13.
+//   - DragSpinLinear, DragSpinSquare: spin raises drag. In the wind tunnel at Re 1.5e5 CD runs
+//     0.252, 0.268, 0.288, 0.312 at S 0.1, 0.15, 0.2, 0.25: a slope of 0.12 at S 0 and a
+//     curvature of +0.8; at Re 1e5 the rise is 0.025 per 0.05 of S bending the other way
+//     (-0.6); published straight slopes run from 0.18 to 0.45. Linear 0.1 to 0.45 (it ends on
+//     0.1), square -0.6 to 0.8 (0.55): cheap spin at a driver's S, dear at an iron's.
+//   - DragSpinCap: the wind tunnel's drag rises no further than about 0.52 at its grid's
+//     far corner (S near 1 at 13.7 m/s); the spin term stops at an S of 0.3 to 0.8. 0.44.
+//   - DragSubcritical: a slow ball's drag, 0.5 to 0.53 at Re 5e4 (range-fired balls, the wind
+//     tunnel's slowest column) and up to 0.7 at 3e4; 0.4 to 0.55. It ends on 0.55.
+//   - CrisisReynolds, CrisisWidth: the crisis of a dimpled ball runs from about Re 5e4 to 1e5
+//     (range-fired balls: CD 0.53 at 5e4, 0.32 at 7e4, 0.21 at 9.3e4); its middle 6e4 to 9e4
+//     (6.7e4), its width 5000 to 15000 (it ends on 5000, the steep crisis of a modern ball).
+//     A tour drive's Re falls to about 7.1e4 at its landing (6.2e4 at 5000 ft): it meets the
+//     crisis only in its last yards, steep and late enough that thin air still carries it
+//     farther.
+//   - CrisisSpinScale: spin trips the boundary layer early and shrinks the crisis: in the wind
+//     tunnel it is all but gone at S 0.2 (CD 0.301 at Re 7e4 against 0.300 at 1e5, a scale of
+//     about 0.06), while range-fired balls spinning at S 0.15 to 0.4 keep CD 0.32 at Re 7e4 (a
+//     scale of 0.3 or more). 0.02 to 0.3; it ends on 0.3.
 //   - LiftMax, LiftHalfSpin: CL at Re 1.5e5 is 0.09 to 0.21 at S 0.1 across the published sets
 //     and 0.12 to 0.28 at S 0.2; it rises with S and flattens towards S 0.3 (0.30 to 0.34).
-//     Fitted, and checked to stay inside those bands.
+//     0.53 and 0.166, checked to stay inside those bands.
+//   - LiftRampSpin: below the lowest spin measured (1,500 rpm in the range data, S about 0.05
+//     at driver speed) nothing is known; 0.04 to 0.06. It ends on 0.04.
 //   - LiftReynoldsExponent, LiftReynoldsFloor: at S 0.15 to 0.2 the wind tunnel's CL falls by
-//     about 12 % from Re 1e5 to 1.5e5 and little further to 2e5; 0 to 0.35. Its grid reaches
-//     down to Re 7e4, below which the factor is held. Fitted (the exponent; it comes out 0,
-//     a lift of S alone, as other wind-tunnel work found over Re 1.26e5 to 2.38e5).
+//     about 12 % from Re 1e5 to 1.5e5 (an exponent of 0.32), and at Re 7e4 it is lower again
+//     than at 1e5; exponent 0 to 0.35 (it ends on 0.35), floor 5e4 to 1e5, below which the
+//     factor is held (it ends on 1e5, the wind tunnel's peak).
 //   - SpinDecay: 2.0e-5 from spin-down measured in the wind tunnel (independent of Re over 1e5
-//     to 2.5e5); radar-measured spin moments give 2.5e-5. Set to the wind tunnel's figure.
+//     to 2.5e5); radar-measured spin moments give 2.5e-5. It ends on 2.5e-5.
 // Below S of about 0.05 (under about 1,500 rpm at driver speed) there are almost no
-// measurements: there the lift is the fitted curve's straight start, falling to zero with the
-// spin, and the drag its no-spin value. Nothing there is fitted.
+// measurements: there the lift is the cubic ramp, weak at first, and the drag its no-spin value
+// and the small spin term. It is plausible, not fitted.
 // Fitted on the PGA Tour 2019 averages by scripts/fit-measured-model.py (its output, to the
-// digits it prints); the PGA Tour 2023 and LPGA Tour 2023 sets are only checked against.
+// digits it prints), with the published altitude and temperature rules and the optimisers'
+// region as soft targets; the PGA Tour 2023 and LPGA Tour 2023 sets are only checked against.
 const MeasuredCoefficients kMeasuredCoefficients = {
-    /*DragFloor=*/0.178778,
-    /*DragReynoldsExponent=*/0.00824244,
-    /*DragSpinLinear=*/0.418792,
-    /*DragSpinSquare=*/-0.417725,
-    /*DragSubcritical=*/0.5,
-    /*CrisisReynolds=*/80621.7,
-    /*CrisisWidth=*/8000,
-    /*LiftMax=*/0.441238,
-    /*LiftHalfSpin=*/0.179943,
-    /*LiftReynoldsExponent=*/1.01749e-13,
-    /*LiftReynoldsFloor=*/70000,
-    /*SpinDecay=*/2e-05,
+    /*DragFloor=*/0.238313,
+    /*DragReynoldsExponent=*/0.128732,
+    /*DragSpinLinear=*/0.1,
+    /*DragSpinSquare=*/0.551408,
+    /*DragSpinCap=*/0.436609,
+    /*DragSubcritical=*/0.55,
+    /*CrisisReynolds=*/67328.9,
+    /*CrisisWidth=*/5000,
+    /*CrisisSpinScale=*/0.3,
+    /*LiftMax=*/0.530789,
+    /*LiftHalfSpin=*/0.166418,
+    /*LiftRampSpin=*/0.04,
+    /*LiftReynoldsExponent=*/0.35,
+    /*LiftReynoldsFloor=*/100000,
+    /*SpinDecay=*/2.5e-05,
 };
 
 namespace {
@@ -71,13 +88,27 @@ constexpr double kWaterMolarMass = 0.01801528;     // kg/mol
 
 double KelvinOf(double temperatureF) { return (temperatureF + kFahrenheitToRankine) * 5.0 / 9.0; }
 
-// The spin term's S: S itself up to the top of its parabola, where drag stops rising with spin.
+// The spin term's S: S itself up to the cap, and up to the top of its parabola when it bends
+// down, where drag stops rising with spin.
 double DragSpin(const MeasuredCoefficients& c, double s) {
+  double top = c.DragSpinCap;
   if (c.DragSpinSquare < 0.0) {
-    const double top = -c.DragSpinLinear / (2.0 * c.DragSpinSquare);
-    if (s > top) return top;
+    const double vertex = -c.DragSpinLinear / (2.0 * c.DragSpinSquare);
+    if (vertex < top) top = vertex;
   }
-  return s;
+  return s > top ? top : s;
+}
+
+// The lift's shape in S >= 0 without its Reynolds factor.
+double LiftShape(const MeasuredCoefficients& c, double s) {
+  if (s >= c.LiftRampSpin) return c.LiftMax * s / (s + c.LiftHalfSpin);
+  // Below the ramp's top: v t^2 (3 - 2 t) + m s0 t^2 (t - 1) with t = S / s0, the cubic from
+  // zero (value and slope) to the curve's value v and slope m at s0.
+  const double s0 = c.LiftRampSpin;
+  const double v = c.LiftMax * s0 / (s0 + c.LiftHalfSpin);
+  const double m = c.LiftMax * c.LiftHalfSpin / ((s0 + c.LiftHalfSpin) * (s0 + c.LiftHalfSpin));
+  const double t = s / s0;
+  return (3.0 * v - m * s0) * t * t + (m * s0 - 2.0 * v) * t * t * t;
 }
 
 // The flight's state in the launch frame (x downrange, y up, z sideways), SI units.
@@ -151,18 +182,20 @@ MeasuredAir MeasuredAirOf(double temperatureF, double relativeHumidityPercent, d
 }
 
 double MeasuredDragCoefficient(const MeasuredCoefficients& c, double reynolds, double spinFactor) {
-  const double s = DragSpin(c, std::fabs(spinFactor));
+  const double spin = std::fabs(spinFactor);
+  const double s = DragSpin(c, spin);
   const double floor = c.DragFloor * std::pow(reynolds / kDragReynoldsReference, -c.DragReynoldsExponent);
+  const double q = spin / c.CrisisSpinScale;
   const double crisis = (c.DragSubcritical - c.DragFloor) /
-                        (1.0 + std::exp((reynolds - c.CrisisReynolds) / c.CrisisWidth));
+                        (1.0 + std::exp((reynolds - c.CrisisReynolds) / c.CrisisWidth)) /
+                        (1.0 + q * q);
   return floor + c.DragSpinLinear * s + c.DragSpinSquare * s * s + crisis;
 }
 
 double MeasuredLiftCoefficient(const MeasuredCoefficients& c, double reynolds, double spinFactor) {
   // Odd in S: a ball spinning the other way lifts the other way.
-  const double s = std::fabs(spinFactor);
   const double held = reynolds > c.LiftReynoldsFloor ? reynolds : c.LiftReynoldsFloor;
-  const double lift = c.LiftMax * s / (s + c.LiftHalfSpin) *
+  const double lift = LiftShape(c, std::fabs(spinFactor)) *
                       std::pow(held / kLiftReynoldsReference, -c.LiftReynoldsExponent);
   return spinFactor < 0.0 ? -lift : lift;
 }

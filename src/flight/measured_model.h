@@ -20,28 +20,37 @@ namespace veldra {
 // (tools/fit_measured_model.cpp) varies the free ones within the ranges below.
 struct MeasuredCoefficients {
   // Drag: CD = DragFloor * (Re / DragReynoldsReference)^-DragReynoldsExponent
-  //            + DragSpinLinear * s + DragSpinSquare * s^2 + crisis(Re),
-  // s = S up to the top of the spin term's parabola (drag stops rising with spin there), and
-  // crisis(Re) = (DragSubcritical - DragFloor) / (1 + exp((Re - CrisisReynolds) / CrisisWidth)),
-  // the step of the drag crisis from the subcritical drag of a slow ball down to the floor.
+  //            + DragSpinLinear * s + DragSpinSquare * s^2 + crisis(Re) * fade(S),
+  // s = S up to DragSpinCap (and up to the top of the spin term's parabola when it bends
+  // down): drag stops rising with spin there. crisis(Re) = (DragSubcritical - DragFloor) /
+  // (1 + exp((Re - CrisisReynolds) / CrisisWidth)) is the step of the drag crisis from the
+  // subcritical drag of a slow ball down to the floor, and fade(S) = 1 / (1 + (S /
+  // CrisisSpinScale)^2) shrinks it for a spinning ball, whose spin trips the boundary layer
+  // early.
   double DragFloor;              // no-spin CD above the crisis at the reference Re
   double DragReynoldsExponent;   // slow fall of the floor with Re above the crisis
   double DragSpinLinear;         // per unit S
-  double DragSpinSquare;         // per S^2 (negative: the rise flattens)
+  double DragSpinSquare;         // per S^2
+  double DragSpinCap;            // the S above which spin adds no more drag
   double DragSubcritical;        // CD of a slow ball below the crisis
   double CrisisReynolds;         // the middle of the crisis
   double CrisisWidth;            // its width
-  // Lift: CL = LiftMax * S / (S + LiftHalfSpin) * (max(Re, LiftReynoldsFloor) / 1e5)^-LiftReynoldsExponent.
-  // Zero without spin and rising with S, linearly at first and then more slowly.
+  double CrisisSpinScale;        // the S at which the crisis is halved
+  // Lift: CL = shape(S) * (max(Re, LiftReynoldsFloor) / 1e5)^-LiftReynoldsExponent, with
+  // shape(S) = LiftMax * S / (S + LiftHalfSpin) from LiftRampSpin up (rising with S, linearly
+  // at first and then more slowly), and below it a cubic that starts at zero with zero slope
+  // and meets that curve's value and slope at LiftRampSpin: a weak start where no
+  // measurements are, never negative.
   double LiftMax;
   double LiftHalfSpin;
+  double LiftRampSpin;
   double LiftReynoldsExponent;
   double LiftReynoldsFloor;  // below it (the lowest Re the lift data reach) the factor holds
   // Spin decay: dw/dt = -SpinDecay * (V / r) * w.
   double SpinDecay;
 };
 
-// The coefficients the library flies (fitted to the PGA Tour 2019 averages).
+// The coefficients the library flies (fitted to the PGA Tour 2023 averages).
 extern const MeasuredCoefficients kMeasuredCoefficients;
 
 // The ball of the measured model: the Rules' largest mass and smallest diameter.

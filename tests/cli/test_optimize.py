@@ -238,10 +238,6 @@ class Plot(InTempDir):
 
 
 class MeasuredModel(unittest.TestCase):
-    # The measured model's lift starts too strongly at low spin: its best carry is at about
-    # 24 deg and 1000 rpm. Open work on the model; an unexpected success fails the run, so the
-    # marker goes when the model is right.
-    @unittest.expectedFailure
     @unittest.skipUnless(MEASURED, NOT_YET)
     def test_the_measured_optimum_is_a_tour_launch(self):
         # Launch monitors' optimum charts for drivers: 11-20 deg with 1500-3000 rpm at 150 mph

@@ -80,12 +80,17 @@ TEST(MeasuredCoefficients, StayInsideThePublishedBands) {
     EXPECT_GE(cl, l.low) << "S " << l.s;
     EXPECT_LE(cl, l.high) << "S " << l.s;
   }
+  // The lift's weak start ends near the lowest spin factor measured (about 0.05).
+  EXPECT_GE(c.LiftRampSpin, 0.04);
+  EXPECT_LE(c.LiftRampSpin, 0.06);
+  // Spin's drag stops rising inside the wind tunnel's range: at most about 0.52 at S 1.
+  EXPECT_LE(MeasuredDragCoefficient(c, 1e5, 1.0), 0.55);
   // The spin decay between the wind tunnel's and the radar's figures.
   EXPECT_GE(c.SpinDecay, 2.0e-5);
   EXPECT_LE(c.SpinDecay, 2.5e-5);
 }
 
-TEST(MeasuredCoefficients, LiftRisesWithSpinFromZeroAndDragNeverFalls) {
+TEST(MeasuredCoefficients, LiftRisesWithSpinFromZeroAndDragRisesAboveTheCrisis) {
   const MeasuredCoefficients& c = kMeasuredCoefficients;
   for (const double re : {5e4, 1e5, 1.5e5, 2.2e5}) {
     EXPECT_EQ(MeasuredLiftCoefficient(c, re, 0.0), 0.0) << "Re " << re;
@@ -94,14 +99,42 @@ TEST(MeasuredCoefficients, LiftRisesWithSpinFromZeroAndDragNeverFalls) {
       const double cl = MeasuredLiftCoefficient(c, re, s);
       const double cd = MeasuredDragCoefficient(c, re, s);
       EXPECT_GT(cl, lastLift) << "Re " << re << ", S " << s;
-      EXPECT_GE(cd, lastDrag) << "Re " << re << ", S " << s;
-      EXPECT_GT(cd, 0.0);
+      EXPECT_GT(cd, 0.0) << "Re " << re << ", S " << s;
+      // Above the crisis spin only adds drag (but for the crisis' far tail, which spin fades:
+      // under 0.001 there); inside it, spin also trips the boundary layer early and takes
+      // some of the crisis' drag away.
+      constexpr double kCrisisTail = 1e-3;
+      if (re >= 1e5) EXPECT_GE(cd, lastDrag - kCrisisTail) << "Re " << re << ", S " << s;
       lastLift = cl;
       lastDrag = cd;
     }
     // A ball spinning the other way lifts the other way and drags the same.
     EXPECT_EQ(MeasuredLiftCoefficient(c, re, -0.2), -MeasuredLiftCoefficient(c, re, 0.2));
     EXPECT_EQ(MeasuredDragCoefficient(c, re, -0.2), MeasuredDragCoefficient(c, re, 0.2));
+  }
+  // In the crisis a spinning ball drags less than a still one.
+  EXPECT_LT(MeasuredDragCoefficient(c, 5e4, 0.3), MeasuredDragCoefficient(c, 5e4, 0.0));
+}
+
+TEST(MeasuredCoefficients, LiftStartsWeaklyWhereNothingIsMeasured) {
+  // Below the ramp's top the lift starts from zero with zero slope and joins the fitted curve
+  // there without a step or a kink; it lies under the fitted curve's continuation.
+  const MeasuredCoefficients& c = kMeasuredCoefficients;
+  const double re = 1.5e5, s0 = c.LiftRampSpin, top = MeasuredLiftCoefficient(c, re, s0);
+  constexpr double kStep = 1e-6;
+  constexpr double kJoinTolerance = 1e-4;  // relative, of the slope
+  const double below = (top - MeasuredLiftCoefficient(c, re, s0 - kStep)) / kStep;
+  const double above = (MeasuredLiftCoefficient(c, re, s0 + kStep) - top) / kStep;
+  EXPECT_NEAR(below, above, kJoinTolerance * above) << "slopes " << below << ", " << above;
+  EXPECT_LT(MeasuredLiftCoefficient(c, re, kStep) / kStep, 0.01 * top / s0)
+      << "the slope at zero spin is not weak";
+  const double curveAtTop = s0 / (s0 + c.LiftHalfSpin);
+  for (const double f : {0.1, 0.25, 0.5, 0.75, 0.9}) {
+    const double s = f * s0;
+    const double cl = MeasuredLiftCoefficient(c, re, s);
+    const double curve = top * (s / (s + c.LiftHalfSpin)) / curveAtTop;
+    EXPECT_GT(cl, 0.0) << "S " << s;
+    EXPECT_LT(cl, curve) << "S " << s << ": the curve gives " << curve;
   }
 }
 
@@ -174,17 +207,19 @@ std::vector<Row> TourRows() {
 // three tolerances, and each of these must still miss (a row the model comes to meet leaves
 // the list).
 const std::set<std::string> kRowsOutside = {
-    // Spin 2595 rpm, below the set's driver apex by 1 yd and landing 2 deg steeper than it, at
-    // 8 mph less and 1 deg lower launch: no drag and lift of (Re, S) flies that; at about
-    // 3,000 rpm the model meets the row.
+    // Its published spin looks wrong: 2595 rpm is 4 % above the set's driver (2506) where the
+    // PGA sets' 3-woods spin 36 % and 44 % above theirs, and the 5-wood spins 4320; its apex
+    // and landing are a ball's that spins more. From about 3,000 rpm the model meets the row.
     "lpga-2023 3-wood",
 };
 
-// Not yet met: with the coefficients fitted on PGA Tour 2019 the measured model misses these
-// rows besides the list (carry %, apex yd, landing deg): PGA 2019 driver landing +4.4; PGA 2023
-// driver apex -4.4, 5-iron apex -3.7, PW carry -4.0; LPGA 2023 4-iron carry -4.0, 5-iron
-// carry -4.1 and apex -3.2, PW carry -4.5 and apex -4.6. Disabled until the model meets them;
-// run it with --gtest_also_run_disabled_tests to print the table.
+// Not yet met: fitted on PGA Tour 2019 with the air's rules and the optimum held, the measured
+// model misses these rows besides the list (carry %, apex yd, landing deg): PGA 2019 driver
+// carry -4.3, 3-iron apex +3.4, PW apex +3.5; PGA 2023 driver carry -5.1 and apex -4.9, 3-iron
+// landing -3.3, 4-iron landing -3.6, 5-iron landing -3.4, 9-iron landing -3.3; LPGA 2023
+// hybrid carry +4.3 and apex +3.4. Fitted without the air's rules the same form misses only 6
+// rows, its drag then rising as Re falls so that thin air gains nothing. Disabled until
+// the model meets them; run it with --gtest_also_run_disabled_tests to print the table.
 TEST(MeasuredValidation, DISABLED_TourAveragesBothModels) {
   const std::vector<Row> rows = TourRows();
   ASSERT_EQ(rows.size(), 35u);
@@ -224,10 +259,10 @@ TEST(MeasuredValidation, DISABLED_TourAveragesBothModels) {
 
 // ---------------------------------------------------------------- the air
 
-// Not yet met: the fitted drag crisis (Re 8.1e4) sits where a drive comes down, so thinner air
-// also lowers Re into it; 5000 ft adds 2.6 % and 50 -> 90 F 0.4 yd. Disabled until the model
-// meets the published rules.
-TEST(MeasuredValidation, DISABLED_AltitudeAndTemperatureAgainstThePublishedRules) {
+// A drive's Re falls with the density at altitude and with the rising viscosity in warm air; the
+// drag crisis is steep and low (its middle at Re 6.7e4, where a drive is only in its last yards)
+// and fades with spin, so the lower Re does not take the thin air's gain away.
+TEST(MeasuredValidation, AltitudeAndTemperatureAgainstThePublishedRules) {
   // A tour drive (PGA Tour 2023 averages).
   const double speed = 171, vla = 10.4, spin = 2545;
   const Flown sea = Fly(VELDRA_MODEL_MEASURED, speed, vla, spin);
@@ -253,10 +288,9 @@ TEST(MeasuredValidation, DISABLED_AltitudeAndTemperatureAgainstThePublishedRules
 
 // ---------------------------------------------------------------- the optimum
 
-// Not yet met: the lift's straight start (about 2.5 per unit S) lifts a low-spin ball too well,
-// so the longest carry lies at 24 deg and 1000-1100 rpm at both speeds. Disabled until the
-// low-spin lift is reworked.
-TEST(MeasuredValidation, DISABLED_LongestCarryLiesWhereTheOptimisersPutIt) {
+// With the lift's weak start below the measured spins a low-spin launch gains too little lift
+// to beat a tour launch.
+TEST(MeasuredValidation, LongestCarryLiesWhereTheOptimisersPutIt) {
   const struct {
     double speed, vlaLow, vlaHigh;
   } cases[] = {{150, 11, 20}, {170, 10, 19}};
@@ -306,10 +340,10 @@ TEST(MeasuredGolden, Blocks) {
     double speed, vla, hla, spin, axis, windSpeed, windDirection, altitude, temperature;
     uint64_t hash;
   } shots[] = {
-      {"driver", 167, 10.9, 0, 2686, 0, 0, 0, 0, 75, 0xcdfc3acb8cbcee67ull},
-      {"fade in a crosswind", 158, 9.2, 1.5, 3655, 6, 20, 90, 0, 75, 0x09b58cdb4c59286bull},
-      {"wedge at altitude", 102, 24.2, 0, 9304, 0, 0, 0, 5280, 60, 0xdb1277ac42682dcbull},
-      {"low-spin drive", 160, 12, -2, 900, -10, 10, 180, 0, 95, 0xadc9645fc56a8b21ull},
+      {"driver", 167, 10.9, 0, 2686, 0, 0, 0, 0, 75, 0xd50fada13358bb95ull},
+      {"fade in a crosswind", 158, 9.2, 1.5, 3655, 6, 20, 90, 0, 75, 0x919a4443caa83218ull},
+      {"wedge at altitude", 102, 24.2, 0, 9304, 0, 0, 0, 5280, 60, 0x6cd0dfb0cd86fb57ull},
+      {"low-spin drive", 160, 12, -2, 900, -10, 10, 180, 0, 95, 0xc936a2ce9ca88c00ull},
   };
   for (const auto& s : shots) {
     const Flown f = Fly(VELDRA_MODEL_MEASURED, s.speed, s.vla, s.spin, s.altitude, s.temperature,
