@@ -24,6 +24,7 @@ struct FitOptions {
   std::optional<double> smoothness;  // yd^2 per squared second difference; none: by CV
   int folds = 5;                     // folds of the cross-validation
   Format format = Format::Table;
+  bool strict = false;  // --strict: a bad row stops the fit with nothing written
   int model = 0;  // --model: VELDRA_MODEL_CLASSIC, the only one whose table the library fits
   // What the outputs name besides the table: a fit flies without a ground phase, so only the
   // column map applies.

@@ -258,9 +258,15 @@ class MeasuredRanges(InTempDirBytes):
                 doc = json.loads(result.stdout)
                 self.assertEqual(len(doc["shots"]), 1)
                 self.assertIsNotNone(doc["carry_rmse_yd"])
+                # fit leaves the row out as compare does, unless --strict, which writes nothing.
                 fitted = os.path.join(self.dir, "t.csv")
-                self.assertEqual(run_bytes("fit", path, "-o", fitted, check=False).returncode, 1)
+                self.assertEqual(run_bytes("fit", path, "-o", fitted, "--strict", check=False).returncode, 1)
                 self.assertFalse(os.path.exists(fitted))
+                result = run_bytes("fit", path, "-o", fitted, check=False)
+                self.assertEqual(result.returncode, 2, result.stderr)
+                self.assertIn(b"m.csv:3: column", result.stderr)
+                self.assertTrue(os.path.exists(fitted))
+                os.remove(fitted)
                 extreme = json.loads(run_bytes("compare", path, "--format", "json", "--allow-extreme").stdout)
                 self.assertEqual(len(extreme["shots"]), 2)
 
