@@ -50,7 +50,7 @@ constexpr CommandEntry kCommands[] = {
     {"compare", veldra_cli::AddCompareCommand}, {"batch", veldra_cli::AddBatchCommand},
     {"table", veldra_cli::AddTableCommand},     {"fit", veldra_cli::AddFitCommand},
     {"optimize", veldra_cli::AddOptimizeCommand}, {"bounce", veldra_cli::AddBounceCommand},
-    {"session", veldra_cli::AddSessionCommand}};
+    {"session", veldra_cli::AddSessionCommand}, {"convert", veldra_cli::AddConvertCommand}};
 
 std::vector<veldra_cli::Command> AddCommands(CLI::App& app, int argc, char** argv) {
   std::vector<veldra_cli::Command> commands;

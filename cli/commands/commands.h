@@ -26,5 +26,6 @@ Command AddFitCommand(CLI::App& app);
 Command AddBounceCommand(CLI::App& app);
 Command AddOptimizeCommand(CLI::App& app);
 Command AddSessionCommand(CLI::App& app);
+Command AddConvertCommand(CLI::App& app);
 
 }  // namespace veldra_cli
