@@ -106,8 +106,11 @@ int RunCompare(const std::string& csvPath, const std::string& plotPath, Format f
   } else if (format == Format::Csv) {
     std::printf("%s%s", TableComment(table).c_str(),
                 ContextComment(context).c_str());
-    std::printf("line,label,ball_speed_%s,vla_deg,spin_rpm,spin_axis_deg,%sfinite", u.speedKey,
-                rowModels ? "model," : "");
+    // Every input column, as batch writes them, so that the shots read back.
+    std::printf("line,label,ball_speed_%s,vla_deg,hla_deg,spin_rpm,spin_axis_deg,wind_speed_%s,"
+                "wind_direction_deg,altitude_%s,temperature_%s,humidity_pct,%s%sfinite",
+                u.speedKey, u.windKey, u.altitudeKey, u.temperatureKey,
+                reader.GivesPressure() ? "pressure_hpa," : "", rowModels ? "model," : "");
     for (const Compared& c : compared) {
       std::printf(",%s,measured_%s,%s_diff_%s,%s_diff_pct", c.key.c_str(), c.key.c_str(),
                   c.base.c_str(), c.unit.c_str(), c.base.c_str());
@@ -174,10 +177,14 @@ int RunCompare(const std::string& csvPath, const std::string& plotPath, Format f
         shot[c.base + "_diff_pct"] = percent(q) ? JsonNumber(*percent(q)) : nlohmann::json(nullptr);
       }
       if (format == Format::Csv) {
-        std::cout << row.line << ',' << CsvField(Label(row)) << ',' << CsvNumber(Speed(row.input.ballSpeedMph, units))
-                  << ',' << CsvNumber(row.input.vlaDeg) << ',' << CsvNumber(row.input.spinRpm) << ','
-                  << CsvNumber(row.input.spinAxisDeg) << ',' << (rowModels ? ModelName(row.input.model) + "," : "")
-                  << (finite ? 1 : 0);
+        const ShotInput& in = row.input;
+        std::cout << row.line << ',' << CsvField(Label(row)) << ',' << CsvNumber(Speed(in.ballSpeedMph, units))
+                  << ',' << CsvNumber(in.vlaDeg) << ',' << CsvNumber(in.hlaDeg) << ',' << CsvNumber(in.spinRpm)
+                  << ',' << CsvNumber(in.spinAxisDeg) << ',' << CsvNumber(Wind(in.windSpeedFeetPerSecond, units))
+                  << ',' << CsvNumber(in.windDirectionDeg) << ',' << CsvNumber(Altitude(in.altitudeFeet, units))
+                  << ',' << CsvNumber(Temperature(in.temperatureF, units)) << ',' << CsvNumber(in.humidityPercent)
+                  << ',' << (reader.GivesPressure() ? (in.pressureHpa ? CsvNumber(*in.pressureHpa) : "") + "," : "")
+                  << (rowModels ? ModelName(in.model) + "," : "") << (finite ? 1 : 0);
         for (int q = 0; q < kCompared; ++q) {
           std::cout << ',' << (finite ? (blockFloat(q) ? CsvFloat(static_cast<float>(model[q])) : CsvNumber(model[q])) : "")
                     << ',' << (measured[q] ? Shortest(*measured[q]) : "") << ','

@@ -164,6 +164,22 @@ class Output(InTempDir):
         self.assertEqual(len([e for e in root.iter() if e.get("class") == "measured-apex"]), 1)
 
 
+class CompareCsvInputs(InTempDir):
+    def test_every_input_column_is_kept_as_batch_writes_it(self):
+        path = self.csv("label,ball_speed_mph,vla_deg,hla_deg,spin_rpm,spin_axis_deg,wind_speed_mph,"
+                        "wind_direction_deg,pressure_inhg,temperature_f,humidity_pct,carry_yd\n"
+                        "fade,160,12,-2.5,3000,10,12,270,29.1,58,81,250\n"
+                        "iron,120,16.3,1,7097,-4,0,0,30.2,90,10,160\n")
+        def rows(*args):
+            text = run(*args, path, "--format", "csv").stdout
+            return list(csv.DictReader(l for l in text.splitlines() if not l.startswith("#")))
+        inputs = ["line", "label", "ball_speed_mph", "vla_deg", "hla_deg", "spin_rpm", "spin_axis_deg",
+                  "wind_speed_ft_s", "wind_direction_deg", "altitude_ft", "temperature_f", "humidity_pct",
+                  "pressure_hpa"]
+        for compared, batched in zip(rows("compare"), rows("batch")):
+            self.assertEqual({k: compared[k] for k in inputs}, {k: batched[k] for k in inputs})
+
+
 class PlotsAsPeopleSeeThem(InTempDir):
     def test_twenty_shots_have_twenty_styles_and_a_legend(self):
         path = os.path.join(self.dir, "twenty.csv")
