@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "commands/commands.h"
+#include "commands/file_conditions.h"
 #include "commands/options.h"
 #include "plots/plot.h"
 #include "report/report.h"
@@ -78,7 +79,9 @@ Compared CompareOf(const char* name, Units units) {
 // a shot's flight is not finite.
 int RunCompare(const std::string& csvPath, const std::string& plotPath, Format format,
                Units units, const LoadedTable& table, bool allowExtreme, bool debug,
-               const veldra_surface* surface, const ColumnMap* map, const RunContext& context) {
+               const veldra_surface* surface, const ColumnMap* map, const RunContext& context,
+               FileConditions& conditions) {
+  conditions.Look(csvPath, map);
   // The reader's notes wait with the row they came with, so that standard error keeps the
   // file's order although shots are computed a window at a time.
   HeldNotesReader held(csvPath, true, allowExtreme, map);
@@ -97,10 +100,11 @@ int RunCompare(const std::string& csvPath, const std::string& plotPath, Format f
     // With models in the file, one line says how each row's was chosen.
     RunContext stated = context;
     if (rowModels) stated.model = VELDRA_MODEL_CLASSIC;
-    std::printf("Correction  table %s\n%s%s\n", Describe(table).c_str(), ContextLines(stated).c_str(),
+    std::printf("Correction  table %s\n%s%s%s\n", Describe(table).c_str(), ContextLines(stated).c_str(),
                 rowModels ? ("Model       each row's model column; " + ModelName(context.model) +
                              " where it is empty\n").c_str()
-                          : "");
+                          : "",
+                conditions.Any() ? ("Conditions  " + conditions.Text() + "\n").c_str() : "");
     std::printf("%-16s %7s %6s %6s %6s | %9s %9s %7s | %9s %9s %7s\n", "shot", u.speed, "vla",
                 "spin", "axis", "carry", "measured", "diff", "apex", "measured", "diff");
   } else if (format == Format::Csv) {
@@ -247,6 +251,7 @@ int RunCompare(const std::string& csvPath, const std::string& plotPath, Format f
     Pending next;
     while (reader.Next(next.row, next.error)) {
       TakeModel(next.row, context.model);
+      conditions.Apply(next.row);
       next.notes = takeNotes();
       window.push_back(std::move(next));
       next = Pending();
@@ -279,6 +284,7 @@ int RunCompare(const std::string& csvPath, const std::string& plotPath, Format f
                           {"malformed_rows", malformed},
                           {"not_finite_shots", notFinite}};
     AddContextJson(doc, context);
+    if (conditions.Any()) doc["file_conditions"] = conditions.Text();
     for (const Compared& c : compared) {
       const ErrorStats& st = c.stats;
       doc[c.base + "_mean_error_" + c.unit] = st.count ? nlohmann::json(st.Mean()) : nullptr;
@@ -298,15 +304,20 @@ int RunCompare(const std::string& csvPath, const std::string& plotPath, Format f
 struct CompareCommand {
   std::string file, plot;
   CommandOptions options;
+  FileConditions conditions;
 };
 
 int Run(CompareCommand& c) {
+  if (const std::string problem = c.conditions.Problem(c.options.allowExtreme); !problem.empty()) {
+    std::cerr << "veldra compare: " << problem << "\n";
+    return 1;
+  }
   const std::optional<ShotFileInputs> in = PrepareShotFile("compare", c.options, c.file, c.plot);
   if (!in) return 1;
   return RunCompare(c.file, c.plot, c.options.format, c.options.units, in->table,
                     c.options.allowExtreme,
                     c.options.debug, c.options.Surface(), in->map ? &*in->map : nullptr,
-                    c.options.Context());
+                    c.options.Context(), c.conditions);
 }
 
 }  // namespace
@@ -325,6 +336,7 @@ Command AddCompareCommand(CLI::App& app) {
   AddCommon(*command, c->options);
   AddSurface(*command, c->options);
   AddColumnMap(*command, c->options.columns);
+  c->conditions.Add(*command);
   return {command, [c] { return Run(*c); }};
 }
 

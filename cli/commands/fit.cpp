@@ -29,10 +29,11 @@ constexpr const char* kOneModel = "a fit flies every shot with the one model its
 // (counted in skipped), as batch leaves it out; with --strict it stops the fit instead. A row
 // whose model is not the fit's always does: its measurement belongs to another table. Returns
 // false, with the problems written, when the fit cannot go on.
-bool ReadShots(const FitOptions& options, std::vector<FittedShot>& shots, std::int64_t& skipped) {
+bool ReadShots(FitOptions& options, std::vector<FittedShot>& shots, std::int64_t& skipped) {
   std::unique_ptr<ShotCsvReader> opened;
   try {
     const std::optional<ColumnMap> map = LoadColumnMap(options.columnsPath);
+    options.conditions.Look(options.shotsPath, map ? &*map : nullptr);
     opened = std::make_unique<ShotCsvReader>(options.shotsPath, true, false, &std::cerr,
                                              map ? &*map : nullptr);
   } catch (const std::runtime_error& error) {
@@ -54,6 +55,7 @@ bool ReadShots(const FitOptions& options, std::vector<FittedShot>& shots, std::i
       continue;
     }
     TakeModel(row, options.model);
+    options.conditions.Apply(row);
     if (row.input.model != options.model) {
       problems.push_back(reader.ShownName() + ":" + std::to_string(row.line) + ": model " +
                          ModelName(row.input.model) + " against --model " + ModelName(options.model) +
@@ -98,6 +100,7 @@ std::string FittedOnComment(const FitOptions& options, std::size_t rows, std::in
   if (!options.columnsPath.empty()) pairs.push_back({"column_map", LineText(MessageText(options.columnsPath))});
   pairs.push_back({"start_table", LineText(options.start.source)});
   pairs.push_back({"flight_model", ModelName(options.model)});
+  if (options.conditions.Any()) pairs.push_back({"file_conditions", options.conditions.Text()});
   pairs.push_back({"fitted_at", date});
   pairs.push_back({"carry_rmse_cv_yd", std::isfinite(fit.carry_rmse_cv_yd) ? Shortest(fit.carry_rmse_cv_yd) : ""});
   pairs.push_back({"smoothness", Shortest(fit.smoothness)});
@@ -155,7 +158,7 @@ void FlownErrors(const std::vector<FittedShot>& shots, veldra_fit_report& fit) {
 }
 
 // Reads, fits, writes the table and reports; exit 1 on bad input, with nothing written.
-int RunFit(const FitOptions& options) {
+int RunFit(FitOptions& options) {
   std::vector<FittedShot> shots;
   std::int64_t skipped = 0;
   if (!ReadShots(options, shots, skipped)) return 1;
@@ -283,6 +286,7 @@ Command AddFitCommand(CLI::App& app) {
                     "Stop at a row that cannot be read, with nothing written (else the row is "
                     "named, skipped and the exit status is 2)");
   AddColumnMap(*command, fit.columnsPath);
+  fit.conditions.Add(*command);
   AddModel(*command, fit.model);
   command->add_option("--format", fit.format, "Report format: table|json")
       ->transform(OneOf(std::map<std::string, Format>{{"table", Format::Table}, {"json", Format::Json}}))
@@ -294,6 +298,10 @@ Command AddFitCommand(CLI::App& app) {
             RefuseReadOnly(c->fit.plotPath);
             RefuseInputAsOutput(c->fit.outputPath, {c->fit.shotsPath, c->start, c->fit.columnsPath});
             RefuseInputAsOutput(c->fit.plotPath, {c->fit.shotsPath, c->start, c->fit.columnsPath});
+            if (const std::string problem = c->fit.conditions.Problem(false); !problem.empty()) {
+              std::cerr << "veldra fit: " << problem << "\n";
+              return 1;
+            }
             c->fit.start = LoadTable(c->start);
             return RunFit(c->fit);
           }};

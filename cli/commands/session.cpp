@@ -19,6 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include "commands/commands.h"
+#include "commands/file_conditions.h"
 #include "commands/options.h"
 #include "io/fields.h"
 #include "io/output_file.h"
@@ -176,6 +177,7 @@ struct SessionOptions {
   bool keepOutliers = false, normalize = false;
   Standard standard;
   CLI::Option *toAltitude = nullptr, *toTemp = nullptr;
+  FileConditions conditions;
   CommandOptions options;
 };
 
@@ -241,6 +243,7 @@ void Summarise(Club& club, bool keepOutliers, bool normalize) {
 Session ReadSession(const std::string& path, SessionOptions& o, const LoadedTable& table,
                     const ColumnMap* map) {
   Session session;
+  o.conditions.Look(path, map);
   ShotCsvReader reader(path, false, o.options.allowExtreme, &std::cerr, map);
   session.name = reader.Name();
   std::vector<ShotRow> rows;
@@ -254,6 +257,7 @@ Session ReadSession(const std::string& path, SessionOptions& o, const LoadedTabl
       continue;
     }
     TakeModel(row, o.options.model);
+    o.conditions.Apply(row);
     rows.push_back(row);
   }
   std::vector<ShotInput> inputs, standardInputs;
@@ -468,6 +472,7 @@ void PrintTable(const Session& session, const SessionOptions& o, const std::vect
   std::printf("Outliers    %s%s\n", RuleText().c_str(),
               o.keepOutliers ? "; marked, kept in the statistics (--keep-outliers)"
                              : "; marked, left out of the statistics");
+  if (o.conditions.Any()) std::printf("Conditions  %s\n", o.conditions.Text().c_str());
   if (o.normalize) std::printf("Normalised  %s\n", NormalizeText(o.standard).c_str());
   std::printf("Ellipse     %s\n", EllipseText().c_str());
   for (const Club& c : session.clubs) {
@@ -554,6 +559,7 @@ nlohmann::json SessionJson(const Session& session, const SessionOptions& o, cons
                          {"mad_scale", kMadScale},
                          {"outliers_kept", o.keepOutliers},
                          {"ellipse", EllipseText()}};
+  if (o.conditions.Any()) rule["file_conditions"] = o.conditions.Text();
   if (o.normalize) {
     rule["normalized"] = NormalizeText(o.standard);
     rule["standard"] = {{"altitude_ft", o.standard.altitudeFeet},
@@ -712,6 +718,10 @@ int Run(SessionOptions& o) {
     std::cerr << "veldra session: --to-altitude and --to-temp set the standard of --normalize\n";
     return 1;
   }
+  if (const std::string problem = o.conditions.Problem(o.options.allowExtreme); !problem.empty()) {
+    std::cerr << "veldra session: " << problem << "\n";
+    return 1;
+  }
   const std::optional<ShotFileInputs> in = PrepareShotFile("session", o.options, o.file, o.plot);
   if (!in) return 1;
   RefuseSharedOutput({{"--plot", o.plot}, {"--gapping-plot", o.gappingPlot}});
@@ -778,6 +788,7 @@ Command AddSessionCommand(CLI::App& app) {
       ->check(kReportSideFile);
   command->add_option("--gapping-plot", o->gappingPlot, "Draw the bag's gapping chart into this SVG")
       ->check(kReportSideFile);
+  o->conditions.Add(*command);
   AddForce(*command);
   AddModel(*command, o->options);
   AddFormat(*command, o->options, false);
