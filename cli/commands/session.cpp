@@ -486,6 +486,9 @@ void PrintTable(const Session& session, const SessionOptions& o, const std::vect
                   static_cast<long long>(s.count), Fixed(s.mean, 2).c_str(), Fixed(s.median, 2).c_str(),
                   s.count >= 2 ? Fixed(s.sd, 2).c_str() : "-", c.sources[k].c_str());
     }
+    if (c.stats[1].count == 0) {
+      std::printf("  %-22s %s\n", "total (yd)", "none: the file measures none, and without --surface the model has none");
+    }
     if (o.normalize && c.normalized.count > 0) {
       const Stats& s = c.normalized;
       std::printf("  %-22s %5lld %9s %9s %8s  %s\n", "normalised carry", static_cast<long long>(s.count),

@@ -4,12 +4,13 @@ import csv
 import io
 import json
 import math
+import os
 import statistics
 import sys
 import unittest
 import xml.etree.ElementTree as ET
 
-from cli_testing import InTempDir, SVG, run
+from cli_testing import InTempDir, ROOT, SVG, run
 
 YD = 1e-9    # the JSON's numbers are the doubles computed: only rounding between sums
 RATIO = 1e-9
@@ -177,6 +178,26 @@ class Session(InTempDir):
             self.assertAlmostEqual(float(e.get("data-semi-major-yd")), sigma * club["ellipse"]["major_sd_yd"], delta=1e-6)
         outliers = [e for e in root.iter(SVG + "path") if e.get("class") == "outlier"]
         self.assertEqual(len(outliers), 1)
+
+    def test_gapping_plot_bars_are_the_median_carries_longest_first(self):
+        svg = self.path("gapping.svg")
+        doc = self.session_json("--gapping-plot", svg)
+        root = ET.parse(svg).getroot()
+        bars = [e for e in root.iter(SVG + "rect") if (e.get("id") or "").startswith("carry-")]
+        medians = sorted((c["carry_yd"]["median"] for c in doc["clubs"]), reverse=True)
+        bars.sort(key=lambda e: float(e.get("x")))
+        self.assertEqual([float(b.get("data-yd")) for b in bars], medians)
+        gaps = [float(t.get("data-gap")) for t in root.iter(SVG + "text") if t.get("class") == "gap"]
+        self.assertEqual(gaps, [g["gap_yd"] for g in doc["gapping"]])
+
+    def test_the_readme_shows_what_the_worked_session_prints(self):
+        with open(os.path.join(ROOT, "README.md"), encoding="utf-8") as f:
+            readme = f.read()
+        command = "`veldra session examples/range-session.csv --normalize` prints:"
+        shown = readme[readme.index(command):].split("```")[1].split("\n", 1)[1]
+        self.assertEqual(shown, run("session", os.path.join(ROOT, "examples", "range-session.csv"),
+                                    "--normalize").stdout.replace(os.path.join(ROOT, "examples", "range-session.csv"),
+                                                                   "examples/range-session.csv"))
 
 
 if __name__ == "__main__":
