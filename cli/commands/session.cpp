@@ -787,12 +787,10 @@ Command AddSessionCommand(CLI::App& app) {
   command->add_option("--compare-with", o->compareWith, "A second session set beside this one, club by club")
       ->check(kInputFile);
   command->add_option("--clubs", o->clubs, "Two clubs of the session set side by side: A,B");
-  command->add_option("--plot", o->plot, "Draw the clubs' dispersion ellipses from above into this SVG")
-      ->check(kReportSideFile);
-  command->add_option("--gapping-plot", o->gappingPlot, "Draw the bag's gapping chart into this SVG")
-      ->check(kReportSideFile);
+  AddPlot(*command, o->plot, "Draw the clubs' dispersion ellipses from above into this SVG file");
+  command->add_option("--gapping-plot", o->gappingPlot, "Draw the bag's gapping chart into this SVG file")
+      ->check(kSvgName);
   o->conditions.Add(*command);
-  AddForce(*command);
   AddModel(*command, o->options);
   AddFormat(*command, o->options, false);
   AddCommon(*command, o->options);

@@ -146,7 +146,8 @@ class Session(InTempDir):
         self.assertIn("Driver: 6 shots", result.stdout)
         for args, message in ((["--clubs", "Driver"], "expected two clubs A,B"),
                               (["--clubs", "Driver,Wedge"], "has no club 'Wedge'"),
-                              (["--to-temp", "60"], "set the standard of --normalize")):
+                              (["--to-temp", "60"], "set the standard of --normalize"),
+                              (["--gapping-plot", "gaps.png"], "plots are SVG")):
             result = run("session", self.csv(fixture()), *args, check=False)
             self.assertEqual(result.returncode, 1, args)
             self.assertIn(message, result.stderr, args)
