@@ -179,6 +179,24 @@ class CompareCsvInputs(InTempDir):
         for compared, batched in zip(rows("compare"), rows("batch")):
             self.assertEqual({k: compared[k] for k in inputs}, {k: batched[k] for k in inputs})
 
+    def test_its_csv_reads_back_through_the_shipped_map(self):
+        # Wind and conditions on every row, a measured lateral and descent on some.
+        path = self.csv("label,ball_speed_mph,vla_deg,hla_deg,spin_rpm,spin_axis_deg,wind_speed_mph,"
+                        "wind_direction_deg,altitude_ft,temperature_f,humidity_pct,carry_yd,apex_yd,"
+                        "landing_lateral_yd,descent_deg\n"
+                        "fade,160,12,-2.5,3000,10,12,270,2000,58,81,250,30,12,41\n"
+                        "iron,120,16.3,1,7097,-4,0,0,0,90,10,160,31,,\n")
+        exported = self.write("compared.csv", run("compare", path, "--format", "csv").stdout)
+        mapping = os.path.join(ROOT, "examples", "compare-csv-map.json")
+        first = json.loads(run("compare", path, "--format", "json").stdout)["shots"]
+        again = json.loads(run("compare", exported, "--columns", mapping, "--format", "json").stdout)["shots"]
+        self.assertEqual(len(first), len(again))
+        for a, b in zip(first, again):
+            self.assertEqual(a["input"], b["input"], a["label"])
+            for key in ("carry_yd", "measured_carry_yd", "measured_apex_yd", "measured_landing_lateral_yd",
+                        "measured_descent_deg"):
+                self.assertEqual(a[key], b[key], (a["label"], key))
+
 
 class PlotsAsPeopleSeeThem(InTempDir):
     def test_twenty_shots_have_twenty_styles_and_a_legend(self):
