@@ -27,7 +27,9 @@
 #include "io/text.h"
 #include "plots/plot.h"
 #include "plots/svg.h"
+#include "report/report.h"
 #include "report/result_fields.h"
+#include "report/run_context.h"
 
 namespace veldra_cli {
 
@@ -465,10 +467,11 @@ std::string IntervalText() {
          " resamples of each side's shots, seed " + std::to_string(kBootstrapSeed) + ")";
 }
 
-void PrintTable(const Session& session, const SessionOptions& o, const std::vector<Gap>& gaps,
-                const std::vector<std::pair<Side, Side>>& pairs) {
+void PrintTable(const Session& session, SessionOptions& o, const LoadedTable& table,
+                const std::vector<Gap>& gaps, const std::vector<std::pair<Side, Side>>& pairs) {
   const std::vector<Quantity>& q = Quantities();
-  std::printf("Session     %s\n", session.name.c_str());
+  std::printf("Session     %s\nCorrection  table %s\n%s", session.name.c_str(), Describe(table).c_str(),
+              ContextLines(o.options.Context()).c_str());
   std::printf("Outliers    %s%s\n", RuleText().c_str(),
               o.keepOutliers ? "; marked, kept in the statistics (--keep-outliers)"
                              : "; marked, left out of the statistics");
@@ -532,8 +535,8 @@ void PrintTable(const Session& session, const SessionOptions& o, const std::vect
   }
 }
 
-nlohmann::json SessionJson(const Session& session, const SessionOptions& o, const std::vector<Gap>& gaps,
-                           const std::vector<std::pair<Side, Side>>& pairs) {
+nlohmann::json SessionJson(const Session& session, SessionOptions& o, const LoadedTable& table,
+                           const std::vector<Gap>& gaps, const std::vector<std::pair<Side, Side>>& pairs) {
   const std::vector<Quantity>& q = Quantities();
   nlohmann::json clubs = nlohmann::json::array();
   for (const Club& c : session.clubs) {
@@ -571,7 +574,9 @@ nlohmann::json SessionJson(const Session& session, const SessionOptions& o, cons
                         {"wind_speed_mph", 0}};
   }
   nlohmann::json doc = {{"file", session.name}, {"clubs", clubs}, {"gapping", gapping}, {"rule", rule},
-                        {"malformed_rows", session.malformed}, {"not_finite_shots", session.notFinite}};
+                        {"malformed_rows", session.malformed}, {"not_finite_shots", session.notFinite},
+                        {"correction_table", TableJson(table)}};
+  AddContextJson(doc, o.options.Context());
   if (!pairs.empty()) {
     nlohmann::json compared = nlohmann::json::array();
     for (const auto& [a, b] : pairs) {
@@ -594,8 +599,9 @@ nlohmann::json SessionJson(const Session& session, const SessionOptions& o, cons
   return doc;
 }
 
-void PrintCsv(const Session& session, const SessionOptions& o) {
+void PrintCsv(const Session& session, SessionOptions& o, const LoadedTable& table) {
   const std::vector<Quantity>& q = Quantities();
+  std::printf("%s%s", TableComment(table).c_str(), ContextComment(o.options.Context()).c_str());
   std::printf("# %s\n# %s\n", RuleText().c_str(), EllipseText().c_str());
   if (o.normalize) std::printf("# %s\n", NormalizeText(o.standard).c_str());
   std::printf("club,quantity,source,count,outliers,mean,median,sd\n");
@@ -731,6 +737,9 @@ int Run(SessionOptions& o) {
   RefuseReadOnly(o.gappingPlot);
   RefuseInputAsOutput(o.gappingPlot, {o.file, o.compareWith, o.options.table, o.options.columns});
   RefuseInputAsOutput(o.plot, {o.compareWith});
+  if (o.file == "-" && o.compareWith == "-") {
+    throw std::runtime_error("--compare-with -: the session already reads standard input");
+  }
   const std::vector<std::string> twoClubs = SplitClubs(o.clubs);
   if (!twoClubs.empty() && !o.compareWith.empty()) {
     throw std::runtime_error("--clubs and --compare-with: one comparison at a time");
@@ -753,9 +762,9 @@ int Run(SessionOptions& o) {
     WriteGappingPlot(o.gappingPlot, bars, "yd", o.options.Context());
   }
   switch (o.options.format) {
-    case Format::Table: PrintTable(session, o, gaps, pairs); break;
-    case Format::Csv: PrintCsv(session, o); break;
-    case Format::Json: std::cout << SessionJson(session, o, gaps, pairs).dump(2) << "\n"; break;
+    case Format::Table: PrintTable(session, o, in->table, gaps, pairs); break;
+    case Format::Csv: PrintCsv(session, o, in->table); break;
+    case Format::Json: std::cout << SessionJson(session, o, in->table, gaps, pairs).dump(2) << "\n"; break;
   }
   std::cout.flush();
   const std::int64_t skipped = session.malformed + (second ? second->malformed : 0);
