@@ -26,7 +26,6 @@
 #include "io/shot_csv.h"
 #include "io/text.h"
 #include "plots/plot.h"
-#include "plots/svg.h"
 #include "report/report.h"
 #include "report/result_fields.h"
 #include "report/run_context.h"
@@ -616,99 +615,23 @@ void PrintCsv(const Session& session, SessionOptions& o, const LoadedTable& tabl
   }
 }
 
-// The clubs' shots and ellipses from above: downrange across, lateral down (right of the
-// target line below it), one scale for both.
-void WriteDispersionPlot(const std::string& path, const Session& session, bool keepOutliers) {
-  double minX = 1e300, maxX = -1e300, minY = -5, maxY = 5;
+// The clubs' shots and ellipses as the dispersion plot draws them.
+std::vector<DispersionClub> DispersionOf(const Session& session) {
+  std::vector<DispersionClub> clubs;
   for (const Club& c : session.clubs) {
-    for (const SessionShot& s : c.shots) {
-      if (!std::isfinite(s.value[kCarry]) || !std::isfinite(s.value[kLateral])) continue;
-      minX = std::min(minX, s.value[kCarry]);
-      maxX = std::max(maxX, s.value[kCarry]);
-      minY = std::min(minY, s.value[kLateral]);
-      maxY = std::max(maxY, s.value[kLateral]);
-    }
+    DispersionClub d;
+    d.name = c.name;
+    d.count = c.stats[kCarry].count;
+    d.outliers = c.outliers;
+    d.medianCarryYards = c.stats[kCarry].median;
+    for (const SessionShot& s : c.shots) d.shots.push_back({s.value[kCarry], s.value[kLateral], s.outlier});
     if (c.ellipse.defined) {
-      const double r = 2.0 * c.ellipse.majorSd;
-      minX = std::min(minX, c.ellipse.centerCarry - r);
-      maxX = std::max(maxX, c.ellipse.centerCarry + r);
-      minY = std::min(minY, c.ellipse.centerLateral - r);
-      maxY = std::max(maxY, c.ellipse.centerLateral + r);
+      d.ellipse = DispersionEllipse{c.ellipse.centerCarry, c.ellipse.centerLateral, c.ellipse.majorSd,
+                                    c.ellipse.minorSd, c.ellipse.angleDeg};
     }
+    clubs.push_back(std::move(d));
   }
-  if (minX > maxX) {
-    minX = 0;
-    maxX = 100;
-  }
-  minX = std::max(0.0, minX - 10);
-  maxX += 10;
-  minY -= 5;
-  maxY += 5;
-  // Equal scales: the panel's height follows from its width and the spans.
-  const double width = 760, pixelsPerYard = width / (maxX - minX);
-  const double height = std::clamp((maxY - minY) * pixelsPerYard, 120.0, 900.0);
-  // Widen the lateral span to fill the clamped height at the same scale.
-  const double lateralSpan = height / pixelsPerYard, middle = 0.5 * (minY + maxY);
-  minY = middle - 0.5 * lateralSpan;
-  maxY = middle + 0.5 * lateralSpan;
-  const svg::Panel panel{"dispersion", 70, 50, width, height, minX, maxX, minY, maxY, true};
-  std::ostringstream out;
-  svg::OpenDocument(out, width + 100, height + 130 + 16.0 * static_cast<double>(session.clubs.size()),
-                    "Dispersion from above: carry x lateral, 1 and 2 sigma ellipses per club",
-                    "yd, one scale across and down; right of the target line below it; x: an outlier");
-  svg::OpenPanel(out, panel, "downrange (yd)", "lateral (yd)");
-  static const char* colours[] = {"#1f77b4", "#ff7f0e", "#2ca02c", "#d62728", "#9467bd",
-                                  "#8c564b", "#e377c2", "#7f7f7f", "#bcbd22", "#17becf"};
-  for (std::size_t i = 0; i < session.clubs.size(); ++i) {
-    const Club& c = session.clubs[i];
-    const char* colour = colours[i % 10];
-    for (const SessionShot& s : c.shots) {
-      if (!std::isfinite(s.value[kCarry]) || !std::isfinite(s.value[kLateral])) continue;
-      const double x = panel.X(s.value[kCarry]), y = panel.Y(s.value[kLateral]);
-      if (s.outlier) {
-        out << "<path class=\"outlier\" d=\"M" << x - 4 << ' ' << y - 4 << "L" << x + 4 << ' ' << y + 4 << "M"
-            << x - 4 << ' ' << y + 4 << "L" << x + 4 << ' ' << y - 4 << "\" stroke=\"" << colour
-            << "\" stroke-width=\"1.5\" data-carry-yd=\"" << Shortest(s.value[kCarry]) << "\" data-lateral-yd=\""
-            << Shortest(s.value[kLateral]) << "\"/>\n";
-      } else {
-        out << "<circle class=\"shot\" cx=\"" << x << "\" cy=\"" << y << "\" r=\"2.5\" fill=\"" << colour
-            << "\" data-carry-yd=\"" << Shortest(s.value[kCarry]) << "\" data-lateral-yd=\"" << Shortest(s.value[kLateral])
-            << "\"/>\n";
-      }
-    }
-    if (!c.ellipse.defined) continue;
-    const Ellipse& e = c.ellipse;
-    const double a = e.angleDeg * M_PI / 180.0;
-    for (int k : {1, 2}) {
-      out << "<path class=\"ellipse\" id=\"ellipse-" << i << "-" << k << "\" fill=\"none\" stroke=\"" << colour
-          << "\" stroke-width=\"" << (k == 1 ? 1.5 : 1.0) << "\"" << (k == 2 ? " stroke-dasharray=\"5,3\"" : "")
-          << " data-sigma=\"" << k << "\" data-center-carry-yd=\"" << Shortest(e.centerCarry) << "\" data-center-lateral-yd=\""
-          << Shortest(e.centerLateral) << "\" data-semi-major-yd=\"" << Shortest(k * e.majorSd) << "\" data-semi-minor-yd=\""
-          << Shortest(k * e.minorSd) << "\" d=\"";
-      for (int step = 0; step <= 72; ++step) {
-        const double t = 2.0 * M_PI * step / 72.0;
-        const double u = k * e.majorSd * std::cos(t), v = k * e.minorSd * std::sin(t);
-        const double carry = e.centerCarry + u * std::cos(a) - v * std::sin(a);
-        const double lateral = e.centerLateral + u * std::sin(a) + v * std::cos(a);
-        out << (step == 0 ? "M" : "L") << panel.X(carry) << ' ' << panel.Y(lateral);
-      }
-      out << "Z\"/>\n";
-    }
-  }
-  out << "</g>\n";
-  for (std::size_t i = 0; i < session.clubs.size(); ++i) {
-    const Club& c = session.clubs[i];
-    const double y = panel.top + panel.height + 50 + 16.0 * static_cast<double>(i);
-    out << "<rect x=\"70\" y=\"" << y - 9 << "\" width=\"10\" height=\"10\" fill=\"" << colours[i % 10] << "\"/>\n"
-        << "<text x=\"86\" y=\"" << y << "\" font-size=\"11\">" << svg::Escape(c.name) << ": "
-        << c.stats[kCarry].count << " shots, median carry " << svg::Number(c.stats[kCarry].median) << " yd"
-        << (c.ellipse.defined ? ", sd " + svg::Number(c.ellipse.majorSd) + " x " + svg::Number(c.ellipse.minorSd) + " yd"
-                              : "")
-        << (c.outliers > 0 ? ", " + Counted(c.outliers, "outlier") + (keepOutliers ? " kept" : " left out") : "")
-        << "</text>\n";
-  }
-  svg::CloseDocument(out);
-  svg::WriteDocument(path, out.str());
+  return clubs;
 }
 
 std::vector<std::string> SplitClubs(const std::string& text) {
@@ -752,7 +675,7 @@ int Run(SessionOptions& o) {
   const std::vector<std::pair<Side, Side>> pairs = Pairs(session, second ? &*second : nullptr, twoClubs);
   // The plots are drawn before the report, so that a plot that cannot be written leaves a
   // failed run rather than a report that claims one.
-  if (!o.plot.empty()) WriteDispersionPlot(o.plot, session, o.keepOutliers);
+  if (!o.plot.empty()) WriteDispersionPlot(o.plot, DispersionOf(session), o.keepOutliers, o.options.Context());
   if (!o.gappingPlot.empty()) {
     std::vector<ClubBar> bars;
     for (std::size_t i : ByCarry(session)) {
