@@ -49,7 +49,8 @@ constexpr CommandEntry kCommands[] = {
     {"clubs", veldra_cli::AddClubsCommand},     {"sweep", veldra_cli::AddSweepCommand},
     {"compare", veldra_cli::AddCompareCommand}, {"batch", veldra_cli::AddBatchCommand},
     {"table", veldra_cli::AddTableCommand},     {"fit", veldra_cli::AddFitCommand},
-    {"optimize", veldra_cli::AddOptimizeCommand}, {"bounce", veldra_cli::AddBounceCommand}};
+    {"optimize", veldra_cli::AddOptimizeCommand}, {"bounce", veldra_cli::AddBounceCommand},
+    {"session", veldra_cli::AddSessionCommand}, {"convert", veldra_cli::AddConvertCommand}};
 
 std::vector<veldra_cli::Command> AddCommands(CLI::App& app, int argc, char** argv) {
   std::vector<veldra_cli::Command> commands;

@@ -20,6 +20,7 @@
 
 #include "commands/batch_rows.h"
 #include "commands/commands.h"
+#include "commands/file_conditions.h"
 #include "commands/options.h"
 #include "io/output_file.h"
 #include "report/report.h"
@@ -137,7 +138,8 @@ void ComputeWindow(std::vector<BatchShot>& window, std::size_t count, bool jsonL
 int RunBatch(const std::string& csvPath, const std::string& outputPath, bool jsonLines,
              Progress progress, int jobs, const LoadedTable& table, Units units,
              bool allowExtreme, const veldra_surface* surface, const ColumnMap* map,
-             const CsvDialect& dialect, const RunContext& context) {
+             const CsvDialect& dialect, const RunContext& context, FileConditions& conditions) {
+  conditions.Look(csvPath, map);
   // The reader's notes wait with the row they came with, so that standard error keeps the
   // file's order whatever the window (and so --jobs) is.
   HeldNotesReader held(csvPath, false, allowExtreme, map, dialect);
@@ -183,6 +185,7 @@ int RunBatch(const std::string& csvPath, const std::string& outputPath, bool jso
           break;
         }
         TakeModel(shot.row, context.model);
+        conditions.Apply(shot.row);
         shot.notes = takeNotes();
         ++count;
       }
@@ -238,9 +241,14 @@ struct BatchCommand {
   std::string file, output = "-", format = "csv", progress = "auto";
   int jobs = 1;
   CommandOptions options;
+  FileConditions conditions;
 };
 
 int Run(BatchCommand& c) {
+  if (const std::string problem = c.conditions.Problem(c.options.allowExtreme); !problem.empty()) {
+    std::cerr << "veldra batch: " << problem << "\n";
+    return 1;
+  }
   const std::optional<ShotFileInputs> in = PrepareShotFile("batch", c.options, c.file, c.output);
   if (!in) return 1;
   const Progress progress = c.progress == "always" ? Progress::Always
@@ -248,7 +256,7 @@ int Run(BatchCommand& c) {
                                                     : Progress::Auto;
   return RunBatch(c.file, c.output, c.format == "jsonl", progress, c.jobs, in->table,
                   c.options.units, c.options.allowExtreme, c.options.Surface(),
-                  in->map ? &*in->map : nullptr, c.options.dialect, c.options.Context());
+                  in->map ? &*in->map : nullptr, c.options.dialect, c.options.Context(), c.conditions);
 }
 
 }  // namespace
@@ -284,6 +292,7 @@ Command AddBatchCommand(CLI::App& app) {
   AddSurface(*command, c->options);
   AddColumnMap(*command, c->options.columns);
   AddCsvDialect(*command, c->options.dialect);
+  c->conditions.Add(*command);
   return {command, [c] { return Run(*c); }};
 }
 

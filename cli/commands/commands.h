@@ -25,5 +25,7 @@ Command AddTableCommand(CLI::App& app);
 Command AddFitCommand(CLI::App& app);
 Command AddBounceCommand(CLI::App& app);
 Command AddOptimizeCommand(CLI::App& app);
+Command AddSessionCommand(CLI::App& app);
+Command AddConvertCommand(CLI::App& app);
 
 }  // namespace veldra_cli

@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "commands/commands.h"
+#include "commands/file_conditions.h"
 #include "commands/options.h"
 #include "plots/plot.h"
 #include "report/report.h"
@@ -79,7 +80,8 @@ Compared CompareOf(const char* name, Units units) {
 int RunCompare(const std::string& csvPath, const std::string& plotPath, Format format,
                Units units, const LoadedTable& table, bool allowExtreme, bool debug,
                const veldra_surface* surface, const ColumnMap* map, const CsvDialect& dialect,
-               const RunContext& context) {
+               const RunContext& context, FileConditions& conditions) {
+  conditions.Look(csvPath, map);
   // The reader's notes wait with the row they came with, so that standard error keeps the
   // file's order although shots are computed a window at a time.
   HeldNotesReader held(csvPath, true, allowExtreme, map, dialect);
@@ -98,17 +100,21 @@ int RunCompare(const std::string& csvPath, const std::string& plotPath, Format f
     // With models in the file, one line says how each row's was chosen.
     RunContext stated = context;
     if (rowModels) stated.model = VELDRA_MODEL_CLASSIC;
-    std::printf("Correction  table %s\n%s%s\n", Describe(table).c_str(), ContextLines(stated).c_str(),
+    std::printf("Correction  table %s\n%s%s%s\n", Describe(table).c_str(), ContextLines(stated).c_str(),
                 rowModels ? ("Model       each row's model column; " + ModelName(context.model) +
                              " where it is empty\n").c_str()
-                          : "");
+                          : "",
+                conditions.Any() ? ("Conditions  " + conditions.Text() + "\n").c_str() : "");
     std::printf("%-16s %7s %6s %6s %6s | %9s %9s %7s | %9s %9s %7s\n", "shot", u.speed, "vla",
                 "spin", "axis", "carry", "measured", "diff", "apex", "measured", "diff");
   } else if (format == Format::Csv) {
     std::printf("%s%s", TableComment(table).c_str(),
                 ContextComment(context).c_str());
-    std::printf("line,label,ball_speed_%s,vla_deg,spin_rpm,spin_axis_deg,%sfinite", u.speedKey,
-                rowModels ? "model," : "");
+    // Every input column, as batch writes them, so that the shots read back.
+    std::printf("line,label,ball_speed_%s,vla_deg,hla_deg,spin_rpm,spin_axis_deg,wind_speed_%s,"
+                "wind_direction_deg,altitude_%s,temperature_%s,humidity_pct,%s%sfinite",
+                u.speedKey, u.windKey, u.altitudeKey, u.temperatureKey,
+                reader.GivesPressure() ? "pressure_hpa," : "", rowModels ? "model," : "");
     for (const Compared& c : compared) {
       std::printf(",%s,measured_%s,%s_diff_%s,%s_diff_pct", c.key.c_str(), c.key.c_str(),
                   c.base.c_str(), c.unit.c_str(), c.base.c_str());
@@ -175,10 +181,14 @@ int RunCompare(const std::string& csvPath, const std::string& plotPath, Format f
         shot[c.base + "_diff_pct"] = percent(q) ? JsonNumber(*percent(q)) : nlohmann::json(nullptr);
       }
       if (format == Format::Csv) {
-        std::cout << row.line << ',' << CsvField(Label(row)) << ',' << CsvNumber(Speed(row.input.ballSpeedMph, units))
-                  << ',' << CsvNumber(row.input.vlaDeg) << ',' << CsvNumber(row.input.spinRpm) << ','
-                  << CsvNumber(row.input.spinAxisDeg) << ',' << (rowModels ? ModelName(row.input.model) + "," : "")
-                  << (finite ? 1 : 0);
+        const ShotInput& in = row.input;
+        std::cout << row.line << ',' << CsvField(Label(row)) << ',' << CsvNumber(Speed(in.ballSpeedMph, units))
+                  << ',' << CsvNumber(in.vlaDeg) << ',' << CsvNumber(in.hlaDeg) << ',' << CsvNumber(in.spinRpm)
+                  << ',' << CsvNumber(in.spinAxisDeg) << ',' << CsvNumber(Wind(in.windSpeedFeetPerSecond, units))
+                  << ',' << CsvNumber(in.windDirectionDeg) << ',' << CsvNumber(Altitude(in.altitudeFeet, units))
+                  << ',' << CsvNumber(Temperature(in.temperatureF, units)) << ',' << CsvNumber(in.humidityPercent)
+                  << ',' << (reader.GivesPressure() ? (in.pressureHpa ? CsvNumber(*in.pressureHpa) : "") + "," : "")
+                  << (rowModels ? ModelName(in.model) + "," : "") << (finite ? 1 : 0);
         for (int q = 0; q < kCompared; ++q) {
           std::cout << ',' << (finite ? (blockFloat(q) ? CsvFloat(static_cast<float>(model[q])) : CsvNumber(model[q])) : "")
                     << ',' << (measured[q] ? Shortest(*measured[q]) : "") << ','
@@ -241,6 +251,7 @@ int RunCompare(const std::string& csvPath, const std::string& plotPath, Format f
     Pending next;
     while (reader.Next(next.row, next.error)) {
       TakeModel(next.row, context.model);
+      conditions.Apply(next.row);
       next.notes = takeNotes();
       window.push_back(std::move(next));
       next = Pending();
@@ -273,6 +284,7 @@ int RunCompare(const std::string& csvPath, const std::string& plotPath, Format f
                           {"malformed_rows", malformed},
                           {"not_finite_shots", notFinite}};
     AddContextJson(doc, context);
+    if (conditions.Any()) doc["file_conditions"] = conditions.Text();
     for (const Compared& c : compared) {
       const ErrorStats& st = c.stats;
       doc[c.base + "_mean_error_" + c.unit] = st.count ? nlohmann::json(st.Mean()) : nullptr;
@@ -292,15 +304,20 @@ int RunCompare(const std::string& csvPath, const std::string& plotPath, Format f
 struct CompareCommand {
   std::string file, plot;
   CommandOptions options;
+  FileConditions conditions;
 };
 
 int Run(CompareCommand& c) {
+  if (const std::string problem = c.conditions.Problem(c.options.allowExtreme); !problem.empty()) {
+    std::cerr << "veldra compare: " << problem << "\n";
+    return 1;
+  }
   const std::optional<ShotFileInputs> in = PrepareShotFile("compare", c.options, c.file, c.plot);
   if (!in) return 1;
   return RunCompare(c.file, c.plot, c.options.format, c.options.units, in->table,
                     c.options.allowExtreme,
                     c.options.debug, c.options.Surface(), in->map ? &*in->map : nullptr,
-                    c.options.dialect, c.options.Context());
+                    c.options.dialect, c.options.Context(), c.conditions);
 }
 
 }  // namespace
@@ -320,6 +337,7 @@ Command AddCompareCommand(CLI::App& app) {
   AddSurface(*command, c->options);
   AddColumnMap(*command, c->options.columns);
   AddCsvDialect(*command, c->options.dialect);
+  c->conditions.Add(*command);
   return {command, [c] { return Run(*c); }};
 }
 

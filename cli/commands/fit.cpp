@@ -1,6 +1,8 @@
 // veldra fit: the correction table fitted to measured shots by the library, written
 // atomically, with a report of the errors before and after and the cells that moved most.
 #include <cmath>
+#include <cstdint>
+#include <ctime>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -23,12 +25,15 @@ namespace {
 // A table belongs to one model: the fit flies every shot with the model it fits for.
 constexpr const char* kOneModel = "a fit flies every shot with the one model its table is for";
 
-// The rows of the file; every one must be good: a fit that quietly dropped a measurement
-// would mislead. Returns false, with the problems written, when one is not.
-bool ReadShots(const FitOptions& options, std::vector<FittedShot>& shots) {
+// The rows of the file. A row that cannot be read is named on standard error and left out
+// (counted in skipped), as batch leaves it out; with --strict it stops the fit instead. A row
+// whose model is not the fit's always does: its measurement belongs to another table. Returns
+// false, with the problems written, when the fit cannot go on.
+bool ReadShots(FitOptions& options, std::vector<FittedShot>& shots, std::int64_t& skipped) {
   std::unique_ptr<ShotCsvReader> opened;
   try {
     const std::optional<ColumnMap> map = LoadColumnMap(options.columnsPath);
+    options.conditions.Look(options.shotsPath, map ? &*map : nullptr);
     opened = std::make_unique<ShotCsvReader>(options.shotsPath, true, false, &std::cerr,
                                              map ? &*map : nullptr, options.dialect);
   } catch (const std::runtime_error& error) {
@@ -40,10 +45,17 @@ bool ReadShots(const FitOptions& options, std::vector<FittedShot>& shots) {
   std::string error;
   while (reader.Next(row, error)) {
     if (!error.empty()) {
-      problems.push_back(error);
+      if (options.strict) {
+        problems.push_back(error);
+      } else {
+        std::cerr << "veldra fit: " << error << "\n";
+        ++skipped;
+      }
+      error.clear();
       continue;
     }
     TakeModel(row, options.model);
+    options.conditions.Apply(row);
     if (row.input.model != options.model) {
       problems.push_back(reader.ShownName() + ":" + std::to_string(row.line) + ": model " +
                          ModelName(row.input.model) + " against --model " + ModelName(options.model) +
@@ -62,10 +74,37 @@ bool ReadShots(const FitOptions& options, std::vector<FittedShot>& shots) {
   if (problems.empty() && !shots.empty()) return true;
   for (const std::string& p : problems) std::cerr << "veldra fit: " << p << "\n";
   std::cerr << "veldra fit: "
-            << (shots.empty() && problems.empty() ? "no shots in " + reader.ShownName()
-                                                  : std::to_string(problems.size()) + " bad row(s)")
+            << (problems.empty() ? "no shots in " + reader.ShownName() +
+                                       (skipped > 0 ? " but " + Counted(skipped, "unreadable row") : "")
+                                 : std::to_string(problems.size()) + " bad row(s)")
             << "; nothing written\n";
   return false;
+}
+
+// What the table was fitted on, as comment lines the table reader passes over (none begins
+// with "model", which names the table's model).
+std::string FittedOnComment(const FitOptions& options, std::size_t rows, std::int64_t skipped,
+                            const veldra_fit_report& fit) {
+  char date[32] = "";
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+#if defined(_WIN32)
+  gmtime_s(&utc, &now);
+#else
+  gmtime_r(&now, &utc);
+#endif
+  std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  CommentPairs pairs = {{"fitted_on", LineText(MessageText(options.shotsPath))},
+                        {"rows", std::to_string(rows)},
+                        {"rows_skipped", std::to_string(skipped)}};
+  if (!options.columnsPath.empty()) pairs.push_back({"column_map", LineText(MessageText(options.columnsPath))});
+  pairs.push_back({"start_table", LineText(options.start.source)});
+  pairs.push_back({"flight_model", ModelName(options.model)});
+  if (options.conditions.Any()) pairs.push_back({"file_conditions", options.conditions.Text()});
+  pairs.push_back({"fitted_at", date});
+  pairs.push_back({"carry_rmse_cv_yd", std::isfinite(fit.carry_rmse_cv_yd) ? Shortest(fit.carry_rmse_cv_yd) : ""});
+  pairs.push_back({"smoothness", Shortest(fit.smoothness)});
+  return CommentLine(pairs);
 }
 
 // Every shot flown with the starting and the fitted table, as compare flies it.
@@ -119,9 +158,10 @@ void FlownErrors(const std::vector<FittedShot>& shots, veldra_fit_report& fit) {
 }
 
 // Reads, fits, writes the table and reports; exit 1 on bad input, with nothing written.
-int RunFit(const FitOptions& options) {
+int RunFit(FitOptions& options) {
   std::vector<FittedShot> shots;
-  if (!ReadShots(options, shots)) return 1;
+  std::int64_t skipped = 0;
+  if (!ReadShots(options, shots, skipped)) return 1;
   std::vector<veldra_fit_shot> measured;
   for (std::size_t i = 0; i < shots.size(); ++i) {
     const FittedShot& s = shots[i];
@@ -183,7 +223,8 @@ int RunFit(const FitOptions& options) {
   // The table's file is opened before the plot is drawn and renamed into place after it, so
   // that a table that cannot be written leaves no plot behind, and a plot that cannot, no table.
   AtomicOutput table(options.outputPath);
-  table.Stream() << FormatCorrectionTable(fitted.get());
+  table.Stream() << FittedOnComment(options, shots.size(), skipped, fit)
+                 << FormatCorrectionTable(fitted.get());
   if (!options.plotPath.empty()) {
     std::vector<TableMark> marks;
     for (const FittedShot& s : shots) marks.push_back({s.label, s.input.ballSpeedMph, s.input.spinRpm});
@@ -196,6 +237,11 @@ int RunFit(const FitOptions& options) {
 
   PrintFitReport(options, shots, fit, fitted.get(), result.hash, warnings);
   for (const std::string& w : warnings) std::cerr << "veldra fit: warning: " << w << "\n";
+  if (skipped > 0) {
+    std::cerr << "veldra fit: " << Counted(skipped, "unreadable row") << " skipped; the table is "
+              << "fitted on the other " << Counted(static_cast<long long>(shots.size()), "shot") << "\n";
+    return 2;
+  }
   return 0;
 }
 
@@ -236,7 +282,11 @@ Command AddFitCommand(CLI::App& app) {
   command->add_option("--folds", fit.folds, "Folds of the cross-validation")
       ->check(CLI::Range(2, 100))->capture_default_str();
   AddPlot(*command, fit.plotPath, "Also draw the change as a heat map into this SVG file");
+  command->add_flag("--strict", fit.strict,
+                    "Stop at a row that cannot be read, with nothing written (else the row is "
+                    "named, skipped and the exit status is 2)");
   AddColumnMap(*command, fit.columnsPath);
+  fit.conditions.Add(*command);
   AddModel(*command, fit.model);
   AddCsvDialect(*command, fit.dialect);
   command->add_option("--format", fit.format, "Report format: table|json")
@@ -249,6 +299,10 @@ Command AddFitCommand(CLI::App& app) {
             RefuseReadOnly(c->fit.plotPath);
             RefuseInputAsOutput(c->fit.outputPath, {c->fit.shotsPath, c->start, c->fit.columnsPath});
             RefuseInputAsOutput(c->fit.plotPath, {c->fit.shotsPath, c->start, c->fit.columnsPath});
+            if (const std::string problem = c->fit.conditions.Problem(false); !problem.empty()) {
+              std::cerr << "veldra fit: " << problem << "\n";
+              return 1;
+            }
             c->fit.start = LoadTable(c->start);
             return RunFit(c->fit);
           }};

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/file_conditions.h"
 #include "io/dialect.h"
 #include "io/fields.h"
 #include "report/run_context.h"
@@ -26,6 +27,8 @@ struct FitOptions {
   std::optional<double> smoothness;  // yd^2 per squared second difference; none: by CV
   int folds = 5;                     // folds of the cross-validation
   Format format = Format::Table;
+  bool strict = false;
+  FileConditions conditions;  // the file's conditions where it has no columns for them  // --strict: a bad row stops the fit with nothing written
   int model = 0;  // --model: VELDRA_MODEL_CLASSIC, the only one whose table the library fits
   // What the outputs name besides the table: a fit flies without a ground phase, so only the
   // column map applies.

@@ -53,14 +53,6 @@ const CLI::Validator kPressure(
 const std::map<std::string, Units> kUnitNames = {{"imperial", Units::Imperial},
                                                  {"metric", Units::Metric}};
 
-namespace {
-
-// The longest ground phase the core computes before it stops a ball that is still rolling.
-constexpr double kGroundPhaseSeconds = 60.0;
-
-const std::map<std::string, Format> kFormats = {
-    {"table", Format::Table}, {"csv", Format::Csv}, {"json", Format::Json}};
-
 // Plots are SVG: a file named otherwise is refused rather than filled with SVG.
 const CLI::Validator kSvgName(
     [](std::string& path) {
@@ -73,6 +65,15 @@ const CLI::Validator kSvgName(
       return "'" + path + "': plots are SVG; name the file *.svg (rsvg-convert makes a PNG of it)";
     },
     "FILE.svg");
+
+namespace {
+
+// The longest ground phase the core computes before it stops a ball that is still rolling.
+constexpr double kGroundPhaseSeconds = 60.0;
+
+const std::map<std::string, Format> kFormats = {
+    {"table", Format::Table}, {"csv", Format::Csv}, {"json", Format::Json}};
+
 
 // The ranges of the options given or defaulted; the first complaint, or "".
 std::string CheckRanges(const CommandOptions& options) {

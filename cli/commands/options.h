@@ -32,6 +32,9 @@ extern const CLI::Validator kInputFile;
 // A file to write where standard output carries the report: "-" is refused, not taken as a name.
 extern const CLI::Validator kReportSideFile;
 
+// A plot's file: named *.svg and writable, checked before anything is computed.
+extern const CLI::Validator kSvgName;
+
 // A calendar second for --time: a whole number from 0 to kLatestSecond (the end of the year
 // 9999), never clamped.
 constexpr long long kLatestSecond = 253402300799LL;

@@ -35,7 +35,8 @@ void WriteGappingPlot(const std::string& path, const std::vector<ClubBar>& clubs
     if (std::isfinite(c.totalYards)) maxCarry = std::max(maxCarry, c.totalYards);
     if (std::isfinite(c.apexYards)) maxApex = std::max(maxApex, c.apexYards);
   }
-  const double width = 44.0 * static_cast<double>(clubs.size()) + 120, height = 660;
+  // Wide enough for the title however few the clubs.
+  const double width = std::max(44.0 * static_cast<double>(clubs.size()) + 120, 960.0), height = 660;
   const Panel carryPanel{"carry", 70, 40, width - 100, 300, 0, static_cast<double>(clubs.size()), 0, maxCarry * 1.15};
   const Panel apexPanel{"apex", 70, 420, width - 100, 180, 0, static_cast<double>(clubs.size()), 0, maxApex * 1.2};
   std::ostringstream svg;

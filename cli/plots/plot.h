@@ -5,6 +5,7 @@
 // its context (surface, Stimp reading, column map) when there is one.
 #pragma once
 
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,6 +49,29 @@ void WriteFlightPlot(const std::string& path, const std::vector<PlotShot>& shots
 // neighbours written; unit names the values' unit ("yd" or "m").
 void WriteGappingPlot(const std::string& path, const std::vector<ClubBar>& clubs,
                       const std::string& unit = "yd", const RunContext& context = {});
+
+// A club's shots from above, and the 1 sigma ellipse of their carry x lateral spread (semi-axes
+// the standard deviations along the covariance's principal axes; the major axis angleDeg from
+// downrange, + toward + lateral).
+struct DispersionShot {
+  double carryYards, lateralYards;  // NaN: not drawn
+  bool outlier;
+};
+struct DispersionEllipse {
+  double centerCarry, centerLateral, majorSd, minorSd, angleDeg;
+};
+struct DispersionClub {
+  std::string name;
+  long long count = 0, outliers = 0;  // the shots in the statistics, and those marked
+  double medianCarryYards = NAN;
+  std::vector<DispersionShot> shots;
+  std::optional<DispersionEllipse> ellipse;  // none below 3 shots
+};
+
+// Writes each club's shots (outliers as crosses) and its 1 and 2 sigma ellipses from above:
+// downrange across, lateral down (right of the target line below it), one scale for both, yd.
+void WriteDispersionPlot(const std::string& path, const std::vector<DispersionClub>& clubs,
+                         bool keepOutliers, const RunContext& context = {});
 
 // One value of a sweep and its carry, apex, lateral and total (NaN without a ground phase).
 struct SweepPoint {

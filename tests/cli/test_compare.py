@@ -164,6 +164,40 @@ class Output(InTempDir):
         self.assertEqual(len([e for e in root.iter() if e.get("class") == "measured-apex"]), 1)
 
 
+class CompareCsvInputs(InTempDir):
+    def test_every_input_column_is_kept_as_batch_writes_it(self):
+        path = self.csv("label,ball_speed_mph,vla_deg,hla_deg,spin_rpm,spin_axis_deg,wind_speed_mph,"
+                        "wind_direction_deg,pressure_inhg,temperature_f,humidity_pct,carry_yd\n"
+                        "fade,160,12,-2.5,3000,10,12,270,29.1,58,81,250\n"
+                        "iron,120,16.3,1,7097,-4,0,0,30.2,90,10,160\n")
+        def rows(*args):
+            text = run(*args, path, "--format", "csv").stdout
+            return list(csv.DictReader(l for l in text.splitlines() if not l.startswith("#")))
+        inputs = ["line", "label", "ball_speed_mph", "vla_deg", "hla_deg", "spin_rpm", "spin_axis_deg",
+                  "wind_speed_ft_s", "wind_direction_deg", "altitude_ft", "temperature_f", "humidity_pct",
+                  "pressure_hpa"]
+        for compared, batched in zip(rows("compare"), rows("batch")):
+            self.assertEqual({k: compared[k] for k in inputs}, {k: batched[k] for k in inputs})
+
+    def test_its_csv_reads_back_through_the_shipped_map(self):
+        # Wind and conditions on every row, a measured lateral and descent on some.
+        path = self.csv("label,ball_speed_mph,vla_deg,hla_deg,spin_rpm,spin_axis_deg,wind_speed_mph,"
+                        "wind_direction_deg,altitude_ft,temperature_f,humidity_pct,carry_yd,apex_yd,"
+                        "landing_lateral_yd,descent_deg\n"
+                        "fade,160,12,-2.5,3000,10,12,270,2000,58,81,250,30,12,41\n"
+                        "iron,120,16.3,1,7097,-4,0,0,0,90,10,160,31,,\n")
+        exported = self.write("compared.csv", run("compare", path, "--format", "csv").stdout)
+        mapping = os.path.join(ROOT, "examples", "compare-csv-map.json")
+        first = json.loads(run("compare", path, "--format", "json").stdout)["shots"]
+        again = json.loads(run("compare", exported, "--columns", mapping, "--format", "json").stdout)["shots"]
+        self.assertEqual(len(first), len(again))
+        for a, b in zip(first, again):
+            self.assertEqual(a["input"], b["input"], a["label"])
+            for key in ("carry_yd", "measured_carry_yd", "measured_apex_yd", "measured_landing_lateral_yd",
+                        "measured_descent_deg"):
+                self.assertEqual(a[key], b[key], (a["label"], key))
+
+
 class PlotsAsPeopleSeeThem(InTempDir):
     def test_twenty_shots_have_twenty_styles_and_a_legend(self):
         path = os.path.join(self.dir, "twenty.csv")
@@ -258,9 +292,15 @@ class MeasuredRanges(InTempDirBytes):
                 doc = json.loads(result.stdout)
                 self.assertEqual(len(doc["shots"]), 1)
                 self.assertIsNotNone(doc["carry_rmse_yd"])
+                # fit leaves the row out as compare does, unless --strict, which writes nothing.
                 fitted = os.path.join(self.dir, "t.csv")
-                self.assertEqual(run_bytes("fit", path, "-o", fitted, check=False).returncode, 1)
+                self.assertEqual(run_bytes("fit", path, "-o", fitted, "--strict", check=False).returncode, 1)
                 self.assertFalse(os.path.exists(fitted))
+                result = run_bytes("fit", path, "-o", fitted, check=False)
+                self.assertEqual(result.returncode, 2, result.stderr)
+                self.assertIn(b"m.csv:3: column", result.stderr)
+                self.assertTrue(os.path.exists(fitted))
+                os.remove(fitted)
                 extreme = json.loads(run_bytes("compare", path, "--format", "json", "--allow-extreme").stdout)
                 self.assertEqual(len(extreme["shots"]), 2)
 

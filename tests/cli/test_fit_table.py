@@ -221,6 +221,41 @@ class Fit(InTempDir):
         for fitted, compared in zip(fit["shots"], after["shots"]):
             self.assertEqual(fitted["carry_after_yd"], compared["carry_yd"], fitted["label"])
 
+    def test_unreadable_rows_are_skipped_unless_strict(self):
+        rows = [l for l in read(TOUR_FILES[0]).splitlines() if not l.startswith("#")]
+        bad_line = len(read(TOUR_FILES[0]).splitlines()) + 1
+        shots = self.path("shots.csv")
+        with open(shots, "w") as f:
+            f.write(read(TOUR_FILES[0]) + "Driver,167,ten,0,2686,0,0,75,280,32\n")
+        clean = self.path("clean.csv")
+        with open(clean, "w") as f:
+            f.write("\n".join(rows) + "\n")
+        fitted, expected = self.path("fitted.csv"), self.path("expected.csv")
+        result = run("fit", shots, "-o", fitted, "--format", "json", check=False)
+        self.assertEqual(result.returncode, 2, result.stderr)
+        self.assertIn(f"shots.csv:{bad_line}: column 3 (vla_deg): not a decimal number 'ten'", result.stderr)
+        self.assertIn("1 unreadable row skipped", result.stderr)
+        report = json.loads(result.stdout)
+        self.assertEqual(len(report["shots"]), len(rows) - 1)
+        # The table is the one the good rows alone give.
+        run("fit", clean, "-o", expected)
+        self.assertEqual(read_table(read(fitted)), read_table(read(expected)))
+        # It says what it was fitted on, in comments every table reader passes over.
+        comment = next(l for l in read(fitted).splitlines() if l.startswith("# fitted_on="))
+        pairs = dict(p.split("=", 1) for p in comment[2:].split(","))
+        self.assertEqual(pairs["fitted_on"], shots)
+        self.assertEqual((pairs["rows"], pairs["rows_skipped"]), (str(len(rows) - 1), "1"))
+        self.assertEqual(pairs["flight_model"], "classic")
+        self.assertAlmostEqual(float(pairs["carry_rmse_cv_yd"]), report["carry_rmse_cv_yd"], delta=1e-12)
+        self.assertRegex(pairs["fitted_at"], r"^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ$")
+        self.assertEqual(json.loads(run("shot", *DRIVER, "--table", fitted, "--format", "json").stdout)
+                         ["correction_table"]["hash"], report["fitted_table"]["hash"])
+        os.remove(fitted)
+        result = run("fit", shots, "-o", fitted, "--strict", check=False)
+        self.assertEqual(result.returncode, 1, result.stderr)
+        self.assertIn("nothing written", result.stderr)
+        self.assertFalse(os.path.exists(fitted))
+
     def test_bad_input_writes_nothing(self):
         good = read(TOUR_FILES[0]).splitlines()
         header = [l for l in good if not l.startswith("#")][0]

@@ -66,7 +66,7 @@ class Strictness(InTempDir):
         # A run builds only the command it names: each must still be found under its name.
         top = run("--help").stdout
         listed = [line.split()[0] for line in top.split("Subcommands:\n")[1].split("\n\n")[0].splitlines()]
-        self.assertEqual(listed, ["shot", "mouse", "clubs", "sweep", "compare", "batch", "table", "fit", "optimize", "bounce"])
+        self.assertEqual(listed, ["shot", "mouse", "clubs", "sweep", "compare", "batch", "table", "fit", "optimize", "bounce", "session", "convert"])
         for name in listed:
             with self.subTest(name):
                 text = run(name, "--help").stdout
