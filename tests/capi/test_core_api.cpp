@@ -532,7 +532,9 @@ TEST(CoreSurfaces, CautionOutsideWhatTheSourcesValidated) {
   for (const auto& c : cases) {
     veldra_surface surface = {sizeof(veldra_surface)};
     ASSERT_EQ(veldra_surface_named(c.name, c.stimpFeet, &surface), VELDRA_OK) << c.name;
-    if (c.parameter) ASSERT_EQ(veldra_surface_set(&surface, c.parameter, c.value), VELDRA_OK) << c.parameter;
+    if (c.parameter) {
+      ASSERT_EQ(veldra_surface_set(&surface, c.parameter, c.value), VELDRA_OK) << c.parameter;
+    }
     char text[128] = "untouched";
     size_t length = 999;
     ASSERT_EQ(veldra_surface_caution(&surface, c.stimpFeet, text, sizeof text, &length), VELDRA_OK) << c.name;

@@ -104,7 +104,9 @@ TEST(MeasuredCoefficients, LiftRisesWithSpinFromZeroAndDragRisesAboveTheCrisis) 
       // under 0.001 there); inside it, spin also trips the boundary layer early and takes
       // some of the crisis' drag away.
       constexpr double kCrisisTail = 1e-3;
-      if (re >= 1e5) EXPECT_GE(cd, lastDrag - kCrisisTail) << "Re " << re << ", S " << s;
+      if (re >= 1e5) {
+        EXPECT_GE(cd, lastDrag - kCrisisTail) << "Re " << re << ", S " << s;
+      }
       lastLift = cl;
       lastDrag = cd;
     }
@@ -321,7 +323,9 @@ TEST(MeasuredValidation, LowSpinDriveFallsShortAndLowWithoutCollapsing) {
     const Flown f = Fly(VELDRA_MODEL_MEASURED, 160, 12, spin);
     ASSERT_EQ(f.status, VELDRA_OK);
     EXPECT_LT(f.apex, lastApex) << spin << " rpm";
-    if (spin <= 2000.0) EXPECT_LT(f.carry, lastCarry) << spin << " rpm";
+    if (spin <= 2000.0) {
+      EXPECT_LT(f.carry, lastCarry) << spin << " rpm";
+    }
     lastCarry = f.carry;
     lastApex = f.apex;
   }
