@@ -97,6 +97,8 @@ void ComputeWindow(std::vector<BatchShot>& window, std::size_t count, bool jsonL
       std::vector<ShotInput> inputs;
       for (std::size_t first = next.fetch_add(kShotsPerCall); first < count;
            first = next.fetch_add(kShotsPerCall)) {
+        // A JSON line gives the landing row among the points; a CSV row reads the summary.
+        const Listed listed = jsonLines ? Listed::Points : Listed::Summary;
         picked.clear();
         inputs.clear();
         for (std::size_t i = first; i < std::min(first + kShotsPerCall, count); ++i) {
@@ -104,7 +106,8 @@ void ComputeWindow(std::vector<BatchShot>& window, std::size_t count, bool jsonL
           picked.push_back(i);
           inputs.push_back(window[i].row.input);
         }
-        const std::vector<ShotResult> results = ComputeShots(inputs, workspace, table.table, surface);
+        const std::vector<ShotResult> results = ComputeShots(inputs, workspace, table.table, surface, nullptr,
+                                                             listed);
         for (std::size_t k = 0; k < picked.size(); ++k) {
           BatchShot& shot = window[picked[k]];
           text.str("");

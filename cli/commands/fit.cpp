@@ -76,8 +76,8 @@ bool FlyBoth(const std::string& path, std::vector<FittedShot>& shots, const veld
   std::vector<ShotInput> inputs;
   for (const FittedShot& s : shots) inputs.push_back(s.input);
   // Each table's flights computed together (the library advances several at once).
-  const std::vector<ShotResult> flownBefore = ComputeShots(inputs, work, start);
-  const std::vector<ShotResult> flownAfter = ComputeShots(inputs, work, fitted);
+  const std::vector<ShotResult> flownBefore = ComputeShots(inputs, work, start, nullptr, nullptr, Listed::Summary);
+  const std::vector<ShotResult> flownAfter = ComputeShots(inputs, work, fitted, nullptr, nullptr, Listed::Summary);
   for (std::size_t i = 0; i < shots.size(); ++i) {
     FittedShot& s = shots[i];
     const ShotResult& before = flownBefore[i];

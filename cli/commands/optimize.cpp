@@ -112,7 +112,8 @@ void Fly(std::vector<Launch>& launches, const OptimizeCommand& c, const veldra_t
           inputs[i - first].vlaDeg = launches[i].vlaDeg;
           inputs[i - first].spinRpm = launches[i].spinRpm;
         }
-        const std::vector<ShotResult> results = ComputeShots(inputs, workspace, table, surface, terrain);
+        const std::vector<ShotResult> results = ComputeShots(inputs, workspace, table, surface, terrain,
+                                                             Listed::Summary);
         for (std::size_t i = first; i < end; ++i) {
           const ShotResult& r = results[i - first];
           Launch& l = launches[i];

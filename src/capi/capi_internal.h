@@ -168,6 +168,9 @@ struct ShotRequest {
   SurfaceParameters Surface;
   Terrain Ground;     // its Context is set where it is used (RequestTerrain)
   HostGround Host;
+  // Whether anything after the landing is read: the block (the caller's or the exports'). When
+  // not, the flight may end once past its landing (ResolveShot sets it; the callers clear it).
+  bool WholeFlight;
 };
 
 // Checks a full-size input and resolves it into request: VELDRA_OK or the status veldra_shot

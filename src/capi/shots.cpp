@@ -63,6 +63,7 @@ int Shots(Workspace& work, size_t count, const veldra_shot_input* inputs, float*
     int status = HostSize(host) == inputStride && ReadSized(host, in) ? VELDRA_OK
                                                                       : VELDRA_ERROR_STRUCT_SIZE;
     if (status == VELDRA_OK) status = ResolveShot(in, requests[gathered]);
+    requests[gathered].WholeFlight = blocks != nullptr;
     if (status != VELDRA_OK) {
       report(i, status);
       continue;

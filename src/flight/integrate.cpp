@@ -76,6 +76,7 @@ struct LaneFlight {
   double x0, y0, z0;        // ft, the start
   double cosH, sinH;        // of the horizontal launch angle
   TrajectorySample* records;
+  double stopHeight;  // m, as FlightInput::StopHeight
   int32_t apex, landing;
 };
 
@@ -127,6 +128,7 @@ void StartFlight(const FlightInput& in, SampleTable& samples, LaneFlight& f) {
   f.parameters = {kBallCrossSectionFeet2, kBallMassPounds,
                   FlightAirDensity(in.TemperatureF, in.RelativeHumidityPercent, in.PressurePsi),
                   kSpinDecayTimeSeconds, sinSpinAxis, cosSpinAxis, wind.x, wind.z};
+  f.stopHeight = in.StopHeight;
   f.apex = -1;
   f.landing = -1;
 }
@@ -138,9 +140,11 @@ struct LaneStart {
 };
 
 // Record c of N flights whose state has just reached it, and the landing and apex tests there.
+// Returns whether every lane has fallen to its stop height, at this record or before (`stopped`
+// keeps each lane's).
 template <int N>
-VELDRA_FORCE_INLINE void RecordStep(LaneFlight* f, const LaneStart<N>& start, int32_t c,
-                                    const LaneState<N>& state) {
+VELDRA_FORCE_INLINE bool RecordStep(LaneFlight* f, const LaneStart<N>& start, int32_t c,
+                                    const LaneState<N>& state, bool* stopped) {
   constexpr double k = kMetresPerFoot;
   const Lanes<N> vx = state.Slot[kVx];
   const Lanes<N> vz = state.Slot[kVz];
@@ -170,20 +174,31 @@ VELDRA_FORCE_INLINE void RecordStep(LaneFlight* f, const LaneStart<N>& start, in
     if (f[l].landing < 0 && record.Height <= 0.0 && record.VerticalVelocity < 0.0) {
       f[l].landing = c;
     }
+    if (record.Height - f[l].stopHeight <= 0.0 && record.VerticalVelocity < 0.0) {
+      stopped[l] = true;
+    }
   });
+  bool all = true;
+  ForEachLane<N>([&](int l) VELDRA_LANE_INLINE { all = all && stopped[l]; });
+  return all;
 }
 
 }  // namespace
 
 void FinishFlight(int32_t foundApex, int32_t landing, SampleTable& samples,
                   FlightEvents& events) {
+  FinishFlight(foundApex, landing, kSampleCount, samples, events);
+}
+
+void FinishFlight(int32_t foundApex, int32_t landing, int32_t filled, SampleTable& samples,
+                  FlightEvents& events) {
   const TrajectorySample* records = samples.Records;
-  samples.FillCount = kSampleCount;
+  samples.FillCount = filled;
   // A ball that never climbs has no top of its own: its greatest height stands in.
   int32_t apex = foundApex;
   if (apex < 0) {
     apex = 0;
-    for (int32_t c = 1; c < kSampleCount; ++c) {
+    for (int32_t c = 1; c < filled; ++c) {
       if (records[c].Height > records[apex].Height) apex = c;
     }
   }
@@ -201,9 +216,10 @@ void FinishFlight(int32_t foundApex, int32_t landing, SampleTable& samples,
 
 namespace {
 
-// The 1999 steps of N lanes and their records.
+// The steps of N lanes and their records: 1999, or fewer when every lane has reached its stop
+// height. Returns the records written.
 template <int N, AxisCosine Axis>
-VELDRA_FORCE_INLINE void FlyLanes(LaneFlight* f) {
+VELDRA_FORCE_INLINE int32_t FlyLanes(LaneFlight* f) {
   const AeroParameters* parameters[N];
   ForEachLane<N>([&](int l) VELDRA_LANE_INLINE { parameters[l] = &f[l].parameters; });
   const LaneAero<N> aero = GatherAero<N>(parameters);
@@ -218,16 +234,19 @@ VELDRA_FORCE_INLINE void FlyLanes(LaneFlight* f) {
                               PerLane<N>([&](int l) { return f[l].cosH; }),
                               PerLane<N>([&](int l) { return f[l].sinH; })};
   const StepDecay* decay = FlightDecay().steps;
+  bool stopped[N];
+  ForEachLane<N>([&](int l) VELDRA_LANE_INLINE { stopped[l] = false; });
   for (int32_t c = 1; c < kSampleCount; ++c) {
     // The first step already decays.
     spinSurfaceSpeed = spinSurfaceSpeed * kSpinDecayPerStep;
     AdvanceLanes<N, Axis>(aero, kTimeStepSeconds, decay[c], spinSurfaceSpeed, state);
-    RecordStep<N>(f, start, c, state);
+    if (RecordStep<N>(f, start, c, state, stopped)) return c + 1;
   }
+  return kSampleCount;
 }
 
-// N flights from launch to the last record, their steps advanced together. Every flight has
-// the same 1999 steps, so the lanes start and end together.
+// N flights from launch to the last record, or to where all have reached their stop heights,
+// their steps advanced together.
 template <int N>
 VELDRA_FORCE_INLINE void IntegrateLanes(const FlightInput* inputs, SampleTable* const* samples,
                     FlightEvents* const* events) {
@@ -241,21 +260,23 @@ VELDRA_FORCE_INLINE void IntegrateLanes(const FlightInput* inputs, SampleTable* 
   ForEachLane<N>([&](int l) VELDRA_LANE_INLINE {
     unitCosine = unitCosine && f[l].parameters.CosSpinAxis == 1.0;
   });
-  if (unitCosine) {
-    FlyLanes<N, AxisCosine::ExactlyOne>(f);
-  } else {
-    FlyLanes<N, AxisCosine::Any>(f);
-  }
-  ForEachLane<N>([&](int l) VELDRA_LANE_INLINE { FinishFlight(f[l].apex, f[l].landing, *samples[l], *events[l]); });
+  const int32_t filled =
+      unitCosine ? FlyLanes<N, AxisCosine::ExactlyOne>(f) : FlyLanes<N, AxisCosine::Any>(f);
+  ForEachLane<N>([&](int l) VELDRA_LANE_INLINE {
+    FinishFlight(f[l].apex, f[l].landing, filled, *samples[l], *events[l]);
+  });
 }
 
 // The lanes' loop once more for processors of the x86-64-v3 level, chosen at run time: its
 // three-operand instructions spare the copies that the baseline's two-operand ones need
 // (measured 2 to 3 % on the four lanes). Contraction stays off, so each operation rounds as in
 // the baseline loop and the bits are the same. Not under ThreadSanitizer: the resolver runs,
-// instrumented, while the program is relocated, before the sanitizer starts.
+// instrumented, while the program is relocated, before the sanitizer starts. Not when the
+// compile flags already give those instructions (-march=x86-64-v3 and above, or a native build
+// on such a host): the one loop is then the fast one, and g++ 12 fails with an internal error
+// cloning it for the AVX-512 levels.
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__) && \
-    !defined(__SANITIZE_THREAD__)
+    !defined(__SANITIZE_THREAD__) && !defined(__AVX2__)
 #define VELDRA_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
 #else
 #define VELDRA_CLONES

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
 #include "constants.h"
 #include "flight/forces.h"
@@ -29,6 +30,13 @@ struct SampleTable {
   TrajectorySample Records[kSampleCount];
   int32_t FillCount;  // records written by the last run (2000 after every run)
 };
+
+// The records of a table to read: its FillCount, kept within the table (a table shared across
+// threads against the rules may hold another run's count).
+inline int32_t FilledRecords(const SampleTable& samples) {
+  const int32_t n = samples.FillCount;
+  return n >= 1 && n <= kSampleCount ? n : kSampleCount;
+}
 
 // What the integration finds on the way: where the flight lands and where it tops out, and
 // the summary values taken there, before the correction factor.
@@ -74,9 +82,15 @@ int32_t IntegrateFlight(double startLateral, double startHeight, double startDow
                         double relativeHumidityPercent, double pressurePsi,
                         SampleTable& samples, FlightEvents& events);
 
-// The events of a flight whose 2000 records are written: the apex record the flight found
-// (-1: it never topped, and its greatest height stands in) and its landing record (-1: none).
+// The events of a flight whose first `filled` records are written (2000 without the count):
+// the apex record the flight found (-1: it never topped, and its greatest height among them
+// stands in) and its landing record (-1: none).
+void FinishFlight(int32_t foundApex, int32_t landing, int32_t filled, SampleTable& samples,
+                  FlightEvents& events);
 void FinishFlight(int32_t foundApex, int32_t landing, SampleTable& samples, FlightEvents& events);
+
+// The stop height of a flight whose 2000 records are all read.
+constexpr double kWholeFlight = -std::numeric_limits<double>::infinity();
 
 // The launch and air of one flight, as IntegrateFlight takes them.
 struct FlightInput {
@@ -86,6 +100,11 @@ struct FlightInput {
   double SpinRpm, SpinAxisDeg;
   double WindSpeed, WindDirectionDeg;  // ft/s; degrees, the air moving along (cos d, 0, -sin d)
   double TemperatureF, RelativeHumidityPercent, PressurePsi;
+  // m: the flight ends at the first record that falls at or below this height (Height minus it
+  // at most 0, vertical velocity below 0), or at the last record when none does. Below minus
+  // infinity (the default) no record does and all 2000 are written. At or below 0 such a record
+  // is at or past the landing, so the landing and the apex before it are the whole flight's.
+  double StopHeight = kWholeFlight;
 };
 
 // Flights advanced together by IntegrateFlights. One flight's derivative is a dependency chain
@@ -95,7 +114,8 @@ constexpr int kFlightLanes = 4;
 
 // Integrates count flights, inputs[i] into *samples[i] and *events[i], each to the bit as
 // IntegrateFlight computes it alone; kFlightLanes of them at a time, the rest in a pair and
-// alone. Nothing allocated.
+// alone. A flight with a stop height ends once it and the others of its lanes have reached
+// theirs: each gets at least its own records, in its table's FillCount. Nothing allocated.
 void IntegrateFlights(size_t count, const FlightInput* inputs, SampleTable* const* samples,
                       FlightEvents* const* events);
 
