@@ -39,7 +39,7 @@ constexpr double kMostLaunches = 200000;
 // The refinement splits a step of the grid into this many around the best launch.
 constexpr int kRefineDivisions = 10;
 // Shots handed to the library at a time: it advances several flights of one call together.
-constexpr std::size_t kShotsPerCall = 16;
+constexpr std::size_t kShotsPerCall = 64;
 
 enum class Objective { Carry, Total };
 

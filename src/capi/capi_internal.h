@@ -183,6 +183,15 @@ int ResolveShot(const veldra_shot_input& input, ShotRequest& request);
 void ComputeShots(Workspace& work, size_t count, const ShotRequest* requests, float* const* blocks,
                   veldra_shot_result* results, int* statuses);
 
+// Many shots without blocks, their flights in a FlightQueue over the workspace's lanes: a
+// classic shot's flight starts in a free lane (StartQueuedShot) and, once the queue has ended
+// it, its results are read there as ComputeShots reads them (FinishQueuedShot, the workspace's
+// path becoming this shot's).
+bool Queueable(const ShotRequest& request);
+void StartQueuedShot(Workspace& work, FlightQueue& queue, int lane, const ShotRequest& request);
+int FinishQueuedShot(Workspace& work, int lane, const ShotRequest& request,
+                     veldra_shot_result* result);
+
 // Runs body and turns any exception into a status: no exception leaves the C interface.
 template <class Body>
 int Guarded(Body&& body) noexcept {

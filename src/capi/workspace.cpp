@@ -490,5 +490,23 @@ void ComputeShots(Workspace& work, size_t count, const ShotRequest* requests, fl
   }
 }
 
+bool Queueable(const ShotRequest& request) { return request.Model == VELDRA_MODEL_CLASSIC; }
+
+void StartQueuedShot(Workspace& work, FlightQueue& queue, int lane, const ShotRequest& request) {
+  TrajectoryWorkspace& trajectory = work.Trajectory[lane];
+  PrepareTrajectory(trajectory);
+  FlightInput input = FlightInputOf(request.Launch, request.Air);
+  input.StopHeight = StopHeightOf(request);
+  queue.Start(lane, input, trajectory.Samples, trajectory.Events);
+}
+
+int FinishQueuedShot(Workspace& work, int lane, const ShotRequest& request,
+                     veldra_shot_result* result) {
+  TrajectoryWorkspace& trajectory = work.Trajectory[lane];
+  FinishTrajectory(request.Launch, trajectory.Samples.FillCount, trajectory, work.Block[lane],
+                   *request.Table);
+  return ShotResults(work, lane, request, nullptr, result);
+}
+
 }  // namespace capi
 }  // namespace veldra

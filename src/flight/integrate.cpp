@@ -68,18 +68,6 @@ void RungeKuttaStep(const AeroParameters& parameters, double spinSurfaceSpeed, d
 
 namespace {
 
-// What one lane of the flight loop starts from and what it finds on the way.
-struct LaneFlight {
-  AeroParameters parameters;
-  FlightState state;        // at the launch
-  double spinSurfaceSpeed;  // ft/s at the launch; the loop decays it once per step
-  double x0, y0, z0;        // ft, the start
-  double cosH, sinH;        // of the horizontal launch angle
-  TrajectorySample* records;
-  double stopHeight;  // m, as FlightInput::StopHeight
-  int32_t apex, landing;
-};
-
 // Everything a flight computes before its first step; writes record 0.
 void StartFlight(const FlightInput& in, SampleTable& samples, LaneFlight& f) {
   const double spinAxis = Radians(in.SpinAxisDeg);
@@ -174,7 +162,8 @@ VELDRA_FORCE_INLINE bool RecordStep(LaneFlight* f, const LaneStart<N>& start, in
     if (f[l].landing < 0 && record.Height <= 0.0 && record.VerticalVelocity < 0.0) {
       f[l].landing = c;
     }
-    if (record.Height - f[l].stopHeight <= 0.0 && record.VerticalVelocity < 0.0) {
+    if (f[l].apex >= 0 && record.Height - f[l].stopHeight <= 0.0 &&
+        record.VerticalVelocity < 0.0) {
       stopped[l] = true;
     }
   });
@@ -317,6 +306,104 @@ int32_t IntegrateFlight(double startLateral, double startHeight, double startDow
   // The count of every flight, not read back from the table: a caller that shares the table
   // across threads (against the rules) still indexes within it.
   return kSampleCount;
+}
+
+FlightQueue::FlightQueue() {
+  for (LaneFlight& lane : lanes_) {
+    lane = LaneFlight{};
+    lane.flying = false;
+  }
+}
+
+void FlightQueue::Start(int lane, const FlightInput& input, SampleTable& samples,
+                        FlightEvents& events) {
+  LaneFlight& f = lanes_[lane];
+  StartFlight(input, samples, f);
+  f.samples = &samples;
+  f.events = &events;
+  f.record = 0;
+  f.flying = true;
+}
+
+unsigned FlightQueue::Advance() {
+  constexpr int N = kFlightLanes;
+  bool any = false;
+  for (const LaneFlight& lane : lanes_) any = any || lane.flying;
+  if (!any) return 0;
+  // The loop works on a copy that no call outside sees, as the lanes' loop does.
+  LaneFlight f[N];
+  ForEachLane<N>([&](int l) VELDRA_LANE_INLINE { f[l] = lanes_[l]; });
+  const AeroParameters* parameters[N];
+  ForEachLane<N>([&](int l) VELDRA_LANE_INLINE { parameters[l] = &f[l].parameters; });
+  const LaneAero<N> aero = GatherAero<N>(parameters);
+  LaneState<N> state;
+  for (int i = kVx; i <= kPath; ++i) {
+    state.Slot[i] = PerLane<N>([&](int l) { return f[l].state.Slot[i]; });
+  }
+  Lanes<N> spinSurfaceSpeed = PerLane<N>([&](int l) { return f[l].spinSurfaceSpeed; });
+  const LaneStart<N> start = {PerLane<N>([&](int l) { return f[l].x0; }),
+                              PerLane<N>([&](int l) { return f[l].y0; }),
+                              PerLane<N>([&](int l) { return f[l].z0; }),
+                              PerLane<N>([&](int l) { return f[l].cosH; }),
+                              PerLane<N>([&](int l) { return f[l].sinH; })};
+  const StepDecay* decay = FlightDecay().steps;
+  unsigned ended = 0;
+  while (ended == 0) {
+    // Each lane's next record; a lane without a flight steps on as if at the first.
+    int32_t c[N];
+    ForEachLane<N>([&](int l) VELDRA_LANE_INLINE { c[l] = f[l].flying ? f[l].record + 1 : 1; });
+    spinSurfaceSpeed = spinSurfaceSpeed * kSpinDecayPerStep;
+    const LaneDecay<N> laneDecay = {PerLane<N>([&](int l) { return decay[c[l]].start; }),
+                                    PerLane<N>([&](int l) { return decay[c[l]].midpoint; }),
+                                    PerLane<N>([&](int l) { return decay[c[l]].end; })};
+    AdvanceLanes<N, AxisCosine::Any>(aero, kTimeStepSeconds, laneDecay, spinSurfaceSpeed, state);
+
+    constexpr double k = kMetresPerFoot;
+    const Lanes<N> vx = state.Slot[kVx];
+    const Lanes<N> vz = state.Slot[kVz];
+    const Lanes<N> dx = state.Slot[kX] - start.x0;
+    const Lanes<N> dz = state.Slot[kZ] - start.z0;
+    const Lanes<N> lateral = ((start.cosH * dz + start.sinH * dx) + start.z0) * k;
+    const Lanes<N> height = ((state.Slot[kY] - start.y0) + start.y0) * k;
+    const Lanes<N> downrange = ((start.cosH * dx - start.sinH * dz) + start.x0) * k;
+    const Lanes<N> lateralVelocity = (start.cosH * vz + start.sinH * vx) * k;
+    const Lanes<N> verticalVelocity = state.Slot[kVy] * k;
+    const Lanes<N> downrangeVelocity = (start.cosH * vx - start.sinH * vz) * k;
+    ForEachLane<N>([&](int l) VELDRA_LANE_INLINE {
+      if (!f[l].flying) return;
+      const int32_t r = c[l];
+      TrajectorySample* records = f[l].records;
+      TrajectorySample& record = records[r];
+      record.Time = static_cast<double>(r) * kTimeStepSeconds;
+      record.Lateral = Lane(lateral, l);
+      record.Height = Lane(height, l);
+      record.Downrange = Lane(downrange, l);
+      record.LateralVelocity = Lane(lateralVelocity, l);
+      record.VerticalVelocity = Lane(verticalVelocity, l);
+      record.DownrangeVelocity = Lane(downrangeVelocity, l);
+      f[l].record = r;
+      // The tests of RecordStep, at this lane's own record.
+      if (r >= 2 && record.VerticalVelocity <= 0.0 && records[r - 1].VerticalVelocity >= 0.0) {
+        f[l].apex = r;
+      }
+      if (f[l].landing < 0 && record.Height <= 0.0 && record.VerticalVelocity < 0.0) {
+        f[l].landing = r;
+      }
+      if ((f[l].apex >= 0 && record.Height - f[l].stopHeight <= 0.0 &&
+           record.VerticalVelocity < 0.0) ||
+          r == kSampleCount - 1) {
+        f[l].flying = false;
+        FinishFlight(f[l].apex, f[l].landing, r + 1, *f[l].samples, *f[l].events);
+        ended |= 1u << l;
+      }
+    });
+  }
+  ForEachLane<N>([&](int l) VELDRA_LANE_INLINE {
+    for (int i = kVx; i <= kPath; ++i) f[l].state.Slot[i] = Lane(state.Slot[i], l);
+    f[l].spinSurfaceSpeed = Lane(spinSurfaceSpeed, l);
+    lanes_[l] = f[l];
+  });
+  return ended;
 }
 
 }  // namespace veldra

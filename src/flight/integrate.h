@@ -100,10 +100,11 @@ struct FlightInput {
   double SpinRpm, SpinAxisDeg;
   double WindSpeed, WindDirectionDeg;  // ft/s; degrees, the air moving along (cos d, 0, -sin d)
   double TemperatureF, RelativeHumidityPercent, PressurePsi;
-  // m: the flight ends at the first record that falls at or below this height (Height minus it
-  // at most 0, vertical velocity below 0), or at the last record when none does. Below minus
-  // infinity (the default) no record does and all 2000 are written. At or below 0 such a record
-  // is at or past the landing, so the landing and the apex before it are the whole flight's.
+  // m: the flight ends at the first record past a top that falls at or below this height
+  // (Height minus it at most 0, vertical velocity below 0), or at the last record when none
+  // does; at minus infinity (the default) none does and all 2000 are written. At or below 0 such
+  // a record is at or past the landing, and past the top: a ball launched downward may land at
+  // once and then climb to its apex, which the flight must still reach.
   double StopHeight = kWholeFlight;
 };
 
@@ -118,5 +119,40 @@ constexpr int kFlightLanes = 4;
 // theirs: each gets at least its own records, in its table's FillCount. Nothing allocated.
 void IntegrateFlights(size_t count, const FlightInput* inputs, SampleTable* const* samples,
                       FlightEvents* const* events);
+
+// What one lane of the flight loop starts from and what it finds on the way.
+struct LaneFlight {
+  AeroParameters parameters;
+  FlightState state;        // at the launch
+  double spinSurfaceSpeed;  // ft/s at the launch; the loop decays it once per step
+  double x0, y0, z0;        // ft, the start
+  double cosH, sinH;        // of the horizontal launch angle
+  TrajectorySample* records;
+  double stopHeight;  // m, as FlightInput::StopHeight
+  int32_t apex, landing;
+  SampleTable* samples;  // where the records and events go (FlightQueue)
+  FlightEvents* events;
+  int32_t record;  // the last record written (FlightQueue)
+  bool flying;
+};
+
+// Flights in kFlightLanes lanes, each ending at its own stop height (or its last record), a
+// lane taking the next flight as soon as its own ends, so that no lane waits on a longer
+// flight. Each flight's records, count and events are bit for bit IntegrateFlight's up to its
+// stop. Nothing allocated.
+class FlightQueue {
+ public:
+  FlightQueue();
+  bool Flying(int lane) const { return lanes_[lane].flying; }
+  // Starts input's flight in a lane that is not flying, into samples and events, which the
+  // lane writes until the flight ends.
+  void Start(int lane, const FlightInput& input, SampleTable& samples, FlightEvents& events);
+  // Advances the flying lanes until at least one flight ends, its records and events then
+  // complete; returns those lanes, bit l for lane l (0 when none was flying).
+  unsigned Advance();
+
+ private:
+  LaneFlight lanes_[kFlightLanes];
+};
 
 }  // namespace veldra

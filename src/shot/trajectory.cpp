@@ -83,8 +83,6 @@ FlightInput FlightInputOf(const LaunchData& launch, const FlightConditions& cond
           PressureFromAltitude(conditions.Altitude)};
 }
 
-namespace {
-
 // The points, summary and block of a flight integrated into work. A flight cut short of its
 // last record (n below 2000) has points only over its records: the later ones are zero but for
 // their spin, which follows from the launch alone, and the summary is the whole flight's.
@@ -124,8 +122,6 @@ void FinishTrajectory(const LaunchData& launch, int32_t n, TrajectoryWorkspace& 
   summary.Model = VELDRA_MODEL_CLASSIC;
   FillResultBlock(work.Points, summary, block);
 }
-
-}  // namespace
 
 void ComputeTrajectory(const LaunchData& launch, const FlightConditions& conditions,
                        TrajectoryWorkspace& work, ResultBlock& block, const CorrectionTable& table,

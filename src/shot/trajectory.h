@@ -95,6 +95,11 @@ void ComputeTrajectories(size_t count, const LaunchData* launches,
                          ResultBlock* const* blocks, const CorrectionTable* const* tables,
                          const double* stopHeights = nullptr);
 
+// The points, summary and block of the classic flight of launch whose first n records work
+// holds, corrected by table (the flight cut short of 2000 records as ComputeTrajectory's).
+void FinishTrajectory(const LaunchData& launch, int32_t n, TrajectoryWorkspace& work,
+                      ResultBlock& block, const CorrectionTable& table);
+
 // The integration's inputs for a launch in the conditions: the launch frame's axis is the
 // negated host axis and the wind direction is the one the air moves in.
 FlightInput FlightInputOf(const LaunchData& launch, const FlightConditions& conditions);

@@ -52,7 +52,7 @@ std::vector<Ground> Grounds() {
 }
 
 // Random launches over the whole of their ranges, and a few at the edges: falling from the
-// start, straight up, no speed, hard curves in strong wind.
+// start, straight up, no speed, hard curves, landing at once before the apex.
 std::vector<veldra_shot_input> Shots(size_t count) {
   std::mt19937_64 random(20270102);
   auto in = [&](double low, double high) {
@@ -74,7 +74,10 @@ std::vector<veldra_shot_input> Shots(size_t count) {
     shots.push_back(s);
   }
   const double edges[][5] = {{160, -20, 0, 2500, 0}, {60, 80, 0, 9000, 0}, {0, 10, 0, 3000, 0},
-                             {250, 45, 0, 15000, 0}, {180, 12, 5, 2200, 90}, {5, 10, 0, 0, 0}};
+                             {250, 45, 0, 15000, 0}, {180, 12, 5, 2200, 90}, {5, 10, 0, 0, 0},
+                             // Launched just below the horizontal: it lands at the first record,
+                             // then climbs to its apex 2 s later.
+                             {135.8, -0.92, 9.37, 6956.02, -22.6}, {148.56, -1.3, -8.29, 2948.91, 16.09}};
   for (const auto& e : edges) {
     veldra_shot_input s = veldra_default_shot_input();
     s.launch.ball_speed_mph = e[0];

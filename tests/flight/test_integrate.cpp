@@ -368,11 +368,14 @@ TEST(IntegrateFlights, AFlightWithAStopHeightIsTheWholeFlightUpToIt) {
       ASSERT_GE(n, 1);
       ASSERT_EQ(std::memcmp(stopped[i].Records, whole[i].Records, sizeof(TrajectorySample) * n), 0)
           << "flight " << i << " of " << count;
-      // It ran on to its own stop: the first record at or below it while falling.
+      // It ran on to its own stop: the first record past a top at or below it while falling.
       int32_t own = kSampleCount - 1;
+      bool topped = false;
       for (int32_t c = 1; c < kSampleCount; ++c) {
         const TrajectorySample& r = whole[i].Records[c];
-        if (r.Height - inputs[i].StopHeight <= 0.0 && r.VerticalVelocity < 0.0) {
+        topped = topped || (c >= 2 && r.VerticalVelocity <= 0.0 &&
+                            whole[i].Records[c - 1].VerticalVelocity >= 0.0);
+        if (topped && r.Height - inputs[i].StopHeight <= 0.0 && r.VerticalVelocity < 0.0) {
           own = c;
           break;
         }
