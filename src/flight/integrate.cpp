@@ -325,14 +325,14 @@ void FlightQueue::Start(int lane, const FlightInput& input, SampleTable& samples
   f.flying = true;
 }
 
-unsigned FlightQueue::Advance() {
+namespace {
+
+// The loop of FlightQueue::Advance, cloned as the lanes' loop is.
+VELDRA_CLONES unsigned AdvanceQueue(LaneFlight* queued) {
   constexpr int N = kFlightLanes;
-  bool any = false;
-  for (const LaneFlight& lane : lanes_) any = any || lane.flying;
-  if (!any) return 0;
   // The loop works on a copy that no call outside sees, as the lanes' loop does.
   LaneFlight f[N];
-  ForEachLane<N>([&](int l) VELDRA_LANE_INLINE { f[l] = lanes_[l]; });
+  ForEachLane<N>([&](int l) VELDRA_LANE_INLINE { f[l] = queued[l]; });
   const AeroParameters* parameters[N];
   ForEachLane<N>([&](int l) VELDRA_LANE_INLINE { parameters[l] = &f[l].parameters; });
   const LaneAero<N> aero = GatherAero<N>(parameters);
@@ -401,9 +401,17 @@ unsigned FlightQueue::Advance() {
   ForEachLane<N>([&](int l) VELDRA_LANE_INLINE {
     for (int i = kVx; i <= kPath; ++i) f[l].state.Slot[i] = Lane(state.Slot[i], l);
     f[l].spinSurfaceSpeed = Lane(spinSurfaceSpeed, l);
-    lanes_[l] = f[l];
+    queued[l] = f[l];
   });
   return ended;
+}
+
+}  // namespace
+
+unsigned FlightQueue::Advance() {
+  bool any = false;
+  for (const LaneFlight& lane : lanes_) any = any || lane.flying;
+  return any ? AdvanceQueue(lanes_) : 0;
 }
 
 }  // namespace veldra
