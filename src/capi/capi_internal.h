@@ -75,12 +75,16 @@ struct WorkspaceHeader {
 
 // Everything one computation writes. Hosts hand in raw malloc memory, so every member is a
 // plain aggregate that each call writes before it reads it.
+// The lanes of a workspace: those of veldra_shots with blocks (kFlightLanes) and of its queue
+// without them (kQueueLanes).
+constexpr int kWorkspaceLanes = kQueueLanes > kFlightLanes ? kQueueLanes : kFlightLanes;
+
 struct Workspace {
   WorkspaceHeader Header;
   PathState Path;
   // The lanes of veldra_shots, whose flights advance together; a single shot takes lane 0.
-  TrajectoryWorkspace Trajectory[kFlightLanes];
-  ResultBlock Block[kFlightLanes];
+  TrajectoryWorkspace Trajectory[kWorkspaceLanes];
+  ResultBlock Block[kWorkspaceLanes];
   GroundResult Ground;
 };
 static_assert(std::is_trivially_copyable<Workspace>::value &&

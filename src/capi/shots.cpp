@@ -27,7 +27,7 @@ int Resolve(size_t i, size_t inputStride, InputAt& inputAt, ShotRequest& request
 template <class InputAt, class ResultAt, class Report>
 int QueuedShots(Workspace& work, size_t count, size_t inputStride, InputAt& inputAt,
                 ResultAt* resultAt, size_t resultStride, Report& report, int& first) {
-  constexpr int N = kFlightLanes;
+  constexpr int N = kQueueLanes;
   size_t last = count;
   {
     ShotRequest probe;

@@ -329,7 +329,7 @@ namespace {
 
 // The loop of FlightQueue::Advance, cloned as the lanes' loop is.
 VELDRA_CLONES unsigned AdvanceQueue(LaneFlight* queued) {
-  constexpr int N = kFlightLanes;
+  constexpr int N = kQueueLanes;
   // The loop works on a copy that no call outside sees, as the lanes' loop does.
   LaneFlight f[N];
   ForEachLane<N>([&](int l) VELDRA_LANE_INLINE { f[l] = queued[l]; });

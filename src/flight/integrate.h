@@ -113,6 +113,10 @@ struct FlightInput {
 // lanes take about half the time per flight of one at a time, six and eight lanes more.
 constexpr int kFlightLanes = 4;
 
+// The lanes of a FlightQueue. Eight measured slower than four over whole batches (the
+// batch's time 0.244 of the export loop's against 0.229): the calls' latency is already hidden.
+constexpr int kQueueLanes = 4;
+
 // Integrates count flights, inputs[i] into *samples[i] and *events[i], each to the bit as
 // IntegrateFlight computes it alone; kFlightLanes of them at a time, the rest in a pair and
 // alone. A flight with a stop height ends once it and the others of its lanes have reached
@@ -136,7 +140,7 @@ struct LaneFlight {
   bool flying;
 };
 
-// Flights in kFlightLanes lanes, each ending at its own stop height (or its last record), a
+// Flights in kQueueLanes lanes, each ending at its own stop height (or its last record), a
 // lane taking the next flight as soon as its own ends, so that no lane waits on a longer
 // flight. Each flight's records, count and events are bit for bit IntegrateFlight's up to its
 // stop. Nothing allocated.
@@ -152,7 +156,7 @@ class FlightQueue {
   unsigned Advance();
 
  private:
-  LaneFlight lanes_[kFlightLanes];
+  LaneFlight lanes_[kQueueLanes];
 };
 
 }  // namespace veldra
