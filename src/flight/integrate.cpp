@@ -353,9 +353,12 @@ VELDRA_CLONES unsigned AdvanceQueue(LaneFlight* queued) {
     int32_t c[N];
     ForEachLane<N>([&](int l) VELDRA_LANE_INLINE { c[l] = f[l].flying ? f[l].record + 1 : 1; });
     spinSurfaceSpeed = spinSurfaceSpeed * kSpinDecayPerStep;
-    const LaneDecay<N> laneDecay = {PerLane<N>([&](int l) { return decay[c[l]].start; }),
-                                    PerLane<N>([&](int l) { return decay[c[l]].midpoint; }),
-                                    PerLane<N>([&](int l) { return decay[c[l]].end; })};
+    const StepDecay* stepDecay[N];
+    ForEachLane<N>([&](int l) VELDRA_LANE_INLINE { stepDecay[l] = &decay[c[l]]; });
+    const Lanes<N> decayStart = PerLane<N>([&](int l) { return stepDecay[l]->start; });
+    const Lanes<N> decayMidpoint = PerLane<N>([&](int l) { return stepDecay[l]->midpoint; });
+    const Lanes<N> decayEnd = PerLane<N>([&](int l) { return stepDecay[l]->end; });
+    const LaneDecay<N> laneDecay = {decayStart, decayMidpoint, decayEnd};
     AdvanceLanes<N, AxisCosine::Any>(aero, kTimeStepSeconds, laneDecay, spinSurfaceSpeed, state);
 
     constexpr double k = kMetresPerFoot;

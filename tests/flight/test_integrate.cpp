@@ -364,7 +364,9 @@ TEST(IntegrateFlights, AFlightWithAStopHeightIsTheWholeFlightUpToIt) {
       ASSERT_EQ(whole[i].FillCount, kSampleCount);
       const int32_t n = stopped[i].FillCount;
       if (n < kSampleCount) ++cut;
-      if (inputs[i].StopHeight == kWholeFlight) EXPECT_EQ(n, kSampleCount) << i;
+      if (inputs[i].StopHeight == kWholeFlight) {
+        EXPECT_EQ(n, kSampleCount) << i;
+      }
       ASSERT_GE(n, 1);
       ASSERT_EQ(std::memcmp(stopped[i].Records, whole[i].Records, sizeof(TrajectorySample) * n), 0)
           << "flight " << i << " of " << count;
