@@ -153,13 +153,20 @@ TEST(SummaryOnly, AShotWithoutItsBlockReportsWhatTheShotWithItDoes) {
 }
 
 TEST(SummaryOnly, ManyShotsWithoutBlocksAreEachTheShotAlone) {
-  // Counts that fill the lanes and leave some over; a plane below the tee, where each flight
-  // stops at its own height, and shots of a long and a short flight sharing lanes.
+  // Long and short flights sharing lanes, on level ground and on a plane below the tee, where
+  // each flight stops at its own height; then shots of the other model among them, each
+  // computed alone, and a refused last shot, after which the workspace keeps the path of the
+  // last shot computed.
   const std::vector<veldra_shot_input> base = Shots(45);
   const veldra_terrain below = Plane(-25.0, 0.0, 0.0);
-  for (const veldra_terrain* terrain : {static_cast<const veldra_terrain*>(nullptr), &below}) {
+  for (int variant = 0; variant < 3; ++variant) {
+    const veldra_terrain* terrain = variant == 1 ? &below : nullptr;
     std::vector<veldra_shot_input> inputs = base;
-    for (veldra_shot_input& in : inputs) in.terrain = terrain;
+    for (size_t i = 0; i < inputs.size(); ++i) {
+      inputs[i].terrain = terrain;
+      if (variant == 2 && i % 7 == 3) inputs[i].model = VELDRA_MODEL_MEASURED;
+    }
+    if (variant == 2) inputs.back().model = -1;  // refused: an unknown model
     PreparedWorkspace many, one;
     std::vector<veldra_shot_result> results(inputs.size(), veldra_default_shot_result());
     std::vector<int> statuses(inputs.size(), -1);
@@ -168,10 +175,14 @@ TEST(SummaryOnly, ManyShotsWithoutBlocksAreEachTheShotAlone) {
     for (size_t i = 0; i < inputs.size(); ++i) {
       veldra_shot_result alone = veldra_default_shot_result();
       ASSERT_EQ(statuses[i], veldra_shot(one.memory, &inputs[i], block.data(), &alone)) << i;
-      ExpectSameResult(alone, results[i], (terrain ? "below, shot " : "shot ") + std::to_string(i));
+      if (statuses[i] != VELDRA_OK && statuses[i] != VELDRA_ERROR_NOT_FINITE) continue;
+      ExpectSameResult(alone, results[i], "variant " + std::to_string(variant) + ", shot " + std::to_string(i));
     }
-    // The workspace keeps the last shot's path.
-    ExpectSamePath(one.memory, many.memory, terrain ? "below, the last shot" : "the last shot");
+    if (variant == 2) {
+      EXPECT_EQ(statuses.back(), VELDRA_ERROR_OUT_OF_RANGE);
+    }
+    // The workspace keeps the last computed shot's path.
+    ExpectSamePath(one.memory, many.memory, "variant " + std::to_string(variant) + ", the last shot");
   }
 }
 
