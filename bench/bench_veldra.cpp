@@ -524,12 +524,35 @@ int TimeExportLoop(int rounds) {
   return 0;
 }
 
+// The export's carry, apex and landing lateral of each random shot, one line a shot, each float
+// to the digits that give it back.
+int WriteExportSummaries(const char* path) {
+  std::FILE* out = std::fopen(path, "w");
+  if (out == nullptr) {
+    std::fprintf(stderr, "cannot write %s\n", path);
+    return 1;
+  }
+  std::fprintf(out, "carry_yd,apex_yd,landing_lateral_yd\n");
+  for (const RandomShot& s : RandomShots(kRandomShots)) {
+    const float* block = CalculateTrajectory(s.speed, s.vla, s.hla, s.spin, 0.0, s.wind,
+                                             s.direction, 0.0, 0.0, s.altitude, s.temperature,
+                                             0.0, 0.0, s.axis);
+    std::fprintf(out, "%.9g,%.9g,%.9g\n", block[VELDRA_SUMMARY_CARRY], block[VELDRA_SUMMARY_APEX],
+                 block[VELDRA_SUMMARY_LANDING_LATERAL]);
+  }
+  return std::fclose(out) == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  // For bench/batch_vs_export.sh: the random shots as CSV, or the export's loop over them.
+  // For bench/batch_vs_export.sh: the random shots as CSV, the export's summaries of them, or
+  // the export's loop over them.
   if (argc == 3 && std::strcmp(argv[1], "--write-random-shots") == 0) {
     return WriteRandomShots(argv[2]);
+  }
+  if (argc == 3 && std::strcmp(argv[1], "--write-export-summaries") == 0) {
+    return WriteExportSummaries(argv[2]);
   }
   if (argc == 3 && std::strcmp(argv[1], "--time-export-loop") == 0) {
     return TimeExportLoop(std::atoi(argv[2]));

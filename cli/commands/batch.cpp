@@ -80,8 +80,12 @@ struct BatchShot {
   bool finite = true;
 };
 
-// Shots a thread takes at a time: the library advances several flights of one call together.
-constexpr std::size_t kShotsPerCall = 8;
+// Shots the threads take at a time, together: the library advances several flights of one
+// call together, each lane taking the next shot as its flight ends, so that a call of many
+// shots leaves its lanes idle only at its end; a thread's call takes at least a few, and the
+// results of all threads' calls stay within the memory of this many.
+constexpr std::size_t kShotsInCalls = 64;
+constexpr std::size_t kLeastShotsPerCall = 8;
 
 // Computes and formats the shots of a window on one thread per workspace; every shot is a
 // function of its row alone, so the order of work does not show in the text.
@@ -90,22 +94,26 @@ void ComputeWindow(std::vector<BatchShot>& window, std::size_t count, bool jsonL
                    const RunContext& context, bool pressure, bool model,
                    std::vector<std::unique_ptr<Workspace>>& workspaces) {
   std::atomic<std::size_t> next{0};
+  const std::size_t perCall = std::max(kLeastShotsPerCall, kShotsInCalls / workspaces.size());
   std::vector<std::exception_ptr> failures(workspaces.size());
   auto work = [&](Workspace& workspace, std::exception_ptr& failure) {
     try {
       std::ostringstream text;
       std::vector<std::size_t> picked;
       std::vector<ShotInput> inputs;
-      for (std::size_t first = next.fetch_add(kShotsPerCall); first < count;
-           first = next.fetch_add(kShotsPerCall)) {
+      for (std::size_t first = next.fetch_add(perCall); first < count;
+           first = next.fetch_add(perCall)) {
+        // A JSON line gives the landing row among the points; a CSV row reads the summary.
+        const Listed listed = jsonLines ? Listed::Points : Listed::Summary;
         picked.clear();
         inputs.clear();
-        for (std::size_t i = first; i < std::min(first + kShotsPerCall, count); ++i) {
+        for (std::size_t i = first; i < std::min(first + perCall, count); ++i) {
           if (!window[i].error.empty()) continue;
           picked.push_back(i);
           inputs.push_back(window[i].row.input);
         }
-        const std::vector<ShotResult> results = ComputeShots(inputs, workspace, table.table, surface);
+        const std::vector<ShotResult> results = ComputeShots(inputs, workspace, table.table, surface, nullptr,
+                                                             listed);
         for (std::size_t k = 0; k < picked.size(); ++k) {
           BatchShot& shot = window[picked[k]];
           text.str("");

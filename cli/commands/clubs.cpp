@@ -74,7 +74,7 @@ int Run(ClubsCommand& c) {
     in.spinAxisDeg = launches[i].spin_axis_deg;
     inputs.push_back(in);
   }
-  const std::vector<ShotResult> results = ComputeShots(inputs, work, table.table, surface);
+  const std::vector<ShotResult> results = ComputeShots(inputs, work, table.table, surface, nullptr, Listed::Summary);
   for (int i = 0; i < VELDRA_CORE_CLUB_COUNT; ++i) {
     const veldra_launch& launch = launches[i];
     const ShotResult& r = results[i];

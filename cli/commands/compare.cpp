@@ -229,7 +229,9 @@ int RunCompare(const std::string& csvPath, const std::string& plotPath, Format f
     bool together = !oneByOne;
     if (together) {
       try {
-        results = ComputeShots(inputs, work, table.table, surface);
+        // The plot draws each flight's points; the report reads the summaries alone.
+        results = ComputeShots(inputs, work, table.table, surface, nullptr,
+                               plotPath.empty() ? Listed::Summary : Listed::Points);
       } catch (const std::runtime_error&) {
         // A shot the library refused: one by one, so the rows before it are still reported.
         together = false;

@@ -86,7 +86,14 @@ bool ReadShots(FitOptions& options, std::vector<FittedShot>& shots, std::int64_t
 std::string FittedOnComment(const FitOptions& options, std::size_t rows, std::int64_t skipped,
                             const veldra_fit_report& fit) {
   char date[32] = "";
-  const std::time_t now = std::time(nullptr);
+  // SOURCE_DATE_EPOCH, the reproducible builds' convention, fixes the date a table records, so
+  // that a fit made twice writes the same file.
+  std::time_t now = std::time(nullptr);
+  if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH")) {
+    char* end = nullptr;
+    const long long seconds = std::strtoll(epoch, &end, 10);
+    if (end != epoch && *end == '\0' && seconds >= 0) now = static_cast<std::time_t>(seconds);
+  }
   std::tm utc{};
 #if defined(_WIN32)
   gmtime_s(&utc, &now);
@@ -115,8 +122,8 @@ bool FlyBoth(const std::string& path, std::vector<FittedShot>& shots, const veld
   std::vector<ShotInput> inputs;
   for (const FittedShot& s : shots) inputs.push_back(s.input);
   // Each table's flights computed together (the library advances several at once).
-  const std::vector<ShotResult> flownBefore = ComputeShots(inputs, work, start);
-  const std::vector<ShotResult> flownAfter = ComputeShots(inputs, work, fitted);
+  const std::vector<ShotResult> flownBefore = ComputeShots(inputs, work, start, nullptr, nullptr, Listed::Summary);
+  const std::vector<ShotResult> flownAfter = ComputeShots(inputs, work, fitted, nullptr, nullptr, Listed::Summary);
   for (std::size_t i = 0; i < shots.size(); ++i) {
     FittedShot& s = shots[i];
     const ShotResult& before = flownBefore[i];

@@ -39,7 +39,7 @@ constexpr double kMostLaunches = 200000;
 // The refinement splits a step of the grid into this many around the best launch.
 constexpr int kRefineDivisions = 10;
 // Shots handed to the library at a time: it advances several flights of one call together.
-constexpr std::size_t kShotsPerCall = 16;
+constexpr std::size_t kShotsPerCall = 64;
 
 enum class Objective { Carry, Total };
 
@@ -112,7 +112,8 @@ void Fly(std::vector<Launch>& launches, const OptimizeCommand& c, const veldra_t
           inputs[i - first].vlaDeg = launches[i].vlaDeg;
           inputs[i - first].spinRpm = launches[i].spinRpm;
         }
-        const std::vector<ShotResult> results = ComputeShots(inputs, workspace, table, surface, terrain);
+        const std::vector<ShotResult> results = ComputeShots(inputs, workspace, table, surface, terrain,
+                                                             Listed::Summary);
         for (std::size_t i = first; i < end; ++i) {
           const ShotResult& r = results[i - first];
           Launch& l = launches[i];

@@ -170,7 +170,7 @@ int RunSweep(const SweepOptions& o) {
         inputs.push_back(o.base);
         inputs.back().*(parameter->field) = values[w];
       }
-      window = ComputeShots(inputs, work, o.table.table, o.surface);
+      window = ComputeShots(inputs, work, o.table.table, o.surface, nullptr, Listed::Summary);
     }
     const ShotResult& r = window[v % kWindow];
     const bool finite = Finite(r);

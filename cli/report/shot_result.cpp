@@ -18,6 +18,7 @@ namespace {
 
 constexpr double kPointIntervalSeconds = 0.1;
 constexpr double kLastRecordSeconds = 19.99;
+constexpr int kFlightPointCount = 201;  // in every computed block
 
 bool trace = false;
 std::mutex traceLock;
@@ -217,6 +218,23 @@ ShotResult ReadShot(const float* block, const veldra_shot_result& shot,
   return result;
 }
 
+ShotResult ReadSummary(const veldra_shot_result& shot, int status, const veldra_surface* surface,
+                       bool terrain) {
+  // The block's summary, as the result holds it: the same single-precision values widened.
+  float summary[VELDRA_CORE_BLOCK_FLOATS] = {};
+  const bool computed = status == VELDRA_OK || status == VELDRA_ERROR_NOT_FINITE;
+  if (computed) {
+    summary[VELDRA_SUMMARY_POINT_COUNT] = static_cast<float>(kFlightPointCount);
+    summary[VELDRA_SUMMARY_CARRY] = static_cast<float>(shot.carry_yd);
+    summary[VELDRA_SUMMARY_LANDING_LATERAL] = static_cast<float>(shot.landing_lateral_yd);
+    summary[VELDRA_SUMMARY_FINAL_SPIN] = static_cast<float>(shot.late_spin_rpm);
+    summary[VELDRA_SUMMARY_APEX] = static_cast<float>(shot.apex_yd);
+  }
+  ShotResult result = ReadShot(summary, shot, surface, nullptr, terrain);
+  result.landingIndex = -1;  // no points to find it among
+  return result;
+}
+
 void ReadGround(const veldra_ground& g, const veldra_surface& surface, const void* workspace,
                 ShotResult& result) {
   result.core.ground = g;
@@ -286,7 +304,7 @@ ShotResult ComputeShot(const ShotInput& in, const veldra_table* table,
 
 std::vector<ShotResult> ComputeShots(const std::vector<ShotInput>& inputs, Workspace& work,
                                      const veldra_table* table, const veldra_surface* surface,
-                                     const veldra_terrain* terrain) {
+                                     const veldra_terrain* terrain, Listed listed) {
   const std::size_t n = inputs.size();
   std::vector<veldra_shot_input> shotInputs(n, veldra_default_shot_input());
   for (std::size_t i = 0; i < n; ++i) {
@@ -298,13 +316,14 @@ std::vector<ShotResult> ComputeShots(const std::vector<ShotInput>& inputs, Works
     shotInputs[i].model = inputs[i].model;
     Trace(shotInputs[i].launch, shotInputs[i].conditions, inputs[i].model);
   }
-  std::vector<float> blocks(n * VELDRA_CORE_BLOCK_FLOATS);
+  const bool points = listed == Listed::Points;
+  std::vector<float> blocks(points ? n * VELDRA_CORE_BLOCK_FLOATS : 0);
   std::vector<veldra_shot_result> shots(n, veldra_default_shot_result());
   // A shot the library skips keeps its status; one the call refuses as a whole leaves every
   // status at the call's.
   std::vector<int> statuses(n, VELDRA_ERROR_INTERNAL);
-  const int status = veldra_shots(work.get(), n, shotInputs.data(), blocks.data(), shots.data(),
-                                  statuses.data());
+  const int status = veldra_shots(work.get(), n, shotInputs.data(), points ? blocks.data() : nullptr,
+                                  shots.data(), statuses.data());
   if (status != VELDRA_OK && status != VELDRA_ERROR_NOT_FINITE) {
     for (int& s : statuses) {
       if (s == VELDRA_ERROR_INTERNAL) s = status;
@@ -315,8 +334,12 @@ std::vector<ShotResult> ComputeShots(const std::vector<ShotInput>& inputs, Works
   for (std::size_t i = 0; i < n; ++i) {
     Check(statuses[i]);
     // The workspace holds only the last shot's ground path; a batch reports none.
-    results.push_back(ReadShot(blocks.data() + i * VELDRA_CORE_BLOCK_FLOATS, shots[i], surface,
-                               nullptr, terrain != nullptr));
+    if (points) {
+      results.push_back(ReadShot(blocks.data() + i * VELDRA_CORE_BLOCK_FLOATS, shots[i], surface,
+                                 nullptr, terrain != nullptr));
+    } else {
+      results.push_back(ReadSummary(shots[i], statuses[i], surface, terrain != nullptr));
+    }
     results.back().computedSpinRpm = ComputedSpin(shotInputs[i].launch.spin_rpm);
   }
   return results;

@@ -123,6 +123,11 @@ bool Finite(const ShotResult& result);
 ShotResult ReadShot(const float* block, const veldra_shot_result& shot,
                     const veldra_surface* surface, const void* workspace, bool terrain = false);
 
+// What the library computed for a shot of the given status without a block: the summary from
+// its result (every shot's point count), no points.
+ShotResult ReadSummary(const veldra_shot_result& shot, int status, const veldra_surface* surface,
+                       bool terrain = false);
+
 // The ground phase the library computed on surface into result (rest, roll, total, bounces; not
 // finite when the ball never landed) and, when workspace is not null, the ground path it holds.
 void ReadGround(const veldra_ground& ground, const veldra_surface& surface, const void* workspace,
@@ -147,13 +152,19 @@ ShotResult ComputeShot(const ShotInput& input, Workspace& work,
 ShotResult ComputeShot(const ShotInput& input, const veldra_table* table = nullptr,
                        const veldra_surface* surface = nullptr);
 
+// Whether the results of many shots list their points: a summary alone asks the library for
+// no block, so that it follows each flight only to its landing.
+enum class Listed { Points, Summary };
+
 // Many measured shots at once (the library advances several flights together); the results
-// equal ComputeShot's one by one.
+// equal ComputeShot's one by one (with Listed::Summary, but for the points, left zero, and the
+// landing row, -1).
 // terrain: where every shot lands (null: level ground at the tee's height).
 std::vector<ShotResult> ComputeShots(const std::vector<ShotInput>& inputs, Workspace& work,
                                      const veldra_table* table = nullptr,
                                      const veldra_surface* surface = nullptr,
-                                     const veldra_terrain* terrain = nullptr);
+                                     const veldra_terrain* terrain = nullptr,
+                                     Listed listed = Listed::Points);
 
 // Whether the library computes shots with this flight model: a probe shot's status (a library
 // that does not know the model refuses it as out of range).

@@ -633,7 +633,9 @@ VELDRA_DEFAULT_FUNCTION(shot_result, VELDRA_STRUCT_SHOT_RESULT)
  * returns for the same launch and conditions when the table is NULL and the
  * humidity 40 (the exports compute through this call). result (may be NULL)
  * receives the result, as far as its struct_size reaches. The workspace is
- * left holding the shot's whole path for veldra_path_at.
+ * left holding the shot's whole path for veldra_path_at. With block NULL the
+ * flight is followed only to its landing (about a third of its steps on
+ * average): the result and the path are the same bits.
  *
  * Returns VELDRA_OK; VELDRA_ERROR_NOT_FINITE (everything written, some
  * numbers not finite: do not show them as numbers); VELDRA_ERROR_NULL_ARGUMENT
@@ -652,7 +654,8 @@ VELDRA_CORE_API int VELDRA_CORE_CALL veldra_shot(void *workspace, const veldra_s
  * for speed. blocks (may be NULL) receives count * 1280 floats, results (may
  * be NULL; strided by results[0].struct_size) count results, statuses (may be
  * NULL) each shot's status. Returns VELDRA_OK when every shot is, else the
- * first failing shot's status; a shot that fails as veldra_shot would refuse
+ * first failing shot's status (blocks NULL: each flight followed only to its
+ * landing, as veldra_shot without a block); a shot that fails as veldra_shot would refuse
  * it is skipped (its block and result untouched) and the others computed. A
  * workspace, stride or result size veldra_shot would refuse fails the call
  * with nothing computed. The workspace is left holding the last computed

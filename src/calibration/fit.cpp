@@ -296,7 +296,12 @@ int FitCorrectionTable(const veldra_fit_shot* input, std::size_t count,
     }
     const LaunchData launch = MonitorLaunch(in.launch);
     const FlightConditions conditions = ConditionsOf(in.conditions);
-    ComputeModelTrajectory(options.model, launch, conditions, *work, block, start);
+    // Only the carry and the apex are read: a classic flight ends past its landing.
+    if (options.model == VELDRA_MODEL_CLASSIC) {
+      ComputeTrajectory(launch, conditions, *work, block, start, 0.0);
+    } else {
+      ComputeModelTrajectory(options.model, launch, conditions, *work, block, start);
+    }
     Shot& s = shots[i];
     s.speedMph = launch.BallSpeed;
     s.spinRpm = launch.Spin;

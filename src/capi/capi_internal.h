@@ -75,12 +75,16 @@ struct WorkspaceHeader {
 
 // Everything one computation writes. Hosts hand in raw malloc memory, so every member is a
 // plain aggregate that each call writes before it reads it.
+// The lanes of a workspace: those of veldra_shots with blocks (kFlightLanes) and of its queue
+// without them (kQueueLanes).
+constexpr int kWorkspaceLanes = kQueueLanes > kFlightLanes ? kQueueLanes : kFlightLanes;
+
 struct Workspace {
   WorkspaceHeader Header;
   PathState Path;
   // The lanes of veldra_shots, whose flights advance together; a single shot takes lane 0.
-  TrajectoryWorkspace Trajectory[kFlightLanes];
-  ResultBlock Block[kFlightLanes];
+  TrajectoryWorkspace Trajectory[kWorkspaceLanes];
+  ResultBlock Block[kWorkspaceLanes];
   GroundResult Ground;
 };
 static_assert(std::is_trivially_copyable<Workspace>::value &&
@@ -168,6 +172,9 @@ struct ShotRequest {
   SurfaceParameters Surface;
   Terrain Ground;     // its Context is set where it is used (RequestTerrain)
   HostGround Host;
+  // Whether anything after the landing is read: the block (the caller's or the exports'). When
+  // not, the flight may end once past its landing (ResolveShot sets it; the callers clear it).
+  bool WholeFlight;
 };
 
 // Checks a full-size input and resolves it into request: VELDRA_OK or the status veldra_shot
@@ -179,6 +186,15 @@ int ResolveShot(const veldra_shot_input& input, ShotRequest& request);
 // result, statuses[i] each status. The workspace keeps the last one's path.
 void ComputeShots(Workspace& work, size_t count, const ShotRequest* requests, float* const* blocks,
                   veldra_shot_result* results, int* statuses);
+
+// Many shots without blocks, their flights in a FlightQueue over the workspace's lanes: a
+// classic shot's flight starts in a free lane (StartQueuedShot) and, once the queue has ended
+// it, its results are read there as ComputeShots reads them (FinishQueuedShot, the workspace's
+// path becoming this shot's).
+bool Queueable(const ShotRequest& request);
+void StartQueuedShot(Workspace& work, FlightQueue& queue, int lane, const ShotRequest& request);
+int FinishQueuedShot(Workspace& work, int lane, const ShotRequest& request,
+                     veldra_shot_result* result);
 
 // Runs body and turns any exception into a status: no exception leaves the C interface.
 template <class Body>

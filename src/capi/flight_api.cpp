@@ -31,6 +31,7 @@ VELDRA_CORE_API int VELDRA_CORE_CALL veldra_shot(void* workspace, const veldra_s
     ShotRequest request;
     const int resolved = ResolveShot(in, request);
     if (resolved != VELDRA_OK) return resolved;
+    request.WholeFlight = block != nullptr;
     const WorkspaceUse use(workspace);
     if (use.status() != VELDRA_OK) return use.status();
     veldra_shot_result full;

@@ -234,6 +234,7 @@ int ResolveShot(const veldra_shot_input& input, ShotRequest& request) {
   if (terrainStatus != VELDRA_OK) return terrainStatus;
   request.Launch = MonitorLaunch(input.launch);
   request.Air = ConditionsOf(input.conditions);
+  request.WholeFlight = true;
   return VELDRA_OK;
 }
 
@@ -336,6 +337,20 @@ Landing LandingOf(const TrajectoryWorkspace& trajectory, const LaunchData& launc
   return l;
 }
 
+// Where the flight of a request may end (FlightInput::StopHeight): at the landing on level
+// ground at the tee's height or on a plane above it, at the plane's height below it, as its
+// landing finds it; a host's ground and a block that is read keep the whole flight.
+double StopHeightOf(const ShotRequest& request) {
+  const Terrain& t = request.Ground;
+  if (request.WholeFlight || request.Model != VELDRA_MODEL_CLASSIC || t.Function != nullptr) {
+    return kWholeFlight;
+  }
+  if (!(t.PlaneHeightYards < 0.0)) return 0.0;
+  const double factor =
+      LookupCorrectionFactor(*request.Table, request.Launch.BallSpeed, request.Launch.Spin);
+  return t.PlaneHeightYards / (kYardsPerMetre * factor);
+}
+
 // A distance read at a record as the block holds it: single precision, widened. Out of line:
 // g++ 12's vectoriser, pairing two of these widened into doubles, drops the rounding to single
 // precision, so the carry would differ from the same shot's in WebAssembly.
@@ -353,7 +368,13 @@ int ShotResults(Workspace& work, int lane, const ShotRequest& request, float* bl
   if (block != nullptr) std::memcpy(block, flightBlock.Values, sizeof flightBlock.Values);
 
   const Terrain terrain = RequestTerrain(request.Ground, request.Host);
-  const Landing landing = LandingOf(trajectory, launch, terrain);
+  Landing landing = LandingOf(trajectory, launch, terrain);
+  if (!landing.Touched && trajectory.Samples.FillCount < kSampleCount) {
+    // Cut at the tee's height, it never came down through a plane above: the results are read
+    // at its last record, so it flies to there.
+    ComputeTrajectory(launch, request.Air, trajectory, work.Block[lane], *request.Table);
+    landing = LandingOf(trajectory, launch, terrain);
+  }
   work.Ground.PointCount = 0;
   if (landing.Failed) {
     work.Path.Kind = PathKind::None;
@@ -435,7 +456,9 @@ void ComputeShots(Workspace& work, size_t count, const ShotRequest* requests, fl
   LaunchData launches[kFlightLanes] = {};
   FlightConditions air[kFlightLanes] = {};
   const CorrectionTable* tables[kFlightLanes] = {};
+  double stops[kFlightLanes] = {};
   for (size_t l = 0; l < count; ++l) {
+    stops[l] = StopHeightOf(requests[l]);
     trajectories[l] = &work.Trajectory[l];
     laneBlocks[l] = &work.Block[l];
     launches[l] = requests[l].Launch;
@@ -449,17 +472,40 @@ void ComputeShots(Workspace& work, size_t count, const ShotRequest* requests, fl
     // One at a time, each with its model: a classic flight alone is bit for bit the same as in
     // the lanes.
     for (size_t l = 0; l < count; ++l) {
-      ComputeModelTrajectory(requests[l].Model, launches[l], air[l], work.Trajectory[l],
-                             work.Block[l], *tables[l]);
+      if (requests[l].Model == VELDRA_MODEL_CLASSIC) {
+        ComputeTrajectory(launches[l], air[l], work.Trajectory[l], work.Block[l], *tables[l],
+                          stops[l]);
+      } else {
+        ComputeModelTrajectory(requests[l].Model, launches[l], air[l], work.Trajectory[l],
+                               work.Block[l], *tables[l]);
+      }
     }
   } else {
-    ComputeTrajectories(count, launches, air, trajectories, laneBlocks, tables);
+    ComputeTrajectories(count, launches, air, trajectories, laneBlocks, tables, stops);
   }
   // In shot order, so the last shot's path is the one the workspace keeps.
   for (size_t l = 0; l < count; ++l) {
     statuses[l] = ShotResults(work, static_cast<int>(l), requests[l], blocks[l],
                               results != nullptr ? &results[l] : nullptr);
   }
+}
+
+bool Queueable(const ShotRequest& request) { return request.Model == VELDRA_MODEL_CLASSIC; }
+
+void StartQueuedShot(Workspace& work, FlightQueue& queue, int lane, const ShotRequest& request) {
+  TrajectoryWorkspace& trajectory = work.Trajectory[lane];
+  PrepareTrajectory(trajectory);
+  FlightInput input = FlightInputOf(request.Launch, request.Air);
+  input.StopHeight = StopHeightOf(request);
+  queue.Start(lane, input, trajectory.Samples, trajectory.Events);
+}
+
+int FinishQueuedShot(Workspace& work, int lane, const ShotRequest& request,
+                     veldra_shot_result* result) {
+  TrajectoryWorkspace& trajectory = work.Trajectory[lane];
+  FinishTrajectory(request.Launch, trajectory.Samples.FillCount, trajectory, work.Block[lane],
+                   *request.Table);
+  return ShotResults(work, lane, request, nullptr, result);
 }
 
 }  // namespace capi

@@ -158,12 +158,19 @@ struct LaneState {
   Lanes<N> Slot[8];
 };
 
+// The decays of N lanes each at a step of its own: lane l of each is that step's StepDecay
+// member. A product with it rounds each lane as the product with the double does.
+template <int N>
+struct LaneDecay {
+  Lanes<N> start, midpoint, end;
+};
+
 // One classic RK4 step of length h for each of N lanes, in place (Axis ExactlyOne: every lane's
 // CosSpinAxis is 1.0): lane l advances with parameters lane l of p and spin surface speed lane
-// l of spinSurfaceSpeed. All lanes share the step's time, so decay (DecayOverStep of the
-// step's start time) is common.
-template <int N, AxisCosine Axis = AxisCosine::Any>
-VELDRA_FORCE_INLINE void AdvanceLanes(const LaneAero<N>& p, double h, const StepDecay& decay,
+// l of spinSurfaceSpeed. Lanes at the same step share its decay (a StepDecay, DecayOverStep of
+// the step's start time); lanes at steps of their own take a LaneDecay.
+template <int N, AxisCosine Axis = AxisCosine::Any, typename Decay = StepDecay>
+VELDRA_FORCE_INLINE void AdvanceLanes(const LaneAero<N>& p, double h, const Decay& decay,
                                       Lanes<N> spinSurfaceSpeed, LaneState<N>& state) {
   using D = Lanes<N>;
   D a[8], b[8], c[8], d[8];

@@ -68,17 +68,6 @@ void RungeKuttaStep(const AeroParameters& parameters, double spinSurfaceSpeed, d
 
 namespace {
 
-// What one lane of the flight loop starts from and what it finds on the way.
-struct LaneFlight {
-  AeroParameters parameters;
-  FlightState state;        // at the launch
-  double spinSurfaceSpeed;  // ft/s at the launch; the loop decays it once per step
-  double x0, y0, z0;        // ft, the start
-  double cosH, sinH;        // of the horizontal launch angle
-  TrajectorySample* records;
-  int32_t apex, landing;
-};
-
 // Everything a flight computes before its first step; writes record 0.
 void StartFlight(const FlightInput& in, SampleTable& samples, LaneFlight& f) {
   const double spinAxis = Radians(in.SpinAxisDeg);
@@ -127,6 +116,7 @@ void StartFlight(const FlightInput& in, SampleTable& samples, LaneFlight& f) {
   f.parameters = {kBallCrossSectionFeet2, kBallMassPounds,
                   FlightAirDensity(in.TemperatureF, in.RelativeHumidityPercent, in.PressurePsi),
                   kSpinDecayTimeSeconds, sinSpinAxis, cosSpinAxis, wind.x, wind.z};
+  f.stopHeight = in.StopHeight;
   f.apex = -1;
   f.landing = -1;
 }
@@ -138,9 +128,11 @@ struct LaneStart {
 };
 
 // Record c of N flights whose state has just reached it, and the landing and apex tests there.
+// Returns whether every lane has fallen to its stop height, at this record or before (`stopped`
+// keeps each lane's).
 template <int N>
-VELDRA_FORCE_INLINE void RecordStep(LaneFlight* f, const LaneStart<N>& start, int32_t c,
-                                    const LaneState<N>& state) {
+VELDRA_FORCE_INLINE bool RecordStep(LaneFlight* f, const LaneStart<N>& start, int32_t c,
+                                    const LaneState<N>& state, bool* stopped) {
   constexpr double k = kMetresPerFoot;
   const Lanes<N> vx = state.Slot[kVx];
   const Lanes<N> vz = state.Slot[kVz];
@@ -170,20 +162,32 @@ VELDRA_FORCE_INLINE void RecordStep(LaneFlight* f, const LaneStart<N>& start, in
     if (f[l].landing < 0 && record.Height <= 0.0 && record.VerticalVelocity < 0.0) {
       f[l].landing = c;
     }
+    if (f[l].apex >= 0 && record.Height - f[l].stopHeight <= 0.0 &&
+        record.VerticalVelocity < 0.0) {
+      stopped[l] = true;
+    }
   });
+  bool all = true;
+  ForEachLane<N>([&](int l) VELDRA_LANE_INLINE { all = all && stopped[l]; });
+  return all;
 }
 
 }  // namespace
 
 void FinishFlight(int32_t foundApex, int32_t landing, SampleTable& samples,
                   FlightEvents& events) {
+  FinishFlight(foundApex, landing, kSampleCount, samples, events);
+}
+
+void FinishFlight(int32_t foundApex, int32_t landing, int32_t filled, SampleTable& samples,
+                  FlightEvents& events) {
   const TrajectorySample* records = samples.Records;
-  samples.FillCount = kSampleCount;
+  samples.FillCount = filled;
   // A ball that never climbs has no top of its own: its greatest height stands in.
   int32_t apex = foundApex;
   if (apex < 0) {
     apex = 0;
-    for (int32_t c = 1; c < kSampleCount; ++c) {
+    for (int32_t c = 1; c < filled; ++c) {
       if (records[c].Height > records[apex].Height) apex = c;
     }
   }
@@ -201,9 +205,10 @@ void FinishFlight(int32_t foundApex, int32_t landing, SampleTable& samples,
 
 namespace {
 
-// The 1999 steps of N lanes and their records.
+// The steps of N lanes and their records: 1999, or fewer when every lane has reached its stop
+// height. Returns the records written.
 template <int N, AxisCosine Axis>
-VELDRA_FORCE_INLINE void FlyLanes(LaneFlight* f) {
+VELDRA_FORCE_INLINE int32_t FlyLanes(LaneFlight* f) {
   const AeroParameters* parameters[N];
   ForEachLane<N>([&](int l) VELDRA_LANE_INLINE { parameters[l] = &f[l].parameters; });
   const LaneAero<N> aero = GatherAero<N>(parameters);
@@ -218,16 +223,19 @@ VELDRA_FORCE_INLINE void FlyLanes(LaneFlight* f) {
                               PerLane<N>([&](int l) { return f[l].cosH; }),
                               PerLane<N>([&](int l) { return f[l].sinH; })};
   const StepDecay* decay = FlightDecay().steps;
+  bool stopped[N];
+  ForEachLane<N>([&](int l) VELDRA_LANE_INLINE { stopped[l] = false; });
   for (int32_t c = 1; c < kSampleCount; ++c) {
     // The first step already decays.
     spinSurfaceSpeed = spinSurfaceSpeed * kSpinDecayPerStep;
     AdvanceLanes<N, Axis>(aero, kTimeStepSeconds, decay[c], spinSurfaceSpeed, state);
-    RecordStep<N>(f, start, c, state);
+    if (RecordStep<N>(f, start, c, state, stopped)) return c + 1;
   }
+  return kSampleCount;
 }
 
-// N flights from launch to the last record, their steps advanced together. Every flight has
-// the same 1999 steps, so the lanes start and end together.
+// N flights from launch to the last record, or to where all have reached their stop heights,
+// their steps advanced together.
 template <int N>
 VELDRA_FORCE_INLINE void IntegrateLanes(const FlightInput* inputs, SampleTable* const* samples,
                     FlightEvents* const* events) {
@@ -241,21 +249,23 @@ VELDRA_FORCE_INLINE void IntegrateLanes(const FlightInput* inputs, SampleTable* 
   ForEachLane<N>([&](int l) VELDRA_LANE_INLINE {
     unitCosine = unitCosine && f[l].parameters.CosSpinAxis == 1.0;
   });
-  if (unitCosine) {
-    FlyLanes<N, AxisCosine::ExactlyOne>(f);
-  } else {
-    FlyLanes<N, AxisCosine::Any>(f);
-  }
-  ForEachLane<N>([&](int l) VELDRA_LANE_INLINE { FinishFlight(f[l].apex, f[l].landing, *samples[l], *events[l]); });
+  const int32_t filled =
+      unitCosine ? FlyLanes<N, AxisCosine::ExactlyOne>(f) : FlyLanes<N, AxisCosine::Any>(f);
+  ForEachLane<N>([&](int l) VELDRA_LANE_INLINE {
+    FinishFlight(f[l].apex, f[l].landing, filled, *samples[l], *events[l]);
+  });
 }
 
 // The lanes' loop once more for processors of the x86-64-v3 level, chosen at run time: its
 // three-operand instructions spare the copies that the baseline's two-operand ones need
 // (measured 2 to 3 % on the four lanes). Contraction stays off, so each operation rounds as in
 // the baseline loop and the bits are the same. Not under ThreadSanitizer: the resolver runs,
-// instrumented, while the program is relocated, before the sanitizer starts.
+// instrumented, while the program is relocated, before the sanitizer starts. Not when the
+// compile flags already give those instructions (-march=x86-64-v3 and above, or a native build
+// on such a host): the one loop is then the fast one, and g++ 12 fails with an internal error
+// cloning it for the AVX-512 levels.
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__) && \
-    !defined(__SANITIZE_THREAD__)
+    !defined(__SANITIZE_THREAD__) && !defined(__AVX2__)
 #define VELDRA_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
 #else
 #define VELDRA_CLONES
@@ -296,6 +306,115 @@ int32_t IntegrateFlight(double startLateral, double startHeight, double startDow
   // The count of every flight, not read back from the table: a caller that shares the table
   // across threads (against the rules) still indexes within it.
   return kSampleCount;
+}
+
+FlightQueue::FlightQueue() {
+  for (LaneFlight& lane : lanes_) {
+    lane = LaneFlight{};
+    lane.flying = false;
+  }
+}
+
+void FlightQueue::Start(int lane, const FlightInput& input, SampleTable& samples,
+                        FlightEvents& events) {
+  LaneFlight& f = lanes_[lane];
+  StartFlight(input, samples, f);
+  f.samples = &samples;
+  f.events = &events;
+  f.record = 0;
+  f.flying = true;
+}
+
+namespace {
+
+// The loop of FlightQueue::Advance, cloned as the lanes' loop is.
+VELDRA_CLONES unsigned AdvanceQueue(LaneFlight* queued) {
+  constexpr int N = kQueueLanes;
+  // The loop works on a copy that no call outside sees, as the lanes' loop does.
+  LaneFlight f[N];
+  ForEachLane<N>([&](int l) VELDRA_LANE_INLINE { f[l] = queued[l]; });
+  const AeroParameters* parameters[N];
+  ForEachLane<N>([&](int l) VELDRA_LANE_INLINE { parameters[l] = &f[l].parameters; });
+  const LaneAero<N> aero = GatherAero<N>(parameters);
+  LaneState<N> state;
+  for (int i = kVx; i <= kPath; ++i) {
+    state.Slot[i] = PerLane<N>([&](int l) { return f[l].state.Slot[i]; });
+  }
+  Lanes<N> spinSurfaceSpeed = PerLane<N>([&](int l) { return f[l].spinSurfaceSpeed; });
+  const LaneStart<N> start = {PerLane<N>([&](int l) { return f[l].x0; }),
+                              PerLane<N>([&](int l) { return f[l].y0; }),
+                              PerLane<N>([&](int l) { return f[l].z0; }),
+                              PerLane<N>([&](int l) { return f[l].cosH; }),
+                              PerLane<N>([&](int l) { return f[l].sinH; })};
+  const StepDecay* decay = FlightDecay().steps;
+  unsigned ended = 0;
+  while (ended == 0) {
+    // Each lane's next record; a lane without a flight steps on as if at the first.
+    int32_t c[N];
+    ForEachLane<N>([&](int l) VELDRA_LANE_INLINE { c[l] = f[l].flying ? f[l].record + 1 : 1; });
+    spinSurfaceSpeed = spinSurfaceSpeed * kSpinDecayPerStep;
+    const StepDecay* stepDecay[N];
+    ForEachLane<N>([&](int l) VELDRA_LANE_INLINE { stepDecay[l] = &decay[c[l]]; });
+    const Lanes<N> decayStart = PerLane<N>([&](int l) { return stepDecay[l]->start; });
+    const Lanes<N> decayMidpoint = PerLane<N>([&](int l) { return stepDecay[l]->midpoint; });
+    const Lanes<N> decayEnd = PerLane<N>([&](int l) { return stepDecay[l]->end; });
+    const LaneDecay<N> laneDecay = {decayStart, decayMidpoint, decayEnd};
+    AdvanceLanes<N, AxisCosine::Any>(aero, kTimeStepSeconds, laneDecay, spinSurfaceSpeed, state);
+
+    constexpr double k = kMetresPerFoot;
+    const Lanes<N> vx = state.Slot[kVx];
+    const Lanes<N> vz = state.Slot[kVz];
+    const Lanes<N> dx = state.Slot[kX] - start.x0;
+    const Lanes<N> dz = state.Slot[kZ] - start.z0;
+    const Lanes<N> lateral = ((start.cosH * dz + start.sinH * dx) + start.z0) * k;
+    const Lanes<N> height = ((state.Slot[kY] - start.y0) + start.y0) * k;
+    const Lanes<N> downrange = ((start.cosH * dx - start.sinH * dz) + start.x0) * k;
+    const Lanes<N> lateralVelocity = (start.cosH * vz + start.sinH * vx) * k;
+    const Lanes<N> verticalVelocity = state.Slot[kVy] * k;
+    const Lanes<N> downrangeVelocity = (start.cosH * vx - start.sinH * vz) * k;
+    ForEachLane<N>([&](int l) VELDRA_LANE_INLINE {
+      if (!f[l].flying) return;
+      const int32_t r = c[l];
+      TrajectorySample* records = f[l].records;
+      TrajectorySample& record = records[r];
+      record.Time = static_cast<double>(r) * kTimeStepSeconds;
+      record.Lateral = Lane(lateral, l);
+      record.Height = Lane(height, l);
+      record.Downrange = Lane(downrange, l);
+      record.LateralVelocity = Lane(lateralVelocity, l);
+      record.VerticalVelocity = Lane(verticalVelocity, l);
+      record.DownrangeVelocity = Lane(downrangeVelocity, l);
+      f[l].record = r;
+      // The tests of RecordStep, at this lane's own record.
+      if (r >= 2 && record.VerticalVelocity <= 0.0 && records[r - 1].VerticalVelocity >= 0.0) {
+        f[l].apex = r;
+      }
+      if (f[l].landing < 0 && record.Height <= 0.0 && record.VerticalVelocity < 0.0) {
+        f[l].landing = r;
+      }
+      if ((f[l].apex >= 0 && record.Height - f[l].stopHeight <= 0.0 &&
+           record.VerticalVelocity < 0.0) ||
+          r == kSampleCount - 1) {
+        f[l].flying = false;
+        FinishFlight(f[l].apex, f[l].landing, r + 1, *f[l].samples, *f[l].events);
+        ended |= 1u << l;
+      }
+    });
+  }
+  ForEachLane<N>([&](int l) VELDRA_LANE_INLINE {
+    for (int i = kVx; i <= kPath; ++i) f[l].state.Slot[i] = Lane(state.Slot[i], l);
+    f[l].spinSurfaceSpeed = Lane(spinSurfaceSpeed, l);
+    queued[l] = f[l];
+  });
+  return ended;
+}
+
+}  // namespace
+
+unsigned FlightQueue::Advance() {
+  bool any = false;
+  for (const LaneFlight& lane : lanes_) any = any || lane.flying;
+  return any ? AdvanceQueue(lanes_) : 0;
 }
 
 }  // namespace veldra

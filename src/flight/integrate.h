@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
 #include "constants.h"
 #include "flight/forces.h"
@@ -29,6 +30,13 @@ struct SampleTable {
   TrajectorySample Records[kSampleCount];
   int32_t FillCount;  // records written by the last run (2000 after every run)
 };
+
+// The records of a table to read: its FillCount, kept within the table (a table shared across
+// threads against the rules may hold another run's count).
+inline int32_t FilledRecords(const SampleTable& samples) {
+  const int32_t n = samples.FillCount;
+  return n >= 1 && n <= kSampleCount ? n : kSampleCount;
+}
 
 // What the integration finds on the way: where the flight lands and where it tops out, and
 // the summary values taken there, before the correction factor.
@@ -74,9 +82,15 @@ int32_t IntegrateFlight(double startLateral, double startHeight, double startDow
                         double relativeHumidityPercent, double pressurePsi,
                         SampleTable& samples, FlightEvents& events);
 
-// The events of a flight whose 2000 records are written: the apex record the flight found
-// (-1: it never topped, and its greatest height stands in) and its landing record (-1: none).
+// The events of a flight whose first `filled` records are written (2000 without the count):
+// the apex record the flight found (-1: it never topped, and its greatest height among them
+// stands in) and its landing record (-1: none).
+void FinishFlight(int32_t foundApex, int32_t landing, int32_t filled, SampleTable& samples,
+                  FlightEvents& events);
 void FinishFlight(int32_t foundApex, int32_t landing, SampleTable& samples, FlightEvents& events);
+
+// The stop height of a flight whose 2000 records are all read.
+constexpr double kWholeFlight = -std::numeric_limits<double>::infinity();
 
 // The launch and air of one flight, as IntegrateFlight takes them.
 struct FlightInput {
@@ -86,6 +100,12 @@ struct FlightInput {
   double SpinRpm, SpinAxisDeg;
   double WindSpeed, WindDirectionDeg;  // ft/s; degrees, the air moving along (cos d, 0, -sin d)
   double TemperatureF, RelativeHumidityPercent, PressurePsi;
+  // m: the flight ends at the first record past a top that falls at or below this height
+  // (Height minus it at most 0, vertical velocity below 0), or at the last record when none
+  // does; at minus infinity (the default) none does and all 2000 are written. At or below 0 such
+  // a record is at or past the landing, and past the top: a ball launched downward may land at
+  // once and then climb to its apex, which the flight must still reach.
+  double StopHeight = kWholeFlight;
 };
 
 // Flights advanced together by IntegrateFlights. One flight's derivative is a dependency chain
@@ -93,10 +113,50 @@ struct FlightInput {
 // lanes take about half the time per flight of one at a time, six and eight lanes more.
 constexpr int kFlightLanes = 4;
 
+// The lanes of a FlightQueue. Eight measured slower than four over whole batches (the
+// batch's time 0.244 of the export loop's against 0.229): the calls' latency is already hidden.
+constexpr int kQueueLanes = 4;
+
 // Integrates count flights, inputs[i] into *samples[i] and *events[i], each to the bit as
 // IntegrateFlight computes it alone; kFlightLanes of them at a time, the rest in a pair and
-// alone. Nothing allocated.
+// alone. A flight with a stop height ends once it and the others of its lanes have reached
+// theirs: each gets at least its own records, in its table's FillCount. Nothing allocated.
 void IntegrateFlights(size_t count, const FlightInput* inputs, SampleTable* const* samples,
                       FlightEvents* const* events);
+
+// What one lane of the flight loop starts from and what it finds on the way.
+struct LaneFlight {
+  AeroParameters parameters;
+  FlightState state;        // at the launch
+  double spinSurfaceSpeed;  // ft/s at the launch; the loop decays it once per step
+  double x0, y0, z0;        // ft, the start
+  double cosH, sinH;        // of the horizontal launch angle
+  TrajectorySample* records;
+  double stopHeight;  // m, as FlightInput::StopHeight
+  int32_t apex, landing;
+  SampleTable* samples;  // where the records and events go (FlightQueue)
+  FlightEvents* events;
+  int32_t record;  // the last record written (FlightQueue)
+  bool flying;
+};
+
+// Flights in kQueueLanes lanes, each ending at its own stop height (or its last record), a
+// lane taking the next flight as soon as its own ends, so that no lane waits on a longer
+// flight. Each flight's records, count and events are bit for bit IntegrateFlight's up to its
+// stop. Nothing allocated.
+class FlightQueue {
+ public:
+  FlightQueue();
+  bool Flying(int lane) const { return lanes_[lane].flying; }
+  // Starts input's flight in a lane that is not flying, into samples and events, which the
+  // lane writes until the flight ends.
+  void Start(int lane, const FlightInput& input, SampleTable& samples, FlightEvents& events);
+  // Advances the flying lanes until at least one flight ends, its records and events then
+  // complete; returns those lanes, bit l for lane l (0 when none was flying).
+  unsigned Advance();
+
+ private:
+  LaneFlight lanes_[kQueueLanes];
+};
 
 }  // namespace veldra

@@ -93,7 +93,8 @@ TerrainLanding FindTerrainLanding(const TrajectoryWorkspace& work, const Terrain
   // A host's ground starts under the tee; a plane above the tee is reached only from above.
   bool armed = terrain.Function != nullptr || terrain.PlaneHeightYards <= 0.0;
   bool ok = true;
-  for (int32_t c = 1; c < kSampleCount; ++c) {
+  const int32_t filled = FilledRecords(work.Samples);
+  for (int32_t c = 1; c < filled; ++c) {
     const TrajectorySample& r = records[c];
     // Only a falling ball can land, and only a falling one needs the host's ground.
     if (terrain.Function == nullptr && !armed) {

@@ -19,8 +19,10 @@ FlightMetrics ComputeFlightMetrics(const TrajectoryWorkspace& work, double hlaDe
   const FlightEvents& events = work.Events;
   const double yards = kYardsPerMetre * work.Summary.CorrectionFactor;
 
+  // Over the records written: a flight cut after its landing has its greatest height before.
+  const int32_t filled = FilledRecords(work.Samples);
   int highest = 0;
-  for (int c = 1; c < kSampleCount; ++c) {
+  for (int c = 1; c < filled; ++c) {
     if (records[c].Height > records[highest].Height) highest = c;
   }
   FlightMetrics m;

@@ -83,26 +83,35 @@ FlightInput FlightInputOf(const LaunchData& launch, const FlightConditions& cond
           PressureFromAltitude(conditions.Altitude)};
 }
 
-namespace {
-
-// The points, summary and block of a flight integrated into work.
+// The points, summary and block of a flight integrated into work. A flight cut short of its
+// last record (n below 2000) has points only over its records: the later ones are zero but for
+// their spin, which follows from the launch alone, and the summary is the whole flight's.
 void FinishTrajectory(const LaunchData& launch, int32_t n, TrajectoryWorkspace& work,
                       ResultBlock& block, const CorrectionTable& table) {
   FlightSummary& summary = work.Summary;
   const double factor = LookupCorrectionFactor(table, launch.BallSpeed, launch.Spin);
   summary.CorrectionFactor = factor;
 
-  const int32_t m = n / kSamplesPerPoint;
+  constexpr int32_t m = kSampleCount / kSamplesPerPoint;
   const TrajectorySample* samples = work.Samples.Records;
   TrajectoryPoint* points = work.Points.Points;
+  const int32_t written = n < kSampleCount ? (n - 1) / kSamplesPerPoint + 1 : m;
   for (int32_t i = 0; i < m; ++i) {
     TrajectoryPoint& point = points[i];
-    WritePoint(point, samples[kSamplesPerPoint * i], factor);
+    if (i < written) {
+      WritePoint(point, samples[kSamplesPerPoint * i], factor);
+    } else {
+      point.Downrange = point.Height = point.Lateral = point.Speed = 0.0;
+    }
     point.Spin = i == 0 ? launch.Spin : points[i - 1].Spin * kPointSpinDecay;
   }
   // The final point, from the last sample, 0.09 s after point m - 1. Its spin continues the
   // points' rule so the block shows no spurious zero there.
-  WritePoint(points[m], samples[n - 1], factor);
+  if (n == kSampleCount) {
+    WritePoint(points[m], samples[n - 1], factor);
+  } else {
+    points[m].Downrange = points[m].Height = points[m].Lateral = points[m].Speed = 0.0;
+  }
   points[m].Spin = points[m - 1].Spin * kPointSpinDecay;
 
   summary.PointCount = m + 1;
@@ -114,23 +123,21 @@ void FinishTrajectory(const LaunchData& launch, int32_t n, TrajectoryWorkspace& 
   FillResultBlock(work.Points, summary, block);
 }
 
-}  // namespace
-
 void ComputeTrajectory(const LaunchData& launch, const FlightConditions& conditions,
-                       TrajectoryWorkspace& work, ResultBlock& block, const CorrectionTable& table) {
-  const FlightInput in = FlightInputOf(launch, conditions);
-  const int32_t n = IntegrateFlight(in.StartLateral, in.StartHeight, in.StartDownrange,
-                                    in.BallSpeedMph, in.VerticalLaunchDeg,
-                                    in.HorizontalLaunchDeg, in.SpinRpm, in.SpinAxisDeg,
-                                    in.WindSpeed, in.WindDirectionDeg, in.TemperatureF,
-                                    in.RelativeHumidityPercent, in.PressurePsi, work.Samples,
-                                    work.Events);
-  FinishTrajectory(launch, n, work, block, table);
+                       TrajectoryWorkspace& work, ResultBlock& block, const CorrectionTable& table,
+                       double stopHeight) {
+  FlightInput in = FlightInputOf(launch, conditions);
+  in.StopHeight = stopHeight;
+  SampleTable* samples = &work.Samples;
+  FlightEvents* events = &work.Events;
+  IntegrateFlights(1, &in, &samples, &events);
+  FinishTrajectory(launch, work.Samples.FillCount, work, block, table);
 }
 
 void ComputeTrajectories(size_t count, const LaunchData* launches,
                          const FlightConditions* conditions, TrajectoryWorkspace* const* works,
-                         ResultBlock* const* blocks, const CorrectionTable* const* tables) {
+                         ResultBlock* const* blocks, const CorrectionTable* const* tables,
+                         const double* stopHeights) {
   for (size_t first = 0; first < count; first += kFlightLanes) {
     const size_t lanes = count - first < kFlightLanes ? count - first : kFlightLanes;
     FlightInput inputs[kFlightLanes];
@@ -138,6 +145,7 @@ void ComputeTrajectories(size_t count, const LaunchData* launches,
     FlightEvents* events[kFlightLanes];
     for (size_t l = 0; l < lanes; ++l) {
       inputs[l] = FlightInputOf(launches[first + l], conditions[first + l]);
+      if (stopHeights != nullptr) inputs[l].StopHeight = stopHeights[first + l];
       samples[l] = &works[first + l]->Samples;
       events[l] = &works[first + l]->Events;
     }

@@ -65,10 +65,14 @@ struct FlightConditions {
 };
 
 // Integrates the launch into work and fills work's points and summary, then block, with the
-// distances corrected by table. The spin is used as given.
+// distances corrected by table. The spin is used as given. A stop height (FlightInput's) ends
+// the flight early for a caller that reads nothing after it: the summary, the events and the
+// records up to work.Samples.FillCount are still the whole flight's, the points past it zero
+// but for their spin.
 void ComputeTrajectory(const LaunchData& launch, const FlightConditions& conditions,
                        TrajectoryWorkspace& work, ResultBlock& block,
-                       const CorrectionTable& table = CarryCorrectionTable);
+                       const CorrectionTable& table = CarryCorrectionTable,
+                       double stopHeight = kWholeFlight);
 
 // The same at the exports' fixed 40 % humidity. Wind ft/s and degrees (0 headwind), altitude
 // ft, temperature F.
@@ -85,9 +89,16 @@ inline void ComputeTrajectory(const LaunchData& launch, double windSpeed, double
 // count shots at once, launches[i] in conditions[i] corrected by *tables[i] into *works[i] and
 // *blocks[i], each bit for bit what ComputeTrajectory computes alone; their flights are
 // integrated several at a time (IntegrateFlights). Nothing allocated.
+// stopHeights (may be null: every flight whole) as ComputeTrajectory's, one a shot.
 void ComputeTrajectories(size_t count, const LaunchData* launches,
                          const FlightConditions* conditions, TrajectoryWorkspace* const* works,
-                         ResultBlock* const* blocks, const CorrectionTable* const* tables);
+                         ResultBlock* const* blocks, const CorrectionTable* const* tables,
+                         const double* stopHeights = nullptr);
+
+// The points, summary and block of the classic flight of launch whose first n records work
+// holds, corrected by table (the flight cut short of 2000 records as ComputeTrajectory's).
+void FinishTrajectory(const LaunchData& launch, int32_t n, TrajectoryWorkspace& work,
+                      ResultBlock& block, const CorrectionTable& table);
 
 // The integration's inputs for a launch in the conditions: the launch frame's axis is the
 // negated host axis and the wind direction is the one the air moves in.

@@ -328,5 +328,71 @@ TEST(IntegrateFlights, EveryFlightOfABatchIsTheFlightAlone) {
   }
 }
 
+TEST(IntegrateFlights, AFlightWithAStopHeightIsTheWholeFlightUpToIt) {
+  // Lanes that stop at the tee's height, below it and never, beside each other: each stopped
+  // flight's records up to its count, its landing and apex and its carry are the whole flight's,
+  // and it holds the record where it fell to its stop height.
+  std::mt19937_64 random(20270102);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  const double stops[] = {0.0, -12.0, kWholeFlight, 0.0, -0.5, 0.0, -30.0};
+  int cut = 0;
+  for (size_t count : {size_t{1}, size_t{3}, size_t{4}, size_t{7}}) {
+    std::vector<FlightInput> inputs;
+    for (size_t i = 0; i < count; ++i) {
+      FlightInput in = {0.0, 0.0, 0.0, 20 + unit(random) * 200, unit(random) * 60 - 10,
+                        unit(random) * 20 - 10, unit(random) * 12000, unit(random) * 80 - 40,
+                        unit(random) * 60, unit(random) * 360, 40 + unit(random) * 60,
+                        unit(random) * 100, kSeaLevelPsi * (0.8 + 0.2 * unit(random))};
+      in.StopHeight = stops[(i + count) % 7];
+      inputs.push_back(in);
+    }
+    std::vector<SampleTable> stopped(count), whole(count);
+    std::vector<FlightEvents> stoppedEvents(count), wholeEvents(count);
+    std::vector<SampleTable*> tables;
+    std::vector<FlightEvents*> found;
+    for (size_t i = 0; i < count; ++i) {
+      tables.push_back(&stopped[i]);
+      found.push_back(&stoppedEvents[i]);
+    }
+    IntegrateFlights(count, inputs.data(), tables.data(), found.data());
+    for (size_t i = 0; i < count; ++i) {
+      FlightInput in = inputs[i];
+      in.StopHeight = kWholeFlight;
+      SampleTable* table = &whole[i];
+      FlightEvents* events = &wholeEvents[i];
+      IntegrateFlights(1, &in, &table, &events);
+      ASSERT_EQ(whole[i].FillCount, kSampleCount);
+      const int32_t n = stopped[i].FillCount;
+      if (n < kSampleCount) ++cut;
+      if (inputs[i].StopHeight == kWholeFlight) {
+        EXPECT_EQ(n, kSampleCount) << i;
+      }
+      ASSERT_GE(n, 1);
+      ASSERT_EQ(std::memcmp(stopped[i].Records, whole[i].Records, sizeof(TrajectorySample) * n), 0)
+          << "flight " << i << " of " << count;
+      // It ran on to its own stop: the first record past a top at or below it while falling.
+      int32_t own = kSampleCount - 1;
+      bool topped = false;
+      for (int32_t c = 1; c < kSampleCount; ++c) {
+        const TrajectorySample& r = whole[i].Records[c];
+        topped = topped || (c >= 2 && r.VerticalVelocity <= 0.0 &&
+                            whole[i].Records[c - 1].VerticalVelocity >= 0.0);
+        if (topped && r.Height - inputs[i].StopHeight <= 0.0 && r.VerticalVelocity < 0.0) {
+          own = c;
+          break;
+        }
+      }
+      EXPECT_GE(n, own + 1) << "flight " << i << " of " << count;
+      const FlightEvents &want = wholeEvents[i], &got = stoppedEvents[i];
+      EXPECT_EQ(got.LandingIndex, want.LandingIndex) << i;
+      EXPECT_EQ(got.ApexIndex, want.ApexIndex) << i;
+      EXPECT_TRUE(SameBits(got.Carry, want.Carry)) << i << ": " << got.Carry << " vs " << want.Carry;
+      EXPECT_TRUE(SameBits(got.LandingLateral, want.LandingLateral)) << i;
+      EXPECT_TRUE(SameBits(got.Apex, want.Apex)) << i << ": " << got.Apex << " vs " << want.Apex;
+    }
+  }
+  EXPECT_GT(cut, 4) << "flights that can stop do";
+}
+
 }  // namespace
 }  // namespace veldra
