@@ -220,8 +220,13 @@ const std::set<std::string> kRowsOutside = {
 // carry -4.3, 3-iron apex +3.4, PW apex +3.5; PGA 2023 driver carry -5.1 and apex -4.9, 3-iron
 // landing -3.3, 4-iron landing -3.6, 5-iron landing -3.4, 9-iron landing -3.3; LPGA 2023
 // hybrid carry +4.3 and apex +3.4. Fitted without the air's rules the same form misses only 6
-// rows, its drag then rising as Re falls so that thin air gains nothing. Disabled until
-// the model meets them; run it with --gtest_also_run_disabled_tests to print the table.
+// rows, its drag then rising as Re falls so that thin air gains nothing. Three ways to steepen
+// the late flight through S and spin alone, each refitted with the rules held, leave as many
+// out: lift held at a cap of 0.30 to 0.46 past its curve (10 rows), drag rising on past the
+// spin cap at up to 0.45 per unit S (12), and spin decaying at a steady 3.3 to 5 % a second in
+// place of the distance law (11); the PGA 2023 3-, 4- and 5-irons land 3.2 to 3.9 deg shallow
+// in each. Disabled until the model meets them; run it with --gtest_also_run_disabled_tests to
+// print the table.
 TEST(MeasuredValidation, DISABLED_TourAveragesBothModels) {
   const std::vector<Row> rows = TourRows();
   ASSERT_EQ(rows.size(), 35u);
