@@ -72,23 +72,62 @@
     return {x0, h0, at: (x) => h0 + rise * (x - x0)};
   }
 
-  // A plot area of w x h pixels with margins, mapping yards to pixels: one yard the same length
-  // on both axes when the data fill at least minFill of the height that way; otherwise the
-  // vertical scale fits the data and its exaggeration is returned to be said.
+  // Two scales count as equal, and a view as drawn to scale, within this fraction.
+  const SCALE_TOLERANCE = 0.02;
+  // A plot area of w x h pixels with margins, mapping yards to pixels. One yard is drawn the
+  // same length on both axes when that leaves the data filling at least minFill of the height
+  // (a flat flight) or half the width (a tall or wide one, the downrange range widened);
+  // otherwise each axis fits its data and the ratio of the scales is returned to be said.
   function frame(w, h, xLo, xHi, yLo, yHi, margin, minFill) {
     const pw = w - margin.left - margin.right, ph = h - margin.top - margin.bottom;
-    const sx = pw / (xHi - xLo);
-    let sy = ph / (yHi - yLo);
-    if (sy > sx && (yHi - yLo) * sx >= minFill * ph) {  // draw to scale, the data at the bottom or centred
+    let sx = pw / (xHi - xLo), sy = ph / (yHi - yLo);
+    if (sy > sx && (yHi - yLo) * sx >= minFill * ph) {  // the data at the bottom or centred
       const mid = (yLo + yHi) / 2, half = ph / sx / 2;
       if (yLo >= 0) { yHi = yLo + ph / sx; } else { yLo = mid - half; yHi = mid + half; }
       sy = sx;
+    } else if (sy < sx && (xHi - xLo) * sy >= 0.5 * pw) {
+      xHi = xLo + pw / sy;
+      sx = sy;
     }
     return {
       X: (x) => margin.left + (x - xLo) * sx,
       Y: (y) => margin.top + ph - (y - yLo) * sy,
-      xLo, xHi, yLo, yHi, exaggeration: sy / sx, pw, ph, margin,
+      xLo, xHi, yLo, yHi, ratio: sy / sx, pw, ph, margin, w, h,
     };
+  }
+
+  // What a view says of its scales: to scale, or how much its vertical axis is stretched
+  // (x3.2) or squeezed (x0.23) against the downrange one.
+  function scaleNote(f, what) {
+    if (Math.abs(f.ratio - 1) <= SCALE_TOLERANCE) return "to scale";
+    const r = f.ratio >= 10 ? f.ratio.toFixed(0) : f.ratio.toPrecision(2) === "1.0" ? f.ratio.toFixed(2) : f.ratio.toPrecision(2);
+    return `${what} \u00d7${r}`;
+  }
+
+  // Labels kept inside the plot and off each other: each box (an estimate from the text's
+  // length at its font size) is moved inside the bounds, then up past any box placed before
+  // (down where the top is reached).
+  function placeLabels(labels, f) {
+    const placed = [];
+    let out = "";
+    for (const l of labels) {
+      const width = l.text.length * l.size * 0.58, height = l.size + 3;
+      let left = l.anchor === "end" ? l.x - width : l.anchor === "middle" ? l.x - width / 2 : l.x;
+      left = Math.max(f.margin.left + 2, Math.min(left, f.w - f.margin.right - width - 2));
+      let top = Math.max(f.margin.top - 6, Math.min(l.y - l.size, f.h - height - 2));
+      for (let moved = true, tries = 0; moved && tries < 8; ++tries) {
+        moved = false;
+        for (const b of placed) {
+          if (left < b.left + b.width && b.left < left + width && top < b.top + b.height && b.top < top + height) {
+            top = b.top - height - 1 >= f.margin.top - 6 ? b.top - height - 1 : b.top + b.height + 1;
+            moved = true;
+          }
+        }
+      }
+      placed.push({left, top, width, height});
+      out += `<text class="${l.cls}" x="${num(left)}" y="${num(top + l.size)}">${esc(l.text)}</text>`;
+    }
+    return out;
   }
 
   function axes(f, units, xTitle, yTitle, w, h, flipLabels) {
@@ -104,8 +143,9 @@
       s += `<line x1="${f.margin.left}" y1="${num(y)}" x2="${f.margin.left + f.pw}" y2="${num(y)}" stroke="#e4e4e4"/>` +
            `<text class="tick" x="${f.margin.left - 4}" y="${num(y + 3.5)}" text-anchor="end">${flipLabels ? (t === 0 ? 0 : Math.abs(t) + (t < 0 ? " R" : " L")) : t}</text>`;
     }
-    s += `<text class="axis" x="${f.margin.left + f.pw}" y="12" text-anchor="end">${esc(xTitle)}</text>` +
-         `<text class="axis" x="4" y="12">${esc(yTitle)}</text>`;
+    // The downrange title under its ticks, the other at the top: the two never meet.
+    s += `<text class="axis x-title" x="${f.margin.left + f.pw}" y="${f.margin.top + f.ph + 26}" text-anchor="end">${esc(xTitle)}</text>` +
+         `<text class="axis y-title" x="4" y="12">${esc(yTitle)}</text>`;
     return s;
   }
 
@@ -149,12 +189,12 @@
       hHi = Math.max(hHi, cr.terrain.landing_height_ft / FEET_PER_YARD);  // the landing the shot never reached
     }
     const span = hHi - hLo;
+    const labels = [];  // the side view's, placed last against the bounds and each other
 
     const sw = side.clientWidth || 800, sh = side.clientHeight || 260;
-    const sf = frame(sw, sh, xLo, xHi, hLo < 0 ? hLo - 0.1 * span : 0, hHi + 0.25 * span, {left: 40, right: 12, top: 20, bottom: 36}, 0.4);
+    const sf = frame(sw, sh, xLo, xHi, hLo < 0 ? hLo - 0.1 * span : 0, hHi + 0.25 * span, {left: 40, right: 12, top: 20, bottom: 32}, 0.4);
     const tw = top.clientWidth || 800, th = top.clientHeight || 170;
     const tf = frame(tw, th, xLo, xHi, -zHi * 1.3, zHi * 1.3, {left: 40, right: 12, top: 20, bottom: 30}, 0.25);
-    const scaleNote = (f, what) => (f.exaggeration > 1.05 ? `${what} ×${f.exaggeration.toFixed(1)}` : "to scale");
     let s = axes(sf, units, `downrange (${u})`, `height (${u}), ${scaleNote(sf, "height")}`, sw, sh, false);
     // Top view seen from above, the target to the right: right of the line is drawn below it.
     let t = axes(tf, units, `downrange (${u})`, `lateral (${u}), right below the line, ${scaleNote(tf, "lateral")}`, tw, th, true);
@@ -171,8 +211,9 @@
       s += groundLine("ground-line", sf.margin.left, sf.Y(0), sw - 12, sf.Y(0));
       if (cr.terrain && cr.results && cr.results.landed === 0 && cr.terrain.landing_height_ft > 0) {
         const y = sf.Y(cr.terrain.landing_height_ft / FEET_PER_YARD);
-        s += groundLine("ground-unreached", sf.X(xLo + 0.55 * (xHi - xLo)), y, sw - 12, y, ` stroke-dasharray="6 4"`) +
-             `<text class="marker-label" x="${sw - 14}" y="${num(y - 6)}" text-anchor="end">landing ${esc(units.text("elevation", cr.terrain.landing_height_ft))} up: not reached</text>`;
+        s += groundLine("ground-unreached", sf.X(xLo + 0.55 * (xHi - xLo)), y, sw - 12, y, ` stroke-dasharray="6 4"`);
+        labels.push({cls: "marker-label", x: sw - 14, y: y - 6, anchor: "end", size: 12,
+                     text: `landing ${units.text("elevation", cr.terrain.landing_height_ft)} up: not reached`});
       }
     }
     t += `<line x1="${tf.margin.left}" y1="${num(tf.Y(0))}" x2="${tw - 12}" y2="${num(tf.Y(0))}" stroke="#999" stroke-dasharray="4 3"/>`;
@@ -193,24 +234,27 @@
       const big = shot.id === "current";
       const radius = big ? 5 : 3.5;
       s += `<circle class="landing" data-shot="${shot.id}" cx="${num(sf.X(touch.x))}" cy="${num(sf.Y(touch.h))}" r="${radius}" fill="white" stroke="${shot.colour}" stroke-width="2"/>`;
-      t += `<circle class="landing" cx="${num(tf.X(touch.x))}" cy="${num(tf.Y(-lateral))}" r="${radius}" fill="white" stroke="${shot.colour}" stroke-width="2"/>`;
+      t += `<circle class="landing" data-shot="${shot.id}" cx="${num(tf.X(touch.x))}" cy="${num(tf.Y(-lateral))}" r="${radius}" fill="white" stroke="${shot.colour}" stroke-width="2"/>`;
       if (rest) {
         s += `<circle class="rest" data-shot="${shot.id}" cx="${num(sf.X(rest.x))}" cy="${num(sf.Y(rest.h))}" r="${radius}" fill="${shot.colour}"/>`;
-        t += `<circle class="rest" cx="${num(tf.X(rest.x))}" cy="${num(tf.Y(-rest.z))}" r="${radius}" fill="${shot.colour}"/>`;
+        t += `<circle class="rest" data-shot="${shot.id}" cx="${num(tf.X(rest.x))}" cy="${num(tf.Y(-rest.z))}" r="${radius}" fill="${shot.colour}"/>`;
       }
       if (shot.measured && Number.isFinite(shot.measured.carry_yd)) {
         const x = sf.X(shot.measured.carry_yd), y = sf.Y(0);
         s += `<path class="measured" d="M${num(x)},${num(y - 6)} l5,6 l-5,6 l-5,-6 z" fill="${shot.colour}" opacity="0.8"><title>${esc(shot.label)}: measured carry</title></path>`;
       }
       if (big) {
-        const anchor = (rest && rest.x > touch.x) || sf.X(touch.x) > sw * 0.75 ? "end" : "middle";
-        s += `<text class="marker-label" x="${num(sf.X(touch.x) - (anchor === "end" ? 9 : 0))}" y="${num(sf.Y(touch.h) - 12)}" text-anchor="${anchor}">carry ${units.text("distance", carry)}</text>`;
-        if (rest) s += `<text class="marker-label" x="${num(Math.min(sf.X(rest.x), sw - 12))}" y="${num(Math.min(sf.Y(rest.h) + 30, sh - 4))}" text-anchor="${sf.X(rest.x) > sw * 0.75 ? "end" : "middle"}">total ${units.text("distance", r.results.total_yd)}</text>`;
+        const ahead = rest && rest.x > touch.x;
+        labels.unshift({cls: "marker-label carry-label", x: sf.X(touch.x) - (ahead ? 9 : 0), y: sf.Y(touch.h) - 14, anchor: ahead ? "end" : "middle",
+                        size: 12, text: `carry ${units.text("distance", carry)}`});
+        if (rest) labels.splice(1, 0, {cls: "marker-label total-label", x: sf.X(rest.x) + 9, y: sf.Y(rest.h) - 12, anchor: "start", size: 12,
+                                      text: `total ${units.text("distance", r.results.total_yd)}`});
       } else if (shot.label && shot.bag && Math.abs(sf.X(touch.x) - lastBagLabel) > 44) {
         lastBagLabel = sf.X(touch.x);
-        s += `<text class="bag-label" x="${num(sf.X(touch.x))}" y="${num(sf.Y(0) + 30)}" text-anchor="middle">${esc(shot.label)}</text>`;
+        labels.push({cls: "bag-label", x: sf.X(touch.x), y: sf.Y(0) - 6, anchor: "middle", size: 9, text: shot.label});
       }
     });
+    s += placeLabels(labels, sf);
     if (current && paths[paths.length - 1].length < 2) s += `<text class="axis" x="50%" y="50%" text-anchor="middle">no shot: an input needs fixing</text>`;
     side.setAttribute("viewBox", `0 0 ${sw} ${sh}`);
     top.setAttribute("viewBox", `0 0 ${tw} ${th}`);
@@ -253,7 +297,7 @@
     svg.innerHTML = s;
   }
 
-  const api = {ticks, shotPath, groundProfile, drawFlights, drawGapping};
+  const api = {ticks, shotPath, groundProfile, drawFlights, drawGapping, scaleNote, SCALE_TOLERANCE};
   if (typeof module !== "undefined" && module.exports) module.exports = api;
   else root.VeldraPlots = api;
 })(typeof self !== "undefined" ? self : this);

@@ -30,6 +30,8 @@
     const PATH_FIELDS = list((i) => m._web_path_field_name(i));
     const SURFACES = list((i) => m._web_surface_name(i));
     const GREENS = SURFACES.filter((_, i) => m._web_surface_takes_stimp(i) === 1);
+    // For each surface, the index of another the core gives the same parameters (-1: none).
+    const SURFACE_SAME_AS = SURFACES.map((_, i) => m._web_surface_same_as(i));
     const CLUBS = list((i) => m._web_club_code(i));
     // The flight models by name, index the core's number, and those the core computes.
     const MODELS = list((i) => m._web_model_name(i));
@@ -98,7 +100,7 @@
     };
 
     return {
-      SURFACES, GREENS, CLUBS, RANGES, RESULTS, MODELS, MODELS_COMPUTED, version: text(m._web_version()),
+      SURFACES, SURFACE_SAME_AS, GREENS, CLUBS, RANGES, RESULTS, MODELS, MODELS_COMPUTED, version: text(m._web_version()),
       // A launch-monitor shot: ball speed mph, angles deg, spin rpm, wind ft/s and deg, altitude
       // ft, temperature F, humidity %; table from parseTable or null for the built-in one.
       shot(s, table) {

@@ -381,6 +381,17 @@ EMSCRIPTEN_KEEPALIVE int web_surface_takes_stimp(int i) {
   veldra_surface surface = veldra_default_surface();
   return name != nullptr && veldra_surface_named(name, veldra_input_range(VELDRA_INPUT_STIMP)->low, &surface) == VELDRA_OK;
 }
+// The first other surface the core gives the same parameters as surface i (a green's at the
+// default reading), -1 when none: a name the core keeps as another's alias.
+EMSCRIPTEN_KEEPALIVE int web_surface_same_as(int i) {
+  veldra_surface a = veldra_default_surface(), b = veldra_default_surface();
+  if (veldra_surface_named(veldra_surface_name(i), 0.0, &a) != VELDRA_OK) return -1;
+  for (int k = 0; veldra_surface_name(k) != nullptr; ++k) {
+    if (k == i || veldra_surface_named(veldra_surface_name(k), 0.0, &b) != VELDRA_OK) continue;
+    if (std::memcmp(a.parameters, b.parameters, sizeof a.parameters) == 0) return k;
+  }
+  return -1;
+}
 // What the core says of the surface of index i, read at stimp on a green (0 elsewhere), when
 // it lies outside what its sources validated; "" inside; NULL for a surface the core refuses.
 EMSCRIPTEN_KEEPALIVE const char* web_surface_caution(int i, double stimp) {
