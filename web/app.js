@@ -243,6 +243,16 @@ function lateralText(v) {
   return `${units.text("distance", Math.abs(v))} ${v > 0 ? "R" : "L"}`;
 }
 
+// The shot's shape as a right-handed golfer names it: where it starts (the horizontal launch)
+// and how it bends off that line (the core's lateral curve), right positive.
+const START_DEG = 2, CURVE_YD = 3, BIG_CURVE_YD = 15;
+function shapeName(r) {
+  const start = r.launch.hla_deg >= START_DEG ? "push" : r.launch.hla_deg <= -START_DEG ? "pull" : "";
+  const c = r.results.lateral_curve_yd;
+  const bend = c >= BIG_CURVE_YD ? "slice" : c >= CURVE_YD ? "fade" : c <= -BIG_CURVE_YD ? "hook" : c <= -CURVE_YD ? "draw" : "";
+  return start && bend ? `${start}-${bend}` : start || bend || "straight";
+}
+
 // The compact line of carry, total and apex that stays in view on a small screen.
 function glance(r) {
   const v = r && r.results, landed = r && reached(r);
@@ -275,6 +285,8 @@ function summarise(r, blocked) {
     if (name === "bounces") text = v.bounces + (v.spun_back ? " (spun back)" : "");
     html += item(id, label, text, title);
   }
+  html += item("shape", "Shot shape", shapeName(r), `for a right-handed golfer: push or pull starts ${START_DEG}° or more right or left; ` +
+    `fade or draw bends ${CURVE_YD} yd or more right or left, slice or hook ${BIG_CURVE_YD} yd or more`);
   html += terrain;
   if (r.mouse) html += item("mouse-launch", `Launch of the ${r.mouse.club}`, `${t("speed", r.launch.ball_speed_mph)}, ${t("angle", r.launch.vla_deg)}, ${t("spin", r.launch.spin_rpm)}`);
   if (loadedTable) {
@@ -309,13 +321,19 @@ function drawShots() {
                                      label: p.name, measured: p.measured}));
   const blank = {points: [], groundPath: [], results: {carry_yd: NaN, landing_lateral_yd: NaN}, hasGround: false};
   shots.push({r: current || blank, colour: "#111", width: 3.5, id: "current", label: "this shot"});
-  VeldraPlots.drawFlights($("side"), $("top"), shots.filter((s) => s.id === "current" || finite(s.r)), units);
+  VeldraPlots.drawFlights($("side"), $("top"), shots.filter((s) => s.id === "current" || finite(s.r)), units,
+                         current ? {speed_ft_s: values.windSpeed, direction_deg: values.windDir} : null);
 }
 
 // The bag's flights, computed once for the tour set and the table, also give the chart.
+let gappingDrawn = null;
 async function drawGapping() {
   const rows = tourRows[$("tour").value] || [];
   const shots = bagShots();
+  // Drawn again only when the bag's flights, the units or the chart's width changed.
+  const drawn = [shots, units, $("gapping").clientWidth];
+  if (gappingDrawn && drawn.every((x, i) => x === gappingDrawn[i])) return;
+  gappingDrawn = drawn;
   VeldraPlots.drawGapping($("gapping"), rows.map((row, i) => ({label: row.label, measured: row.measured.carry_yd,
     model: shots[i].r.results.carry_yd})), units);
 }

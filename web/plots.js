@@ -19,6 +19,7 @@
   const FEET_PER_YARD = 3;
   // The touchdown lies on the plane to round-off of the path's doubles.
   const GROUND_ROUND_OFF_YD = 1e-6;
+  const TOP_GROWTH = 1.8;
 
   // The path a golfer sees: the flight down to the ground, then along it to rest. A shot's own
   // flight path (the workspace's) ends at its touchdown on the terrain, heights above the tee,
@@ -104,28 +105,40 @@
     return `${what} \u00d7${r}`;
   }
 
-  // Labels kept inside the plot and off each other: each box (an estimate from the text's
-  // length at its font size) is moved inside the bounds, then up past any box placed before
-  // (down where the top is reached).
-  function placeLabels(labels, f) {
+  // Labels kept inside the plot, off each other and off the lines drawn. Each label names the
+  // point it marks (x, y in pixels) and is tried at places around it, nearest first: the first
+  // place inside the bounds that meets no label placed before and no point of the lines is
+  // taken, else the one crossing the fewest points. A box is estimated from the text's length
+  // at its font size.
+  const AROUND = [[-9, -14, "end"], [9, -14, "start"], [-9, -30, "end"], [9, -30, "start"], [0, -46, "middle"],
+                  [-9, -46, "end"], [9, -46, "start"], [-9, -62, "end"], [9, -62, "start"], [-9, -78, "end"], [9, -78, "start"]];
+  function placeLabels(labels, f, lines) {
     const placed = [];
+    const points = [];
+    for (const line of lines) {
+      for (let k = 1; k < line.length; ++k) {
+        const [a, b] = [line[k - 1], line[k]], n = Math.max(1, Math.ceil(Math.hypot(b[0] - a[0], b[1] - a[1]) / 3));
+        for (let i = 0; i <= n; ++i) points.push([a[0] + (b[0] - a[0]) * i / n, a[1] + (b[1] - a[1]) * i / n]);
+      }
+    }
     let out = "";
     for (const l of labels) {
       const width = l.text.length * l.size * 0.58, height = l.size + 3;
-      let left = l.anchor === "end" ? l.x - width : l.anchor === "middle" ? l.x - width / 2 : l.x;
-      left = Math.max(f.margin.left + 2, Math.min(left, f.w - f.margin.right - width - 2));
-      let top = Math.max(f.margin.top - 6, Math.min(l.y - l.size, f.h - height - 2));
-      for (let moved = true, tries = 0; moved && tries < 8; ++tries) {
-        moved = false;
-        for (const b of placed) {
-          if (left < b.left + b.width && b.left < left + width && top < b.top + b.height && b.top < top + height) {
-            top = b.top - height - 1 >= f.margin.top - 6 ? b.top - height - 1 : b.top + b.height + 1;
-            moved = true;
-          }
-        }
+      let best = null;
+      for (const [dx, dy, anchor] of l.fixed ? [[0, 0, l.anchor]] : AROUND) {
+        const x = l.x + dx, y = l.y + dy;
+        let left = anchor === "end" ? x - width : anchor === "middle" ? x - width / 2 : x;
+        left = Math.max(f.margin.left + 2, Math.min(left, f.w - f.margin.right - width - 2));
+        const top = Math.max(f.margin.top - 6, Math.min(y - l.size, f.h - height - 2));
+        const meets = placed.some((b) => left < b.left + b.width && b.left < left + width && top < b.top + b.height && b.top < top + height);
+        const crossed = points.filter(([px, py]) => px >= left - 1 && px <= left + width + 1 && py >= top - 1 && py <= top + height + 1).length;
+        const cost = (meets ? 1e6 : 0) + crossed;
+        if (!best || cost < best.cost) best = {left, top, cost};
+        if (cost === 0) break;
       }
-      placed.push({left, top, width, height});
-      out += `<text class="${l.cls}" x="${num(left)}" y="${num(top + l.size)}">${esc(l.text)}</text>`;
+      if (l.optional && best.cost >= 1e6) continue;  // a bag label with no room is left out
+      placed.push({left: best.left, top: best.top, width, height});
+      out += `<text class="${l.cls}" x="${num(best.left)}" y="${num(best.top + l.size)}">${esc(l.text)}</text>`;
     }
     return out;
   }
@@ -154,7 +167,8 @@
   }
 
   // shots: [{r, colour, width, id, label, measured}] with the current shot last.
-  function drawFlights(side, top, shots, units) {
+  // wind: {speed_ft_s, direction_deg} of the shot being edited, drawn as an arrow in the top view.
+  function drawFlights(side, top, shots, units, wind) {
     const paths = shots.map((s) => shotPath(s.r));
     let xLo = 0, xHi = 50, hLo = 0, hHi = 10, zHi = 5;
     paths.forEach((path, i) => {
@@ -193,7 +207,13 @@
 
     const sw = side.clientWidth || 800, sh = side.clientHeight || 260;
     const sf = frame(sw, sh, xLo, xHi, hLo < 0 ? hLo - 0.1 * span : 0, hHi + 0.25 * span, {left: 40, right: 12, top: 20, bottom: 32}, 0.4);
-    const tw = top.clientWidth || 800, th = top.clientHeight || 170;
+    // The top view grows (up to TOP_GROWTH times its height in the style sheet) as far as a
+    // wide flight needs to be drawn to scale.
+    top.style.height = "";
+    const tw = top.clientWidth || 800, base = top.clientHeight || 170;
+    const toScale = Math.ceil(2.6 * zHi * (tw - 52) / (xHi - xLo)) + 50;
+    const th = Math.round(Math.min(Math.max(base, toScale), TOP_GROWTH * base));
+    if (th !== base) top.style.height = th + "px";
     const tf = frame(tw, th, xLo, xHi, -zHi * 1.3, zHi * 1.3, {left: 40, right: 12, top: 20, bottom: 30}, 0.25);
     let s = axes(sf, units, `downrange (${u})`, `height (${u}), ${scaleNote(sf, "height")}`, sw, sh, false);
     // Top view seen from above, the target to the right: right of the line is drawn below it.
@@ -212,7 +232,7 @@
       if (cr.terrain && cr.results && cr.results.landed === 0 && cr.terrain.landing_height_ft > 0) {
         const y = sf.Y(cr.terrain.landing_height_ft / FEET_PER_YARD);
         s += groundLine("ground-unreached", sf.X(xLo + 0.55 * (xHi - xLo)), y, sw - 12, y, ` stroke-dasharray="6 4"`);
-        labels.push({cls: "marker-label", x: sw - 14, y: y - 6, anchor: "end", size: 12,
+        labels.push({cls: "marker-label", x: sw - 14, y: y - 6, anchor: "end", size: 12, fixed: true,
                      text: `landing ${units.text("elevation", cr.terrain.landing_height_ft)} up: not reached`});
       }
     }
@@ -244,18 +264,31 @@
         s += `<path class="measured" d="M${num(x)},${num(y - 6)} l5,6 l-5,6 l-5,-6 z" fill="${shot.colour}" opacity="0.8"><title>${esc(shot.label)}: measured carry</title></path>`;
       }
       if (big) {
-        const ahead = rest && rest.x > touch.x;
-        labels.unshift({cls: "marker-label carry-label", x: sf.X(touch.x) - (ahead ? 9 : 0), y: sf.Y(touch.h) - 14, anchor: ahead ? "end" : "middle",
+        labels.unshift({cls: "marker-label carry-label", x: sf.X(touch.x), y: sf.Y(touch.h),
                         size: 12, text: `carry ${units.text("distance", carry)}`});
-        if (rest) labels.splice(1, 0, {cls: "marker-label total-label", x: sf.X(rest.x) + 9, y: sf.Y(rest.h) - 12, anchor: "start", size: 12,
+        if (rest) labels.splice(1, 0, {cls: "marker-label total-label", x: sf.X(rest.x), y: sf.Y(rest.h), size: 12,
                                       text: `total ${units.text("distance", r.results.total_yd)}`});
       } else if (shot.label && shot.bag && Math.abs(sf.X(touch.x) - lastBagLabel) > 44) {
         lastBagLabel = sf.X(touch.x);
-        labels.push({cls: "bag-label", x: sf.X(touch.x), y: sf.Y(0) - 6, anchor: "middle", size: 9, text: shot.label});
+        labels.push({cls: "bag-label", x: sf.X(touch.x), y: sf.Y(0) - 6, anchor: "middle", size: 9, fixed: true, optional: true, text: shot.label});
       }
     });
-    s += placeLabels(labels, sf);
+    // The line a label must not hide: the shot being edited's (a pin's line behind a label
+    // shows through its halo).
+    const drawn = [paths[paths.length - 1].map((p) => [sf.X(p.x), sf.Y(p.h)])];
+    s += placeLabels(labels, sf, drawn);
     if (current && paths[paths.length - 1].length < 2) s += `<text class="axis" x="50%" y="50%" text-anchor="middle">no shot: an input needs fixing</text>`;
+    if (wind && wind.speed_ft_s > 0) {
+      // Where the wind blows, seen from above: it comes from direction_deg (0 from the target,
+      // 90 from the left), so it blows toward the tee at 0 and to the right (down here) at 90.
+      const a = wind.direction_deg * Math.PI / 180, dx = -Math.cos(a), dy = Math.sin(a), L = 7;
+      // In the top margin at the right, beside the title: clear of every line drawn.
+      const cx = tw - 100, cy = 10;
+      const head = (sx, sy) => `${num(cx + dx * L + sx)},${num(cy + dy * L + sy)}`;
+      t += `<g class="wind" aria-hidden="true"><line x1="${num(cx - dx * L)}" y1="${num(cy - dy * L)}" x2="${num(cx + dx * L)}" y2="${num(cy + dy * L)}" stroke="#2b6cb0" stroke-width="2"/>` +
+           `<polygon points="${head(dx * 3, dy * 3)} ${head(-dx * 4 - dy * 4, -dy * 4 + dx * 4)} ${head(-dx * 4 + dy * 4, -dy * 4 - dx * 4)}" fill="#2b6cb0"/>` +
+           `<text class="axis wind-label" x="${num(cx + 12)}" y="14">wind ${esc(units.text("wind", wind.speed_ft_s))}</text></g>`;
+    }
     side.setAttribute("viewBox", `0 0 ${sw} ${sh}`);
     top.setAttribute("viewBox", `0 0 ${tw} ${th}`);
     side.innerHTML = s;

@@ -524,6 +524,32 @@ async function main() {
     });
     check(labelsInside.count === 2 && labelsInside.inside && !labelsInside.overlap, `the carry and total labels inside the side view, apart: ${JSON.stringify(labelsInside)}`);
 
+    // ---- the shot's shape in a golfer's words, and the wind's arrow the way it blows
+    const shapes = [];
+    for (const [query, want] of [["?hla=0", "straight"], ["?hla=10", "push"], ["?hla=-6", "pull"], ["?axis=5", "fade"], ["?axis=-5", "draw"],
+                                 ["?axis=25", "slice"], ["?axis=-25", "hook"], ["?hla=4&axis=-5", "push-draw"]]) {
+      await open(query, 1280, 800, page);
+      const got = await text(page, "#shape");
+      if (got !== want) shapes.push(`${query}: '${got}', not '${want}'`);
+    }
+    check(shapes.length === 0, `shot shapes named${shapes.length ? ": " + shapes.join("; ") : ""}`);
+    const arrows = {};
+    for (const [dir, blows] of [["90", "down"], ["270", "up"], ["0", "left"], ["180", "right"]]) {
+      await open(`?windSpeed=20&windDir=${dir}`, 1280, 800, page);
+      arrows[dir] = await page.evaluate(() => {
+        const line = document.querySelector("#top g.wind line"), tip = document.querySelector("#top g.wind polygon");
+        if (!line) return "none";
+        const [x1, y1, x2, y2] = ["x1", "y1", "x2", "y2"].map((a) => Number(line.getAttribute(a)));
+        const [dx, dy] = [x2 - x1, y2 - y1];
+        return Math.abs(dx) > Math.abs(dy) ? (dx > 0 ? "right" : "left") : (dy > 0 ? "down" : "up");
+      });
+      arrows[dir] = arrows[dir] === blows ? "ok" : `${arrows[dir]} (want ${blows})`;
+    }
+    await open("", 1280, 800, page);
+    const calm = await page.$$eval("#top g.wind", (l) => l.length);
+    check(Object.values(arrows).every((a) => a === "ok") && calm === 0,
+          `the wind arrow blows from where the wind comes from: ${JSON.stringify(arrows)}; ${calm} arrows in still air`);
+
     // ---- presets set the launch only; the bag and the gapping chart fly in the page's conditions
     await open("?altitude=5000&temp=50", 1280, 800, page);
     await page.click(".preset[data-row='0']");
