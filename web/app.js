@@ -149,7 +149,7 @@ function buildInputs() {
   // A name the core keeps for another surface says which.
   veldra.SURFACES.forEach((name, i) => {
     const same = veldra.SURFACE_SAME_AS[i];
-    $("surface").add(new Option(same >= 0 ? `${name} (the same as ${veldra.SURFACES[same]})` : name, name));
+    $("surface").add(new Option(same >= 0 ? `${name} (= ${veldra.SURFACES[same]})` : name, name));
   });
   // A fairway by default, so the first view has the roll and the rest.
   if (veldra.SURFACES.includes("fairway")) $("surface").value = "fairway";
