@@ -33,6 +33,7 @@ const UNFINISHED = /^[+-]?[.,]?$/;
 // so a number typed digit by digit (145) is never flown at its first digits (1, 14).
 const TYPING_MS = 300;
 const STORE_KEY = "veldra-explorer-pins";
+const FRAMES_PER_SECOND = 30;
 // The most characters the pins take in a link; more stay in this browser and the exports.
 const LINK_PINS_CHARS = 6000;
 
@@ -315,23 +316,62 @@ function bagShots() {
   return bag.shots;
 }
 
+// The down-the-line view, and its replay: the ball frame by frame at the core's rate, or, for
+// a reader who asks for reduced motion, at rest at once.
+let playing = 0;
+// Drawn from the shot's own path (flight, then ground) until a replay asks for its frames.
+function drawBehind(at, frames, size) {
+  if (!current) { $("behind").innerHTML = ""; return; }
+  const path = frames || VeldraPlots.shotPath(current).map((p) => ({downrange_yd: p.x, height_yd: p.h, lateral_yd: p.z}));
+  VeldraPlots.drawBehind($("behind"), path, units, at, size);
+}
+// The shot being edited at the replay's frame rate: computed again, its path read at once
+// (the next computation replaces it).
+function shotFrames() {
+  compute(inputs(), loadedTable);
+  return veldra.frames(FRAMES_PER_SECOND);
+}
+function play() {
+  cancelAnimationFrame(playing);
+  if (!current) return;
+  const frames = shotFrames(), shot = current;
+  if (matchMedia("(prefers-reduced-motion: reduce)").matches) {
+    drawBehind(frames.length - 1, frames);
+    say("playstatus", "Reduced motion: the ball is shown at rest.");
+    return;
+  }
+  say("playstatus", "");
+  const start = performance.now();
+  const step = (now) => {
+    const at = Math.max(0, Math.min(frames.length - 1, Math.floor((now - start) / 1000 * FRAMES_PER_SECOND)));
+    drawBehind(at, frames);
+    if (at < frames.length - 1 && current === shot) playing = requestAnimationFrame(step);
+  };
+  playing = requestAnimationFrame(step);
+}
+
 function drawShots() {
   const shots = $("bag").checked ? [...bagShots()] : [];
   pins.forEach((p, i) => shots.push({r: p.result, colour: COLOURS[i % 10], width: 2, dash: i >= 10 ? "6 3" : "", id: String(i),
                                      label: p.name, measured: p.measured}));
   const blank = {points: [], groundPath: [], results: {carry_yd: NaN, landing_lateral_yd: NaN}, hasGround: false};
   shots.push({r: current || blank, colour: "#111", width: 3.5, id: "current", label: "this shot"});
+  cancelAnimationFrame(playing);
+  // Every size read before anything is drawn: one layout for all the views.
+  const behind = {w: $("behind").clientWidth, h: $("behind").clientHeight};
+  gappingWidth = $("gapping").clientWidth;
   VeldraPlots.drawFlights($("side"), $("top"), shots.filter((s) => s.id === "current" || finite(s.r)), units,
                          current ? {speed_ft_s: values.windSpeed, direction_deg: values.windDir} : null);
+  drawBehind(undefined, undefined, behind);
 }
 
 // The bag's flights, computed once for the tour set and the table, also give the chart.
-let gappingDrawn = null;
+let gappingDrawn = null, gappingWidth = 0;
 async function drawGapping() {
   const rows = tourRows[$("tour").value] || [];
   const shots = bagShots();
   // Drawn again only when the bag's flights, the units or the chart's width changed.
-  const drawn = [shots, units, $("gapping").clientWidth];
+  const drawn = [shots, units, gappingWidth];
   if (gappingDrawn && drawn.every((x, i) => x === gappingDrawn[i])) return;
   gappingDrawn = drawn;
   VeldraPlots.drawGapping($("gapping"), rows.map((row, i) => ({label: row.label, measured: row.measured.carry_yd,
@@ -361,6 +401,7 @@ function update() {
   $("alert").innerHTML = messages.concat(notes).map((m) => `<p>${esc(m)}</p>`).join("");
   summarise(current, !current);
   $("pin").disabled = !current;
+  $("play").disabled = !current;
   glance(current);
   drawShots();
   drawGapping();
@@ -667,6 +708,7 @@ function wire() {
     exported("pinned.jsonl");
   });
   $("link").addEventListener("click", copyLink);
+  $("play").addEventListener("click", play);
   $("shotfile").addEventListener("change", (e) => { if (e.target.files[0]) importShots(e.target.files[0]).then(() => { e.target.value = ""; }); });
   $("tablefile").addEventListener("change", (e) => loadTable(e.target));
   $("builtin").addEventListener("click", () => { loadedTable = null; loadedName = ""; $("tablefile").value = ""; say("tablestatus", "built-in table"); update(); drawGapping(); });
@@ -693,7 +735,7 @@ createVeldra().then(async (module) => {
   relabel();
   wire();
   pinTable();
-  window.veldraExplorer = {pins, current: () => current, computations: () => computations,
+  window.veldraExplorer = {pins, current: () => current, frames: shotFrames, computations: () => computations,
     bag: () => ({rows: tourRows[$("tour").value], shots: bagShots()}), writeShots: () => VeldraData.writeShots(pins, veldra.GREENS, veldra.builtinHash, veldra.RESULTS),
     writeLines: () => VeldraData.writeLines(pins)};
   await showTour();

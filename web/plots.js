@@ -209,8 +209,14 @@
     const sf = frame(sw, sh, xLo, xHi, hLo < 0 ? hLo - 0.1 * span : 0, hHi + 0.25 * span, {left: 40, right: 12, top: 20, bottom: 32}, 0.4);
     // The top view grows (up to TOP_GROWTH times its height in the style sheet) as far as a
     // wide flight needs to be drawn to scale.
-    top.style.height = "";
-    const tw = top.clientWidth || 800, base = top.clientHeight || 170;
+    // The style sheet's height is read once per window size: reading it means a layout.
+    const size = typeof innerWidth === "number" ? innerWidth + "x" + innerHeight : "";
+    if (top.dataset.baseFor !== size) {
+      top.style.height = "";
+      top.dataset.base = top.clientHeight || 170;
+      top.dataset.baseFor = size;
+    }
+    const tw = top.clientWidth || 800, base = Number(top.dataset.base);
     const toScale = Math.ceil(2.6 * zHi * (tw - 52) / (xHi - xLo)) + 50;
     const th = Math.round(Math.min(Math.max(base, toScale), TOP_GROWTH * base));
     if (th !== base) top.style.height = th + "px";
@@ -296,6 +302,43 @@
     return {side: sf, top: tf};
   }
 
+  // Down the line: the flight as the golfer sees it from behind the tee, looking at the target,
+  // in perspective from an eye EYE_YD above the ground BEHIND_YD behind the ball. frames: the
+  // core's path at a fixed rate (downrange_yd, height_yd, lateral_yd); the ball is drawn at
+  // frame `at` (the last: at rest). Points at or behind the eye are not drawn.
+  const BEHIND_YD = 8, EYE_YD = 1.8, NEAREST_YD = 1;
+  // size: the view's {w, h} in pixels when the caller read it already (one layout, not two).
+  function drawBehind(svg, frames, units, at, size) {
+    const w = (size ? size.w : svg.clientWidth) || 800, h = (size ? size.h : svg.clientHeight) || 220;
+    const horizon = Math.round(h * 0.42), mid = w / 2;
+    const seen = frames.filter((p) => p.downrange_yd + BEHIND_YD > NEAREST_YD);
+    let up = 0.05, side = 0.05;
+    for (const p of seen) {
+      const d = p.downrange_yd + BEHIND_YD;
+      up = Math.max(up, (p.height_yd - EYE_YD) / d);
+      side = Math.max(side, Math.abs(p.lateral_yd) / d);
+    }
+    // As large as the flight allows: its top under the top edge, its sides inside, the ground
+    // at the tee inside the bottom.
+    const f = Math.min((horizon - 16) / up, (mid - 20) / side, (h - horizon - 8) * BEHIND_YD / EYE_YD);
+    const U = (p) => mid + f * p.lateral_yd / (p.downrange_yd + BEHIND_YD);
+    const V = (p) => horizon - f * (p.height_yd - EYE_YD) / (p.downrange_yd + BEHIND_YD);
+    const far = {downrange_yd: 1e5, height_yd: 0, lateral_yd: 0}, tee = {downrange_yd: 0, height_yd: 0, lateral_yd: 0};
+    let s = `<rect class="behind-ground" x="0" y="${horizon}" width="${w}" height="${h - horizon}" fill="#6b8f3a" fill-opacity="0.18"/>` +
+      `<line class="target-line" x1="${num(U(tee))}" y1="${num(V(tee))}" x2="${num(U(far))}" y2="${num(V(far))}" stroke="#999" stroke-dasharray="4 3"/>`;
+    if (seen.length > 1) {
+      s += `<polyline class="behind-path" fill="none" stroke="#111" stroke-width="2.5" stroke-linejoin="round" points="${seen.map((p) => num(U(p)) + "," + num(V(p))).join(" ")}"/>`;
+      const ball = frames[Math.min(at ?? frames.length - 1, frames.length - 1)];
+      if (ball.downrange_yd + BEHIND_YD > NEAREST_YD) {
+        s += `<circle class="behind-ball" cx="${num(U(ball))}" cy="${num(V(ball))}" r="5" fill="white" stroke="#111" stroke-width="2"/>`;
+      }
+    }
+    s += `<text class="axis y-title" x="4" y="12">down the line: from behind the tee, ${esc(units.text("distance", BEHIND_YD, 0))} back, looking at the target</text>`;
+    svg.setAttribute("viewBox", `0 0 ${w} ${h}`);
+    svg.innerHTML = s;
+    return {U, V};
+  }
+
   // Model carry bars with their values printed, measured averages as dots with theirs.
   function drawGapping(svg, rows, units) {
     const w = svg.clientWidth || 800, h = svg.clientHeight || 260;
@@ -330,7 +373,7 @@
     svg.innerHTML = s;
   }
 
-  const api = {ticks, shotPath, groundProfile, drawFlights, drawGapping, scaleNote, SCALE_TOLERANCE};
+  const api = {ticks, shotPath, groundProfile, drawFlights, drawBehind, drawGapping, scaleNote, SCALE_TOLERANCE};
   if (typeof module !== "undefined" && module.exports) module.exports = api;
   else root.VeldraPlots = api;
 })(typeof self !== "undefined" ? self : this);

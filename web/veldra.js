@@ -148,6 +148,13 @@
         r.mouse = {club: CLUBS[club], club_index: club, second: s.second ?? 0, spin_draw: d[0], speed_draw: d[1]};
         return r;
       },
+      // The last shot's path (the one shot() or mouse() computed last) at a frame rate, tee to
+      // rest, by the path's field names; throws when the core refuses.
+      frames(framesPerSecond) {
+        const status = m._web_path_frames(framesPerSecond);
+        if (status !== OK) fail(status);
+        return pathPoints(m._web_frames(), m._web_frame_count());
+      },
       // A correction table from CSV text by the core's parser: {handle, hash}; throws with the
       // line and column of the first fault.
       parseTable(csv) {

@@ -550,6 +550,38 @@ async function main() {
     check(Object.values(arrows).every((a) => a === "ok") && calm === 0,
           `the wind arrow blows from where the wind comes from: ${JSON.stringify(arrows)}; ${calm} arrows in still air`);
 
+    // ---- down the line: the core's path at 30 frames a second, the ball replayed along it, or
+    // put at rest at once for a reader who asks for reduced motion
+    const FRAME_RATE = 30;
+    const behind = async (p) => p.evaluate(() => {
+      const ball = document.querySelector("#behind circle.behind-ball"), path = document.querySelector("#behind polyline.behind-path");
+      const last = path.getAttribute("points").split(" ").pop().split(",").map(Number);
+      return {ball: ball && [Number(ball.getAttribute("cx")), Number(ball.getAttribute("cy"))], last, mid: document.getElementById("behind").viewBox.baseVal.width / 2};
+    });
+    await open("?hla=4&axis=8", 1280, 800, page);
+    const framed = await page.evaluate(() => ({n: window.veldraExplorer.frames().length, end: window.veldraExplorer.current().results.time_to_rest_s}));
+    const atRest = await behind(page);
+    await page.click("#play");
+    await new Promise((r) => setTimeout(r, 400));
+    const early = await behind(page);
+    await page.waitForFunction(() => { const b = document.querySelector("#behind circle.behind-ball"), pts = document.querySelector("#behind polyline.behind-path").getAttribute("points").split(" ");
+      return b && pts[pts.length - 1] === b.getAttribute("cx") + "," + b.getAttribute("cy"); }, {timeout: 20000}).catch(() => {});
+    const ended = await behind(page);
+    const reduced = await browser.newPage();
+    await reduced.emulateMediaFeatures([{name: "prefers-reduced-motion", value: "reduce"}]);
+    await open("?hla=-4&axis=-8", 1280, 800, reduced);
+    await reduced.click("#play");
+    const still = await behind(reduced);
+    const reducedSaid = await text(reduced, "#playstatus");
+    await reduced.close();
+    await page.bringToFront();  // a tab left in the background draws no frames
+    const same = (a, b) => a && b && Math.hypot(a[0] - b[0], a[1] - b[1]) < 0.2;
+    check(Math.abs(framed.n - (framed.end * FRAME_RATE + 1)) <= 1 && same(atRest.ball, atRest.last) && !same(early.ball, early.last) &&
+          same(ended.ball, ended.last) && atRest.last[0] > atRest.mid && still.last[0] < still.mid && same(still.ball, still.last) && /at rest/.test(reducedSaid),
+          `down the line: ${framed.n} frames for ${framed.end.toFixed(2)} s to rest; the ball at rest ${JSON.stringify(atRest.ball)}, ` +
+          `0.4 s into the replay ${JSON.stringify(early.ball)}, at its end ${JSON.stringify(ended.ball)}; a push-fade rests right of the middle (${atRest.last[0].toFixed(0)} > ${atRest.mid}), ` +
+          `a pull-draw left (${still.last[0].toFixed(0)}); reduced motion: '${reducedSaid}'`);
+
     // ---- presets set the launch only; the bag and the gapping chart fly in the page's conditions
     await open("?altitude=5000&temp=50", 1280, 800, page);
     await page.click(".preset[data-row='0']");
