@@ -350,6 +350,52 @@ function play() {
   playing = requestAnimationFrame(step);
 }
 
+// A dispersion: DISPERSION_SHOTS launches drawn around the shot being edited, each value from
+// a normal spread (its sigma per setting), kept inside the core's ranges, flown together in the
+// page's conditions (no ground phase); their landings, mean and covariance give the ellipses
+// in which 1 and 2 sigma of a two-dimensional normal spread land (39 % and 86 %).
+const DISPERSION_SHOTS = 200, DISPERSION_SEED = 20270102;
+const SPREADS = {tight: {speed: 1, vla: 0.7, hla: 1, spin: 150, axis: 2}, wide: {speed: 3, vla: 1.5, hla: 3, spin: 400, axis: 5}};
+let cloud = {key: null};
+function normals(seed) {
+  let a = seed >>> 0;
+  const uniform = () => { a = (a + 0x6d2b79f5) >>> 0; let t = a; t = Math.imul(t ^ (t >>> 15), t | 1); t ^= t + Math.imul(t ^ (t >>> 7), t | 61); return ((t ^ (t >>> 14)) >>> 0) / 4294967296; };
+  return () => Math.sqrt(-2 * Math.log(1 - uniform())) * Math.cos(2 * Math.PI * uniform());
+}
+function dispersion() {
+  const spread = SPREADS[$("spread").value];
+  if (!spread || !current || current.mouse) return null;
+  const s = inputs(), key = JSON.stringify([s, $("spread").value]);
+  if (cloud.key === key && cloud.table === loadedTable) return cloud.value;
+  const normal = normals(DISPERSION_SEED), list = [];
+  const field = (id) => FIELDS.launch.find((f) => f[0] === id);
+  for (let i = 0; i < DISPERSION_SHOTS; ++i) {
+    const shot = {...s, surface: "", landingHeight: 0, slope: 0, slopeDir: 0};
+    for (const [id, sigma] of Object.entries(spread)) {
+      const range = rangeOf(field(id)[1]);
+      shot[id] = Math.min(range.high, Math.max(range.low, s[id] + sigma * normal()));
+    }
+    list.push(shot);
+  }
+  computations += list.length;
+  const landed = veldra.flights(list, loadedTable).filter(finite).map((r) => ({x: r.results.landing_downrange_yd, z: r.results.landing_lateral_yd}));
+  const n = landed.length, mx = landed.reduce((a, p) => a + p.x, 0) / n, mz = landed.reduce((a, p) => a + p.z, 0) / n;
+  let sxx = 0, szz = 0, sxz = 0;
+  for (const p of landed) { sxx += (p.x - mx) ** 2; szz += (p.z - mz) ** 2; sxz += (p.x - mx) * (p.z - mz); }
+  [sxx, szz, sxz] = [sxx, szz, sxz].map((v) => v / (n - 1));
+  // The covariance's axes: its eigenvalues and the angle of the first.
+  const half = (sxx + szz) / 2, root = Math.sqrt(((sxx - szz) / 2) ** 2 + sxz ** 2);
+  const l1 = half + root, l2 = Math.max(0, half - root), angle = 0.5 * Math.atan2(2 * sxz, sxx - szz);
+  // The radius holding a fraction p of a 2-D normal spread is sqrt(-2 ln(1 - p)) sigma: 1 and 2
+  // sigma are the rings of 39.3 % and 86.5 %.
+  const ring = (k) => Array.from({length: 73}, (_, i) => {
+    const t = (i / 72) * 2 * Math.PI, u = k * Math.sqrt(l1) * Math.cos(t), v = k * Math.sqrt(l2) * Math.sin(t);
+    return {x: mx + u * Math.cos(angle) - v * Math.sin(angle), z: mz + u * Math.sin(angle) + v * Math.cos(angle)};
+  });
+  cloud = {key, table: loadedTable, value: {points: landed, ellipses: [ring(1), ring(2)], mean: {x: mx, z: mz}}};
+  return cloud.value;
+}
+
 function drawShots() {
   const shots = $("bag").checked ? [...bagShots()] : [];
   pins.forEach((p, i) => shots.push({r: p.result, colour: COLOURS[i % 10], width: 2, dash: i >= 10 ? "6 3" : "", id: String(i),
@@ -361,7 +407,7 @@ function drawShots() {
   const behind = {w: $("behind").clientWidth, h: $("behind").clientHeight};
   gappingWidth = $("gapping").clientWidth;
   VeldraPlots.drawFlights($("side"), $("top"), shots.filter((s) => s.id === "current" || finite(s.r)), units,
-                         current ? {speed_ft_s: values.windSpeed, direction_deg: values.windDir} : null);
+                         current ? {speed_ft_s: values.windSpeed, direction_deg: values.windDir} : null, dispersion());
   drawBehind(undefined, undefined, behind);
 }
 
@@ -485,6 +531,7 @@ function writeUrl(s) {
   if (units.wind !== windDefault(units.system)) q.set("wind", units.wind);
   q.set("tour", $("tour").value);
   if ($("bag").checked) q.set("bag", "1");
+  if ($("spread").value) q.set("spread", $("spread").value);
   // Every pin where they fit, else those computed from a launch alone; the browser keeps all.
   const all = JSON.stringify(pinRecords(pins)), launched = JSON.stringify(pinRecords(pins.filter((p) => !p.measured)));
   linkHoldsPins = all.length <= LINK_PINS_CHARS;
@@ -533,6 +580,7 @@ function readUrl() {
     else problems.tour = `Data set: '${q.get("tour")}' is not one of ${Object.keys(DATA_SETS).join(", ")}`;
   }
   $("bag").checked = q.get("bag") === "1";
+  if (SPREADS[q.get("spread")]) $("spread").value = q.get("spread");
   // The link's pins, else those this browser kept from the last visit.
   let dropped = 0, kept = null, where = "the link's";
   if (!q.has("pins")) {
@@ -719,6 +767,7 @@ function wire() {
   $("windunit").addEventListener("change", () => { delete problems.wind; units = VeldraUnits.makeUnits($("units").value, $("windunit").value); relabel(); update(); });
   $("tour").addEventListener("change", () => { delete problems.tour; showTour(); });
   $("bag").addEventListener("change", update);
+  $("spread").addEventListener("change", () => { update(); });
   let pending = false;
   window.addEventListener("resize", () => {
     if (pending) return;
@@ -735,7 +784,7 @@ createVeldra().then(async (module) => {
   relabel();
   wire();
   pinTable();
-  window.veldraExplorer = {pins, current: () => current, frames: shotFrames, computations: () => computations,
+  window.veldraExplorer = {pins, current: () => current, frames: shotFrames, dispersion, computations: () => computations,
     bag: () => ({rows: tourRows[$("tour").value], shots: bagShots()}), writeShots: () => VeldraData.writeShots(pins, veldra.GREENS, veldra.builtinHash, veldra.RESULTS),
     writeLines: () => VeldraData.writeLines(pins)};
   await showTour();

@@ -168,16 +168,19 @@
 
   // shots: [{r, colour, width, id, label, measured}] with the current shot last.
   // wind: {speed_ft_s, direction_deg} of the shot being edited, drawn as an arrow in the top view.
-  function drawFlights(side, top, shots, units, wind) {
+  // cloud: {points: [{x, z}], ellipses: [[{x, z}]]} landings of a dispersion, drawn in the top view.
+  function drawFlights(side, top, shots, units, wind, cloud) {
     const paths = shots.map((s) => shotPath(s.r));
+    if (cloud) paths.push(cloud.points.concat(...cloud.ellipses).map((p) => ({x: p.x, h: 0, z: p.z})));
     let xLo = 0, xHi = 50, hLo = 0, hHi = 10, zHi = 5;
     paths.forEach((path, i) => {
       for (const p of path) {
         xLo = Math.min(xLo, p.x); xHi = Math.max(xHi, p.x); hLo = Math.min(hLo, p.h); hHi = Math.max(hHi, p.h); zHi = Math.max(zHi, Math.abs(p.z));
       }
-      const m = shots[i].measured;
+      const m = shots[i] && shots[i].measured;  // none for the cloud
       if (m && Number.isFinite(m.carry_yd)) xHi = Math.max(xHi, m.carry_yd);
     });
+    if (cloud) paths.pop();  // its extent counted, the cloud is not a flight
     const pad = (xHi - xLo) * 0.04;
     xLo = xLo < 0 ? xLo - pad : 0;
     xHi += pad;
@@ -243,6 +246,13 @@
       }
     }
     t += `<line x1="${tf.margin.left}" y1="${num(tf.Y(0))}" x2="${tw - 12}" y2="${num(tf.Y(0))}" stroke="#999" stroke-dasharray="4 3"/>`;
+    if (cloud) {
+      for (const p of cloud.points) t += `<circle class="cloud-dot" cx="${num(tf.X(p.x))}" cy="${num(tf.Y(-p.z))}" r="1.8" fill="#d9822b" fill-opacity="0.55"/>`;
+      cloud.ellipses.forEach((ring, k) => {
+        t += `<polygon class="sigma" data-sigma="${k + 1}" fill="none" stroke="#b35900" stroke-width="${k ? 1 : 1.6}"${k ? ` stroke-dasharray="5 3"` : ""} ` +
+             `points="${ring.map((p) => num(tf.X(p.x)) + "," + num(tf.Y(-p.z))).join(" ")}"/>`;
+      });
+    }
     const topPoint = (p) => ({x: p.x, z: -p.z});
     let lastBagLabel = -1e9;
     shots.forEach((shot, i) => {

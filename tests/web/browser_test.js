@@ -582,6 +582,24 @@ async function main() {
           `0.4 s into the replay ${JSON.stringify(early.ball)}, at its end ${JSON.stringify(ended.ball)}; a push-fade rests right of the middle (${atRest.last[0].toFixed(0)} > ${atRest.mid}), ` +
           `a pull-draw left (${still.last[0].toFixed(0)}); reduced motion: '${reducedSaid}'`);
 
+    // ---- a dispersion: 200 shots flown together around this one, the 1 and 2 sigma ellipses
+    // holding about the 39 % and 86 % of their landings that a normal spread puts there
+    const ONE_SIGMA = [0.30, 0.49], TWO_SIGMA = [0.80, 0.93];
+    await open("?spread=wide&surface=none", 1280, 800, page);
+    const spreadShown = await page.evaluate(() => {
+      const inside = (poly, [x, y]) => { let c = false; for (let i = 0, j = poly.length - 1; i < poly.length; j = i++) {
+        const [xi, yi] = poly[i], [xj, yj] = poly[j]; if ((yi > y) !== (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) c = !c; } return c; };
+      const dots = [...document.querySelectorAll("#top circle.cloud-dot")].map((c) => [Number(c.getAttribute("cx")), Number(c.getAttribute("cy"))]);
+      const rings = [1, 2].map((k) => document.querySelector(`#top polygon.sigma[data-sigma="${k}"]`).getAttribute("points").split(" ").map((p) => p.split(",").map(Number)));
+      return {dots: dots.length, shares: rings.map((r) => dots.filter((d) => inside(r, d)).length / dots.length)};
+    });
+    await open("?surface=none", 1280, 800, page);
+    const noCloud = await page.$$eval("#top .cloud-dot, #top .sigma", (l) => l.length);
+    check(spreadShown.dots === 200 && spreadShown.shares[0] >= ONE_SIGMA[0] && spreadShown.shares[0] <= ONE_SIGMA[1] &&
+          spreadShown.shares[1] >= TWO_SIGMA[0] && spreadShown.shares[1] <= TWO_SIGMA[1] && noCloud === 0,
+          `a wide dispersion: ${spreadShown.dots} landings, ${spreadShown.shares.map((x) => (100 * x).toFixed(0) + " %").join(" and ")} inside the 1 and 2 sigma ellipses; ` +
+          `${noCloud} marks without one`);
+
     // ---- presets set the launch only; the bag and the gapping chart fly in the page's conditions
     await open("?altitude=5000&temp=50", 1280, 800, page);
     await page.click(".preset[data-row='0']");
