@@ -343,7 +343,9 @@
         s += `<circle class="behind-ball" cx="${num(U(ball))}" cy="${num(V(ball))}" r="5" fill="white" stroke="#111" stroke-width="2"/>`;
       }
     }
-    s += `<text class="axis y-title" x="4" y="12">down the line: from behind the tee, ${esc(units.text("distance", BEHIND_YD, 0))} back, looking at the target</text>`;
+    // The long title where it fits, the short one on a phone.
+    const title = w >= 520 ? `down the line: from behind the tee, ${units.text("distance", BEHIND_YD, 0)} back, looking at the target` : "down the line, from behind the tee";
+    s += `<text class="axis y-title" x="4" y="12">${esc(title)}</text>`;
     svg.setAttribute("viewBox", `0 0 ${w} ${h}`);
     svg.innerHTML = s;
     return {U, V};

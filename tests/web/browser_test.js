@@ -523,6 +523,14 @@ async function main() {
       return {inside: l.every((a) => a.left >= box.left && a.right <= box.right && a.top >= box.top && a.bottom <= box.bottom), overlap, count: l.length};
     });
     check(labelsInside.count === 2 && labelsInside.inside && !labelsInside.overlap, `the carry and total labels inside the side view, apart: ${JSON.stringify(labelsInside)}`);
+    // No text of any chart runs past its edge on a phone, for a shot with every view busy.
+    await open("?speed=120&vla=16&spin=7000&axis=20&windSpeed=30&windDir=90&spread=wide&bag=1", 390, 844, page);
+    const clipped = await page.evaluate(() => ["side", "top", "behind", "gapping"].flatMap((id) => {
+      const svg = document.getElementById(id), box = svg.getBoundingClientRect();
+      return [...svg.querySelectorAll("text")].filter((t) => { const r = t.getBoundingClientRect();
+        return r.left < box.left - 1 || r.right > box.right + 1 || r.top < box.top - 1 || r.bottom > box.bottom + 1; }).map((t) => `${id}: '${t.textContent}'`);
+    }));
+    check(clipped.length === 0, `phone: no chart text past its edge${clipped.length ? ": " + clipped.join("; ") : ""}`);
 
     // ---- the shot's shape in a golfer's words, and the wind's arrow the way it blows
     const shapes = [];
