@@ -44,7 +44,7 @@ make_locale() {
 # The browser tests' npm packages, exactly as the lockfile pins them.
 install_npm() {
   [[ $npm_wanted -eq 1 ]] || return 0
-  [[ -d "$root/web/node_modules/puppeteer-core" ]] && return 0
+  [[ -d "$root/web/node_modules/puppeteer-core" && -d "$root/web/node_modules/axe-core" ]] && return 0
   if command -v npm >/dev/null 2>&1; then
     (cd "$root/web" && npm ci --no-audit --no-fund >/dev/null 2>&1) || echo "install-deps: npm ci in web/ failed" >&2
   fi

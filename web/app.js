@@ -25,6 +25,17 @@ const DATA_SETS = {"pga-2019": "tour-averages-pga-2019.csv", "pga-2023": "tour-a
                    "lpga-2023": "tour-averages-lpga-2023.csv"};
 const COLOURS = ["#1f77b4", "#d62728", "#2ca02c", "#9467bd", "#ff7f0e", "#17becf", "#8c564b", "#e377c2", "#7f7f7f", "#bcbd22"];
 const DECIMAL = /^[+-]?([0-9]+(\.[0-9]*)?|\.[0-9]+)$/;
+// A decimal comma, as many keyboards type it, is read as the point.
+const DECIMAL_COMMA = /^([+-]?[0-9]*),([0-9]*)$/;
+// What a field holds while a number is being typed: nothing yet, a sign or a separator alone.
+const UNFINISHED = /^[+-]?[.,]?$/;
+// A pause in typing this long computes the value typed; leaving the field computes it at once,
+// so a number typed digit by digit (145) is never flown at its first digits (1, 14).
+const TYPING_MS = 300;
+const STORE_KEY = "veldra-explorer-pins";
+const FRAMES_PER_SECOND = 30;
+// The most characters the pins take in a link; more stay in this browser and the exports.
+const LINK_PINS_CHARS = 6000;
 
 const $ = (id) => document.getElementById(id);
 const esc = (s) => String(s).replace(/[&<>"]/g, (c) => ({"&": "&amp;", "<": "&lt;", ">": "&gt;", '"': "&quot;"})[c]);
@@ -35,7 +46,8 @@ const values = {};           // every input in the core's units
 const problems = {};         // input id -> message, for values that cannot be computed
 const pins = [];
 let reference = 0;           // the pin the comparison is taken against
-let loadedTable = null, loadedName = "", current = null, presetLabel = "", computations = 0;
+let linkHoldsPins = true;
+let loadedTable = null, loadedName = "", current = null, presetLabel = "", computations = 0, typing = 0;
 const tourRows = {};
 
 const windDefault = (system) => (system === "metric" ? "km/h" : "mph");
@@ -64,7 +76,7 @@ function rangeText(range, kind) {
 // Checks a shown value of input id; sets values[id] or problems[id].
 function accept(id, text) {
   const [, rangeName, kind] = ALL_FIELDS.find((f) => f[0] === id);
-  const range = rangeOf(rangeName), t = String(text).trim();
+  const range = rangeOf(rangeName), t = String(text).trim().replace(DECIMAL_COMMA, "$1.$2");
   delete problems[id];
   if (!DECIMAL.test(t)) { problems[id] = `${labelOf(id)}: '${t}' is not a number; expected ${rangeText(range, kind)}`; return; }
   const shown = Number(t);
@@ -121,14 +133,27 @@ function buildInputs() {
         `<input type="text" inputmode="decimal" id="${id}" autocomplete="off" aria-describedby="alert">`;
       box.appendChild(row);
       const field = row.querySelector("#" + id), range = row.querySelector(`#${id}-range`);
-      field.addEventListener("input", () => { presetLabel = ""; accept(id, field.value); if (range && !problems[id]) range.value = units.show(kind, values[id]); update(); });
-      field.addEventListener("change", () => showValue(id));
+      field.addEventListener("input", () => {
+        presetLabel = "";
+        clearTimeout(typing);
+        if (UNFINISHED.test(field.value.trim())) return;  // the last shot stays until a number is there
+        accept(id, field.value);
+        if (range && !problems[id]) range.value = units.show(kind, values[id]);
+        typing = setTimeout(update, TYPING_MS);
+      });
+      field.addEventListener("change", () => { clearTimeout(typing); accept(id, field.value); update(); showValue(id); });
       if (range) range.addEventListener("input", () => { presetLabel = ""; field.value = range.value; accept(id, range.value); update(); });
     }
   }
   veldra.CLUBS.forEach((code, i) => $("club").add(new Option(code, i)));
   $("surface").add(new Option("none (flight only)", "none"));
-  for (const name of veldra.SURFACES) $("surface").add(new Option(name, name));
+  // A name the core keeps for another surface says which.
+  veldra.SURFACES.forEach((name, i) => {
+    const same = veldra.SURFACE_SAME_AS[i];
+    $("surface").add(new Option(same >= 0 ? `${name} (= ${veldra.SURFACES[same]})` : name, name));
+  });
+  // A fairway by default, so the first view has the roll and the rest.
+  if (veldra.SURFACES.includes("fairway")) $("surface").value = "fairway";
   // The models the core computes can be chosen; one it does not yet is listed, disabled.
   for (const name of veldra.MODELS) {
     const computed = veldra.MODELS_COMPUTED.includes(name);
@@ -137,7 +162,7 @@ function buildInputs() {
     $("model").add(option);
   }
   for (const id of ["club", "surface", "model"]) $(id).addEventListener("change", () => { delete problems[id]; update(); });
-  for (const radio of document.querySelectorAll("input[name=mode]")) radio.addEventListener("change", () => { delete problems.mode; update(); });
+  for (const radio of document.querySelectorAll("input[name=mode]")) radio.addEventListener("change", () => { delete problems.mode; presetLabel = ""; update(); });
 }
 
 function relabel() {
@@ -178,7 +203,7 @@ const finite = (r) => r.finite !== false && [r.results.carry_yd, r.results.apex_
 // its tooltip adds. Ground results show only after a ground phase.
 const SUMMARY = [["carry", "carry_yd", "distance in the air, tee to landing"], ["total", "total_yd", "tee to rest"],
   ["roll", "roll_yd", "total − carry, so carry + roll = total"], ["apex", "apex_yd"],
-  ["lateral", "landing_lateral_yd", "positive: right of the target line"], ["rest-lateral", "rest_lateral_yd", "positive: right of the target line"],
+  ["lateral", "landing_lateral_yd", "R right, L left of the target line"], ["rest-lateral", "rest_lateral_yd", "R right, L left of the target line"],
   ["descent", "descent_deg", "below the horizontal"], ["hang", "hang_time_s"], ["landing-speed", "landing_speed_mph"],
   ["landing-spin", "landing_spin_rpm", "backspin as the ball comes down"], ["curve", "lateral_curve_yd", "off the launch line"],
   ["bounces", "bounces"]];
@@ -211,6 +236,33 @@ function terrainText(t) {
 }
 const reached = (r) => r.results.landed === 1;
 
+// A lateral distance as a golfer reads it: how far, and to which side of the target line.
+const LATERALS = ["landing_lateral_yd", "rest_lateral_yd", "lateral_curve_yd"];
+function lateralText(v) {
+  const d = units.digits("distance");
+  if (Math.abs(units.show("distance", v)) < 0.5 * 10 ** -d) return units.text("distance", 0);
+  return `${units.text("distance", Math.abs(v))} ${v > 0 ? "R" : "L"}`;
+}
+
+// The shot's shape as a right-handed golfer names it: where it starts (the horizontal launch)
+// and how it bends off that line (the core's lateral curve), right positive.
+const START_DEG = 2, CURVE_YD = 3, BIG_CURVE_YD = 15;
+function shapeName(r) {
+  const start = r.launch.hla_deg >= START_DEG ? "push" : r.launch.hla_deg <= -START_DEG ? "pull" : "";
+  const c = r.results.lateral_curve_yd;
+  const bend = c >= BIG_CURVE_YD ? "slice" : c >= CURVE_YD ? "fade" : c <= -BIG_CURVE_YD ? "hook" : c <= -CURVE_YD ? "draw" : "";
+  return start && bend ? `${start}-${bend}` : start || bend || "straight";
+}
+
+// The compact line of carry, total and apex that stays in view on a small screen.
+function glance(r) {
+  const v = r && r.results, landed = r && reached(r);
+  const cell = (id, name, text) => `<span><small>${esc(name)}</small> <b id="glance-${id}">${esc(text)}</b></span>`;
+  $("glance").innerHTML = cell("carry", resultLabel("carry_yd"), !r ? "—" : landed ? units.text("distance", v.carry_yd) : "no landing") +
+    cell("total", resultLabel("total_yd"), landed && v.total_yd !== null ? units.text("distance", v.total_yd) : "—") +
+    cell("apex", resultLabel("apex_yd"), r ? units.text("height", v.apex_yd) : "—");
+}
+
 function summarise(r, blocked) {
   const t = (kind, v, d) => units.text(kind, v, d);
   const item = (id, name, value, title) => `<div class="metric${id === "carry" ? " main" : id === "terrain" ? " wide" : ""}"${title ? ` title="${esc(title)}"` : ""}>` +
@@ -229,11 +281,13 @@ function summarise(r, blocked) {
   let html = "";
   for (const [id, name, title] of SUMMARY) {
     if (v[name] === null) continue;
-    let text = t(kindOf(name), v[name]), label = resultLabel(name);
+    let text = LATERALS.includes(name) ? lateralText(v[name]) : t(kindOf(name), v[name]), label = resultLabel(name);
     if (name === "roll_yd") { text = rollText(v.carry_yd, v.total_yd); label += " (total − carry)"; }
     if (name === "bounces") text = v.bounces + (v.spun_back ? " (spun back)" : "");
     html += item(id, label, text, title);
   }
+  html += item("shape", "Shot shape", shapeName(r), `for a right-handed golfer: push or pull starts ${START_DEG}° or more right or left; ` +
+    `fade or draw bends ${CURVE_YD} yd or more right or left, slice or hook ${BIG_CURVE_YD} yd or more`);
   html += terrain;
   if (r.mouse) html += item("mouse-launch", `Launch of the ${r.mouse.club}`, `${t("speed", r.launch.ball_speed_mph)}, ${t("angle", r.launch.vla_deg)}, ${t("spin", r.launch.spin_rpm)}`);
   if (loadedTable) {
@@ -245,17 +299,101 @@ function summarise(r, blocked) {
 }
 
 let bag = {key: null, shots: []};
+// The bag's clubs fly in the page's conditions and with its model: each row's launch, the
+// wind, air and model of the shot being edited.
 function bagShots() {
   const rows = tourRows[$("tour").value] || [];
-  const model = inputs().model;  // the bag flies with the model chosen
-  if (bag.key !== rows || bag.table !== loadedTable || bag.model !== model) {
+  const s = inputs(), conditions = Object.fromEntries(FIELDS.conditions.map(([id]) => [id, s[id]]));
+  const key = JSON.stringify([conditions, s.model || ""]);
+  if (bag.rows !== rows || bag.table !== loadedTable || bag.key !== key) {
     // The whole bag in one call: the core advances several flights together.
     computations += rows.length;
-    const flights = veldra.flights(rows.map((row) => (model ? {...row.input, model} : row.input)), loadedTable);
-    bag = {key: rows, table: loadedTable, model, shots: rows.map((row, i) => ({r: flights[i], colour: "#b8b8b8",
+    const list = rows.map((row) => ({...row.input, ...conditions, ...(s.model ? {model: s.model} : {})}));
+    const flights = veldra.flights(list, loadedTable);
+    bag = {rows, table: loadedTable, key, shots: rows.map((row, i) => ({r: flights[i], input: list[i], colour: "#b8b8b8",
       width: 1.2, id: "bag", label: row.label, bag: true}))};
   }
   return bag.shots;
+}
+
+// The down-the-line view, and its replay: the ball frame by frame at the core's rate, or, for
+// a reader who asks for reduced motion, at rest at once.
+let playing = 0;
+// Drawn from the shot's own path (flight, then ground) until a replay asks for its frames.
+function drawBehind(at, frames, size) {
+  if (!current) { $("behind").innerHTML = ""; return; }
+  const path = frames || VeldraPlots.shotPath(current).map((p) => ({downrange_yd: p.x, height_yd: p.h, lateral_yd: p.z}));
+  VeldraPlots.drawBehind($("behind"), path, units, at, size);
+}
+// The shot being edited at the replay's frame rate: computed again, its path read at once
+// (the next computation replaces it).
+function shotFrames() {
+  compute(inputs(), loadedTable);
+  return veldra.frames(FRAMES_PER_SECOND);
+}
+function play() {
+  cancelAnimationFrame(playing);
+  if (!current) return;
+  const frames = shotFrames(), shot = current;
+  if (matchMedia("(prefers-reduced-motion: reduce)").matches) {
+    drawBehind(frames.length - 1, frames);
+    say("playstatus", "Reduced motion: the ball is shown at rest.");
+    return;
+  }
+  say("playstatus", "");
+  const start = performance.now();
+  const step = (now) => {
+    const at = Math.max(0, Math.min(frames.length - 1, Math.floor((now - start) / 1000 * FRAMES_PER_SECOND)));
+    drawBehind(at, frames);
+    if (at < frames.length - 1 && current === shot) playing = requestAnimationFrame(step);
+  };
+  playing = requestAnimationFrame(step);
+}
+
+// A dispersion: DISPERSION_SHOTS launches drawn around the shot being edited, each value from
+// a normal spread (its sigma per setting), kept inside the core's ranges, flown together in the
+// page's conditions (no ground phase); their landings, mean and covariance give the ellipses
+// in which 1 and 2 sigma of a two-dimensional normal spread land (39 % and 86 %).
+const DISPERSION_SHOTS = 200, DISPERSION_SEED = 20270102;
+const SPREADS = {tight: {speed: 1, vla: 0.7, hla: 1, spin: 150, axis: 2}, wide: {speed: 3, vla: 1.5, hla: 3, spin: 400, axis: 5}};
+let cloud = {key: null};
+function normals(seed) {
+  let a = seed >>> 0;
+  const uniform = () => { a = (a + 0x6d2b79f5) >>> 0; let t = a; t = Math.imul(t ^ (t >>> 15), t | 1); t ^= t + Math.imul(t ^ (t >>> 7), t | 61); return ((t ^ (t >>> 14)) >>> 0) / 4294967296; };
+  return () => Math.sqrt(-2 * Math.log(1 - uniform())) * Math.cos(2 * Math.PI * uniform());
+}
+function dispersion() {
+  const spread = SPREADS[$("spread").value];
+  if (!spread || !current || current.mouse) return null;
+  const s = inputs(), key = JSON.stringify([s, $("spread").value]);
+  if (cloud.key === key && cloud.table === loadedTable) return cloud.value;
+  const normal = normals(DISPERSION_SEED), list = [];
+  const field = (id) => FIELDS.launch.find((f) => f[0] === id);
+  for (let i = 0; i < DISPERSION_SHOTS; ++i) {
+    const shot = {...s, surface: "", landingHeight: 0, slope: 0, slopeDir: 0};
+    for (const [id, sigma] of Object.entries(spread)) {
+      const range = rangeOf(field(id)[1]);
+      shot[id] = Math.min(range.high, Math.max(range.low, s[id] + sigma * normal()));
+    }
+    list.push(shot);
+  }
+  computations += list.length;
+  const landed = veldra.flights(list, loadedTable).filter(finite).map((r) => ({x: r.results.landing_downrange_yd, z: r.results.landing_lateral_yd}));
+  const n = landed.length, mx = landed.reduce((a, p) => a + p.x, 0) / n, mz = landed.reduce((a, p) => a + p.z, 0) / n;
+  let sxx = 0, szz = 0, sxz = 0;
+  for (const p of landed) { sxx += (p.x - mx) ** 2; szz += (p.z - mz) ** 2; sxz += (p.x - mx) * (p.z - mz); }
+  [sxx, szz, sxz] = [sxx, szz, sxz].map((v) => v / (n - 1));
+  // The covariance's axes: its eigenvalues and the angle of the first.
+  const half = (sxx + szz) / 2, root = Math.sqrt(((sxx - szz) / 2) ** 2 + sxz ** 2);
+  const l1 = half + root, l2 = Math.max(0, half - root), angle = 0.5 * Math.atan2(2 * sxz, sxx - szz);
+  // The radius holding a fraction p of a 2-D normal spread is sqrt(-2 ln(1 - p)) sigma: 1 and 2
+  // sigma are the rings of 39.3 % and 86.5 %.
+  const ring = (k) => Array.from({length: 73}, (_, i) => {
+    const t = (i / 72) * 2 * Math.PI, u = k * Math.sqrt(l1) * Math.cos(t), v = k * Math.sqrt(l2) * Math.sin(t);
+    return {x: mx + u * Math.cos(angle) - v * Math.sin(angle), z: mz + u * Math.sin(angle) + v * Math.cos(angle)};
+  });
+  cloud = {key, table: loadedTable, value: {points: landed, ellipses: [ring(1), ring(2)], mean: {x: mx, z: mz}}};
+  return cloud.value;
 }
 
 function drawShots() {
@@ -264,13 +402,24 @@ function drawShots() {
                                      label: p.name, measured: p.measured}));
   const blank = {points: [], groundPath: [], results: {carry_yd: NaN, landing_lateral_yd: NaN}, hasGround: false};
   shots.push({r: current || blank, colour: "#111", width: 3.5, id: "current", label: "this shot"});
-  VeldraPlots.drawFlights($("side"), $("top"), shots.filter((s) => s.id === "current" || finite(s.r)), units);
+  cancelAnimationFrame(playing);
+  // Every size read before anything is drawn: one layout for all the views.
+  const behind = {w: $("behind").clientWidth, h: $("behind").clientHeight};
+  gappingWidth = $("gapping").clientWidth;
+  VeldraPlots.drawFlights($("side"), $("top"), shots.filter((s) => s.id === "current" || finite(s.r)), units,
+                         current ? {speed_ft_s: values.windSpeed, direction_deg: values.windDir} : null, dispersion());
+  drawBehind(undefined, undefined, behind);
 }
 
 // The bag's flights, computed once for the tour set and the table, also give the chart.
+let gappingDrawn = null, gappingWidth = 0;
 async function drawGapping() {
   const rows = tourRows[$("tour").value] || [];
   const shots = bagShots();
+  // Drawn again only when the bag's flights, the units or the chart's width changed.
+  const drawn = [shots, units, gappingWidth];
+  if (gappingDrawn && drawn.every((x, i) => x === gappingDrawn[i])) return;
+  gappingDrawn = drawn;
   VeldraPlots.drawGapping($("gapping"), rows.map((row, i) => ({label: row.label, measured: row.measured.carry_yd,
     model: shots[i].r.results.carry_yd})), units);
 }
@@ -298,7 +447,10 @@ function update() {
   $("alert").innerHTML = messages.concat(notes).map((m) => `<p>${esc(m)}</p>`).join("");
   summarise(current, !current);
   $("pin").disabled = !current;
+  $("play").disabled = !current;
+  glance(current);
   drawShots();
+  drawGapping();
   writeUrl(s);
 }
 
@@ -318,7 +470,7 @@ function pinTable() {
   if (reference >= pins.length) reference = 0;
   const ref = pins[reference].result;
   let html = `<thead><tr><th>Ref.</th><th>Name</th>${cols.map((c) => `<th>${c[1]} (${units.unit(c[2])})</th>`).join("")}` +
-    `${measured ? `<th>Measured carry (${units.unit("distance")})</th>` : ""}<th>Landing ground</th><th>Surface</th><th>Table</th><th></th></tr></thead><tbody>`;
+    `${measured ? `<th>Measured carry (${units.unit("distance")})</th>` : ""}<th>Landing ground</th><th>Surface</th><th>Table</th><th><span class="visually-hidden">Remove</span></th></tr></thead><tbody>`;
   pins.forEach((p, i) => {
     html += `<tr class="pin" data-pin="${i}"><td><input type="radio" name="reference" value="${i}" ${i === reference ? "checked" : ""} aria-label="Compare against ${esc(p.name)}"></td>` +
       `<td><span class="swatch" style="background:${COLOURS[i % 10]}"></span><input type="text" class="pin-name" value="${esc(p.name)}" aria-label="Name of pin ${i + 1}"></td>`;
@@ -339,7 +491,31 @@ function pinTable() {
   $("pins").innerHTML = html + "</tbody>";
 }
 
-function pinsChanged() { pinTable(); update(); }
+function pinsChanged() { pinTable(); update(); store(); }
+
+// The pins as a link or the browser keeps them: each its name, table's name, what was measured
+// and the page's input.
+const pinRecords = (list) => list.map((p) => ({name: p.name, table: p.tableName || undefined, measured: p.measured || undefined, ...p.input}));
+
+// The pins kept in this browser for the next visit; a browser that keeps nothing (a private
+// window's full storage) leaves the link and the exports.
+function store() {
+  try { localStorage.setItem(STORE_KEY, JSON.stringify(pinRecords(pins))); } catch (e) { /* nothing kept */ }
+}
+
+// Pins read back from a link or the browser's store: those out of range are counted, not pinned.
+function restorePins(records) {
+  let dropped = 0;
+  for (const p of Array.isArray(records) ? records : [records]) {
+    // A pin's table is not kept: it is computed with the built-in one, and says so.
+    const measured = p && typeof p.measured === "object" && p.measured ? VeldraData.measuredOf(p.measured) : null;
+    const ok = p && typeof p === "object" && checkPin(p) &&
+      pinShot(withoutKept(p), String(p.name || "pin " + (pins.length + 1)) + (p.table ? ` (table ${p.table} not loaded)` : ""), measured, null, "");
+    if (!ok) ++dropped;
+  }
+  return dropped;
+}
+const withoutKept = (p) => { const {name, table, measured, ...input} = p; return input; };
 
 // ---------------------------------------------------------------- the URL
 
@@ -355,7 +531,11 @@ function writeUrl(s) {
   if (units.wind !== windDefault(units.system)) q.set("wind", units.wind);
   q.set("tour", $("tour").value);
   if ($("bag").checked) q.set("bag", "1");
-  if (pins.length) q.set("pins", JSON.stringify(pins.filter((p) => !p.measured).map((p) => ({name: p.name, table: p.tableName || undefined, ...p.input}))));
+  if ($("spread").value) q.set("spread", $("spread").value);
+  // Every pin where they fit, else those computed from a launch alone; the browser keeps all.
+  const all = JSON.stringify(pinRecords(pins)), launched = JSON.stringify(pinRecords(pins.filter((p) => !p.measured)));
+  linkHoldsPins = all.length <= LINK_PINS_CHARS;
+  if (pins.length) q.set("pins", linkHoldsPins ? all : launched.length <= LINK_PINS_CHARS ? launched : "[]");
   history.replaceState(null, "", "?" + q.toString());
 }
 
@@ -400,16 +580,15 @@ function readUrl() {
     else problems.tour = `Data set: '${q.get("tour")}' is not one of ${Object.keys(DATA_SETS).join(", ")}`;
   }
   $("bag").checked = q.get("bag") === "1";
-  let dropped = 0;
-  try {
-    for (const p of JSON.parse(q.get("pins") || "[]")) {
-      // A pin's table is not in the link: it is computed with the built-in one, and says so.
-      const ok = p && typeof p === "object" && checkPin(p) &&
-        pinShot(p, String(p.name || "pin " + (pins.length + 1)) + (p.table ? ` (table ${p.table} not loaded)` : ""), null, null, "");
-      if (!ok) ++dropped;
-    }
-  } catch (e) { ++dropped; }
-  if (dropped) problems.pins = `Pins: ${dropped} of the link's pins are malformed or out of range and were left out`;
+  if (SPREADS[q.get("spread")]) $("spread").value = q.get("spread");
+  // The link's pins, else those this browser kept from the last visit.
+  let dropped = 0, kept = null, where = "the link's";
+  if (!q.has("pins")) {
+    try { kept = localStorage.getItem(STORE_KEY); } catch (e) { kept = null; }
+    where = "the pins kept from the last visit";
+  }
+  try { dropped = restorePins(JSON.parse(q.has("pins") ? q.get("pins") : kept || "[]")); } catch (e) { ++dropped; }
+  if (dropped) problems.pins = `Pins: ${dropped} of ${where} pins are malformed or out of range and were left out`;
 }
 
 // A pin from a link: every value a number within its range, the mode, club and surface known.
@@ -448,7 +627,8 @@ async function showTour() {
 function usePreset(i) {
   const row = tourRows[$("tour").value][i];
   document.querySelector("input[name=mode][value=shot]").checked = true;
-  for (const id of ["speed", "vla", "hla", "spin", "axis", "altitude", "temp"]) { values[id] = row.input[id]; delete problems[id]; showValue(id); }
+  // The launch only: the conditions are the golfer's, not the tour event's.
+  for (const [id] of FIELDS.launch) { values[id] = row.input[id]; delete problems[id]; showValue(id); }
   presetLabel = row.label;
   update();
 }
@@ -465,7 +645,8 @@ function say(id, text, error) { $(id).textContent = text; $(id).className = erro
 async function copyLink() {
   let reason = "the browser offers no clipboard to pages on plain http (only on https and on this computer's own address)";
   if (navigator.clipboard && window.isSecureContext) {
-    try { await navigator.clipboard.writeText(location.href); say("linkstatus", "Link copied: it opens this shot with its pins and units."); return; }
+    const held = linkHoldsPins ? "with its pins and units" : "and its units; the pins are too many for a link: this browser keeps them, the exports carry them";
+    try { await navigator.clipboard.writeText(location.href); say("linkstatus", `Link copied: it opens this shot ${held}.`); return; }
     catch (e) { reason = "the browser refused the clipboard (" + e.message + ")"; }
   }
   $("linkstatus").className = "error";
@@ -485,7 +666,7 @@ async function importShots(file) {
   try {
     const text = await file.text();
     const jsonLines = /^\ufeff?\s*\{/.test(text);
-    let added = 0, errors;
+    let added = 0, errors, notes = null;
     if (jsonLines) {
       const read = VeldraData.readLines(text);
       errors = read.errors;
@@ -496,15 +677,26 @@ async function importShots(file) {
       }
     } else {
       const read = VeldraData.readShots(text, veldra.RANGES);
+      // The page's own CSV: its rows are the pins it wrote, their surface, landing ground,
+      // model and table in the comment lines, the result columns the page's and no measurement.
+      notes = VeldraData.readPinNotes(text);
       errors = read.errors;
-      for (const row of read.rows) {
-        const input = {mode: "shot", windSpeed: 0, windDir: 0, altitude: 0, temp: 75, humidity: 40, surface: inputs().surface, stimp: values.stimp,
-                       landingHeight: 0, slope: 0, slopeDir: 0, ...row.input};
-        if (pinShot(input, row.label || `${file.name} line ${row.line}`, row.measured, loadedTable, loadedTable ? loadedName : "")) ++added;
-      }
+      read.rows.forEach((row, i) => {
+        const note = notes && notes[i + 1];
+        const base = {mode: "shot", windSpeed: 0, windDir: 0, altitude: 0, temp: 75, humidity: 40, surface: inputs().surface, stimp: values.stimp,
+                      landingHeight: 0, slope: 0, slopeDir: 0};
+        if (note) {
+          const input = {...base, surface: note.surface, stimp: note.stimp ?? values.stimp, ...(note.terrain || {}), ...row.input,
+                         ...(note.model && note.model !== "classic" ? {model: note.model} : {})};
+          const {table, tableName, note: missing} = tableFor(note.table);
+          if (checkPin(input) && pinShot(input, note.name + missing, note.measured, table, tableName)) ++added;
+          else errors.push(`line ${row.line}: the pin's surface, ground or model is not one this page knows`);
+        } else if (pinShot({...base, ...row.input}, row.label || `${file.name} line ${row.line}`, row.measured, loadedTable, loadedTable ? loadedName : "")) ++added;
+      });
     }
-    const what = jsonLines ? "pinned again" : "pinned beside the model";
-    say("importstatus", `${file.name}: ${added} ${jsonLines ? "" : "measured "}shot${added === 1 ? "" : "s"} ${what}` +
+    const again = jsonLines || notes;
+    const what = again ? "pinned again" : "pinned beside the model";
+    say("importstatus", `${file.name}: ${added} ${again ? "" : "measured "}shot${added === 1 ? "" : "s"} ${what}` +
         (errors.length ? `; ${errors.length} row${errors.length === 1 ? "" : "s"} left out: ${errors.join("; ")}` : ""), errors.length > 0);
   } catch (error) {
     say("importstatus", `${file.name}: ${error.message}`, true);
@@ -532,27 +724,39 @@ async function loadTable(input) {
 function wire() {
   $("pin").addEventListener("click", () => {
     if (!current) return;
-    pinShot(inputs(), presetLabel || (current.mouse ? current.mouse.club : "") || `pin ${pins.length + 1}`, null, loadedTable, loadedTable ? loadedName : "");
+    // A mouse shot is named by its club, a launch-monitor shot by the preset it came from.
+    const s = inputs();
+    pinShot(s, (s.mode === "mouse" ? current.mouse.club : presetLabel) || `pin ${pins.length + 1}`, null, loadedTable, loadedTable ? loadedName : "");
     pinsChanged();
   });
-  $("clear").addEventListener("click", () => { pins.length = 0; pinsChanged(); });
+  $("clear").addEventListener("click", () => { pins.length = 0; reference = 0; pinsChanged(); });
   $("pins").addEventListener("click", (e) => {
-    if (e.target.classList.contains("remove")) { pins.splice(Number(e.target.dataset.pin), 1); if (reference >= pins.length) reference = 0; pinsChanged(); }
+    if (e.target.classList.contains("remove")) {
+      // The reference stays the same shot when one above it goes.
+      const gone = Number(e.target.dataset.pin);
+      pins.splice(gone, 1);
+      if (gone < reference) --reference; else if (gone === reference || reference >= pins.length) reference = 0;
+      pinsChanged();
+    }
   });
   $("pins").addEventListener("change", (e) => {
     if (e.target.name === "reference") { reference = Number(e.target.value); pinTable(); }
-    if (e.target.classList.contains("pin-name")) { pins[Number(e.target.closest("tr").dataset.pin)].name = e.target.value; update(); }
+    if (e.target.classList.contains("pin-name")) { pins[Number(e.target.closest("tr").dataset.pin)].name = e.target.value; update(); store(); }
   });
   $("presets").addEventListener("click", (e) => { if (e.target.dataset.row !== undefined) usePreset(Number(e.target.dataset.row)); });
+  const exported = (name) => say("linkstatus", `${pins.length} pin${pins.length === 1 ? "" : "s"} exported as ${name}.`);
   $("csv").addEventListener("click", () => {
     if (!pins.length) { say("linkstatus", "Nothing to export: pin a shot first.", true); return; }
     download("pinned.csv", "text/csv", VeldraData.writeShots(pins, veldra.GREENS, veldra.builtinHash, veldra.RESULTS));
+    exported("pinned.csv");
   });
   $("json").addEventListener("click", () => {
     if (!pins.length) { say("linkstatus", "Nothing to export: pin a shot first.", true); return; }
     download("pinned.jsonl", "application/json", VeldraData.writeLines(pins));
+    exported("pinned.jsonl");
   });
   $("link").addEventListener("click", copyLink);
+  $("play").addEventListener("click", play);
   $("shotfile").addEventListener("change", (e) => { if (e.target.files[0]) importShots(e.target.files[0]).then(() => { e.target.value = ""; }); });
   $("tablefile").addEventListener("change", (e) => loadTable(e.target));
   $("builtin").addEventListener("click", () => { loadedTable = null; loadedName = ""; $("tablefile").value = ""; say("tablestatus", "built-in table"); update(); drawGapping(); });
@@ -563,6 +767,7 @@ function wire() {
   $("windunit").addEventListener("change", () => { delete problems.wind; units = VeldraUnits.makeUnits($("units").value, $("windunit").value); relabel(); update(); });
   $("tour").addEventListener("change", () => { delete problems.tour; showTour(); });
   $("bag").addEventListener("change", update);
+  $("spread").addEventListener("change", () => { update(); });
   let pending = false;
   window.addEventListener("resize", () => {
     if (pending) return;
@@ -579,7 +784,7 @@ createVeldra().then(async (module) => {
   relabel();
   wire();
   pinTable();
-  window.veldraExplorer = {pins, current: () => current, computations: () => computations,
+  window.veldraExplorer = {pins, current: () => current, frames: shotFrames, dispersion, computations: () => computations,
     bag: () => ({rows: tourRows[$("tour").value], shots: bagShots()}), writeShots: () => VeldraData.writeShots(pins, veldra.GREENS, veldra.builtinHash, veldra.RESULTS),
     writeLines: () => VeldraData.writeLines(pins)};
   await showTour();

@@ -118,7 +118,7 @@
     const lacking = MEASURED_COLUMNS.filter((name) => !names.includes(name));
     if (lacking.length) throw new Error(`the core has no result ${lacking.join(", ")}`);
     const header = [...INPUT_COLUMNS.map((c) => c[0]), ...MEASURED_COLUMNS, "label"];
-    const out = ["# Veldra flight explorer: pinned shots; the launch is the one computed (a mouse shot's synthesised one),",
+    const out = [PAGE_CSV + "; the launch is the one computed (a mouse shot's synthesised one),",
                  `# ${MEASURED_COLUMNS[0]} ... ${MEASURED_COLUMNS[MEASURED_COLUMNS.length - 1]} and each pin's other results are the page's. ` +
                  "Read back: veldra batch FILE [--surface NAME] [--table FILE]"];
     pins.forEach((p, i) => {
@@ -126,6 +126,7 @@
       const parts = [`mode ${p.input.mode}`];
       if (p.input.mode === "mouse") parts.push(`club ${r.mouse.club}, power ${p.input.power}, draws ${r.mouse.spin_draw}/${r.mouse.speed_draw}`);
       parts.push(`surface ${p.input.surface || "none"}` + (greens.includes(p.input.surface) ? `, stimp ${p.input.stimp}` : ""));
+      if (p.input.model) parts.push(`model ${p.input.model}`);
       const t = r.terrain;
       if (t && (t.landing_height_ft !== 0 || t.slope_pct !== 0)) {
         parts.push(`terrain landing_height_ft ${t.landing_height_ft}, slope_pct ${t.slope_pct}, slope_direction_deg ${t.slope_direction_deg}`);
@@ -153,6 +154,48 @@
       launch: p.result.launch, results: p.result.results, mouse: p.result.mouse, measured: p.measured})).join("\n") + "\n";
   }
 
+  // The measured values of an object by the core's names (older names read too); null for none.
+  function measuredOf(given) {
+    const measured = {};
+    for (const [key, value] of Object.entries(given)) {
+      if (MEASURED_COLUMNS.includes(canonical(key)) && Number.isFinite(value)) measured[canonical(key)] = value;
+    }
+    return Object.keys(measured).length ? measured : null;
+  }
+
+  const PAGE_CSV = "# Veldra flight explorer: pinned shots";
+  // What writeShots' comment lines say of each pin beyond its columns, by the pin's number
+  // (1 up): {name, surface, stimp, terrain, model, table, measured}; null for a CSV the page
+  // did not write, whose rows are measured shots.
+  function readPinNotes(text) {
+    const lines = text.replace(/^\ufeff/, "").split(/\r?\n/);
+    if (!lines[0].startsWith(PAGE_CSV)) return null;
+    const notes = {};
+    for (const line of lines) {
+      const m = /^# pin (\d+) ("(?:[^"\\]|\\.)*"): (.*)$/.exec(line);
+      if (!m) continue;
+      const note = {name: JSON.parse(m[2]), surface: "", stimp: undefined, terrain: null, model: undefined, table: "built-in", measured: null};
+      for (const part of m[3].split("; ")) {
+        const [word, ...rest] = part.split(" ");
+        const value = rest.join(" ");
+        if (word === "surface") {
+          const [name, stimp] = value.split(", stimp ");
+          note.surface = name === "none" ? "" : name;
+          if (stimp !== undefined) note.stimp = Number(stimp);
+        } else if (word === "terrain") {
+          const t = Object.fromEntries(value.split(", ").map((kv) => kv.split(" ")).map(([k, v]) => [k, Number(v)]));
+          note.terrain = {landingHeight: t.landing_height_ft, slope: t.slope_pct, slopeDir: t.slope_direction_deg};
+        } else if (word === "model") note.model = value;
+        else if (word === "table") note.table = /^built-in/.test(value) ? "built-in" : value;
+        else if (word === "imported:") {
+          note.measured = measuredOf(Object.fromEntries(value.split(", ").map((kv) => kv.split(" ")).map(([, k, v]) => [k, Number(v)])));
+        }
+      }
+      notes[Number(m[1])] = note;
+    }
+    return notes;
+  }
+
   // Reads writeLines' text back: {rows: [{line, label, input, table, measured}], errors}. The
   // shots are computed again from their inputs, so results are not read; measured values under
   // their old names are. A line that is not such an object is reported and left out.
@@ -165,21 +208,14 @@
       let shot;
       try { shot = JSON.parse(line); } catch (e) { errors.push(`${where}: not JSON`); return; }
       if (!shot || typeof shot !== "object" || !shot.input || typeof shot.input !== "object") { errors.push(`${where}: no input`); return; }
-      let measured = null;
-      if (shot.measured && typeof shot.measured === "object") {
-        measured = {};
-        for (const [key, value] of Object.entries(shot.measured)) {
-          if (MEASURED_COLUMNS.includes(canonical(key)) && Number.isFinite(value)) measured[canonical(key)] = value;
-        }
-      }
       rows.push({line: n + 1, label: typeof shot.label === "string" ? shot.label : "", input: shot.input,
                  table: typeof shot.table === "string" ? shot.table : "built-in",
-                 measured: measured && Object.keys(measured).length ? measured : null});
+                 measured: shot.measured && typeof shot.measured === "object" ? measuredOf(shot.measured) : null});
     });
     return {rows, errors};
   }
 
-  const api = {splitLine, readShots, writeShots, writeLines, readLines, MEASURED_COLUMNS};
+  const api = {splitLine, readShots, writeShots, writeLines, readLines, readPinNotes, measuredOf, MEASURED_COLUMNS};
   if (typeof module !== "undefined" && module.exports) module.exports = api;
   else root.VeldraData = api;
 })(typeof self !== "undefined" ? self : this);

@@ -19,6 +19,7 @@
   const FEET_PER_YARD = 3;
   // The touchdown lies on the plane to round-off of the path's doubles.
   const GROUND_ROUND_OFF_YD = 1e-6;
+  const TOP_GROWTH = 1.8;
 
   // The path a golfer sees: the flight down to the ground, then along it to rest. A shot's own
   // flight path (the workspace's) ends at its touchdown on the terrain, heights above the tee,
@@ -72,23 +73,74 @@
     return {x0, h0, at: (x) => h0 + rise * (x - x0)};
   }
 
-  // A plot area of w x h pixels with margins, mapping yards to pixels: one yard the same length
-  // on both axes when the data fill at least minFill of the height that way; otherwise the
-  // vertical scale fits the data and its exaggeration is returned to be said.
+  // Two scales count as equal, and a view as drawn to scale, within this fraction.
+  const SCALE_TOLERANCE = 0.02;
+  // A plot area of w x h pixels with margins, mapping yards to pixels. One yard is drawn the
+  // same length on both axes when that leaves the data filling at least minFill of the height
+  // (a flat flight) or half the width (a tall or wide one, the downrange range widened);
+  // otherwise each axis fits its data and the ratio of the scales is returned to be said.
   function frame(w, h, xLo, xHi, yLo, yHi, margin, minFill) {
     const pw = w - margin.left - margin.right, ph = h - margin.top - margin.bottom;
-    const sx = pw / (xHi - xLo);
-    let sy = ph / (yHi - yLo);
-    if (sy > sx && (yHi - yLo) * sx >= minFill * ph) {  // draw to scale, the data at the bottom or centred
+    let sx = pw / (xHi - xLo), sy = ph / (yHi - yLo);
+    if (sy > sx && (yHi - yLo) * sx >= minFill * ph) {  // the data at the bottom or centred
       const mid = (yLo + yHi) / 2, half = ph / sx / 2;
       if (yLo >= 0) { yHi = yLo + ph / sx; } else { yLo = mid - half; yHi = mid + half; }
       sy = sx;
+    } else if (sy < sx && (xHi - xLo) * sy >= 0.5 * pw) {
+      xHi = xLo + pw / sy;
+      sx = sy;
     }
     return {
       X: (x) => margin.left + (x - xLo) * sx,
       Y: (y) => margin.top + ph - (y - yLo) * sy,
-      xLo, xHi, yLo, yHi, exaggeration: sy / sx, pw, ph, margin,
+      xLo, xHi, yLo, yHi, ratio: sy / sx, pw, ph, margin, w, h,
     };
+  }
+
+  // What a view says of its scales: to scale, or how much its vertical axis is stretched
+  // (x3.2) or squeezed (x0.23) against the downrange one.
+  function scaleNote(f, what) {
+    if (Math.abs(f.ratio - 1) <= SCALE_TOLERANCE) return "to scale";
+    const r = f.ratio >= 10 ? f.ratio.toFixed(0) : f.ratio.toPrecision(2) === "1.0" ? f.ratio.toFixed(2) : f.ratio.toPrecision(2);
+    return `${what} \u00d7${r}`;
+  }
+
+  // Labels kept inside the plot, off each other and off the lines drawn. Each label names the
+  // point it marks (x, y in pixels) and is tried at places around it, nearest first: the first
+  // place inside the bounds that meets no label placed before and no point of the lines is
+  // taken, else the one crossing the fewest points. A box is estimated from the text's length
+  // at its font size.
+  const AROUND = [[-9, -14, "end"], [9, -14, "start"], [-9, -30, "end"], [9, -30, "start"], [0, -46, "middle"],
+                  [-9, -46, "end"], [9, -46, "start"], [-9, -62, "end"], [9, -62, "start"], [-9, -78, "end"], [9, -78, "start"]];
+  function placeLabels(labels, f, lines) {
+    const placed = [];
+    const points = [];
+    for (const line of lines) {
+      for (let k = 1; k < line.length; ++k) {
+        const [a, b] = [line[k - 1], line[k]], n = Math.max(1, Math.ceil(Math.hypot(b[0] - a[0], b[1] - a[1]) / 3));
+        for (let i = 0; i <= n; ++i) points.push([a[0] + (b[0] - a[0]) * i / n, a[1] + (b[1] - a[1]) * i / n]);
+      }
+    }
+    let out = "";
+    for (const l of labels) {
+      const width = l.text.length * l.size * 0.58, height = l.size + 3;
+      let best = null;
+      for (const [dx, dy, anchor] of l.fixed ? [[0, 0, l.anchor]] : AROUND) {
+        const x = l.x + dx, y = l.y + dy;
+        let left = anchor === "end" ? x - width : anchor === "middle" ? x - width / 2 : x;
+        left = Math.max(f.margin.left + 2, Math.min(left, f.w - f.margin.right - width - 2));
+        const top = Math.max(f.margin.top - 6, Math.min(y - l.size, f.h - height - 2));
+        const meets = placed.some((b) => left < b.left + b.width && b.left < left + width && top < b.top + b.height && b.top < top + height);
+        const crossed = points.filter(([px, py]) => px >= left - 1 && px <= left + width + 1 && py >= top - 1 && py <= top + height + 1).length;
+        const cost = (meets ? 1e6 : 0) + crossed;
+        if (!best || cost < best.cost) best = {left, top, cost};
+        if (cost === 0) break;
+      }
+      if (l.optional && best.cost >= 1e6) continue;  // a bag label with no room is left out
+      placed.push({left: best.left, top: best.top, width, height});
+      out += `<text class="${l.cls}" x="${num(best.left)}" y="${num(best.top + l.size)}">${esc(l.text)}</text>`;
+    }
+    return out;
   }
 
   function axes(f, units, xTitle, yTitle, w, h, flipLabels) {
@@ -104,8 +156,9 @@
       s += `<line x1="${f.margin.left}" y1="${num(y)}" x2="${f.margin.left + f.pw}" y2="${num(y)}" stroke="#e4e4e4"/>` +
            `<text class="tick" x="${f.margin.left - 4}" y="${num(y + 3.5)}" text-anchor="end">${flipLabels ? (t === 0 ? 0 : Math.abs(t) + (t < 0 ? " R" : " L")) : t}</text>`;
     }
-    s += `<text class="axis" x="${f.margin.left + f.pw}" y="12" text-anchor="end">${esc(xTitle)}</text>` +
-         `<text class="axis" x="4" y="12">${esc(yTitle)}</text>`;
+    // The downrange title under its ticks, the other at the top: the two never meet.
+    s += `<text class="axis x-title" x="${f.margin.left + f.pw}" y="${f.margin.top + f.ph + 26}" text-anchor="end">${esc(xTitle)}</text>` +
+         `<text class="axis y-title" x="4" y="12">${esc(yTitle)}</text>`;
     return s;
   }
 
@@ -114,16 +167,20 @@
   }
 
   // shots: [{r, colour, width, id, label, measured}] with the current shot last.
-  function drawFlights(side, top, shots, units) {
+  // wind: {speed_ft_s, direction_deg} of the shot being edited, drawn as an arrow in the top view.
+  // cloud: {points: [{x, z}], ellipses: [[{x, z}]]} landings of a dispersion, drawn in the top view.
+  function drawFlights(side, top, shots, units, wind, cloud) {
     const paths = shots.map((s) => shotPath(s.r));
+    if (cloud) paths.push(cloud.points.concat(...cloud.ellipses).map((p) => ({x: p.x, h: 0, z: p.z})));
     let xLo = 0, xHi = 50, hLo = 0, hHi = 10, zHi = 5;
     paths.forEach((path, i) => {
       for (const p of path) {
         xLo = Math.min(xLo, p.x); xHi = Math.max(xHi, p.x); hLo = Math.min(hLo, p.h); hHi = Math.max(hHi, p.h); zHi = Math.max(zHi, Math.abs(p.z));
       }
-      const m = shots[i].measured;
+      const m = shots[i] && shots[i].measured;  // none for the cloud
       if (m && Number.isFinite(m.carry_yd)) xHi = Math.max(xHi, m.carry_yd);
     });
+    if (cloud) paths.pop();  // its extent counted, the cloud is not a flight
     const pad = (xHi - xLo) * 0.04;
     xLo = xLo < 0 ? xLo - pad : 0;
     xHi += pad;
@@ -149,12 +206,24 @@
       hHi = Math.max(hHi, cr.terrain.landing_height_ft / FEET_PER_YARD);  // the landing the shot never reached
     }
     const span = hHi - hLo;
+    const labels = [];  // the side view's, placed last against the bounds and each other
 
     const sw = side.clientWidth || 800, sh = side.clientHeight || 260;
-    const sf = frame(sw, sh, xLo, xHi, hLo < 0 ? hLo - 0.1 * span : 0, hHi + 0.25 * span, {left: 40, right: 12, top: 20, bottom: 36}, 0.4);
-    const tw = top.clientWidth || 800, th = top.clientHeight || 170;
+    const sf = frame(sw, sh, xLo, xHi, hLo < 0 ? hLo - 0.1 * span : 0, hHi + 0.25 * span, {left: 40, right: 12, top: 20, bottom: 32}, 0.4);
+    // The top view grows (up to TOP_GROWTH times its height in the style sheet) as far as a
+    // wide flight needs to be drawn to scale.
+    // The style sheet's height is read once per window size: reading it means a layout.
+    const size = typeof innerWidth === "number" ? innerWidth + "x" + innerHeight : "";
+    if (top.dataset.baseFor !== size) {
+      top.style.height = "";
+      top.dataset.base = top.clientHeight || 170;
+      top.dataset.baseFor = size;
+    }
+    const tw = top.clientWidth || 800, base = Number(top.dataset.base);
+    const toScale = Math.ceil(2.6 * zHi * (tw - 52) / (xHi - xLo)) + 50;
+    const th = Math.round(Math.min(Math.max(base, toScale), TOP_GROWTH * base));
+    if (th !== base) top.style.height = th + "px";
     const tf = frame(tw, th, xLo, xHi, -zHi * 1.3, zHi * 1.3, {left: 40, right: 12, top: 20, bottom: 30}, 0.25);
-    const scaleNote = (f, what) => (f.exaggeration > 1.05 ? `${what} ×${f.exaggeration.toFixed(1)}` : "to scale");
     let s = axes(sf, units, `downrange (${u})`, `height (${u}), ${scaleNote(sf, "height")}`, sw, sh, false);
     // Top view seen from above, the target to the right: right of the line is drawn below it.
     let t = axes(tf, units, `downrange (${u})`, `lateral (${u}), right below the line, ${scaleNote(tf, "lateral")}`, tw, th, true);
@@ -171,11 +240,19 @@
       s += groundLine("ground-line", sf.margin.left, sf.Y(0), sw - 12, sf.Y(0));
       if (cr.terrain && cr.results && cr.results.landed === 0 && cr.terrain.landing_height_ft > 0) {
         const y = sf.Y(cr.terrain.landing_height_ft / FEET_PER_YARD);
-        s += groundLine("ground-unreached", sf.X(xLo + 0.55 * (xHi - xLo)), y, sw - 12, y, ` stroke-dasharray="6 4"`) +
-             `<text class="marker-label" x="${sw - 14}" y="${num(y - 6)}" text-anchor="end">landing ${esc(units.text("elevation", cr.terrain.landing_height_ft))} up: not reached</text>`;
+        s += groundLine("ground-unreached", sf.X(xLo + 0.55 * (xHi - xLo)), y, sw - 12, y, ` stroke-dasharray="6 4"`);
+        labels.push({cls: "marker-label", x: sw - 14, y: y - 6, anchor: "end", size: 12, fixed: true,
+                     text: `landing ${units.text("elevation", cr.terrain.landing_height_ft)} up: not reached`});
       }
     }
     t += `<line x1="${tf.margin.left}" y1="${num(tf.Y(0))}" x2="${tw - 12}" y2="${num(tf.Y(0))}" stroke="#999" stroke-dasharray="4 3"/>`;
+    if (cloud) {
+      for (const p of cloud.points) t += `<circle class="cloud-dot" cx="${num(tf.X(p.x))}" cy="${num(tf.Y(-p.z))}" r="1.8" fill="#d9822b" fill-opacity="0.55"/>`;
+      cloud.ellipses.forEach((ring, k) => {
+        t += `<polygon class="sigma" data-sigma="${k + 1}" fill="none" stroke="#b35900" stroke-width="${k ? 1 : 1.6}"${k ? ` stroke-dasharray="5 3"` : ""} ` +
+             `points="${ring.map((p) => num(tf.X(p.x)) + "," + num(tf.Y(-p.z))).join(" ")}"/>`;
+      });
+    }
     const topPoint = (p) => ({x: p.x, z: -p.z});
     let lastBagLabel = -1e9;
     shots.forEach((shot, i) => {
@@ -193,30 +270,85 @@
       const big = shot.id === "current";
       const radius = big ? 5 : 3.5;
       s += `<circle class="landing" data-shot="${shot.id}" cx="${num(sf.X(touch.x))}" cy="${num(sf.Y(touch.h))}" r="${radius}" fill="white" stroke="${shot.colour}" stroke-width="2"/>`;
-      t += `<circle class="landing" cx="${num(tf.X(touch.x))}" cy="${num(tf.Y(-lateral))}" r="${radius}" fill="white" stroke="${shot.colour}" stroke-width="2"/>`;
+      t += `<circle class="landing" data-shot="${shot.id}" cx="${num(tf.X(touch.x))}" cy="${num(tf.Y(-lateral))}" r="${radius}" fill="white" stroke="${shot.colour}" stroke-width="2"/>`;
       if (rest) {
         s += `<circle class="rest" data-shot="${shot.id}" cx="${num(sf.X(rest.x))}" cy="${num(sf.Y(rest.h))}" r="${radius}" fill="${shot.colour}"/>`;
-        t += `<circle class="rest" cx="${num(tf.X(rest.x))}" cy="${num(tf.Y(-rest.z))}" r="${radius}" fill="${shot.colour}"/>`;
+        t += `<circle class="rest" data-shot="${shot.id}" cx="${num(tf.X(rest.x))}" cy="${num(tf.Y(-rest.z))}" r="${radius}" fill="${shot.colour}"/>`;
       }
       if (shot.measured && Number.isFinite(shot.measured.carry_yd)) {
         const x = sf.X(shot.measured.carry_yd), y = sf.Y(0);
         s += `<path class="measured" d="M${num(x)},${num(y - 6)} l5,6 l-5,6 l-5,-6 z" fill="${shot.colour}" opacity="0.8"><title>${esc(shot.label)}: measured carry</title></path>`;
       }
       if (big) {
-        const anchor = (rest && rest.x > touch.x) || sf.X(touch.x) > sw * 0.75 ? "end" : "middle";
-        s += `<text class="marker-label" x="${num(sf.X(touch.x) - (anchor === "end" ? 9 : 0))}" y="${num(sf.Y(touch.h) - 12)}" text-anchor="${anchor}">carry ${units.text("distance", carry)}</text>`;
-        if (rest) s += `<text class="marker-label" x="${num(Math.min(sf.X(rest.x), sw - 12))}" y="${num(Math.min(sf.Y(rest.h) + 30, sh - 4))}" text-anchor="${sf.X(rest.x) > sw * 0.75 ? "end" : "middle"}">total ${units.text("distance", r.results.total_yd)}</text>`;
+        labels.unshift({cls: "marker-label carry-label", x: sf.X(touch.x), y: sf.Y(touch.h),
+                        size: 12, text: `carry ${units.text("distance", carry)}`});
+        if (rest) labels.splice(1, 0, {cls: "marker-label total-label", x: sf.X(rest.x), y: sf.Y(rest.h), size: 12,
+                                      text: `total ${units.text("distance", r.results.total_yd)}`});
       } else if (shot.label && shot.bag && Math.abs(sf.X(touch.x) - lastBagLabel) > 44) {
         lastBagLabel = sf.X(touch.x);
-        s += `<text class="bag-label" x="${num(sf.X(touch.x))}" y="${num(sf.Y(0) + 30)}" text-anchor="middle">${esc(shot.label)}</text>`;
+        labels.push({cls: "bag-label", x: sf.X(touch.x), y: sf.Y(0) - 6, anchor: "middle", size: 9, fixed: true, optional: true, text: shot.label});
       }
     });
+    // The line a label must not hide: the shot being edited's (a pin's line behind a label
+    // shows through its halo).
+    const drawn = [paths[paths.length - 1].map((p) => [sf.X(p.x), sf.Y(p.h)])];
+    s += placeLabels(labels, sf, drawn);
     if (current && paths[paths.length - 1].length < 2) s += `<text class="axis" x="50%" y="50%" text-anchor="middle">no shot: an input needs fixing</text>`;
+    if (wind && wind.speed_ft_s > 0) {
+      // Where the wind blows, seen from above: it comes from direction_deg (0 from the target,
+      // 90 from the left), so it blows toward the tee at 0 and to the right (down here) at 90.
+      const a = wind.direction_deg * Math.PI / 180, dx = -Math.cos(a), dy = Math.sin(a), L = 7;
+      // In the top margin at the right, beside the title: clear of every line drawn.
+      const cx = tw - 100, cy = 10;
+      const head = (sx, sy) => `${num(cx + dx * L + sx)},${num(cy + dy * L + sy)}`;
+      t += `<g class="wind" aria-hidden="true"><line x1="${num(cx - dx * L)}" y1="${num(cy - dy * L)}" x2="${num(cx + dx * L)}" y2="${num(cy + dy * L)}" stroke="#2b6cb0" stroke-width="2"/>` +
+           `<polygon points="${head(dx * 3, dy * 3)} ${head(-dx * 4 - dy * 4, -dy * 4 + dx * 4)} ${head(-dx * 4 + dy * 4, -dy * 4 - dx * 4)}" fill="#2b6cb0"/>` +
+           `<text class="axis wind-label" x="${num(cx + 12)}" y="14">wind ${esc(units.text("wind", wind.speed_ft_s))}</text></g>`;
+    }
     side.setAttribute("viewBox", `0 0 ${sw} ${sh}`);
     top.setAttribute("viewBox", `0 0 ${tw} ${th}`);
     side.innerHTML = s;
     top.innerHTML = t;
     return {side: sf, top: tf};
+  }
+
+  // Down the line: the flight as the golfer sees it from behind the tee, looking at the target,
+  // in perspective from an eye EYE_YD above the ground BEHIND_YD behind the ball. frames: the
+  // core's path at a fixed rate (downrange_yd, height_yd, lateral_yd); the ball is drawn at
+  // frame `at` (the last: at rest). Points at or behind the eye are not drawn.
+  const BEHIND_YD = 8, EYE_YD = 1.8, NEAREST_YD = 1;
+  // size: the view's {w, h} in pixels when the caller read it already (one layout, not two).
+  function drawBehind(svg, frames, units, at, size) {
+    const w = (size ? size.w : svg.clientWidth) || 800, h = (size ? size.h : svg.clientHeight) || 220;
+    const horizon = Math.round(h * 0.42), mid = w / 2;
+    const seen = frames.filter((p) => p.downrange_yd + BEHIND_YD > NEAREST_YD);
+    let up = 0.05, side = 0.05;
+    for (const p of seen) {
+      const d = p.downrange_yd + BEHIND_YD;
+      up = Math.max(up, (p.height_yd - EYE_YD) / d);
+      side = Math.max(side, Math.abs(p.lateral_yd) / d);
+    }
+    // As large as the flight allows: its top under the top edge, its sides inside, the ground
+    // at the tee inside the bottom.
+    const f = Math.min((horizon - 16) / up, (mid - 20) / side, (h - horizon - 8) * BEHIND_YD / EYE_YD);
+    const U = (p) => mid + f * p.lateral_yd / (p.downrange_yd + BEHIND_YD);
+    const V = (p) => horizon - f * (p.height_yd - EYE_YD) / (p.downrange_yd + BEHIND_YD);
+    const far = {downrange_yd: 1e5, height_yd: 0, lateral_yd: 0}, tee = {downrange_yd: 0, height_yd: 0, lateral_yd: 0};
+    let s = `<rect class="behind-ground" x="0" y="${horizon}" width="${w}" height="${h - horizon}" fill="#6b8f3a" fill-opacity="0.18"/>` +
+      `<line class="target-line" x1="${num(U(tee))}" y1="${num(V(tee))}" x2="${num(U(far))}" y2="${num(V(far))}" stroke="#999" stroke-dasharray="4 3"/>`;
+    if (seen.length > 1) {
+      s += `<polyline class="behind-path" fill="none" stroke="#111" stroke-width="2.5" stroke-linejoin="round" points="${seen.map((p) => num(U(p)) + "," + num(V(p))).join(" ")}"/>`;
+      const ball = frames[Math.min(at ?? frames.length - 1, frames.length - 1)];
+      if (ball.downrange_yd + BEHIND_YD > NEAREST_YD) {
+        s += `<circle class="behind-ball" cx="${num(U(ball))}" cy="${num(V(ball))}" r="5" fill="white" stroke="#111" stroke-width="2"/>`;
+      }
+    }
+    // The long title where it fits, the short one on a phone.
+    const title = w >= 520 ? `down the line: from behind the tee, ${units.text("distance", BEHIND_YD, 0)} back, looking at the target` : "down the line, from behind the tee";
+    s += `<text class="axis y-title" x="4" y="12">${esc(title)}</text>`;
+    svg.setAttribute("viewBox", `0 0 ${w} ${h}`);
+    svg.innerHTML = s;
+    return {U, V};
   }
 
   // Model carry bars with their values printed, measured averages as dots with theirs.
@@ -253,7 +385,7 @@
     svg.innerHTML = s;
   }
 
-  const api = {ticks, shotPath, groundProfile, drawFlights, drawGapping};
+  const api = {ticks, shotPath, groundProfile, drawFlights, drawBehind, drawGapping, scaleNote, SCALE_TOLERANCE};
   if (typeof module !== "undefined" && module.exports) module.exports = api;
   else root.VeldraPlots = api;
 })(typeof self !== "undefined" ? self : this);

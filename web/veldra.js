@@ -30,6 +30,8 @@
     const PATH_FIELDS = list((i) => m._web_path_field_name(i));
     const SURFACES = list((i) => m._web_surface_name(i));
     const GREENS = SURFACES.filter((_, i) => m._web_surface_takes_stimp(i) === 1);
+    // For each surface, the index of another the core gives the same parameters (-1: none).
+    const SURFACE_SAME_AS = SURFACES.map((_, i) => m._web_surface_same_as(i));
     const CLUBS = list((i) => m._web_club_code(i));
     // The flight models by name, index the core's number, and those the core computes.
     const MODELS = list((i) => m._web_model_name(i));
@@ -98,7 +100,7 @@
     };
 
     return {
-      SURFACES, GREENS, CLUBS, RANGES, RESULTS, MODELS, MODELS_COMPUTED, version: text(m._web_version()),
+      SURFACES, SURFACE_SAME_AS, GREENS, CLUBS, RANGES, RESULTS, MODELS, MODELS_COMPUTED, version: text(m._web_version()),
       // A launch-monitor shot: ball speed mph, angles deg, spin rpm, wind ft/s and deg, altitude
       // ft, temperature F, humidity %; table from parseTable or null for the built-in one.
       shot(s, table) {
@@ -145,6 +147,13 @@
         const d = m.HEAP32.subarray(m._web_draws() >> 2, (m._web_draws() >> 2) + 2);
         r.mouse = {club: CLUBS[club], club_index: club, second: s.second ?? 0, spin_draw: d[0], speed_draw: d[1]};
         return r;
+      },
+      // The last shot's path (the one shot() or mouse() computed last) at a frame rate, tee to
+      // rest, by the path's field names; throws when the core refuses.
+      frames(framesPerSecond) {
+        const status = m._web_path_frames(framesPerSecond);
+        if (status !== OK) fail(status);
+        return pathPoints(m._web_frames(), m._web_frame_count());
       },
       // A correction table from CSV text by the core's parser: {handle, hash}; throws with the
       // line and column of the first fault.

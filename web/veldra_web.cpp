@@ -355,6 +355,45 @@ EMSCRIPTEN_KEEPALIVE int web_ground_points() { return State().pathCount; }
 EMSCRIPTEN_KEEPALIVE const double* web_flight_path() { return State().flight; }
 EMSCRIPTEN_KEEPALIVE int web_flight_points() { return State().flightCount; }
 
+// The last shot's path at frames_per_second, tee to rest, as veldra_path_frames gives it
+// (web_path_field_count doubles a frame); the status is the core's, the count in
+// web_frame_count. Call it before another shot replaces the path.
+namespace {
+struct Frames {
+  veldra_path_point* points;
+  double* values;
+  size_t capacity;
+  int count;
+};
+Frames& FrameState() {
+  static Frames f{};
+  return f;
+}
+}  // namespace
+EMSCRIPTEN_KEEPALIVE int web_path_frames(double framesPerSecond) {
+  WebState& s = State();
+  Frames& f = FrameState();
+  f.count = 0;
+  size_t count = 0;
+  // Asked with no room, the core gives the count (and says the room is too small).
+  int status = veldra_path_frames(s.workspace, framesPerSecond, nullptr, 0, &count);
+  if (status != VELDRA_OK && !(status == VELDRA_ERROR_BUFFER_TOO_SMALL && count > 0)) return status;
+  if (count > f.capacity) {
+    if (!Grow(f.points, count) || !Grow(f.values, count * kPathFieldCount)) return VELDRA_ERROR_BUFFER_TOO_SMALL;
+    f.capacity = count;
+  }
+  for (size_t i = 0; i < count; ++i) f.points[i] = veldra_default_path_point();
+  status = veldra_path_frames(s.workspace, framesPerSecond, f.points, f.capacity, &count);
+  if (status != VELDRA_OK) return status;
+  for (size_t i = 0; i < count; ++i) {
+    for (int k = 0; k < kPathFieldCount; ++k) f.values[i * kPathFieldCount + k] = PathValue(f.points[i], kPathFields[k]);
+  }
+  f.count = static_cast<int>(count);
+  return VELDRA_OK;
+}
+EMSCRIPTEN_KEEPALIVE const double* web_frames() { return FrameState().values; }
+EMSCRIPTEN_KEEPALIVE int web_frame_count() { return FrameState().count; }
+
 // The core's list of result fields; name, label and unit NULL past the last.
 EMSCRIPTEN_KEEPALIVE int web_result_count() { return State().resultCount; }
 EMSCRIPTEN_KEEPALIVE const char* web_result_name(int i) { const veldra_range* r = veldra_result_field(i); return r ? r->name : nullptr; }
@@ -380,6 +419,17 @@ EMSCRIPTEN_KEEPALIVE int web_surface_takes_stimp(int i) {
   const char* name = veldra_surface_name(i);
   veldra_surface surface = veldra_default_surface();
   return name != nullptr && veldra_surface_named(name, veldra_input_range(VELDRA_INPUT_STIMP)->low, &surface) == VELDRA_OK;
+}
+// The first other surface the core gives the same parameters as surface i (a green's at the
+// default reading), -1 when none: a name the core keeps as another's alias.
+EMSCRIPTEN_KEEPALIVE int web_surface_same_as(int i) {
+  veldra_surface a = veldra_default_surface(), b = veldra_default_surface();
+  if (veldra_surface_named(veldra_surface_name(i), 0.0, &a) != VELDRA_OK) return -1;
+  for (int k = 0; veldra_surface_name(k) != nullptr; ++k) {
+    if (k == i || veldra_surface_named(veldra_surface_name(k), 0.0, &b) != VELDRA_OK) continue;
+    if (std::memcmp(a.parameters, b.parameters, sizeof a.parameters) == 0) return k;
+  }
+  return -1;
 }
 // What the core says of the surface of index i, read at stimp on a green (0 elsewhere), when
 // it lies outside what its sources validated; "" inside; NULL for a surface the core refuses.

@@ -89,7 +89,8 @@ async function main() {
     return page;
   }
   const text = (page, selector) => page.$eval(selector, (e) => e.textContent.trim()).catch(() => "");
-  const type = (page, id, value) => page.$eval("#" + id, (e, v) => { e.value = v; e.dispatchEvent(new Event("input")); }, value);
+  // A value typed and the field left (Enter or Tab): computed at once.
+  const type = (page, id, value) => page.$eval("#" + id, (e, v) => { e.value = v; e.dispatchEvent(new Event("input")); e.dispatchEvent(new Event("change")); }, value);
 
   try {
     // ---- the default page and a computed change
@@ -109,7 +110,7 @@ async function main() {
     const bag = await page.evaluate(async () => {
       const {rows, shots} = window.veldraExplorer.bag();
       const alone = VeldraApi.wrapVeldra(await createVeldra());
-      const differing = rows.filter((row, i) => !alone.shot(row.input).block.every((x, k) => Object.is(x, shots[i].r.block[k])));
+      const differing = rows.filter((row, i) => !alone.shot(shots[i].input).block.every((x, k) => Object.is(x, shots[i].r.block[k])));
       return {rows: rows.length, lines: document.querySelectorAll("#side polyline[data-shot=bag]").length,
               differing: differing.map((row) => row.label)};
     });
@@ -288,6 +289,7 @@ async function main() {
     }
 
     // ---- pins: named, removable, compared, each with its surface; exported and read back by batch
+    await page.evaluate(() => localStorage.clear());
     await open("?surface=fairway-medium", 1280, 800, page);
     for (const spin of ["2600", "3000", "3400"]) { await type(page, "spin", spin); await page.click("#pin"); }
     await page.select("#surface", "none");
@@ -457,6 +459,353 @@ async function main() {
     await phone.waitForFunction(() => Math.abs(document.getElementById("side").viewBox.baseVal.width - document.getElementById("side").clientWidth) < 1, {timeout: 5000})
       .then(() => check(true, "a rotated phone redraws the side view at its new width"), () => check(false, "the side view was not redrawn after rotation"));
 
+    // ---- what a golfer sees first: a fairway under the shot, so a total, roll and rest
+    await open("", 1280, 800, page);
+    const firstTotal = yd(nativeShot(["--speed", "167", "--vla", "10.9", "--spin", "2600", "--surface", "fairway"]).result.total_yd);
+    check(await text(page, "#total") === firstTotal && await page.$$eval("#side circle.rest[data-shot=current]", (l) => l.length) === 1 &&
+          await text(page, "#glance-total") === firstTotal,
+          `first load: total ${await text(page, "#total")} (native on the fairway ${firstTotal}), glance ${await text(page, "#glance-total")}`);
+    const surfaceNames = await page.$$eval("#surface option", (l) => Object.fromEntries(l.map((o) => [o.value, o.textContent])));
+    check(/fairway-medium/.test(surfaceNames.fairway) && /green-firm/.test(surfaceNames.green) && surfaceNames.rough === "rough",
+          `the surfaces the core keeps as others say which: ${JSON.stringify(surfaceNames)}`);
+
+    // ---- the views never lie: "to scale" only where a yard is as long on both axes (measured
+    // from the tick marks drawn), else the ratio said; the touchdown and the rest marked where
+    // the core puts them
+    const views = async (p) => p.evaluate(() => {
+      const out = {};
+      for (const id of ["side", "top"]) {
+        const svg = document.getElementById(id);
+        const ticks = [...svg.querySelectorAll("text.tick")];
+        const value = (t) => { const m = /^(-?[\d.]+)( [LR])?$/.exec(t.textContent); const v = Number(m[1]); return m[2] === " R" ? -v : v; };
+        const xs = ticks.filter((t) => t.getAttribute("text-anchor") === "middle").map((t) => [value(t), Number(t.getAttribute("x"))]);
+        const ys = ticks.filter((t) => t.getAttribute("text-anchor") === "end").map((t) => [value(t), Number(t.getAttribute("y")) - 3.5]);
+        const fit = (pts) => { const [a, b] = [pts[0], pts[pts.length - 1]]; const k = (b[1] - a[1]) / (b[0] - a[0]); return {k, at: (px) => a[0] + (px - a[1]) / k}; };
+        const fx = fit(xs), fy = fit(ys);
+        const marker = (cls) => { const c = svg.querySelector(`circle.${cls}[data-shot=current]`);
+          return c ? {x: fx.at(Number(c.getAttribute("cx"))), y: fy.at(Number(c.getAttribute("cy")))} : null; };
+        out[id] = {ratio: Math.abs(fy.k) / Math.abs(fx.k), title: svg.querySelector("text.y-title").textContent, landing: marker("landing"), rest: marker("rest")};
+      }
+      return out;
+    });
+    const SCALE_TOLERANCE = 0.02;  // equal scales, as the page says "to scale"
+    const STATED_RATIO_TOLERANCE = 0.05;  // the ratio said has two figures
+    const MARKER_TOLERANCE_YD = 0.5;
+    const lying = [];
+    for (const [what, query] of [["a slice in a crosswind", "?speed=120&vla=16&spin=7000&axis=20&windSpeed=30&windDir=90"],
+                                 ["a 10 deg push", "?hla=10"], ["an 80 deg launch", "?speed=250&vla=80"], ["a 60 mph lob", "?speed=60&vla=45&spin=6000"]]) {
+      for (const [w, h] of [[1280, 800], [390, 844]]) {
+        await open(query, w, h, page);
+        const v = await views(page), r = await page.evaluate(() => window.veldraExplorer.current().results);
+        for (const [id, view] of Object.entries(v)) {
+          const stated = /×([\d.]+)/.exec(view.title);
+          const equal = Math.abs(view.ratio - 1) <= SCALE_TOLERANCE;
+          if (/to scale/.test(view.title) ? !equal : !stated || Math.abs(Number(stated[1]) / view.ratio - 1) > STATED_RATIO_TOLERANCE) {
+            lying.push(`${what} at ${w}: ${id} says '${view.title}', measured ratio ${view.ratio.toFixed(3)}`);
+          }
+          const across = id === "side" ? r.landing_height_yd : -r.landing_lateral_yd;
+          const restAcross = id === "side" ? r.rest_height_yd : -r.rest_lateral_yd;
+          const off = (m, x, y) => (m ? Math.hypot(m.x - x, m.y - y) : Infinity);
+          const dl = off(view.landing, r.landing_downrange_yd, across), dr = off(view.rest, r.rest_downrange_yd, restAcross);
+          if (!(dl <= MARKER_TOLERANCE_YD) || !(dr <= MARKER_TOLERANCE_YD)) {
+            lying.push(`${what} at ${w}: ${id} landing marker ${dl.toFixed(2)} yd, rest marker ${dr.toFixed(2)} yd from the core's`);
+          }
+        }
+        if (w === 1280 && what.startsWith("a slice")) await page.screenshot({path: path.join(out, "slice-1280.png")});
+        if (w === 390 && what.startsWith("an 80")) await page.screenshot({path: path.join(out, "vertical-390.png")});
+      }
+    }
+    check(lying.length === 0, `the views' scales and markers are what they say${lying.length ? ": " + lying.join("; ") : ""}`);
+    const labelsInside = await page.evaluate(() => {
+      const svg = document.getElementById("side"), box = svg.getBoundingClientRect();
+      const l = [...svg.querySelectorAll("text.marker-label")].map((t) => t.getBoundingClientRect());
+      const overlap = l.some((a, i) => l.some((b, k) => k > i && a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom));
+      return {inside: l.every((a) => a.left >= box.left && a.right <= box.right && a.top >= box.top && a.bottom <= box.bottom), overlap, count: l.length};
+    });
+    check(labelsInside.count === 2 && labelsInside.inside && !labelsInside.overlap, `the carry and total labels inside the side view, apart: ${JSON.stringify(labelsInside)}`);
+    // No text of any chart runs past its edge on a phone, for a shot with every view busy.
+    await open("?speed=120&vla=16&spin=7000&axis=20&windSpeed=30&windDir=90&spread=wide&bag=1", 390, 844, page);
+    const clipped = await page.evaluate(() => ["side", "top", "behind", "gapping"].flatMap((id) => {
+      const svg = document.getElementById(id), box = svg.getBoundingClientRect();
+      return [...svg.querySelectorAll("text")].filter((t) => { const r = t.getBoundingClientRect();
+        return r.left < box.left - 1 || r.right > box.right + 1 || r.top < box.top - 1 || r.bottom > box.bottom + 1; }).map((t) => `${id}: '${t.textContent}'`);
+    }));
+    check(clipped.length === 0, `phone: no chart text past its edge${clipped.length ? ": " + clipped.join("; ") : ""}`);
+
+    // ---- the shot's shape in a golfer's words, and the wind's arrow the way it blows
+    const shapes = [];
+    for (const [query, want] of [["?hla=0", "straight"], ["?hla=10", "push"], ["?hla=-6", "pull"], ["?axis=5", "fade"], ["?axis=-5", "draw"],
+                                 ["?axis=25", "slice"], ["?axis=-25", "hook"], ["?hla=4&axis=-5", "push-draw"]]) {
+      await open(query, 1280, 800, page);
+      const got = await text(page, "#shape");
+      if (got !== want) shapes.push(`${query}: '${got}', not '${want}'`);
+    }
+    check(shapes.length === 0, `shot shapes named${shapes.length ? ": " + shapes.join("; ") : ""}`);
+    const arrows = {};
+    for (const [dir, blows] of [["90", "down"], ["270", "up"], ["0", "left"], ["180", "right"]]) {
+      await open(`?windSpeed=20&windDir=${dir}`, 1280, 800, page);
+      arrows[dir] = await page.evaluate(() => {
+        const line = document.querySelector("#top g.wind line"), tip = document.querySelector("#top g.wind polygon");
+        if (!line) return "none";
+        const [x1, y1, x2, y2] = ["x1", "y1", "x2", "y2"].map((a) => Number(line.getAttribute(a)));
+        const [dx, dy] = [x2 - x1, y2 - y1];
+        return Math.abs(dx) > Math.abs(dy) ? (dx > 0 ? "right" : "left") : (dy > 0 ? "down" : "up");
+      });
+      arrows[dir] = arrows[dir] === blows ? "ok" : `${arrows[dir]} (want ${blows})`;
+    }
+    await open("", 1280, 800, page);
+    const calm = await page.$$eval("#top g.wind", (l) => l.length);
+    check(Object.values(arrows).every((a) => a === "ok") && calm === 0,
+          `the wind arrow blows from where the wind comes from: ${JSON.stringify(arrows)}; ${calm} arrows in still air`);
+
+    // ---- down the line: the core's path at 30 frames a second, the ball replayed along it, or
+    // put at rest at once for a reader who asks for reduced motion
+    const FRAME_RATE = 30;
+    const behind = async (p) => p.evaluate(() => {
+      const ball = document.querySelector("#behind circle.behind-ball"), path = document.querySelector("#behind polyline.behind-path");
+      const last = path.getAttribute("points").split(" ").pop().split(",").map(Number);
+      return {ball: ball && [Number(ball.getAttribute("cx")), Number(ball.getAttribute("cy"))], last, mid: document.getElementById("behind").viewBox.baseVal.width / 2};
+    });
+    await open("?hla=4&axis=8", 1280, 800, page);
+    const framed = await page.evaluate(() => ({n: window.veldraExplorer.frames().length, end: window.veldraExplorer.current().results.time_to_rest_s}));
+    const atRest = await behind(page);
+    await page.click("#play");
+    await new Promise((r) => setTimeout(r, 400));
+    const early = await behind(page);
+    await page.waitForFunction(() => { const b = document.querySelector("#behind circle.behind-ball"), pts = document.querySelector("#behind polyline.behind-path").getAttribute("points").split(" ");
+      return b && pts[pts.length - 1] === b.getAttribute("cx") + "," + b.getAttribute("cy"); }, {timeout: 20000}).catch(() => {});
+    const ended = await behind(page);
+    const reduced = await browser.newPage();
+    await reduced.emulateMediaFeatures([{name: "prefers-reduced-motion", value: "reduce"}]);
+    await open("?hla=-4&axis=-8", 1280, 800, reduced);
+    await reduced.click("#play");
+    const still = await behind(reduced);
+    const reducedSaid = await text(reduced, "#playstatus");
+    await reduced.close();
+    await page.bringToFront();  // a tab left in the background draws no frames
+    const same = (a, b) => a && b && Math.hypot(a[0] - b[0], a[1] - b[1]) < 0.2;
+    check(Math.abs(framed.n - (framed.end * FRAME_RATE + 1)) <= 1 && same(atRest.ball, atRest.last) && !same(early.ball, early.last) &&
+          same(ended.ball, ended.last) && atRest.last[0] > atRest.mid && still.last[0] < still.mid && same(still.ball, still.last) && /at rest/.test(reducedSaid),
+          `down the line: ${framed.n} frames for ${framed.end.toFixed(2)} s to rest; the ball at rest ${JSON.stringify(atRest.ball)}, ` +
+          `0.4 s into the replay ${JSON.stringify(early.ball)}, at its end ${JSON.stringify(ended.ball)}; a push-fade rests right of the middle (${atRest.last[0].toFixed(0)} > ${atRest.mid}), ` +
+          `a pull-draw left (${still.last[0].toFixed(0)}); reduced motion: '${reducedSaid}'`);
+
+    // ---- a dispersion: 200 shots flown together around this one, the 1 and 2 sigma ellipses
+    // holding about the 39 % and 86 % of their landings that a normal spread puts there
+    const ONE_SIGMA = [0.30, 0.49], TWO_SIGMA = [0.80, 0.93];
+    await open("?spread=wide&surface=none", 1280, 800, page);
+    const spreadShown = await page.evaluate(() => {
+      const inside = (poly, [x, y]) => { let c = false; for (let i = 0, j = poly.length - 1; i < poly.length; j = i++) {
+        const [xi, yi] = poly[i], [xj, yj] = poly[j]; if ((yi > y) !== (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) c = !c; } return c; };
+      const dots = [...document.querySelectorAll("#top circle.cloud-dot")].map((c) => [Number(c.getAttribute("cx")), Number(c.getAttribute("cy"))]);
+      const rings = [1, 2].map((k) => document.querySelector(`#top polygon.sigma[data-sigma="${k}"]`).getAttribute("points").split(" ").map((p) => p.split(",").map(Number)));
+      return {dots: dots.length, shares: rings.map((r) => dots.filter((d) => inside(r, d)).length / dots.length)};
+    });
+    await open("?surface=none", 1280, 800, page);
+    const noCloud = await page.$$eval("#top .cloud-dot, #top .sigma", (l) => l.length);
+    check(spreadShown.dots === 200 && spreadShown.shares[0] >= ONE_SIGMA[0] && spreadShown.shares[0] <= ONE_SIGMA[1] &&
+          spreadShown.shares[1] >= TWO_SIGMA[0] && spreadShown.shares[1] <= TWO_SIGMA[1] && noCloud === 0,
+          `a wide dispersion: ${spreadShown.dots} landings, ${spreadShown.shares.map((x) => (100 * x).toFixed(0) + " %").join(" and ")} inside the 1 and 2 sigma ellipses; ` +
+          `${noCloud} marks without one`);
+
+    // ---- presets set the launch only; the bag and the gapping chart fly in the page's conditions
+    await open("?altitude=5000&temp=50", 1280, 800, page);
+    await page.click(".preset[data-row='0']");
+    const driver = await page.evaluate(() => window.veldraExplorer.bag().rows[0].input);
+    const high = nativeShot(["--speed", String(driver.speed), "--vla", String(driver.vla), "--spin", String(driver.spin),
+                             "--altitude", "5000", "--temp", "50"]).result.carry_yd;
+    const kept = await page.evaluate(() => [document.getElementById("altitude").value, document.getElementById("temp").value]);
+    const bagHigh = await page.evaluate(() => window.veldraExplorer.bag().shots[0].r.results.carry_yd);
+    const bar = await page.$eval("#gapping text.bar-value", (e) => e.textContent);
+    check(kept.join() === "5000,50" && await text(page, "#carry") === yd(high) && Math.abs(bagHigh - high) <= READ_BACK_TOLERANCE_YD &&
+          bar === high.toFixed(0),
+          `the Driver preset at 5000 ft and 50 F keeps ${kept}: carry ${await text(page, "#carry")}, the bag's ${bagHigh}, the chart's bar ${bar} (native ${high})`);
+
+    // ---- typing as a golfer types: a decimal comma, a sign on its own, a number digit by digit
+    await open("", 1280, 800, page);
+    await type(page, "vla", "12,5");
+    const comma = await page.evaluate(() => window.veldraExplorer.current().launch.vla_deg);
+    check(comma === 12.5 && await text(page, "#alert") === "", `'12,5' is read as ${comma}, alert '${await text(page, "#alert")}'`);
+    const carryBefore = await text(page, "#carry");
+    await page.$eval("#hla", (e) => { e.value = "-"; e.dispatchEvent(new Event("input")); });
+    await new Promise((r) => setTimeout(r, 500));
+    check(await text(page, "#alert") === "" && await text(page, "#carry") === carryBefore && await page.$$eval("#side polyline.current", (l) => l.length) === 1,
+          `a '-' being typed: alert '${await text(page, "#alert")}', carry ${await text(page, "#carry")} stays, the line stays`);
+    await type(page, "hla", "0");
+    await page.click("#speed", {clickCount: 3});
+    const computedBefore = await page.evaluate(() => window.veldraExplorer.computations());
+    await page.keyboard.type("145", {delay: 40});
+    await new Promise((r) => setTimeout(r, 700));
+    const typed = await page.evaluate((n) => ({n: window.veldraExplorer.computations() - n, speed: window.veldraExplorer.current().launch.ball_speed_mph}), computedBefore);
+    check(typed.n === 1 && typed.speed === 145, `145 typed digit by digit flies once, at ${typed.speed} mph (${typed.n} computations)`);
+
+    // ---- the keyboard: Tab starts at the inputs; the file picker's focus shows; a disabled button looks it
+    await open("", 1280, 800, page);
+    await page.keyboard.press("Tab");
+    const firstFocus = await page.evaluate(() => [document.activeElement.id, !!document.activeElement.closest("#controls")]);
+    let tabs = 0;
+    while (tabs++ < 120 && await page.evaluate(() => document.activeElement.id) !== "shotfile") await page.keyboard.press("Tab");
+    const ring = await page.$eval("label[for=shotfile]", (e) => getComputedStyle(e).outlineStyle + " " + getComputedStyle(e).outlineWidth);
+    check(firstFocus[1] && tabs < 120 && !/^none/.test(ring), `Tab starts at #${firstFocus[0]} in the controls; the import's focus ring '${ring}' after ${tabs} tabs`);
+    await open("?speed=abc", 1280, 800, page);
+    const look = await page.$eval("#pin", (e) => [e.disabled, Number(getComputedStyle(e).opacity)]);
+    check(look[0] && look[1] < 0.6, `a disabled 'Pin this shot' is drawn faint: ${look}`);
+
+    // ---- pins: the reference stays its shot, a mouse shot is named by its club, an export says it is done
+    await page.evaluate(() => localStorage.clear());
+    await open("?surface=none", 1280, 800, page);
+    await page.click("#csv");
+    const nothing = await text(page, "#linkstatus");
+    for (const spin of ["2600", "3000", "3400"]) { await type(page, "spin", spin); await page.click("#pin"); }
+    await page.click("#pins tbody tr:nth-child(3) input[name=reference]");
+    await page.click("#pins tbody tr:nth-child(1) .remove");
+    const refName = await page.$eval("#pins input[name=reference]:checked", (e) => e.closest("tr").querySelector(".pin-name").value);
+    await page.click("#csv");
+    const done = await text(page, "#linkstatus");
+    check(refName === "pin 3" && /Nothing/.test(nothing) && !/Nothing/.test(done) && /exported/.test(done),
+          `removing a pin above the reference keeps it on '${refName}'; export says '${nothing}' then '${done}'`);
+    await page.click(".preset[data-row='12']").catch(() => page.click(".preset:last-child"));
+    await page.click("input[name=mode][value=mouse]");
+    await page.select("#club", "0");
+    await page.click("#pin");
+    const mouseName = await page.$eval("#pins tbody tr:last-child .pin-name", (e) => e.value);
+    check(mouseName === await page.evaluate(() => window.veldraExplorer.current().mouse.club), `a mouse shot pinned after a preset is named '${mouseName}'`);
+
+    // ---- the phone: carry, total and apex stay in view while an input is edited, upright and on its side
+    for (const [w, h] of [[390, 844], [844, 390]]) {
+      const p = await open("", w, h);
+      await p.focus("#speed");
+      await p.keyboard.press("End");
+      await p.keyboard.press("Backspace");
+      await p.keyboard.press("Backspace");
+      await p.keyboard.type("50");
+      await p.keyboard.press("Tab");
+      const seen = await p.evaluate((vh) => {
+        const g = document.getElementById("glance-carry").getBoundingClientRect(), f = document.getElementById("speed").getBoundingClientRect();
+        const bar = document.getElementById("glance").getBoundingClientRect();
+        return {carry: document.getElementById("glance-carry").textContent, inView: g.top >= 0 && g.bottom <= vh && g.height > 0,
+                speedTop: f.top, barBottom: bar.bottom, scrolled: window.scrollY};
+      }, h);
+      const want = yd(nativeShot(["--speed", "150", "--vla", "10.9", "--spin", "2600"]).result.carry_yd);
+      // The field scrolled to is then the hla one, below the ball speed: the line stays over it.
+      await p.focus("#speed");
+      const focused = await p.evaluate((vh) => {
+        const g = document.getElementById("glance-carry").getBoundingClientRect(), f = document.getElementById("speed").getBoundingClientRect();
+        return {inView: g.top >= 0 && g.bottom <= vh, fieldVisible: f.top >= document.getElementById("glance").getBoundingClientRect().bottom - 1 && f.bottom <= vh};
+      }, h);
+      check(seen.inView && seen.carry === want && seen.scrolled > 0 && focused.inView && focused.fieldVisible,
+            `${w}x${h}: with the ball speed being edited (page scrolled ${seen.scrolled} px) the carry ${seen.carry} (native ${want}) is in view, ` +
+            `the field below the line: ${JSON.stringify(focused)}`);
+      await p.screenshot({path: path.join(out, `editing-${w}x${h}.png`)});
+      await p.close();
+    }
+
+    // ---- sessions that stay: pins and imported shots kept over three visits; the page's CSV
+    // read back as the pins it wrote, surface and all, none of them turned into a measurement
+    {
+      const context = await browser.createIncognitoBrowserContext();
+      const visit = async () => {
+        const p = await context.newPage();
+        p.on("pageerror", (e) => errors.push(String(e)));
+        await p.setViewport({width: 1280, height: 800});
+        await p.goto(base);
+        await p.waitForSelector("body[data-ready='1']", {timeout: 20000});
+        return p;
+      };
+      const state = (p) => p.evaluate(() => window.veldraExplorer.pins.map((x) => ({name: x.name, surface: x.input.surface,
+        carry: x.result.results.carry_yd, total: x.result.results.total_yd, measured: x.measured})));
+      let p = await visit();
+      await type(p, "spin", "3000");
+      await p.click("#pin");
+      await p.select("#surface", "green");
+      await p.click(".preset[data-row='12']").catch(() => p.click(".preset:last-child"));
+      await p.click("#pin");
+      const sessionCsv = path.join(scratchDir("session"), "measured.csv");
+      fs.writeFileSync(sessionCsv, "label,ball_speed_mph,vla_deg,hla_deg,spin_rpm,spin_axis_deg,carry_yd\nmy 7,120,16.3,0,7097,0,171.5\n");
+      await (await p.$("#shotfile")).uploadFile(sessionCsv);
+      await p.waitForFunction(() => document.getElementById("importstatus").textContent !== "", {timeout: 5000});
+      const first = await state(p);
+      await p.close();
+      const visits = [];
+      for (let i = 0; i < 3; ++i) {
+        p = await visit();
+        visits.push(await state(p));
+        if (i < 2) await p.close();
+      }
+      check(first.length === 3 && first[2].measured && first[2].measured.carry_yd === 171.5 &&
+            visits.every((v) => JSON.stringify(v) === JSON.stringify(first)),
+            `three visits find the pins: ${JSON.stringify(first.map((x) => x.name))} then ${visits.map((v) => v.length).join(", ")} pins, alike: ` +
+            `${visits.map((v) => JSON.stringify(v) === JSON.stringify(first))}`);
+      // The page's CSV back in: the same pins again, surfaces kept, no measurement made up.
+      const downloadsS = scratchDir("session-download");
+      const cdpS = await p.target().createCDPSession();
+      await cdpS.send("Page.setDownloadBehavior", {behavior: "allow", downloadPath: downloadsS});
+      await p.click("#csv");
+      const csvS = path.join(downloadsS, "pinned.csv");
+      for (let i = 0; i < 50 && !fs.existsSync(csvS); ++i) await new Promise((r) => setTimeout(r, 100));
+      await p.click("#clear");
+      await p.$eval("#importstatus", (e) => { e.textContent = ""; });
+      await (await p.$("#shotfile")).uploadFile(csvS);
+      await p.waitForFunction(() => document.getElementById("importstatus").textContent !== "", {timeout: 5000});
+      const back = await state(p);
+      const sameTotals = back.length === first.length && back.every((b, i) => b.name === first[i].name && b.surface === first[i].surface &&
+        JSON.stringify(b.measured) === JSON.stringify(first[i].measured) && Math.abs(b.carry - first[i].carry) <= READ_BACK_TOLERANCE_YD &&
+        (first[i].total === null ? b.total === null : Math.abs(b.total - first[i].total) <= READ_BACK_TOLERANCE_YD));
+      check(sameTotals, `the page's CSV read back: '${await text(p, "#importstatus")}', ${JSON.stringify(back)} against ${JSON.stringify(first)}`);
+      await p.close();
+      await context.close();
+    }
+
+    // ---- installable and offline: a manifest, a service worker, and the page from its cache
+    // with the server stopped
+    {
+      const offlinePort = await freePort();
+      const offlineServer = spawn("python3", ["-m", "http.server", String(offlinePort), "--bind", "127.0.0.1", "--directory", site], {stdio: "ignore"});
+      await new Promise((r) => setTimeout(r, 700));
+      const p = await browser.newPage();
+      let offline = {};
+      try {
+        await p.goto(`http://127.0.0.1:${offlinePort}/?spin=3400`);
+        await p.waitForSelector("body[data-ready='1']", {timeout: 20000});
+        const manifest = await p.evaluate(async () => {
+          const m = await (await fetch(document.querySelector("link[rel=manifest]").href)).json();
+          return {name: m.name, display: m.display, start: m.start_url, icons: m.icons.map((i) => i.sizes)};
+        });
+        await p.evaluate(() => navigator.serviceWorker.ready);
+        await p.waitForFunction(() => navigator.serviceWorker.controller !== null, {timeout: 10000});
+        offlineServer.kill();
+        await new Promise((r) => setTimeout(r, 300));
+        await p.reload();
+        await p.waitForSelector("body[data-ready='1']", {timeout: 20000});
+        offline = {manifest, carry: await text(p, "#carry"), gapping: await p.$$eval("#gapping rect.model", (l) => l.length)};
+      } catch (e) {
+        offline.error = e.message;
+      } finally { offlineServer.kill(); await p.close(); }
+      check(offline.manifest && offline.manifest.display === "standalone" && offline.manifest.icons.includes("512x512") &&
+            offline.carry === spin3400 && offline.gapping > 0,
+            `installable and offline: ${JSON.stringify(offline)} (carry ${spin3400} wanted)`);
+    }
+
+    // ---- the dark theme follows the screen's preference; axe finds nothing in either theme
+    const axeSource = require.resolve(path.resolve(__dirname, "../../web/node_modules/axe-core/axe.min.js"));
+    const axeFindings = async (p) => {
+      await p.addScriptTag({path: axeSource});
+      return p.evaluate(async () => (await axe.run(document)).violations.map((v) => `${v.id}: ${v.nodes.slice(0, 3).map((n) => n.target.join(" ")).join(", ")}`));
+    };
+    for (const [scheme, w, h] of [["light", 1280, 800], ["dark", 1280, 800], ["light", 390, 844], ["dark", 390, 844], ["light", 1920, 1080]]) {
+      const p = await browser.newPage();
+      await p.emulateMediaFeatures([{name: "prefers-color-scheme", value: scheme}]);
+      await open("?hla=4&axis=6&windSpeed=15&windDir=300", w, h, p);
+      await p.click("#pin");
+      const background = await p.evaluate(() => getComputedStyle(document.body).backgroundColor);
+      const dark = (/(\d+), (\d+), (\d+)/.exec(background) || []).slice(1).reduce((a, x) => a + Number(x), 0) < 150;
+      const findings = await axeFindings(p);
+      check(dark === (scheme === "dark") && findings.length === 0,
+            `${scheme} at ${w}x${h}: background ${background}; axe: ${findings.length ? findings.join("; ") : "no violations"}`);
+      await p.screenshot({path: path.join(out, `${scheme}-${w}.png`)});
+      await p.close();
+    }
+
     // ---- opened from disk: the page says it needs a web server
     const disk = await browser.newPage();
     await disk.goto("file://" + path.resolve(site, "index.html"));
@@ -471,7 +820,7 @@ async function main() {
       let best = Infinity;
       for (let round = 0; round < 10; ++round) {
         const t0 = performance.now();
-        for (let i = 0; i < 5; ++i) { spin.value = String(2500 + i * 10); spin.dispatchEvent(new Event("input")); }
+        for (let i = 0; i < 5; ++i) { spin.value = String(2500 + i * 10); spin.dispatchEvent(new Event("input")); spin.dispatchEvent(new Event("change")); }
         best = Math.min(best, (performance.now() - t0) / 5);
       }
       return best;
