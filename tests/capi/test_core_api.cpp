@@ -530,7 +530,7 @@ TEST(CoreSurfaces, CautionOutsideWhatTheSourcesValidated) {
       {"green", 11.0, "rolling_resistance", 0.01, nullptr},  // a green's follows from its reading
   };
   for (const auto& c : cases) {
-    veldra_surface surface = {sizeof(veldra_surface)};
+    veldra_surface surface = veldra_default_surface();
     ASSERT_EQ(veldra_surface_named(c.name, c.stimpFeet, &surface), VELDRA_OK) << c.name;
     if (c.parameter) {
       ASSERT_EQ(veldra_surface_set(&surface, c.parameter, c.value), VELDRA_OK) << c.parameter;
@@ -547,7 +547,7 @@ TEST(CoreSurfaces, CautionOutsideWhatTheSourcesValidated) {
     }
   }
   // Truncated to the capacity, always terminated; no text at all with none.
-  veldra_surface rough = {sizeof(veldra_surface)};
+  veldra_surface rough = veldra_default_surface();
   ASSERT_EQ(veldra_surface_named("rough", 0.0, &rough), VELDRA_OK);
   char small[8];
   size_t whole = 0, asked = 0;
