@@ -1,0 +1,111 @@
+"""Large shot files: compare on several jobs with the output in file order, streamed, with
+progress; plots that refuse more shots than they can show; fit's phases (python3
+test_large_files.py VELDRA). The 50 000-row timing and memory run is opt-in:
+VELDRA_LARGE_RUN=1."""
+import json
+import math
+import os
+import subprocess
+import sys
+import unittest
+import xml.etree.ElementTree as ET
+
+from cli_testing import VELDRA, run, InTempDir, ROOT, SVG, HEADER, shots
+
+MOST_PLOTTED = 2000  # the most shots compare --plot draws one by one
+RMSE_YD = 1e-9       # the summary against the RMSE of the shots' own differences
+
+
+class CompareJobs(InTempDir):
+    def setUp(self):
+        super().setUp()
+        # Several windows of every job count below, with a malformed row among them.
+        text = shots(700)
+        lines = text.splitlines(keepends=True)
+        lines.insert(400, "fast,10,0,2500,0,250,30,broken\n")
+        self.file = self.write("many.csv", "".join(lines))
+
+    def test_output_is_the_same_for_any_number_of_jobs(self):
+        for form in ("table", "csv", "json"):
+            one = run("compare", self.file, "--format", form, "-j", "1", check=False)
+            self.assertEqual(one.returncode, 2, one.stderr)
+            self.assertIn("malformed", one.stderr)
+            for jobs in ("3", "8"):
+                many = run("compare", self.file, "--format", form, "-j", jobs, check=False)
+                self.assertEqual(many.stdout, one.stdout, f"{form} -j {jobs}")
+                self.assertEqual(many.stderr, one.stderr, f"{form} -j {jobs}")
+
+    def test_streamed_json_is_one_document_whose_summary_matches_its_shots(self):
+        doc = json.loads(run("compare", self.file, "--format", "json", "-j", "4", check=False).stdout)
+        self.assertEqual(len(doc["shots"]), 700)
+        self.assertEqual(doc["malformed_rows"], 1)
+        self.assertEqual([s["label"] for s in doc["shots"][:2]], ["shot 0", "shot 1"])
+        diffs = [s["carry_diff_yd"] for s in doc["shots"]]
+        rmse = math.sqrt(sum(d * d for d in diffs) / len(diffs))
+        self.assertAlmostEqual(doc["carry_rmse_yd"], rmse, delta=RMSE_YD,
+                               msg=f"{doc['carry_rmse_yd']} against {rmse}")
+        self.assertEqual(doc["carry_compared"], 700)
+
+    def test_json_of_no_shots_is_a_document(self):
+        path = self.write("none.csv", HEADER + "x,10,0,2500,0,250,30,broken\n")
+        result = run("compare", path, "--format", "json", check=False)
+        doc = json.loads(result.stdout)
+        self.assertEqual(doc["shots"], [])
+        self.assertIsNone(doc["carry_rmse_yd"])
+        self.assertEqual(doc["malformed_rows"], 1)
+
+    def test_progress_on_standard_error_leaves_the_output_alone(self):
+        plain = run("compare", self.file, "--format", "csv", "--progress", "never", check=False)
+        self.assertNotIn("shots", plain.stderr.replace("malformed", ""))
+        shown = run("compare", self.file, "--format", "csv", "--progress", "always", check=False)
+        self.assertEqual(shown.stdout, plain.stdout)
+        self.assertRegex(shown.stderr, r"100% 701 shots\n")
+        # The row's message stands on a line of its own, not after the bar.
+        self.assertRegex(shown.stderr, r"\nveldra compare: [^\n]*:401:")
+        # Not a terminal: no bar unless asked for.
+        self.assertEqual(run("compare", self.file, "--format", "csv", check=False).stderr, plain.stderr)
+
+
+class ComparePlotBound(InTempDir):
+    def test_a_plot_of_the_most_shots_is_drawn_and_one_more_is_refused(self):
+        for count, drawn in ((MOST_PLOTTED, True), (MOST_PLOTTED + 1, False)):
+            path = self.write(f"{count}.csv", shots(count))
+            svg = self.path(f"{count}.svg")
+            result = run("compare", path, "--format", "csv", "--plot", svg, check=False)
+            # Every shot is still compared and printed.
+            rows = [line for line in result.stdout.splitlines() if not line.startswith("#")]
+            self.assertEqual(len(rows), count + 1)
+            if drawn:
+                self.assertEqual(result.returncode, 0, result.stderr)
+                root = ET.parse(svg).getroot()
+                landings = [e for e in root.iter(SVG + "circle")
+                            if (e.get("id") or "").startswith("landing-side-")]
+                self.assertEqual(len(landings), count)
+            else:
+                self.assertEqual(result.returncode, 2)
+                self.assertFalse(os.path.exists(svg))
+                self.assertIn(f"at most {MOST_PLOTTED} shots and the file has {count}", result.stderr)
+                self.assertIn(f"head -n {MOST_PLOTTED + 1}", result.stderr)
+
+
+@unittest.skipUnless(os.environ.get("VELDRA_LARGE_RUN") == "1",
+                     "the 50 000-row timing and memory run takes about a minute: VELDRA_LARGE_RUN=1 runs it")
+class FiftyThousandRows(InTempDir):
+    LIMIT_KB = 300 * 1024
+
+    def test_compare_stays_under_the_memory_bound(self):
+        path = self.path("large.csv")
+        subprocess.run([sys.executable, os.path.join(ROOT, "scripts", "large-shots.py"), "50000", path],
+                       check=True)
+        runs = [["compare", path, "--format", "csv"], ["compare", path, "--format", "json"]]
+        for args in runs:
+            timed = subprocess.run(["/usr/bin/time", "-f", "%e %M", VELDRA, *args],
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+            seconds, kilobytes = timed.stderr.strip().splitlines()[-1].split()
+            print(f"veldra {' '.join(args[:1] + args[2:])}: {seconds} s, {int(kilobytes) // 1024} MB",
+                  file=sys.stderr)
+            self.assertLess(int(kilobytes), self.LIMIT_KB, f"{args}: {kilobytes} KB")
+
+
+if __name__ == "__main__":
+    unittest.main()
