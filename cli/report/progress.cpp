@@ -68,7 +68,9 @@ double Seconds() {
 void PhaseProgress::Begin(const std::string& phase) {
   End();
   if (!shown_) return;
-  std::fprintf(stderr, "veldra %s: %s...", command_.c_str(), phase.c_str());
+  // Whole lines: the rows' own messages come between a phase's start and its end.
+  std::fprintf(stderr, "veldra %s: %s...\n", command_.c_str(), phase.c_str());
+  phase_ = phase.substr(0, phase.find(' '));
   std::fflush(stderr);
   open_ = true;
   started_ = Seconds();
@@ -77,7 +79,8 @@ void PhaseProgress::Begin(const std::string& phase) {
 void PhaseProgress::End() {
   if (!open_) return;
   open_ = false;
-  std::fprintf(stderr, " %s s\n", Fixed(Seconds() - started_, 1).c_str());
+  std::fprintf(stderr, "veldra %s: %s done in %s s\n", command_.c_str(), phase_.c_str(),
+               Fixed(Seconds() - started_, 1).c_str());
   std::fflush(stderr);
 }
 

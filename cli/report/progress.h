@@ -40,7 +40,8 @@ class ProgressBar {
   int last_ = -1;
 };
 
-// A computation's phases, each a line "veldra NAME: PHASE..." and, when it ends, its seconds.
+// A computation's phases, each a line "veldra NAME: PHASE..." as it starts and one with its
+// seconds as it ends.
 class PhaseProgress {
  public:
   PhaseProgress(std::string command, bool shown) : command_(std::move(command)), shown_(shown) {}
@@ -50,6 +51,7 @@ class PhaseProgress {
 
  private:
   std::string command_;
+  std::string phase_;  // its first word, as its end names it
   bool shown_;
   bool open_ = false;
   double started_ = 0.0;

@@ -5,6 +5,7 @@ VELDRA_LARGE_RUN=1."""
 import json
 import math
 import os
+import re
 import subprocess
 import sys
 import unittest
@@ -88,16 +89,45 @@ class ComparePlotBound(InTempDir):
                 self.assertIn(f"head -n {MOST_PLOTTED + 1}", result.stderr)
 
 
+class FitPhases(InTempDir):
+    def test_phases_on_standard_error_leave_the_table_and_report_alone(self):
+        path = self.write("shots.csv", shots(300))
+        outputs = {}
+        for progress in ("never", "always"):
+            table = self.path(f"{progress}.csv")
+            result = run("fit", path, "-o", table, "--format", "json", "--progress", progress)
+            with open(table, encoding="utf-8") as f:
+                outputs[progress] = (json.loads(result.stdout)["carry_rmse_after_yd"],
+                                     [l for l in f if not l.startswith("#")], result.stderr)
+        self.assertEqual(outputs["never"][:2], outputs["always"][:2])
+        self.assertEqual(outputs["never"][2], "")
+        phases = re.findall(r"veldra fit: (\w+)[^\n]*\.\.\.\nveldra fit: (\w+) done in \d+\.\d s\n",
+                            outputs["always"][2])
+        self.assertEqual(phases, [("reading", "reading"), ("fitting", "fitting"), ("flying", "flying")],
+                         outputs["always"][2])
+        self.assertIn("cross-validated over 5 folds", outputs["always"][2])
+        # Not a terminal: no phases unless asked for.
+        self.assertEqual(run("fit", path, "-o", self.path("auto.csv")).stderr, "")
+
+    def test_a_fit_that_fails_ends_its_phase_line(self):
+        path = self.write("bad.csv", HEADER + "x,10,0,2500,0,250,30,broken\n")
+        result = run("fit", path, "-o", self.path("t.csv"), "--progress", "always", check=False)
+        self.assertEqual(result.returncode, 1)
+        self.assertRegex(result.stderr, r"^veldra fit: reading [^\n]*\.\.\.\nveldra fit: [^\n]*:2: ")
+        self.assertIn("nothing written", result.stderr)
+
+
 @unittest.skipUnless(os.environ.get("VELDRA_LARGE_RUN") == "1",
                      "the 50 000-row timing and memory run takes about a minute: VELDRA_LARGE_RUN=1 runs it")
 class FiftyThousandRows(InTempDir):
     LIMIT_KB = 300 * 1024
 
-    def test_compare_stays_under_the_memory_bound(self):
+    def test_compare_and_fit_stay_under_the_memory_bound(self):
         path = self.path("large.csv")
         subprocess.run([sys.executable, os.path.join(ROOT, "scripts", "large-shots.py"), "50000", path],
                        check=True)
-        runs = [["compare", path, "--format", "csv"], ["compare", path, "--format", "json"]]
+        runs = [["compare", path, "--format", "csv"], ["compare", path, "--format", "json"],
+                ["fit", path, "-o", self.path("fitted.csv"), "--format", "json"]]
         for args in runs:
             timed = subprocess.run(["/usr/bin/time", "-f", "%e %M", VELDRA, *args],
                                    stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
