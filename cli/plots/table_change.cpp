@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <cstdio>
 #include <sstream>
 
@@ -79,9 +80,33 @@ void WriteTableChangePlot(const std::string& path, const veldra_table* before,
       << "<text x=\"24\" y=\"" << kTop + height / 2
       << "\" font-size=\"13\" text-anchor=\"middle\" transform=\"rotate(-90 24 " << kTop + height / 2
       << ")\">ball speed, mph</text>\n";
-  // The shots where they read the table.
+  // The shots where they read the table; past the most a plot draws one by one, the shots
+  // near each other one mark whose area is their count.
+  const bool grouped = static_cast<long long>(marks.size()) > kMostDrawnShots;
   svg << "<g id=\"shots\">\n";
-  for (const TableMark& mark : marks) {
+  if (grouped) {
+    constexpr double kGroup = 8.0;
+    std::map<std::pair<long, long>, std::pair<long long, std::pair<double, double>>> groups;
+    for (const TableMark& mark : marks) {
+      const double cx = x(mark.spinRpm), cy = y(mark.speedMph);
+      if (!std::isfinite(cx) || !std::isfinite(cy)) continue;
+      auto& g = groups[{std::lround(std::floor(cx / kGroup)), std::lround(std::floor(cy / kGroup))}];
+      ++g.first;
+      g.second.first += cx;
+      g.second.second += cy;
+    }
+    long long most = 1;
+    for (const auto& g : groups) most = std::max(most, g.second.first);
+    for (const auto& [cell, g] : groups) {
+      const double n = static_cast<double>(g.first);
+      const double r = 1.5 + 4.5 * std::sqrt(n / static_cast<double>(most));
+      svg << "<circle class=\"shot-group\" cx=\"" << g.second.first / n << "\" cy=\"" << g.second.second / n
+          << "\" r=\"" << r << "\" fill=\"black\" fill-opacity=\"0.7\" data-shots=\"" << g.first << "\"><title>"
+          << g.first << (g.first == 1 ? " shot" : " shots") << "</title></circle>\n";
+    }
+  }
+  static const std::vector<TableMark> kNone;
+  for (const TableMark& mark : grouped ? kNone : marks) {
     svg << "<circle cx=\"" << x(mark.spinRpm) << "\" cy=\"" << y(mark.speedMph)
         << "\" r=\"3.5\" fill=\"black\" data-speed=\"" << mark.speedMph << "\" data-spin=\""
         << mark.spinRpm << "\"><title>" << Escape(mark.label) << "</title></circle>\n";
@@ -101,7 +126,8 @@ void WriteTableChangePlot(const std::string& path, const veldra_table* before,
   svg << "<text x=\"" << legendX << "\" y=\"" << kTop + 10
       << "\" font-size=\"12\" font-weight=\"bold\">factor change</text>\n"
       << "<circle cx=\"" << legendX + 10 << "\" cy=\"" << kTop + 170 << "\" r=\"3.5\" fill=\"black\"/>\n"
-      << "<text x=\"" << legendX + 28 << "\" y=\"" << kTop + 174 << "\" font-size=\"12\">a shot</text>\n";
+      << "<text x=\"" << legendX + 28 << "\" y=\"" << kTop + 174 << "\" font-size=\"12\">"
+      << (grouped ? "shots (by area)" : "a shot") << "</text>\n";
   CloseDocument(svg);
   WriteDocument(path, svg.str());
 }

@@ -117,6 +117,52 @@ class FitPhases(InTempDir):
         self.assertIn("nothing written", result.stderr)
 
 
+def club_shots(n):
+    """n shots of two clubs, each launch a little apart from the last."""
+    return HEADER + "".join(
+        f"{150 + i % 20 if i % 2 else 110 + i % 20},{10 + i % 5},{(i % 7) - 3},{2400 + 10 * (i % 30)},0,250,30,"
+        f"{'driver' if i % 2 else 'iron'}\n" for i in range(n))
+
+
+class PlotsOfManyShots(InTempDir):
+    """Past the most shots a plot draws one by one, the spread is drawn as a density."""
+
+    def plot(self, command, count, *args):
+        path = self.write(f"{command}-{count}.csv", club_shots(count))
+        svg = self.path(f"{command}-{count}.svg")
+        run(command, path, "--plot", svg, *args, check=False)
+        return ET.parse(svg).getroot()
+
+    def test_session_draws_each_shot_up_to_the_bound_and_a_density_past_it(self):
+        for count in (MOST_PLOTTED, MOST_PLOTTED + 1):
+            root = self.plot("session", count)
+            marks = [e for e in root.iter() if e.get("class") in ("shot", "outlier")]
+            density = [int(e.get("data-shots")) for e in root.iter(SVG + "rect") if e.get("class") == "density"]
+            ellipses = [e for e in root.iter(SVG + "path") if e.get("class") == "ellipse"]
+            self.assertEqual(len(ellipses), 4, count)
+            if count == MOST_PLOTTED:
+                self.assertEqual((len(marks), density), (count, []))
+            else:
+                self.assertEqual(marks, [])
+                self.assertEqual(sum(density), count)
+                self.assertGreater(len(density), 1)
+                caption = "".join(root.itertext())
+                self.assertIn(f"density of all {count} shots", caption)
+
+    def test_fit_marks_each_shot_up_to_the_bound_and_groups_past_it(self):
+        for count in (MOST_PLOTTED, MOST_PLOTTED + 1):
+            root = self.plot("fit", count, "-o", self.path(f"fitted-{count}.csv"))
+            shots_group = next(e for e in root.iter(SVG + "g") if e.get("id") == "shots")
+            circles = list(shots_group.iter(SVG + "circle"))
+            if count == MOST_PLOTTED:
+                self.assertEqual(len(circles), count)
+                self.assertTrue(all(c.get("data-shots") is None for c in circles))
+            else:
+                groups = [int(c.get("data-shots")) for c in circles]
+                self.assertEqual(sum(groups), count)
+                self.assertLess(len(groups), count // 4)
+
+
 @unittest.skipUnless(os.environ.get("VELDRA_LARGE_RUN") == "1",
                      "the 50 000-row timing and memory run takes about a minute: VELDRA_LARGE_RUN=1 runs it")
 class FiftyThousandRows(InTempDir):
