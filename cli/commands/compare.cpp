@@ -93,9 +93,9 @@ constexpr const char* kComparedNames[] = {"carry_yd",    "apex_yd",     "landing
                                           "descent_deg", "hang_time_s", "total_yd"};
 constexpr int kCompared = sizeof kComparedNames / sizeof *kComparedNames;
 
-// The most shots a plot draws one by one: past it the trajectories are a solid band and the
-// file hundreds of megabytes.
-constexpr std::int64_t kMostPlottedShots = 2000;
+// The most shots the flight plot draws: each is a trajectory of its own, and past it they are
+// a solid band and the file hundreds of megabytes.
+constexpr std::int64_t kMostPlottedShots = kMostDrawnShots;
 
 Compared CompareOf(const char* name, Units units) {
   const ResultField* field = FindResultField(name);
