@@ -15,6 +15,20 @@ from cli_testing import VELDRA, run, InTempDir, ROOT, SVG, HEADER, shots
 
 MOST_PLOTTED = 2000  # the most shots compare --plot draws one by one
 RMSE_YD = 1e-9       # the summary against the RMSE of the shots' own differences
+MIN_CONTRAST = 4.5   # a heat map's value against its cell, as small text needs
+
+
+def contrast(a, b):
+    """The contrast ratio of two "#rrggbb" or named black/white colours."""
+    def luminance(colour):
+        colour = {"black": "#000000", "white": "#ffffff"}.get(colour, colour)
+        def linear(c):
+            c = int(c, 16) / 255
+            return c / 12.92 if c <= 0.04045 else ((c + 0.055) / 1.055) ** 2.4
+        r, g, b = (linear(colour[i:i + 2]) for i in (1, 3, 5))
+        return 0.2126 * r + 0.7152 * g + 0.0722 * b
+    hi, lo = sorted((luminance(a), luminance(b)), reverse=True)
+    return (hi + 0.05) / (lo + 0.05)
 
 
 class CompareJobs(InTempDir):
@@ -161,6 +175,16 @@ class PlotsOfManyShots(InTempDir):
                 groups = [int(c.get("data-shots")) for c in circles]
                 self.assertEqual(sum(groups), count)
                 self.assertLess(len(groups), count // 4)
+            # Every cell's value, drawn over the marks, stands out from its cell.
+            changed = [r for r in root.iter(SVG + "rect")
+                       if r.get("data-change") is not None and abs(float(r.get("data-change"))) >= 0.0005]
+            values = list(next(e for e in root.iter(SVG + "g") if e.get("id") == "values"))
+            self.assertEqual(len(values), len(changed))
+            self.assertGreater(len(values), 0)
+            for cell, value in zip(changed, values):
+                self.assertEqual(value.get("stroke"), cell.get("fill"))
+                ratio = contrast(value.get("fill"), cell.get("fill"))
+                self.assertGreaterEqual(ratio, MIN_CONTRAST, f"{value.text} on {cell.get('fill')}: {ratio}")
 
 
 @unittest.skipUnless(os.environ.get("VELDRA_LARGE_RUN") == "1",
