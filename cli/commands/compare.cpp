@@ -333,6 +333,21 @@ int RunCompare(const std::string& csvPath, const std::string& plotPath, Format f
     count = 0;
     bar.Update(done, reader.BytesRead());
   };
+  // The JSON document's end: the errors of the shots written, and the reason reading stopped
+  // when it did, so that what was written is still one document.
+  auto finishJson = [&](const std::string& stopped) {
+    std::cout << (jsonShots == 0 ? "]" : "\n  ]");
+    nlohmann::json tail = {{"malformed_rows", malformed}, {"not_finite_shots", notFinite}};
+    if (!stopped.empty()) tail["stopped_by"] = stopped;
+    for (const Compared& c : compared) {
+      const ErrorStats& st = c.stats;
+      tail[c.base + "_mean_error_" + c.unit] = st.count ? nlohmann::json(st.Mean()) : nullptr;
+      tail[c.base + "_rmse_" + c.unit] = st.count ? nlohmann::json(st.Rmse()) : nullptr;
+      tail[c.base + "_compared"] = st.count;
+    }
+    WriteMembers(tail, firstMember);
+    std::cout << "\n}\n";
+  };
   try {
     for (;;) {
       Pending& next = window[count];
@@ -349,6 +364,17 @@ int RunCompare(const std::string& csvPath, const std::string& plotPath, Format f
     computeWindow();
     bar.Finish(done, reader.BytesRead());
     std::cerr << takeNotes();
+    if (format == Format::Json) {
+      std::string what = "an error reading the file";
+      try {
+        throw;
+      } catch (const std::exception& e) {
+        what = e.what();
+      } catch (...) {
+      }
+      finishJson(MessageText(what));
+      std::cout.flush();
+    }
     throw;
   }
   computeWindow();
@@ -366,16 +392,7 @@ int RunCompare(const std::string& csvPath, const std::string& plotPath, Format f
       }
     }
   } else if (format == Format::Json) {
-    std::cout << (jsonShots == 0 ? "]" : "\n  ]");
-    nlohmann::json tail = {{"malformed_rows", malformed}, {"not_finite_shots", notFinite}};
-    for (const Compared& c : compared) {
-      const ErrorStats& st = c.stats;
-      tail[c.base + "_mean_error_" + c.unit] = st.count ? nlohmann::json(st.Mean()) : nullptr;
-      tail[c.base + "_rmse_" + c.unit] = st.count ? nlohmann::json(st.Rmse()) : nullptr;
-      tail[c.base + "_compared"] = st.count;
-    }
-    WriteMembers(tail, firstMember);
-    std::cout << "\n}\n";
+    finishJson("");
   }
   bool plotRefused = false;
   if (!plotPath.empty() && plotShots > kMostPlottedShots) {

@@ -61,6 +61,17 @@ class CompareJobs(InTempDir):
                                msg=f"{doc['carry_rmse_yd']} against {rmse}")
         self.assertEqual(doc["carry_compared"], 700)
 
+    def test_json_stopped_by_the_file_is_still_one_document(self):
+        # 200 rows, then a quote that never closes: reading cannot go on.
+        path = self.write("stops.csv", shots(200) + '150,10,0,2500,0,250,30,"open\n')
+        result = run("compare", path, "--format", "json", "-j", "3", check=False)
+        self.assertEqual(result.returncode, 1)
+        doc = json.loads(result.stdout)
+        self.assertEqual(len(doc["shots"]), 200)
+        self.assertEqual(doc["carry_compared"], 200)
+        self.assertIn(":202: a quote", doc["stopped_by"])
+        self.assertIn(":202: a quote", result.stderr)
+
     def test_json_of_no_shots_is_a_document(self):
         path = self.write("none.csv", HEADER + "x,10,0,2500,0,250,30,broken\n")
         result = run("compare", path, "--format", "json", check=False)
