@@ -203,12 +203,13 @@ class PlotsOfManyShots(InTempDir):
 class FiftyThousandRows(InTempDir):
     LIMIT_KB = 300 * 1024
 
-    def test_compare_and_fit_stay_under_the_memory_bound(self):
+    def test_compare_fit_and_session_stay_under_the_memory_bound(self):
         path = self.path("large.csv")
         subprocess.run([sys.executable, os.path.join(ROOT, "scripts", "large-shots.py"), "50000", path],
                        check=True)
         runs = [["compare", path, "--format", "csv"], ["compare", path, "--format", "json"],
-                ["fit", path, "-o", self.path("fitted.csv"), "--format", "json"]]
+                ["fit", path, "-o", self.path("fitted.csv"), "--format", "json"],
+                ["session", path, "--plot", self.path("session.svg")]]
         for args in runs:
             timed = subprocess.run(["/usr/bin/time", "-f", "%e %M", VELDRA, *args],
                                    stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
