@@ -23,53 +23,13 @@
 #include "commands/file_conditions.h"
 #include "commands/options.h"
 #include "io/output_file.h"
+#include "report/progress.h"
 #include "report/report.h"
 #include "io/shot_csv.h"
 
 namespace veldra_cli {
 
 namespace {
-
-enum class Progress { Auto, Always, Never };
-
-// Progress by the bytes read of the input: its share of the file's size when the file has one
-// (a pipe has none: then the bytes and shots so far).
-class ProgressBar {
- public:
-  ProgressBar(std::optional<std::uint64_t> totalBytes, bool shown)
-      : total_(totalBytes), shown_(shown) {}
-  void Update(std::int64_t shots, std::uint64_t bytes) {
-    if (!shown_) return;
-    if (total_ && *total_ > 0) {
-      const int percent = static_cast<int>(std::min<std::uint64_t>(100, 100 * bytes / *total_));
-      if (percent == last_) return;
-      last_ = percent;
-      const int filled = percent * 40 / 100;
-      std::fprintf(stderr, "\r[%s%s] %3d%% %lld shots", std::string(filled, '#').c_str(),
-                   std::string(40 - filled, '.').c_str(), percent, static_cast<long long>(shots));
-    } else {
-      const int megabytes = static_cast<int>(bytes >> 20);
-      if (megabytes == last_ && shots % 1000 != 0) return;
-      last_ = megabytes;
-      std::fprintf(stderr, "\r%lld shots, %s MB read", static_cast<long long>(shots),
-                   Fixed(static_cast<double>(bytes) / 1e6, 1).c_str());
-    }
-    std::fflush(stderr);
-  }
-  // The final state, whatever was shown last.
-  void Finish(std::int64_t shots, std::uint64_t bytes) {
-    if (!shown_) return;
-    last_ = -1;
-    if (total_) total_ = std::max(*total_, bytes);
-    Update(shots, bytes);
-    std::fprintf(stderr, "\n");
-  }
-
- private:
-  std::optional<std::uint64_t> total_;
-  bool shown_;
-  int last_ = -1;
-};
 
 // One shot of a batch: its row as read, and its output line.
 struct BatchShot {

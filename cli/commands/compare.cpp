@@ -1,5 +1,7 @@
 // veldra compare: the model against measured shots from a CSV file, per shot and as mean
 // error and RMSE of each quantity the file measured.
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -9,6 +11,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -17,6 +20,7 @@
 #include "commands/file_conditions.h"
 #include "commands/options.h"
 #include "plots/plot.h"
+#include "report/progress.h"
 #include "report/report.h"
 #include "report/result_fields.h"
 #include "io/shot_csv.h"
@@ -49,6 +53,28 @@ void PrintStats(const char* what, const ErrorStats& s, const char* unit = "yd") 
               s.count == 1 ? "" : "s");
 }
 
+// One value of a JSON document written a piece at a time, as dump(2) indents it at depth.
+std::string Indented(const nlohmann::json& value, int depth) {
+  std::string text = value.dump(2);
+  const std::string pad(static_cast<std::size_t>(2 * depth), ' ');
+  std::string out;
+  out.reserve(text.size() + text.size() / 8);
+  for (char ch : text) {
+    out += ch;
+    if (ch == '\n') out += pad;
+  }
+  return out;
+}
+
+// The members of an object at the top level of a document written a piece at a time.
+void WriteMembers(const nlohmann::json& members, bool& first) {
+  for (auto it = members.begin(); it != members.end(); ++it) {
+    std::cout << (first ? "" : ",\n") << "  " << nlohmann::json(it.key()).dump() << ": "
+              << Indented(it.value(), 1);
+    first = false;
+  }
+}
+
 std::string Label(const ShotRow& row) {
   return row.label.empty() ? "line " + std::to_string(row.line) : row.label;
 }
@@ -67,6 +93,10 @@ constexpr const char* kComparedNames[] = {"carry_yd",    "apex_yd",     "landing
                                           "descent_deg", "hang_time_s", "total_yd"};
 constexpr int kCompared = sizeof kComparedNames / sizeof *kComparedNames;
 
+// The most shots the flight plot draws: each is a trajectory of its own, and past it they are
+// a solid band and the file hundreds of megabytes.
+constexpr std::int64_t kMostPlottedShots = kMostDrawnShots;
+
 Compared CompareOf(const char* name, Units units) {
   const ResultField* field = FindResultField(name);
   if (field == nullptr) throw std::logic_error(std::string("the library lists no result ") + name);
@@ -79,6 +109,7 @@ Compared CompareOf(const char* name, Units units) {
 // a shot's flight is not finite.
 int RunCompare(const std::string& csvPath, const std::string& plotPath, Format format,
                Units units, const LoadedTable& table, bool allowExtreme, bool debug,
+               Progress progress, int jobs,
                const veldra_surface* surface, const ColumnMap* map, const CsvDialect& dialect,
                const RunContext& context, FileConditions& conditions) {
   conditions.Look(csvPath, map);
@@ -90,8 +121,23 @@ int RunCompare(const std::string& csvPath, const std::string& plotPath, Format f
   const UnitNames& u = NamesOf(units);
   std::vector<Compared> compared;
   for (const char* name : kComparedNames) compared.push_back(CompareOf(name, units));
+  // The plot's shots are kept up to the most it draws readably; past that only counted.
   std::vector<PlotShot> plotted;
-  nlohmann::json rows = nlohmann::json::array();
+  std::int64_t plotShots = 0;
+  // The JSON document is written as the shots are: its head, each shot, then the errors.
+  bool firstMember = true;
+  std::int64_t jsonShots = 0;
+  if (format == Format::Json) {
+    nlohmann::json head = {{"file", reader.Name()},
+                           {"units", UnitsName(units)},
+                           {"correction_table", TableJson(table)}};
+    AddContextJson(head, context);
+    if (conditions.Any()) head["file_conditions"] = conditions.Text();
+    std::cout << "{\n";
+    WriteMembers(head, firstMember);
+    std::cout << (firstMember ? "" : ",\n") << "  \"shots\": [";
+    firstMember = false;
+  }
   std::int64_t malformed = 0, notFinite = 0;
   Workspace work;
   // A file that names models states each row's, beside the shot's own inputs.
@@ -197,75 +243,144 @@ int RunCompare(const std::string& csvPath, const std::string& plotPath, Format f
         }
         std::cout << '\n';
       }
-      rows.push_back(shot);
+      if (format == Format::Json) {
+        std::cout << (jsonShots == 0 ? "\n    " : ",\n    ") << Indented(shot, 2);
+        ++jsonShots;
+      }
     }
-    if (!plotPath.empty()) {
+    if (!plotPath.empty() && ++plotShots <= kMostPlottedShots) {
       plotted.push_back({Label(row), result, row.input, row.measuredCarryYards, row.measuredApexYards,
                          row.measuredLateralYards});
     }
   };
 
-  // Rows are read a window at a time and its shots computed together (the library advances
-  // several flights at once); each row is then reported in the file's order.
+  // Rows are read a window at a time, its shots computed together on every job (the library
+  // advances several flights of one call at once), and each row then reported in the file's
+  // order: the output is the same for any number of jobs.
   struct Pending {
     ShotRow row;
     std::string error;  // a malformed row: nothing computed
     std::string notes;  // the reader's, written before the row's own messages
+    bool computed = false;
+    ShotResult result;
   };
-  constexpr std::size_t kWindowShots = 64;
+  constexpr std::size_t kShotsPerCall = 8;
+  const std::size_t jobCount = static_cast<std::size_t>(jobs < 1 ? 1 : jobs);
+  const std::size_t windowShots = 64 * jobCount;
   // A plot on a surface draws each shot's ground path, which the workspace holds for the
   // last shot only, and --debug traces each launch among the rows' messages: those shots are
-  // computed one by one.
+  // computed one by one, as they are reported.
   const bool oneByOne = (!plotPath.empty() && surface != nullptr) || debug;
-  std::vector<Pending> window;
-  window.reserve(kWindowShots);
-  std::vector<ShotInput> inputs;
-  auto computeWindow = [&] {
-    inputs.clear();
-    for (const Pending& p : window) {
-      if (p.error.empty()) inputs.push_back(p.row.input);
-    }
-    std::vector<ShotResult> results;
-    bool together = !oneByOne;
-    if (together) {
-      try {
-        // The plot draws each flight's points; the report reads the summaries alone.
-        results = ComputeShots(inputs, work, table.table, surface, nullptr,
-                               plotPath.empty() ? Listed::Summary : Listed::Points);
-      } catch (const std::runtime_error&) {
-        // A shot the library refused: one by one, so the rows before it are still reported.
-        together = false;
+  std::vector<std::unique_ptr<Workspace>> workspaces;
+  for (std::size_t j = 0; j < (oneByOne ? 0 : jobCount); ++j) workspaces.push_back(std::make_unique<Workspace>());
+  std::vector<Pending> window(windowShots);
+  std::size_t count = 0;
+
+  // A shot costs about half a millisecond and a row about 60 bytes: progress shows by itself
+  // for more than about a second of work.
+  constexpr std::uint64_t kBytesPerSecond = 100000;
+  ProgressBar bar(reader.TotalBytes(), ShowsProgress(progress, reader.TotalBytes(), kBytesPerSecond));
+  std::int64_t done = 0;
+
+  auto computeTogether = [&] {
+    std::atomic<std::size_t> next{0};
+    auto run = [&](Workspace& workspace) {
+      std::vector<std::size_t> picked;
+      std::vector<ShotInput> inputs;
+      for (std::size_t first = next.fetch_add(kShotsPerCall); first < count;
+           first = next.fetch_add(kShotsPerCall)) {
+        picked.clear();
+        inputs.clear();
+        for (std::size_t i = first; i < std::min(first + kShotsPerCall, count); ++i) {
+          if (!window[i].error.empty()) continue;
+          picked.push_back(i);
+          inputs.push_back(window[i].row.input);
+        }
+        try {
+          // The plot draws each flight's points; the report reads the summaries alone.
+          std::vector<ShotResult> results = ComputeShots(inputs, workspace, table.table, surface, nullptr,
+                                                         plotPath.empty() ? Listed::Summary : Listed::Points);
+          for (std::size_t k = 0; k < picked.size(); ++k) {
+            window[picked[k]].result = std::move(results[k]);
+            window[picked[k]].computed = true;
+          }
+        } catch (const std::exception&) {
+          // A shot the library refused: these are computed one by one as they are reported,
+          // so that the rows before it still are.
+        }
       }
+    };
+    if (workspaces.size() == 1) {
+      run(*workspaces[0]);
+    } else {
+      std::vector<std::thread> threads;
+      for (auto& w : workspaces) threads.emplace_back(run, std::ref(*w));
+      for (std::thread& thread : threads) thread.join();
     }
-    std::size_t k = 0;
-    for (const Pending& p : window) {
+  };
+  auto computeWindow = [&] {
+    if (!oneByOne) computeTogether();
+    for (std::size_t i = 0; i < count; ++i) {
+      Pending& p = window[i];
+      ++done;
+      if (bar.Shown() && (!p.notes.empty() || !p.error.empty())) std::fprintf(stderr, "\n");
       std::cerr << p.notes;
       if (!p.error.empty()) {
         std::fprintf(stderr, "veldra compare: %s\n", p.error.c_str());
         ++malformed;
         continue;
       }
-      report(p.row, together ? results[k++] : ComputeShot(p.row.input, work, table.table, surface));
+      report(p.row, p.computed ? p.result : ComputeShot(p.row.input, work, table.table, surface));
     }
-    window.clear();
+    count = 0;
+    bar.Update(done, reader.BytesRead());
+  };
+  // The JSON document's end: the errors of the shots written, and the reason reading stopped
+  // when it did, so that what was written is still one document.
+  auto finishJson = [&](const std::string& stopped) {
+    std::cout << (jsonShots == 0 ? "]" : "\n  ]");
+    nlohmann::json tail = {{"malformed_rows", malformed}, {"not_finite_shots", notFinite}};
+    if (!stopped.empty()) tail["stopped_by"] = stopped;
+    for (const Compared& c : compared) {
+      const ErrorStats& st = c.stats;
+      tail[c.base + "_mean_error_" + c.unit] = st.count ? nlohmann::json(st.Mean()) : nullptr;
+      tail[c.base + "_rmse_" + c.unit] = st.count ? nlohmann::json(st.Rmse()) : nullptr;
+      tail[c.base + "_compared"] = st.count;
+    }
+    WriteMembers(tail, firstMember);
+    std::cout << "\n}\n";
   };
   try {
-    Pending next;
-    while (reader.Next(next.row, next.error)) {
+    for (;;) {
+      Pending& next = window[count];
+      next.error.clear();
+      next.computed = false;
+      if (!reader.Next(next.row, next.error)) break;
       TakeModel(next.row, context.model);
       conditions.Apply(next.row);
       next.notes = takeNotes();
-      window.push_back(std::move(next));
-      next = Pending();
-      if (window.size() == kWindowShots) computeWindow();
+      if (++count == windowShots) computeWindow();
     }
   } catch (...) {
     // Reading cannot go on: the rows before report as they did, then the error.
     computeWindow();
+    bar.Finish(done, reader.BytesRead());
     std::cerr << takeNotes();
+    if (format == Format::Json) {
+      std::string what = "an error reading the file";
+      try {
+        throw;
+      } catch (const std::exception& e) {
+        what = e.what();
+      } catch (...) {
+      }
+      finishJson(MessageText(what));
+      std::cout.flush();
+    }
     throw;
   }
   computeWindow();
+  bar.Finish(done, reader.BytesRead());
   std::cerr << takeNotes();
   std::cout.flush();
   if (format == Format::Table) {
@@ -279,32 +394,31 @@ int RunCompare(const std::string& csvPath, const std::string& plotPath, Format f
       }
     }
   } else if (format == Format::Json) {
-    nlohmann::json doc = {{"file", reader.Name()},
-                          {"units", UnitsName(units)},
-                          {"correction_table", TableJson(table)},
-                          {"shots", rows},
-                          {"malformed_rows", malformed},
-                          {"not_finite_shots", notFinite}};
-    AddContextJson(doc, context);
-    if (conditions.Any()) doc["file_conditions"] = conditions.Text();
-    for (const Compared& c : compared) {
-      const ErrorStats& st = c.stats;
-      doc[c.base + "_mean_error_" + c.unit] = st.count ? nlohmann::json(st.Mean()) : nullptr;
-      doc[c.base + "_rmse_" + c.unit] = st.count ? nlohmann::json(st.Rmse()) : nullptr;
-      doc[c.base + "_compared"] = st.count;
-    }
-    std::cout << doc.dump(2) << "\n";
+    finishJson("");
   }
-  if (!plotPath.empty()) WriteFlightPlot(plotPath, plotted, units, context);
+  bool plotRefused = false;
+  if (!plotPath.empty() && plotShots > kMostPlottedShots) {
+    // Every trajectory of tens of thousands of shots is hundreds of megabytes of lines no one
+    // can tell apart.
+    std::fprintf(stderr,
+                 "veldra compare: --plot draws at most %lld shots and the file has %lld; no plot "
+                 "written. For a readable plot give compare a part of the file (its first %lld "
+                 "rows: head -n %lld), or see the spread of every shot with veldra session --plot\n",
+                 static_cast<long long>(kMostPlottedShots), static_cast<long long>(plotShots),
+                 static_cast<long long>(kMostPlottedShots), static_cast<long long>(kMostPlottedShots + 1));
+    plotRefused = true;
+  }
+  if (!plotPath.empty() && !plotRefused) WriteFlightPlot(plotPath, plotted, units, context);
   if (malformed > 0) {
     std::fprintf(stderr, "veldra compare: %lld malformed row%s skipped\n",
                  static_cast<long long>(malformed), malformed == 1 ? "" : "s");
   }
-  return malformed > 0 || notFinite > 0 ? 2 : 0;
+  return malformed > 0 || notFinite > 0 || plotRefused ? 2 : 0;
 }
 
 struct CompareCommand {
-  std::string file, plot;
+  std::string file, plot, progress = "auto";
+  int jobs = 1;
   CommandOptions options;
   FileConditions conditions;
 };
@@ -318,7 +432,7 @@ int Run(CompareCommand& c) {
   if (!in) return 1;
   return RunCompare(c.file, c.plot, c.options.format, c.options.units, in->table,
                     c.options.allowExtreme,
-                    c.options.debug, c.options.Surface(), in->map ? &*in->map : nullptr,
+                    c.options.debug, ProgressOf(c.progress), c.jobs, c.options.Surface(), in->map ? &*in->map : nullptr,
                     c.options.dialect, c.options.Context(), c.conditions);
 }
 
@@ -333,6 +447,13 @@ Command AddCompareCommand(CLI::App& app) {
       ->required()->check(kInputFile);
   AddPlot(*command, c->plot,
           "Also draw every shot into one SVG file, measured landings and apexes beside the model's");
+  AddProgress(*command, c->progress, "a terminal and over a second of work");
+  const unsigned hardwareThreads = std::thread::hardware_concurrency();
+  c->jobs = hardwareThreads > 0 ? static_cast<int>(hardwareThreads) : 1;
+  command->add_option("--jobs,-j", c->jobs,
+                      "Threads computing shots (default: the machine's hardware threads); the "
+                      "output is the same for any number")
+      ->check(CLI::Range(1, 1024))->capture_default_str();
   AddModel(*command, c->options);
   AddFormat(*command, c->options);
   AddCommon(*command, c->options);

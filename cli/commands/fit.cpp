@@ -1,6 +1,9 @@
 // veldra fit: the correction table fitted to measured shots by the library, written
 // atomically, with a report of the errors before and after and the cells that moved most.
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <exception>
 #include <cstdint>
 #include <ctime>
 #include <cstdlib>
@@ -8,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "commands/commands.h"
@@ -15,6 +19,7 @@
 #include "commands/options.h"
 #include "io/output_file.h"
 #include "plots/plot.h"
+#include "report/progress.h"
 #include "io/shot_csv.h"
 #include "io/text.h"
 
@@ -114,26 +119,54 @@ std::string FittedOnComment(const FitOptions& options, std::size_t rows, std::in
   return CommentLine(pairs);
 }
 
-// Every shot flown with the starting and the fitted table, as compare flies it.
+// Every shot flown with the starting and the fitted table, as compare flies it, on every
+// hardware thread; the shots not finite are named in the file's order.
 bool FlyBoth(const std::string& path, std::vector<FittedShot>& shots, const veldra_table* start,
              const veldra_table* fitted) {
-  Workspace work;
+  // A block of shots at a time, each table's flights computed together (the library advances
+  // several at once): a result holds the whole trajectory, and only carry and apex are kept.
+  constexpr std::size_t kBlockShots = 64;
+  std::vector<char> notFinite(shots.size(), 0);
+  std::atomic<std::size_t> next{0};
+  auto fly = [&](std::exception_ptr& failure) {
+    try {
+      Workspace work;
+      std::vector<ShotInput> inputs;
+      for (std::size_t first = next.fetch_add(kBlockShots); first < shots.size();
+           first = next.fetch_add(kBlockShots)) {
+        const std::size_t end = std::min(shots.size(), first + kBlockShots);
+        inputs.clear();
+        for (std::size_t k = first; k < end; ++k) inputs.push_back(shots[k].input);
+        const std::vector<ShotResult> before = ComputeShots(inputs, work, start, nullptr, nullptr, Listed::Summary);
+        const std::vector<ShotResult> after = ComputeShots(inputs, work, fitted, nullptr, nullptr, Listed::Summary);
+        for (std::size_t k = first; k < end; ++k) {
+          FittedShot& s = shots[k];
+          s.carryBefore = before[k - first].carryYards;
+          s.apexBefore = before[k - first].apexYards;
+          s.carryAfter = after[k - first].carryYards;
+          s.apexAfter = after[k - first].apexYards;
+          notFinite[k] = !Finite(before[k - first]);
+        }
+      }
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  };
+  const unsigned hardware = std::thread::hardware_concurrency();
+  const std::size_t threadCount =
+      std::max<std::size_t>(1, std::min<std::size_t>(hardware > 0 ? hardware : 1, shots.size() / kBlockShots));
+  std::vector<std::exception_ptr> failures(threadCount);
+  std::vector<std::thread> threads;
+  for (std::size_t j = 1; j < threadCount; ++j) threads.emplace_back(fly, std::ref(failures[j]));
+  fly(failures[0]);
+  for (std::thread& thread : threads) thread.join();
+  for (const std::exception_ptr& failure : failures) {
+    if (failure) std::rethrow_exception(failure);
+  }
   bool finite = true;
-  std::vector<ShotInput> inputs;
-  for (const FittedShot& s : shots) inputs.push_back(s.input);
-  // Each table's flights computed together (the library advances several at once).
-  const std::vector<ShotResult> flownBefore = ComputeShots(inputs, work, start, nullptr, nullptr, Listed::Summary);
-  const std::vector<ShotResult> flownAfter = ComputeShots(inputs, work, fitted, nullptr, nullptr, Listed::Summary);
   for (std::size_t i = 0; i < shots.size(); ++i) {
-    FittedShot& s = shots[i];
-    const ShotResult& before = flownBefore[i];
-    const ShotResult& after = flownAfter[i];
-    s.carryBefore = before.carryYards;
-    s.apexBefore = before.apexYards;
-    s.carryAfter = after.carryYards;
-    s.apexAfter = after.apexYards;
-    if (!Finite(before)) {
-      std::cerr << "veldra fit: " << MessageText(path) << ":" << s.line
+    if (notFinite[i]) {
+      std::cerr << "veldra fit: " << MessageText(path) << ":" << shots[i].line
                 << ": the flight gives no finite carry or apex\n";
       finite = false;
     }
@@ -166,10 +199,14 @@ void FlownErrors(const std::vector<FittedShot>& shots, veldra_fit_report& fit) {
 
 // Reads, fits, writes the table and reports; exit 1 on bad input, with nothing written.
 int RunFit(FitOptions& options) {
+  PhaseProgress phases("fit", ShowsProgress(options.progress, std::nullopt, 0));
   std::vector<FittedShot> shots;
   std::int64_t skipped = 0;
+  phases.Begin("reading " + MessageText(options.shotsPath));
   if (!ReadShots(options, shots, skipped)) return 1;
+  phases.End();
   std::vector<veldra_fit_shot> measured;
+  measured.reserve(shots.size());
   for (std::size_t i = 0; i < shots.size(); ++i) {
     const FittedShot& s = shots[i];
     veldra_fit_shot shot = veldra_default_fit_shot();
@@ -188,6 +225,9 @@ int RunFit(FitOptions& options) {
   const std::shared_ptr<veldra_table> fitted = NewTable();
   veldra_fit_report fit = veldra_default_fit_report();
   veldra_error error = veldra_default_error();
+  phases.Begin("fitting " + Counted(static_cast<long long>(shots.size()), "shot") +
+               (options.smoothness ? "" : ", the smoothness cross-validated over " +
+                                              std::to_string(options.folds) + " folds"));
   const int status = veldra_fit(measured.data(), measured.size(), options.start.table,
                                 &fitOptions, fitted.get(), &fit, &error);
   if (status != VELDRA_OK) {
@@ -195,12 +235,18 @@ int RunFit(FitOptions& options) {
         error.line > 0 && static_cast<std::size_t>(error.line) <= shots.size()
             ? MessageText(options.shotsPath) + ":" + std::to_string(shots[error.line - 1].line) + ": "
             : "";
+    phases.End();
     std::cerr << "veldra fit: " << which << veldra_status_text(status)
               << (error.message[0] != '\0' ? std::string(": ") + error.message : "")
               << "; nothing written\n";
     return 1;
   }
-  if (!FlyBoth(options.shotsPath, shots, options.start.table, fitted.get())) {
+  // The shots' own fitting memory is not needed past the fit.
+  std::vector<veldra_fit_shot>().swap(measured);
+  phases.Begin("flying every shot before and after");
+  const bool flown = FlyBoth(options.shotsPath, shots, options.start.table, fitted.get());
+  phases.End();
+  if (!flown) {
     std::cerr << "veldra fit: nothing written\n";
     return 1;
   }
@@ -289,6 +335,7 @@ Command AddFitCommand(CLI::App& app) {
   command->add_option("--folds", fit.folds, "Folds of the cross-validation")
       ->check(CLI::Range(2, 100))->capture_default_str();
   AddPlot(*command, fit.plotPath, "Also draw the change as a heat map into this SVG file");
+  AddProgress(*command, fit.progressText, "a terminal");
   command->add_flag("--strict", fit.strict,
                     "Stop at a row that cannot be read, with nothing written (else the row is "
                     "named, skipped and the exit status is 2)");
@@ -311,6 +358,7 @@ Command AddFitCommand(CLI::App& app) {
               return 1;
             }
             c->fit.start = LoadTable(c->start);
+            c->fit.progress = ProgressOf(c->fit.progressText);
             return RunFit(c->fit);
           }};
 }

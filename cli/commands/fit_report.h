@@ -10,6 +10,7 @@
 #include "commands/file_conditions.h"
 #include "io/dialect.h"
 #include "io/fields.h"
+#include "report/progress.h"
 #include "report/run_context.h"
 #include "report/shot_result.h"
 #include "io/table_file.h"
@@ -28,6 +29,8 @@ struct FitOptions {
   int folds = 5;                     // folds of the cross-validation
   Format format = Format::Table;
   bool strict = false;
+  std::string progressText;          // --progress: auto|always|never
+  Progress progress = Progress::Auto;  // phases on standard error
   FileConditions conditions;  // the file's conditions where it has no columns for them  // --strict: a bad row stops the fit with nothing written
   int model = 0;  // --model: VELDRA_MODEL_CLASSIC, the only one whose table the library fits
   // What the outputs name besides the table: a fit flies without a ground phase, so only the

@@ -261,28 +261,37 @@ Session ReadSession(const std::string& path, SessionOptions& o, const LoadedTabl
     o.conditions.Apply(row);
     rows.push_back(row);
   }
-  std::vector<ShotInput> inputs, standardInputs;
-  for (const ShotRow& r : rows) {
-    inputs.push_back(r.input);
-    ShotInput standard = r.input;
-    standard.altitudeFeet = o.standard.altitudeFeet;
-    standard.pressureHpa.reset();
-    standard.temperatureF = o.standard.temperatureF;
-    standard.humidityPercent = o.standard.humidityPercent;
-    standard.windSpeedFeetPerSecond = 0.0;
-    standard.windDirectionDeg = 0.0;
-    standardInputs.push_back(standard);
-  }
+  // The shots are flown a block at a time (the library advances several at once): a result
+  // holds the whole trajectory, and only the quantities of the statistics are kept.
+  constexpr std::size_t kBlockShots = 256;
   Workspace work;
   const veldra_surface* surface = o.options.Surface();
-  const std::vector<ShotResult> flown = ComputeShots(inputs, work, table.table, surface);
-  std::vector<ShotResult> standardFlown;
-  if (o.normalize) standardFlown = ComputeShots(standardInputs, work, table.table, surface);
+  std::vector<ShotInput> inputs, standardInputs;
+  std::vector<ShotResult> flown, standardFlown;
+  auto flyBlock = [&](std::size_t first) {
+    inputs.clear();
+    standardInputs.clear();
+    for (std::size_t i = first; i < std::min(rows.size(), first + kBlockShots); ++i) {
+      const ShotRow& r = rows[i];
+      inputs.push_back(r.input);
+      ShotInput standard = r.input;
+      standard.altitudeFeet = o.standard.altitudeFeet;
+      standard.pressureHpa.reset();
+      standard.temperatureF = o.standard.temperatureF;
+      standard.humidityPercent = o.standard.humidityPercent;
+      standard.windSpeedFeetPerSecond = 0.0;
+      standard.windDirectionDeg = 0.0;
+      standardInputs.push_back(standard);
+    }
+    flown = ComputeShots(inputs, work, table.table, surface);
+    if (o.normalize) standardFlown = ComputeShots(standardInputs, work, table.table, surface);
+  };
   const std::vector<Quantity>& q = Quantities();
   std::map<std::string, std::size_t> clubIndex;
   for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (i % kBlockShots == 0) flyBlock(i);
     const ShotRow& r = rows[i];
-    const ShotResult& result = flown[i];
+    const ShotResult& result = flown[i % kBlockShots];
     const bool finite = Finite(result);
     if (!finite) {
       std::cerr << "veldra session: " << reader.ShownName() << ":" << r.line
@@ -313,8 +322,9 @@ Session ReadSession(const std::string& path, SessionOptions& o, const LoadedTabl
     if (o.normalize) {
       // The model's ratio of its carry in the standard conditions to its carry in the shot's
       // own, applied to the shot's carry (the measured one where the file has it).
-      const double own = result.carryYards, standard = standardFlown[i].carryYards;
-      if (finite && Finite(standardFlown[i]) && own > 0.0 && std::isfinite(s.value[kCarry])) {
+      const ShotResult& standardResult = standardFlown[i % kBlockShots];
+      const double own = result.carryYards, standard = standardResult.carryYards;
+      if (finite && Finite(standardResult) && own > 0.0 && std::isfinite(s.value[kCarry])) {
         s.normalizedCarry = s.value[kCarry] * standard / own;
       }
     }

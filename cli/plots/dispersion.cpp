@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <sstream>
 
 #include "io/fields.h"
@@ -46,18 +47,49 @@ void WriteDispersionPlot(const std::string& path, const std::vector<DispersionCl
   minY = middle - 0.5 * lateralSpan;
   maxY = middle + 0.5 * lateralSpan;
   const svg::Panel panel{"dispersion", 70, 50, width, height, minX, maxX, minY, maxY, true};
+  long long drawable = 0;
+  for (const DispersionClub& c : clubs) {
+    for (const DispersionShot& s : c.shots) drawable += std::isfinite(s.carryYards) && std::isfinite(s.lateralYards);
+  }
+  const bool density = drawable > kMostDrawnShots;
   std::ostringstream out;
   svg::OpenDocument(out, width + 100, height + 130 + 16.0 * static_cast<double>(clubs.size()),
                     "Dispersion from above: carry x lateral, 1 and 2 sigma ellipses per club",
-                    "yd, one scale across and down; right of the target line below it; x: an outlier" +
+                    std::string("yd, one scale across and down; right of the target line below it; ") +
+                        (density ? "grey: the density of all " + std::to_string(drawable) +
+                                       " shots, darker where more landed"
+                                 : "x: an outlier") +
                         (ContextCaption(context).empty() ? "" : "; " + ContextCaption(context)));
   svg::OpenPanel(out, panel, "downrange (yd)", "lateral (yd)");
+  if (density) {
+    // Shots counted in square cells of the panel; each cell's shade grows with its count.
+    constexpr double kCell = 6.0;
+    std::map<std::pair<int, int>, long long> cells;
+    for (const DispersionClub& c : clubs) {
+      for (const DispersionShot& s : c.shots) {
+        if (!std::isfinite(s.carryYards) || !std::isfinite(s.lateralYards)) continue;
+        const double x = panel.X(s.carryYards) - panel.left, y = panel.Y(s.lateralYards) - panel.top;
+        ++cells[{static_cast<int>(std::floor(x / kCell)), static_cast<int>(std::floor(y / kCell))}];
+      }
+    }
+    long long most = 1;
+    for (const auto& cell : cells) most = std::max(most, cell.second);
+    for (const auto& [at, count] : cells) {
+      // A square root of the share: a cell of one shot stays visible beside the busiest.
+      const double opacity = 0.12 + 0.88 * std::sqrt(static_cast<double>(count) / static_cast<double>(most));
+      out << "<rect class=\"density\" x=\"" << panel.left + at.first * kCell << "\" y=\""
+          << panel.top + at.second * kCell << "\" width=\"" << kCell << "\" height=\"" << kCell
+          << "\" fill=\"#404040\" fill-opacity=\"" << svg::Number(opacity) << "\" data-shots=\"" << count
+          << "\"/>\n";
+    }
+  }
   static const char* colours[] = {"#1f77b4", "#ff7f0e", "#2ca02c", "#d62728", "#9467bd",
                                   "#8c564b", "#e377c2", "#7f7f7f", "#bcbd22", "#17becf"};
   for (std::size_t i = 0; i < clubs.size(); ++i) {
     const DispersionClub& c = clubs[i];
     const char* colour = colours[i % 10];
-    for (const DispersionShot& s : c.shots) {
+    static const std::vector<DispersionShot> kNone;
+    for (const DispersionShot& s : density ? kNone : c.shots) {
       if (!std::isfinite(s.carryYards) || !std::isfinite(s.lateralYards)) continue;
       const double x = panel.X(s.carryYards), y = panel.Y(s.lateralYards);
       if (s.outlier) {

@@ -50,6 +50,10 @@ void WriteFlightPlot(const std::string& path, const std::vector<PlotShot>& shots
 void WriteGappingPlot(const std::string& path, const std::vector<ClubBar>& clubs,
                       const std::string& unit = "yd", const RunContext& context = {});
 
+// The most shots a plot draws one mark each: past it the marks are a solid patch and the
+// file megabytes, so the charts that can show a spread draw its density instead.
+constexpr long long kMostDrawnShots = 2000;
+
 // A club's shots from above, and the 1 sigma ellipse of their carry x lateral spread (semi-axes
 // the standard deviations along the covariance's principal axes; the major axis angleDeg from
 // downrange, + toward + lateral).
@@ -68,7 +72,8 @@ struct DispersionClub {
   std::optional<DispersionEllipse> ellipse;  // none below 3 shots
 };
 
-// Writes each club's shots (outliers as crosses) and its 1 and 2 sigma ellipses from above:
+// Writes each club's shots (outliers as crosses; over kMostDrawnShots in all, a grid of their
+// density) and its 1 and 2 sigma ellipses from above:
 // downrange across, lateral down (right of the target line below it), one scale for both, yd.
 void WriteDispersionPlot(const std::string& path, const std::vector<DispersionClub>& clubs,
                          bool keepOutliers, const RunContext& context = {});

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <cstdio>
 #include <sstream>
 
@@ -29,6 +30,18 @@ std::string ChangeColour(double change, double largest) {
   }
   return colour;
 }
+
+// Black or white, whichever stands out more from a "#rrggbb" fill (by the contrast of their
+// relative luminances): a cell's value stays readable from white to full blue.
+const char* TextColourOver(const std::string& fill) {
+  auto linear = [&](int at) {
+    const double c = std::stoi(fill.substr(static_cast<std::size_t>(at), 2), nullptr, 16) / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  const double luminance = 0.2126 * linear(1) + 0.7152 * linear(3) + 0.0722 * linear(5);
+  const double againstBlack = (luminance + 0.05) / 0.05, againstWhite = 1.05 / (luminance + 0.05);
+  return againstBlack >= againstWhite ? "black" : "white";
+}
 }  // namespace
 
 void WriteTableChangePlot(const std::string& path, const veldra_table* before,
@@ -42,7 +55,7 @@ void WriteTableChangePlot(const std::string& path, const veldra_table* before,
   for (int r = 0; r < kRows; ++r) {
     for (int c = 0; c < kColumns; ++c) largest = std::max(largest, std::fabs(changeOf(r, c)));
   }
-  std::ostringstream svg;
+  std::ostringstream svg, values;
   OpenDocument(svg, kLeft + width + 150, kTop + height + 70, title, ContextCaption(context));
   // Cell (r, c) is centred on its grid point: spin across, ball speed up.
   auto x = [&](double spin) { return kLeft + (spin / kTableSpinStepRpm + 0.5) * kCellWidth; };
@@ -53,14 +66,18 @@ void WriteTableChangePlot(const std::string& path, const veldra_table* before,
   for (int r = 0; r < kRows; ++r) {
     for (int c = 0; c < kColumns; ++c) {
       const double change = changeOf(r, c);
+      const std::string fill = ChangeColour(change, largest);
       svg << "<rect x=\"" << x(c * kTableSpinStepRpm) - kCellWidth / 2 << "\" y=\""
           << y(r * kTableSpeedStepMph) - kCellHeight / 2 << "\" width=\"" << kCellWidth << "\" height=\""
-          << kCellHeight << "\" fill=\"" << ChangeColour(change, largest)
+          << kCellHeight << "\" fill=\"" << fill
           << "\" stroke=\"#dddddd\" data-speed=\"" << r * kTableSpeedStepMph << "\" data-spin=\"" << c * kTableSpinStepRpm
           << "\" data-change=\"" << change << "\"/>\n";
       if (std::fabs(change) >= 0.0005) {
-        svg << "<text x=\"" << x(c * kTableSpinStepRpm) << "\" y=\"" << y(r * kTableSpeedStepMph) + 4
-            << "\" font-size=\"10\" text-anchor=\"middle\">" << SignedFixed(change, 3) << "</text>\n";
+        // Drawn over the shots, each value outlined in its cell's colour to stay readable.
+        values << "<text x=\"" << x(c * kTableSpinStepRpm) << "\" y=\"" << y(r * kTableSpeedStepMph) + 4
+            << "\" font-size=\"10\" text-anchor=\"middle\" fill=\"" << TextColourOver(fill)
+               << "\" stroke=\"" << fill << "\" stroke-width=\"2.5\" paint-order=\"stroke\">"
+            << SignedFixed(change, 3) << "</text>\n";
       }
     }
   }
@@ -79,14 +96,38 @@ void WriteTableChangePlot(const std::string& path, const veldra_table* before,
       << "<text x=\"24\" y=\"" << kTop + height / 2
       << "\" font-size=\"13\" text-anchor=\"middle\" transform=\"rotate(-90 24 " << kTop + height / 2
       << ")\">ball speed, mph</text>\n";
-  // The shots where they read the table.
+  // The shots where they read the table; past the most a plot draws one by one, the shots
+  // near each other one mark whose area is their count.
+  const bool grouped = static_cast<long long>(marks.size()) > kMostDrawnShots;
   svg << "<g id=\"shots\">\n";
-  for (const TableMark& mark : marks) {
+  if (grouped) {
+    constexpr double kGroup = 8.0;
+    std::map<std::pair<long, long>, std::pair<long long, std::pair<double, double>>> groups;
+    for (const TableMark& mark : marks) {
+      const double cx = x(mark.spinRpm), cy = y(mark.speedMph);
+      if (!std::isfinite(cx) || !std::isfinite(cy)) continue;
+      auto& g = groups[{std::lround(std::floor(cx / kGroup)), std::lround(std::floor(cy / kGroup))}];
+      ++g.first;
+      g.second.first += cx;
+      g.second.second += cy;
+    }
+    long long most = 1;
+    for (const auto& g : groups) most = std::max(most, g.second.first);
+    for (const auto& [cell, g] : groups) {
+      const double n = static_cast<double>(g.first);
+      const double r = 1.5 + 4.5 * std::sqrt(n / static_cast<double>(most));
+      svg << "<circle class=\"shot-group\" cx=\"" << g.second.first / n << "\" cy=\"" << g.second.second / n
+          << "\" r=\"" << r << "\" fill=\"black\" fill-opacity=\"0.7\" data-shots=\"" << g.first << "\"><title>"
+          << g.first << (g.first == 1 ? " shot" : " shots") << "</title></circle>\n";
+    }
+  }
+  static const std::vector<TableMark> kNone;
+  for (const TableMark& mark : grouped ? kNone : marks) {
     svg << "<circle cx=\"" << x(mark.spinRpm) << "\" cy=\"" << y(mark.speedMph)
         << "\" r=\"3.5\" fill=\"black\" data-speed=\"" << mark.speedMph << "\" data-spin=\""
         << mark.spinRpm << "\"><title>" << Escape(mark.label) << "</title></circle>\n";
   }
-  svg << "</g>\n";
+  svg << "</g>\n<g id=\"values\">\n" << values.str() << "</g>\n";
   // Legend: the colour scale and the marks.
   const double legendX = kLeft + width + 30;
   const double steps[] = {1.0, 0.5, 0.0, -0.5, -1.0};
@@ -101,7 +142,8 @@ void WriteTableChangePlot(const std::string& path, const veldra_table* before,
   svg << "<text x=\"" << legendX << "\" y=\"" << kTop + 10
       << "\" font-size=\"12\" font-weight=\"bold\">factor change</text>\n"
       << "<circle cx=\"" << legendX + 10 << "\" cy=\"" << kTop + 170 << "\" r=\"3.5\" fill=\"black\"/>\n"
-      << "<text x=\"" << legendX + 28 << "\" y=\"" << kTop + 174 << "\" font-size=\"12\">a shot</text>\n";
+      << "<text x=\"" << legendX + 28 << "\" y=\"" << kTop + 174 << "\" font-size=\"12\">"
+      << (grouped ? "shots (by area)" : "a shot") << "</text>\n";
   CloseDocument(svg);
   WriteDocument(path, svg.str());
 }
