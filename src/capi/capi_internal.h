@@ -22,8 +22,10 @@
 struct veldra_table {
   uint64_t Mark;
   veldra::CorrectionTable Correction;
-  int32_t Model;
+  int64_t Model;  // VELDRA_MODEL_*; as wide as the doubles, so the struct has no padding to differ
 };
+static_assert(sizeof(veldra_table) == sizeof(uint64_t) + sizeof(veldra::CorrectionTable) + sizeof(int64_t),
+              "a table has no padding: two equal tables are equal byte for byte");
 
 namespace veldra {
 namespace capi {

@@ -18,7 +18,7 @@ const CorrectionTable* TableOf(const veldra_table* table) {
 }
 
 int TableModelOf(const veldra_table* table) {
-  return table == nullptr ? VELDRA_MODEL_CLASSIC : table->Model;
+  return table == nullptr ? VELDRA_MODEL_CLASSIC : static_cast<int>(table->Model);
 }
 
 int ModelTable(const veldra_table* table, int model, const CorrectionTable*& correction) {
