@@ -1,6 +1,9 @@
 #include "io/inputs.h"
 
 #include <cctype>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
 #include <charconv>
 #include <cmath>
 #include <system_error>
@@ -106,6 +109,26 @@ std::string ModelList() {
   std::string list;
   for (const auto& [name, value] : ModelNames()) list += (list.empty() ? "" : ", ") + name;
   return list;
+}
+
+bool ModelComputed(int model) {
+  // One probe a model for the run: the library does not change under it.
+  static std::mutex lock;
+  static std::map<int, bool> known;
+  const std::lock_guard<std::mutex> hold(lock);
+  const auto found = known.find(model);
+  if (found != known.end()) return found->second;
+  const std::size_t size = veldra_workspace_size();
+  const std::unique_ptr<void, void (*)(void*)> work(std::malloc(size), std::free);
+  if (work == nullptr || veldra_workspace_prepare(work.get(), size) != VELDRA_OK) return false;
+  veldra_shot_input input = veldra_default_shot_input();
+  input.launch.ball_speed_mph = 150.0;
+  input.launch.vla_deg = 12.0;
+  input.launch.spin_rpm = 2500.0;
+  input.model = model;
+  veldra_shot_result result = veldra_default_shot_result();
+  const int status = veldra_shot(work.get(), &input, nullptr, &result);
+  return known[model] = status == VELDRA_OK || status == VELDRA_ERROR_NOT_FINITE;
 }
 
 }  // namespace veldra_cli

@@ -70,6 +70,10 @@ const std::map<std::string, int>& ModelNames();
 std::string ModelName(int model);
 // The model of a name, its letters in either case; none for any other text.
 std::optional<int> ModelFromName(const std::string& name);
+
+// Whether the library computes shots with this flight model: a probe shot's status (a library
+// that does not know the model refuses it as out of range).
+bool ModelComputed(int model);
 // "classic, measured": the names as messages list them.
 std::string ModelList();
 

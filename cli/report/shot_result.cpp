@@ -91,24 +91,6 @@ void Workspace::Free::operator()(void* memory) const { std::free(memory); }
 
 void TraceLaunches(bool on) { trace = on; }
 
-bool ModelComputed(int model) {
-  // One probe a model for the run: the library does not change under it.
-  static std::mutex lock;
-  static std::map<int, bool> known;
-  const std::lock_guard<std::mutex> hold(lock);
-  const auto found = known.find(model);
-  if (found != known.end()) return found->second;
-  Workspace work;
-  veldra_shot_input input = veldra_default_shot_input();
-  input.launch.ball_speed_mph = 150.0;
-  input.launch.vla_deg = 12.0;
-  input.launch.spin_rpm = 2500.0;
-  input.model = model;
-  veldra_shot_result result = veldra_default_shot_result();
-  const int status = veldra_shot(work.get(), &input, nullptr, &result);
-  return known[model] = status == VELDRA_OK || status == VELDRA_ERROR_NOT_FINITE;
-}
-
 const char* PhaseName(int phase) {
   switch (phase) {
     case VELDRA_PHASE_FLIGHT: return "flight";

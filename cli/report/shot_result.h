@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "io/inputs.h"
 #include "veldra/core.h"
 
 namespace veldra_cli {
@@ -165,10 +166,6 @@ std::vector<ShotResult> ComputeShots(const std::vector<ShotInput>& inputs, Works
                                      const veldra_surface* surface = nullptr,
                                      const veldra_terrain* terrain = nullptr,
                                      Listed listed = Listed::Points);
-
-// Whether the library computes shots with this flight model: a probe shot's status (a library
-// that does not know the model refuses it as out of range).
-bool ModelComputed(int model);
 
 // With --debug: every launch and its conditions are written to standard error as they are
 // handed to the library.
