@@ -332,7 +332,9 @@ Landing LandingOf(const TrajectoryWorkspace& trajectory, const LaunchData& launc
   l.Failed = found.Failed;
   l.Landed = l.Touched = found.Landed;
   l.Record = found.Landed ? found.Record : -1;
-  l.At = TouchdownAt(trajectory, launch, found.Record, found.Fraction);
+  // A flight that never reaches the terrain has no touchdown: its last records may not even
+  // have been integrated (a flight stopped early), so none is read.
+  l.At = found.Landed ? TouchdownAt(trajectory, launch, found.Record, found.Fraction) : Touchdown{};
   l.At.HeightYards = found.Landed ? found.HeightYards : terrain.PlaneHeightYards;
   return l;
 }
