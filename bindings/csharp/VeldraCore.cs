@@ -584,6 +584,21 @@ namespace Veldra
         }
     }
 
+    /// <summary>veldra_task_callback: one of a fit's tasks, which a RunTasksCallback calls once
+    /// for each index.</summary>
+    [UnmanagedFunctionPointer(CallingConvention.Cdecl)]
+    public delegate void TaskCallback(IntPtr taskContext, UIntPtr index);
+
+    /// <summary>veldra_run_tasks_callback: runs count tasks on the host's threads and returns 0
+    /// once all have returned (anything else: the library runs those that did not run).</summary>
+    [UnmanagedFunctionPointer(CallingConvention.Cdecl)]
+    public delegate int RunTasksCallback(IntPtr user, UIntPtr count, TaskCallback task, IntPtr taskContext);
+
+    /// <summary>veldra_progress_callback: how far a fit has come, 0 to 1, on the calling
+    /// thread.</summary>
+    [UnmanagedFunctionPointer(CallingConvention.Cdecl)]
+    public delegate void ProgressCallback(IntPtr user, double doneFraction);
+
     /// <summary>veldra_fit_options.</summary>
     [StructLayout(LayoutKind.Sequential)]
     public struct FitOptions
@@ -593,6 +608,9 @@ namespace Veldra
         public double Smoothness;  // 0: chosen by cross-validation
         public int Folds;          // 2..100 (5)
         public int Model;          // VeldraCore.ModelClassic (the default) or VeldraCore.ModelMeasured
+        public IntPtr RunTasks;    // veldra_run_tasks_callback: the host's runner of the flights (IntPtr.Zero: the calling thread)
+        public IntPtr Progress;    // veldra_progress_callback (IntPtr.Zero: none)
+        public IntPtr User;        // passed to both unchanged
 
         public static readonly uint Size = (uint)Marshal.SizeOf(typeof(FitOptions));
 

@@ -248,12 +248,7 @@ Command AddBatchCommand(CLI::App& app) {
                       "work), always, never")
       ->check(CLI::IsMember({"auto", "always", "never"}))->option_text("auto|always|never")
       ->capture_default_str();
-  const unsigned hardwareThreads = std::thread::hardware_concurrency();
-  c->jobs = hardwareThreads > 0 ? static_cast<int>(hardwareThreads) : 1;
-  command->add_option("--jobs,-j", c->jobs,
-                      "Threads computing shots (default: the machine's hardware threads); the "
-                      "output is the same for any number")
-      ->check(CLI::Range(1, 1024))->capture_default_str();
+  AddJobs(*command, c->jobs, "shots");
   AddForce(*command);
   AddModel(*command, c->options);
   AddCommon(*command, c->options);

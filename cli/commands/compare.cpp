@@ -448,12 +448,7 @@ Command AddCompareCommand(CLI::App& app) {
   AddPlot(*command, c->plot,
           "Also draw every shot into one SVG file, measured landings and apexes beside the model's");
   AddProgress(*command, c->progress, "a terminal and over a second of work");
-  const unsigned hardwareThreads = std::thread::hardware_concurrency();
-  c->jobs = hardwareThreads > 0 ? static_cast<int>(hardwareThreads) : 1;
-  command->add_option("--jobs,-j", c->jobs,
-                      "Threads computing shots (default: the machine's hardware threads); the "
-                      "output is the same for any number")
-      ->check(CLI::Range(1, 1024))->capture_default_str();
+  AddJobs(*command, c->jobs, "shots");
   AddModel(*command, c->options);
   AddFormat(*command, c->options);
   AddCommon(*command, c->options);

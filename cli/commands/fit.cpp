@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -119,10 +120,10 @@ std::string FittedOnComment(const FitOptions& options, std::size_t rows, std::in
   return CommentLine(pairs);
 }
 
-// Every shot flown with the starting and the fitted table, as compare flies it, on every
-// hardware thread; the shots not finite are named in the file's order.
+// Every shot flown with the starting and the fitted table, as compare flies it, on the jobs'
+// threads; the shots not finite are named in the file's order.
 bool FlyBoth(const std::string& path, std::vector<FittedShot>& shots, const veldra_table* start,
-             const veldra_table* fitted) {
+             const veldra_table* fitted, int jobs) {
   // A block of shots at a time, each table's flights computed together (the library advances
   // several at once): a result holds the whole trajectory, and only carry and apex are kept.
   constexpr std::size_t kBlockShots = 64;
@@ -152,9 +153,8 @@ bool FlyBoth(const std::string& path, std::vector<FittedShot>& shots, const veld
       failure = std::current_exception();
     }
   };
-  const unsigned hardware = std::thread::hardware_concurrency();
-  const std::size_t threadCount =
-      std::max<std::size_t>(1, std::min<std::size_t>(hardware > 0 ? hardware : 1, shots.size() / kBlockShots));
+  const std::size_t threadCount = std::max<std::size_t>(
+      1, std::min<std::size_t>(static_cast<std::size_t>(std::max(jobs, 1)), shots.size() / kBlockShots));
   std::vector<std::exception_ptr> failures(threadCount);
   std::vector<std::thread> threads;
   for (std::size_t j = 1; j < threadCount; ++j) threads.emplace_back(fly, std::ref(failures[j]));
@@ -173,6 +173,36 @@ bool FlyBoth(const std::string& path, std::vector<FittedShot>& shots, const veld
   }
   return finite;
 }
+
+// The library's fit spreads its flights over the command's jobs through these callbacks and
+// reports its progress on the phase's bar.
+struct FitThreads {
+  int jobs = 1;
+  PhaseProgress* phases = nullptr;
+
+  static int VELDRA_CORE_CALL RunTasks(void* user, size_t count, veldra_task_callback task,
+                                       void* taskContext) {
+    const FitThreads& self = *static_cast<const FitThreads*>(user);
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+      for (std::size_t i = next.fetch_add(1); i < count; i = next.fetch_add(1)) task(taskContext, i);
+    };
+    std::vector<std::thread> threads;
+    try {
+      const std::size_t threadCount = std::min<std::size_t>(static_cast<std::size_t>(self.jobs), count);
+      for (std::size_t j = 1; j < threadCount; ++j) threads.emplace_back(work);
+    } catch (const std::system_error&) {
+      // Fewer threads than asked: those started and this one share the tasks.
+    }
+    work();
+    for (std::thread& thread : threads) thread.join();
+    return 0;
+  }
+
+  static void VELDRA_CORE_CALL Progress(void* user, double done) {
+    static_cast<FitThreads*>(user)->phases->Fraction(done);
+  }
+};
 
 // Root mean square of the differences; NaN without any.
 double Rmse(double squares, int count) { return count > 0 ? std::sqrt(squares / count) : NAN; }
@@ -222,6 +252,10 @@ int RunFit(FitOptions& options) {
   fitOptions.smoothness = options.smoothness.value_or(0.0);
   fitOptions.folds = options.folds;
   fitOptions.model = options.model;
+  FitThreads threads{options.jobs, &phases};
+  fitOptions.run_tasks = &FitThreads::RunTasks;
+  fitOptions.progress = &FitThreads::Progress;
+  fitOptions.user = &threads;
   const std::shared_ptr<veldra_table> fitted = NewTable();
   veldra_fit_report fit = veldra_default_fit_report();
   veldra_error error = veldra_default_error();
@@ -244,7 +278,7 @@ int RunFit(FitOptions& options) {
   // The shots' own fitting memory is not needed past the fit.
   std::vector<veldra_fit_shot>().swap(measured);
   phases.Begin("flying every shot before and after");
-  const bool flown = FlyBoth(options.shotsPath, shots, options.start.table, fitted.get());
+  const bool flown = FlyBoth(options.shotsPath, shots, options.start.table, fitted.get(), options.jobs);
   phases.End();
   if (!flown) {
     std::cerr << "veldra fit: nothing written\n";
@@ -336,6 +370,7 @@ Command AddFitCommand(CLI::App& app) {
       ->check(CLI::Range(2, 100))->capture_default_str();
   AddPlot(*command, fit.plotPath, "Also draw the change as a heat map into this SVG file");
   AddProgress(*command, fit.progressText, "a terminal");
+  AddJobs(*command, fit.jobs, "shots");
   command->add_flag("--strict", fit.strict,
                     "Stop at a row that cannot be read, with nothing written (else the row is "
                     "named, skipped and the exit status is 2)");

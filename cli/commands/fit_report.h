@@ -27,11 +27,12 @@ struct FitOptions {
   double apexWeight = 0.0;           // weight of squared apex errors against carry errors
   std::optional<double> smoothness;  // yd^2 per squared second difference; none: by CV
   int folds = 5;                     // folds of the cross-validation
+  int jobs = 1;                      // threads flying the shots
   Format format = Format::Table;
-  bool strict = false;
+  bool strict = false;               // --strict: a bad row stops the fit with nothing written
   std::string progressText;          // --progress: auto|always|never
   Progress progress = Progress::Auto;  // phases on standard error
-  FileConditions conditions;  // the file's conditions where it has no columns for them  // --strict: a bad row stops the fit with nothing written
+  FileConditions conditions;  // the file's conditions where it has no columns for them
   int model = 0;  // --model: VELDRA_MODEL_CLASSIC, the only one whose table the library fits
   // What the outputs name besides the table: a fit flies without a ground phase, so only the
   // column map applies.

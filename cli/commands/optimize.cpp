@@ -603,11 +603,7 @@ Command AddOptimizeCommand(CLI::App& app) {
                       "listed in the report")
       ->check(CLI::ExistingFile);
   AddColumnMap(*command, c->options.columns);
-  const unsigned hardwareThreads = std::thread::hardware_concurrency();
-  c->jobs = hardwareThreads > 0 ? static_cast<int>(hardwareThreads) : 1;
-  command->add_option("--jobs,-j", c->jobs, "Threads computing launches (default: the machine's); the result is the "
-                                            "same for any number")
-      ->check(CLI::Range(1, 1024))->capture_default_str();
+  AddJobs(*command, c->jobs, "launches");
   AddConditions(*command, c->options, c->base);
   AddModel(*command, c->options);
   AddFormat(*command, c->options, false);

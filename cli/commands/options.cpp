@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
+#include <thread>
 
 #include "io/output_file.h"
 #include "io/surface_file.h"
@@ -440,6 +441,17 @@ bool ReadPathAsked(const char* command, const CommandOptions& options, const Wor
 void AddForce(CLI::App& command) {
   command.add_flag_callback("--force", [] { AllowReplacingReadOnly(true); },
                             "Replace an output file even where it is read-only");
+}
+
+void AddJobs(CLI::App& command, int& jobs, const char* what) {
+  const unsigned hardwareThreads = std::thread::hardware_concurrency();
+  jobs = hardwareThreads > 0 ? static_cast<int>(hardwareThreads) : 1;
+  command.add_option("--jobs,-j", jobs,
+                     std::string("Threads computing ") + what +
+                         " (default: the machine's hardware threads); the output is the same for "
+                         "any number")
+      ->check(CLI::Range(1, 1024))
+      ->capture_default_str();
 }
 
 void AddPlot(CLI::App& command, std::string& path, const char* what) {

@@ -183,6 +183,10 @@ bool ReadPathAsked(const char* command, const CommandOptions& options, const Wor
 // a file takes it.
 void AddForce(CLI::App& command);
 
+// --jobs/-j: the threads that compute `what` (default: the machine's hardware threads), an
+// output that is the same for any number.
+void AddJobs(CLI::App& command, int& jobs, const char* what);
+
 // --plot, which must name an SVG file, and --force.
 void AddPlot(CLI::App& command, std::string& path, const char* what);
 

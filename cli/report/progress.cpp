@@ -76,9 +76,22 @@ void PhaseProgress::Begin(const std::string& phase) {
   started_ = Seconds();
 }
 
+void PhaseProgress::Fraction(double done) {
+  if (!open_) return;
+  const int percent = static_cast<int>(std::clamp(done, 0.0, 1.0) * 100.0);
+  if (percent == percent_) return;
+  percent_ = percent;
+  const int filled = percent * 40 / 100;
+  std::fprintf(stderr, "\r[%s%s] %3d%%", std::string(filled, '#').c_str(),
+               std::string(40 - filled, '.').c_str(), percent);
+  std::fflush(stderr);
+}
+
 void PhaseProgress::End() {
   if (!open_) return;
   open_ = false;
+  if (percent_ >= 0) std::fprintf(stderr, "\n");
+  percent_ = -1;
   std::fprintf(stderr, "veldra %s: %s done in %s s\n", command_.c_str(), phase_.c_str(),
                Fixed(Seconds() - started_, 1).c_str());
   std::fflush(stderr);

@@ -47,6 +47,8 @@ class PhaseProgress {
   PhaseProgress(std::string command, bool shown) : command_(std::move(command)), shown_(shown) {}
   ~PhaseProgress() { End(); }
   void Begin(const std::string& phase);
+  // The open phase's share done, 0 to 1, as a bar on one line that its end completes.
+  void Fraction(double done);
   void End();
 
  private:
@@ -54,6 +56,7 @@ class PhaseProgress {
   std::string phase_;  // its first word, as its end names it
   bool shown_;
   bool open_ = false;
+  int percent_ = -1;  // the bar's last, -1: none shown in this phase
   double started_ = 0.0;
 };
 

@@ -858,6 +858,20 @@ typedef struct veldra_fit_shot {
 
 VELDRA_DEFAULT_FUNCTION(fit_shot, VELDRA_STRUCT_FIT_SHOT)
 
+/* A fit's pieces of work for a host's threads (the library starts none). The library hands
+ * run_tasks a task and its context; the host calls task(task_context, i) once for every i in
+ * 0..count-1, in any order, on any of its threads, and returns once every call has returned:
+ * 0. Any other return says it could not, and the library runs the tasks that did not run on
+ * the calling thread. The tasks are independent and write their own results: the fit is the
+ * same bits however they are spread. */
+typedef void(VELDRA_CORE_CALL *veldra_task_callback)(void *task_context, size_t index);
+typedef int(VELDRA_CORE_CALL *veldra_run_tasks_callback)(void *user, size_t count,
+                                                        veldra_task_callback task,
+                                                        void *task_context);
+/* How far a fit has come, done_fraction rising from 0 to 1 (an estimate of its time), on the
+ * thread that called veldra_fit, never from inside a task. */
+typedef void(VELDRA_CORE_CALL *veldra_progress_callback)(void *user, double done_fraction);
+
 typedef struct veldra_fit_options {
   uint32_t struct_size;
   double apex_weight; /* weight of squared apex errors against carry errors (0; at most 1e6) */
@@ -867,6 +881,10 @@ typedef struct veldra_fit_options {
                          number of groups */
   int model;          /* the flight model the shots are flown with and the fitted table is
                          for, VELDRA_MODEL_* (VELDRA_MODEL_CLASSIC) */
+  veldra_run_tasks_callback run_tasks; /* runs the shots' flights on the host's threads (NULL:
+                                          all on the calling thread) */
+  veldra_progress_callback progress;   /* told how far the fit has come (NULL: nobody) */
+  void *user;                          /* passed unchanged to run_tasks and progress (NULL) */
 } veldra_fit_options;
 
 VELDRA_DEFAULT_FUNCTION(fit_options, VELDRA_STRUCT_FIT_OPTIONS)

@@ -8,6 +8,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <new>
 #include <numeric>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "table/lookup.h"
 #include "shot/measured_trajectory.h"
 #include "shot/trajectory.h"
+#include "flight/integrate.h"
 
 namespace veldra {
 
@@ -232,6 +234,132 @@ class Solver {
   bool variable_[kCells] = {};
 };
 
+// A shot as the fit reads it, from its input and its flight's events (before the factor).
+void TakeFlight(const veldra_fit_shot& in, const LaunchData& launch, const FlightEvents& events,
+                Shot& s) {
+  s.speedMph = launch.BallSpeed;
+  s.spinRpm = launch.Spin;
+  s.cellCount = CellWeights(s.speedMph, s.spinRpm, s.weights);
+  s.rawCarryYards = events.Carry;
+  s.rawApexYards = events.Apex;
+  const bool hasApex = !std::isnan(in.measured_apex_yd);
+  s.measuredCarryYards = in.measured_carry_yd;
+  s.measuredApexYards = hasApex ? in.measured_apex_yd : 0.0;
+  s.hasApex = hasApex;
+}
+
+// Classic flights in the lanes of a queue, each ended just past its landing (only the carry
+// and the apex are read), a lane taking the next shot as soon as its own flight ends.
+void FlyClassic(const veldra_fit_shot* input, std::size_t first, std::size_t end, Shot* shots) {
+  struct Lane {
+    SampleTable samples;
+    FlightEvents events;
+    LaunchData launch;
+    std::size_t shot;
+  };
+  const auto lanes = std::make_unique<Lane[]>(kQueueLanes);
+  FlightQueue queue;
+  std::size_t next = first;
+  auto start = [&](int l) {
+    Lane& lane = lanes[l];
+    lane.shot = next;
+    lane.launch = MonitorLaunch(input[next].launch);
+    FlightInput flight = FlightInputOf(lane.launch, ConditionsOf(input[next].conditions));
+    flight.StopHeight = 0.0;
+    queue.Start(l, flight, lane.samples, lane.events);
+    ++next;
+  };
+  for (int l = 0; l < kQueueLanes && next < end; ++l) start(l);
+  for (unsigned ended = queue.Advance(); ended != 0; ended = queue.Advance()) {
+    for (int l = 0; l < kQueueLanes; ++l) {
+      if ((ended & (1u << l)) == 0) continue;
+      const Lane& lane = lanes[l];
+      TakeFlight(input[lane.shot], lane.launch, lane.events, shots[lane.shot]);
+      if (next < end) start(l);
+    }
+  }
+}
+
+// Flights of another model, one at a time, whole.
+void FlyModel(int model, const CorrectionTable& start, const veldra_fit_shot* input,
+              std::size_t first, std::size_t end, Shot* shots) {
+  const auto work = std::make_unique<TrajectoryWorkspace>();
+  ResultBlock block;
+  for (std::size_t i = first; i < end; ++i) {
+    const LaunchData launch = MonitorLaunch(input[i].launch);
+    ComputeModelTrajectory(model, launch, ConditionsOf(input[i].conditions), *work, block, start);
+    TakeFlight(input[i], launch, work->Events, shots[i]);
+  }
+}
+
+// The flights of the shots before the first bad one, in tasks of a few lanes' worth that the
+// host may run on its threads, a round of tasks between reports of progress. The flights
+// take nearly all of a fit's time; the solves after them the rest.
+constexpr std::size_t kShotsPerTask = 64;
+constexpr std::size_t kTasksPerRound = 128;
+constexpr double kFlightsShare = 0.95;
+
+class FlightTasks {
+ public:
+  FlightTasks(const veldra_fit_shot* input, Shot* shots, std::size_t count,
+              const veldra_fit_options& options, const CorrectionTable& start)
+      : input_(input), shots_(shots), count_(count), options_(options), start_(start) {}
+
+  // Flies every shot; false when memory ran out in a task.
+  bool Run() {
+    const std::size_t tasks = (count_ + kShotsPerTask - 1) / kShotsPerTask;
+    for (std::size_t round = 0; round < tasks; round += kTasksPerRound) {
+      const std::size_t roundTasks = std::min(kTasksPerRound, tasks - round);
+      state_.assign(roundTasks, kNotRun);
+      first_ = round;
+      if (options_.run_tasks == nullptr ||
+          options_.run_tasks(options_.user, roundTasks, &Task, this) != 0) {
+        // The host's threads did not take them all: the rest here.
+        for (std::size_t t = 0; t < roundTasks; ++t) {
+          if (state_[t] == kNotRun) Task(this, t);
+        }
+      }
+      for (const char state : state_) {
+        if (state != kDone) return false;
+      }
+      Progress(kFlightsShare * static_cast<double>(round + roundTasks) / static_cast<double>(tasks));
+    }
+    return true;
+  }
+
+  void Progress(double fraction) const {
+    if (options_.progress != nullptr) options_.progress(options_.user, fraction);
+  }
+
+ private:
+  static constexpr char kNotRun = 0, kDone = 1, kFailed = 2;
+
+  static void VELDRA_CORE_CALL Task(void* context, std::size_t index) {
+    FlightTasks& self = *static_cast<FlightTasks*>(context);
+    // A host's task runs outside the library's guard: nothing may leave it.
+    try {
+      const std::size_t first = (self.first_ + index) * kShotsPerTask;
+      const std::size_t end = std::min(self.count_, first + kShotsPerTask);
+      if (self.options_.model == VELDRA_MODEL_CLASSIC) {
+        FlyClassic(self.input_, first, end, self.shots_);
+      } else {
+        FlyModel(self.options_.model, self.start_, self.input_, first, end, self.shots_);
+      }
+      self.state_[index] = kDone;
+    } catch (...) {
+      self.state_[index] = kFailed;
+    }
+  }
+
+  const veldra_fit_shot* input_;
+  Shot* shots_;
+  std::size_t count_;
+  const veldra_fit_options& options_;
+  const CorrectionTable& start_;
+  std::size_t first_ = 0;     // the round's first task
+  std::vector<char> state_;  // each task of the round: not run, done, failed
+};
+
 }  // namespace
 
 double SmoothnessCandidate(int index) { return std::pow(10.0, -4.0 + 0.5 * index); }
@@ -270,47 +398,37 @@ int FitCorrectionTable(const veldra_fit_shot* input, std::size_t count,
   }
   const CorrectionTable start = startTable;  // fitted may be the start
 
-  // Each shot's flight with the starting table: where it reads the table, and its uncorrected
-  // carry and apex, which the factor scales.
+  // The inputs are checked in order first; the flights, the bulk of the fit's time, are then
+  // flown in tasks, and a failure is the first shot's in order that fails either way.
+  std::size_t firstBad = count;
+  for (std::size_t i = 0; i < count && firstBad == count; ++i) {
+    const veldra_fit_shot& in = input[i];
+    if (!Finite(in) || !(std::fabs(in.measured_carry_yd) <= kMeasurementMaxYards) ||
+        (!std::isnan(in.measured_apex_yd) &&
+         !(std::fabs(in.measured_apex_yd) <= kMeasurementMaxYards))) {
+      firstBad = i;
+    }
+  }
   std::vector<Shot> shots(count);
-  const auto work = std::make_unique<TrajectoryWorkspace>();
-  ResultBlock block;
+  FlightTasks flights(input, shots.data(), firstBad, options, start);
+  if (!flights.Run()) throw std::bad_alloc();
   int clamped = 0;
   for (std::size_t i = 0; i < count; ++i) {
     const veldra_fit_shot& in = input[i];
     const int line = static_cast<int>(i) + 1;
-    if (!Finite(in)) {
-      SetError(error, line, 0, "shot %d: a launch or condition value is not finite", line);
+    if (i == firstBad) {
+      if (!Finite(in)) {
+        SetError(error, line, 0, "shot %d: a launch or condition value is not finite", line);
+      } else if (!(std::fabs(in.measured_carry_yd) <= kMeasurementMaxYards)) {
+        SetError(error, line, 0, "shot %d: the measured carry %g yd is not a measurement", line,
+                 in.measured_carry_yd);
+      } else {
+        SetError(error, line, 0, "shot %d: the measured apex %g yd is not a measurement", line,
+                 in.measured_apex_yd);
+      }
       return VELDRA_ERROR_OUT_OF_RANGE;
     }
-    if (!(std::fabs(in.measured_carry_yd) <= kMeasurementMaxYards)) {
-      SetError(error, line, 0, "shot %d: the measured carry %g yd is not a measurement", line,
-               in.measured_carry_yd);
-      return VELDRA_ERROR_OUT_OF_RANGE;
-    }
-    const bool hasApex = !std::isnan(in.measured_apex_yd);
-    if (hasApex && !(std::fabs(in.measured_apex_yd) <= kMeasurementMaxYards)) {
-      SetError(error, line, 0, "shot %d: the measured apex %g yd is not a measurement", line,
-               in.measured_apex_yd);
-      return VELDRA_ERROR_OUT_OF_RANGE;
-    }
-    const LaunchData launch = MonitorLaunch(in.launch);
-    const FlightConditions conditions = ConditionsOf(in.conditions);
-    // Only the carry and the apex are read: a classic flight ends past its landing.
-    if (options.model == VELDRA_MODEL_CLASSIC) {
-      ComputeTrajectory(launch, conditions, *work, block, start, 0.0);
-    } else {
-      ComputeModelTrajectory(options.model, launch, conditions, *work, block, start);
-    }
-    Shot& s = shots[i];
-    s.speedMph = launch.BallSpeed;
-    s.spinRpm = launch.Spin;
-    s.cellCount = CellWeights(s.speedMph, s.spinRpm, s.weights);
-    s.rawCarryYards = work->Events.Carry;
-    s.rawApexYards = work->Events.Apex;
-    s.measuredCarryYards = in.measured_carry_yd;
-    s.measuredApexYards = hasApex ? in.measured_apex_yd : 0.0;
-    s.hasApex = hasApex;
+    const Shot& s = shots[i];
     if (!std::isfinite(s.rawCarryYards) || !std::isfinite(s.rawApexYards)) {
       SetError(error, line, 0, "shot %d: the flight gives no finite carry or apex", line);
       return VELDRA_ERROR_OUT_OF_RANGE;
@@ -354,6 +472,7 @@ int FitCorrectionTable(const veldra_fit_shot* input, std::size_t count,
           if (s.fold == fold) cv[c].Add(s, table);
         }
       }
+      flights.Progress(kFlightsShare + (1.0 - kFlightsShare) * (fold + 1) / (k + 1));
     }
   }
   std::vector<std::size_t> order(candidates.size());
@@ -417,6 +536,7 @@ int FitCorrectionTable(const veldra_fit_shot* input, std::size_t count,
   report.touched_cells = static_cast<int>(std::count(std::begin(touched), std::end(touched), true));
   report.pinned_cells = pinned;
   report.clamped_shots = clamped;
+  flights.Progress(1.0);
   return VELDRA_OK;
 }
 

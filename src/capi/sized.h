@@ -99,7 +99,8 @@ VELDRA_LAYOUT(veldra_fit_shot, VELDRA_SPAN(veldra_fit_shot, launch),
               VELDRA_SPAN(veldra_fit_shot, measured_apex_yd), VELDRA_SPAN(veldra_fit_shot, group));
 VELDRA_LAYOUT(veldra_fit_options, VELDRA_SPAN(veldra_fit_options, apex_weight),
               VELDRA_SPAN(veldra_fit_options, smoothness), VELDRA_SPAN(veldra_fit_options, folds),
-              VELDRA_SPAN(veldra_fit_options, model));
+              VELDRA_SPAN(veldra_fit_options, model), VELDRA_SPAN(veldra_fit_options, run_tasks),
+              VELDRA_SPAN(veldra_fit_options, progress), VELDRA_SPAN(veldra_fit_options, user));
 VELDRA_LAYOUT(veldra_fit_report, VELDRA_SPAN(veldra_fit_report, smoothness),
               VELDRA_SPAN(veldra_fit_report, carry_rmse_before_yd),
               VELDRA_SPAN(veldra_fit_report, carry_rmse_after_yd),

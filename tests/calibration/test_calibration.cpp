@@ -2,12 +2,15 @@
 // the guarantees a tuner relies on (recovery of a known table, untouched cells bit for bit,
 // never worse than the start, clamping, cross-validation by group, argument checks).
 #include <algorithm>
+#include <atomic>
+#include <cstddef>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -434,6 +437,99 @@ TEST(Fit, MayWriteOverItsStart) {
                        nullptr),
             VELDRA_OK);
   EXPECT_EQ(std::memcmp(&apart.table.value, &inPlace.value, sizeof inPlace.value), 0);
+}
+
+// Hosts that run the fit's tasks their own way: the fit must come out the same bits.
+struct Host {
+  enum Way { kReversed, kThreads, kHalfThenRefuse } way;
+  std::vector<double> fractions;
+  std::thread::id caller = std::this_thread::get_id();
+  bool progressOffCaller = false;
+  int runs = 0;
+
+  static int VELDRA_CORE_CALL Run(void* user, size_t count, veldra_task_callback task, void* context) {
+    Host& host = *static_cast<Host*>(user);
+    ++host.runs;
+    switch (host.way) {
+      case kReversed:
+        for (size_t i = count; i-- > 0;) task(context, i);
+        return 0;
+      case kThreads: {
+        std::atomic<size_t> next{0};
+        auto work = [&] {
+          for (size_t i = next++; i < count; i = next++) task(context, i);
+        };
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 3; ++t) threads.emplace_back(work);
+        for (std::thread& t : threads) t.join();
+        return 0;
+      }
+      case kHalfThenRefuse:
+        for (size_t i = 0; i < count; i += 2) task(context, i);
+        return 1;
+    }
+    return 1;
+  }
+  static void VELDRA_CORE_CALL Progress(void* user, double done) {
+    Host& host = *static_cast<Host*>(user);
+    host.fractions.push_back(done);
+    if (std::this_thread::get_id() != host.caller) host.progressOffCaller = true;
+  }
+};
+
+TEST(Fit, IsTheSameBitsHoweverAHostRunsItsTasks) {
+  struct Model {
+    int model;
+    int speeds, spins;
+  };
+  // Shots enough for several tasks of flights, of each model.
+  for (const Model m : {Model{VELDRA_MODEL_CLASSIC, 26, 24}, Model{VELDRA_MODEL_MEASURED, 10, 14}}) {
+    SCOPED_TRACE(m.model);
+    const std::vector<veldra_fit_shot> shots = ShotsFlownWith(Bumped().get(), 1.0, 21, m.speeds, m.spins);
+    veldra_fit_options plain = veldra_default_fit_options();
+    plain.model = m.model;
+    const Fit alone = RunFit(shots, nullptr, plain);
+    ASSERT_EQ(alone.status, VELDRA_OK) << alone.error.message;
+    for (const Host::Way way : {Host::kReversed, Host::kThreads, Host::kHalfThenRefuse}) {
+      SCOPED_TRACE(way);
+      Host host{way};
+      veldra_fit_options options = plain;
+      options.run_tasks = &Host::Run;
+      options.progress = &Host::Progress;
+      options.user = &host;
+      const Fit spread = RunFit(shots, nullptr, options);
+      ASSERT_EQ(spread.status, VELDRA_OK) << spread.error.message;
+      EXPECT_GE(host.runs, 1);
+      EXPECT_EQ(std::memcmp(&spread.table.value, &alone.table.value, sizeof alone.table.value), 0);
+      EXPECT_EQ(std::memcmp(&spread.report, &alone.report, sizeof alone.report), 0);
+      // Progress on the calling thread, rising to the end.
+      EXPECT_FALSE(host.progressOffCaller);
+      ASSERT_GE(host.fractions.size(), 2u);
+      EXPECT_TRUE(std::is_sorted(host.fractions.begin(), host.fractions.end()));
+      EXPECT_GE(host.fractions.front(), 0.0);
+      EXPECT_EQ(host.fractions.back(), 1.0);
+    }
+  }
+}
+
+TEST(Fit, OptionsOfAnOlderHeaderTakeNoCallbacks) {
+  const std::vector<veldra_fit_shot> shots = ShotsFlownWith(Bumped().get(), 1.0, 5, 8, 10);
+  Host host{Host::kReversed};
+  veldra_fit_options options = veldra_default_fit_options();
+  options.run_tasks = &Host::Run;
+  options.progress = &Host::Progress;
+  options.user = &host;
+  // A host whose options end at the model: its memory past it is not read.
+  options.struct_size = offsetof(veldra_fit_options, run_tasks);
+  const Fit older = RunFit(shots, nullptr, options);
+  ASSERT_EQ(older.status, VELDRA_OK) << older.error.message;
+  EXPECT_EQ(host.runs, 0);
+  EXPECT_TRUE(host.fractions.empty());
+  const Fit current = RunFit(shots);
+  EXPECT_EQ(std::memcmp(&older.table.value, &current.table.value, sizeof current.table.value), 0);
+  // A size inside the callbacks is no header's.
+  options.struct_size = offsetof(veldra_fit_options, run_tasks) + 1;
+  EXPECT_EQ(RunFit(shots, nullptr, options).status, VELDRA_ERROR_STRUCT_SIZE);
 }
 
 TEST(Fit, RefusesBadArgumentsAndWritesNothing) {

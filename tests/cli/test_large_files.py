@@ -126,11 +126,27 @@ class FitPhases(InTempDir):
                                      [l for l in f if not l.startswith("#")], result.stderr)
         self.assertEqual(outputs["never"][:2], outputs["always"][:2])
         self.assertEqual(outputs["never"][2], "")
-        phases = re.findall(r"veldra fit: (\w+)[^\n]*\.\.\.\nveldra fit: (\w+) done in \d+\.\d s\n",
-                            outputs["always"][2])
-        self.assertEqual(phases, [("reading", "reading"), ("fitting", "fitting"), ("flying", "flying")],
+        # A phase's line, the bar of its share done when it has one, and its end.
+        phases = re.findall(r"veldra fit: (\w+)[^\n]*\.\.\.\n((?:[\r\n]*\[[#.]{40}\] +\d+%)*\n?)"
+                            r"veldra fit: (\w+) done in \d+\.\d s\n", outputs["always"][2])
+        self.assertEqual([(begun, ended) for begun, _, ended in phases],
+                         [("reading", "reading"), ("fitting", "fitting"), ("flying", "flying")],
                          outputs["always"][2])
+        bar = re.findall(r"\] +(\d+)%", phases[1][1])
+        self.assertGreaterEqual(len(bar), 2, phases[1][1])
+        self.assertEqual(bar, sorted(bar, key=int), phases[1][1])
+        self.assertEqual(bar[-1], "100", phases[1][1])
         self.assertIn("cross-validated over 5 folds", outputs["always"][2])
+        # The threads fly the shots; the table and report are the same for any number.
+        for jobs in ("1", "3"):
+            table = self.path(f"jobs{jobs}.csv")
+            result = run("fit", path, "-o", table, "--format", "json", "--jobs", jobs)
+            with open(table, encoding="utf-8") as f:
+                report = json.loads(result.stdout)
+                report.pop("fitted_table")  # names the file
+                outputs[jobs] = (report, [l for l in f if not l.startswith("#")])
+        self.assertEqual(outputs["1"], outputs["3"])
+        self.assertEqual(outputs["1"][1], outputs["never"][1])
         # Not a terminal: no phases unless asked for.
         self.assertEqual(run("fit", path, "-o", self.path("auto.csv")).stderr, "")
 
@@ -202,6 +218,7 @@ class PlotsOfManyShots(InTempDir):
                      "the 50 000-row timing and memory run takes about a minute: VELDRA_LARGE_RUN=1 runs it")
 class FiftyThousandRows(InTempDir):
     LIMIT_KB = 300 * 1024
+    FIT_SECONDS = 20.0
 
     def test_compare_fit_and_session_stay_under_the_memory_bound(self):
         path = self.path("large.csv")
@@ -217,6 +234,8 @@ class FiftyThousandRows(InTempDir):
             print(f"veldra {' '.join(args[:1] + args[2:])}: {seconds} s, {int(kilobytes) // 1024} MB",
                   file=sys.stderr)
             self.assertLess(int(kilobytes), self.LIMIT_KB, f"{args}: {kilobytes} KB")
+            if args[0] == "fit":
+                self.assertLess(float(seconds), self.FIT_SECONDS, f"{args}: {seconds} s")
 
 
 if __name__ == "__main__":

@@ -45,6 +45,7 @@ static class HeaderTests
         { "uint32_t", typeof(uint) }, { "int", typeof(int) }, { "int32_t", typeof(int) },
         { "unsigned", typeof(uint) }, { "double", typeof(double) }, { "float", typeof(float) },
         { "size_t", typeof(UIntPtr) }, { "int64_t", typeof(long) }, { "char", typeof(byte) },
+        { "void", typeof(void) },  // a callback's result
     };
 
     // The C# types a C argument or return type may be bound as (null: the type is unknown).

@@ -69,6 +69,8 @@ class HeaderMirror(unittest.TestCase):
         text = re.sub(r"\bconst\b", "", declaration).strip()
         pointer = text.endswith("*") or text.endswith("]")
         base = re.sub(r"[*\s]|\[.*\]", "", text)
+        if base == "void" and not pointer:
+            return None  # a callback's result: ctypes' prototypes hold None for void
         if not pointer:
             return self.SCALARS.get(base) or core.CALLBACKS.get(base) or core.STRUCTS[base]
         if base == "char":

@@ -414,11 +414,21 @@ class FitShot(_Struct):
                 ("group", ctypes.c_int)]
 
 
+# The fit's callbacks: a host's runner of its tasks and its progress (see veldra_fit_options).
+TaskCallback = ctypes.CFUNCTYPE(None, ctypes.c_void_p, ctypes.c_size_t)
+RunTasksCallback = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_size_t, TaskCallback,
+                                    ctypes.c_void_p)
+ProgressCallback = ctypes.CFUNCTYPE(None, ctypes.c_void_p, ctypes.c_double)
+
+
 class FitOptions(_Struct):
-    """veldra_fit_options."""
+    """veldra_fit_options. The callbacks stay NULL here: Python's threads would take turns on
+    the interpreter's lock, so the flights run on the calling thread."""
     _kind_ = STRUCT_FIT_OPTIONS
     _fields_ = [("struct_size", ctypes.c_uint32), ("apex_weight", ctypes.c_double),
-                ("smoothness", ctypes.c_double), ("folds", ctypes.c_int), ("model", ctypes.c_int)]
+                ("smoothness", ctypes.c_double), ("folds", ctypes.c_int), ("model", ctypes.c_int),
+                ("run_tasks", RunTasksCallback), ("progress", ProgressCallback),
+                ("user", ctypes.c_void_p)]
 
 
 class FitReport(_Struct):
@@ -441,7 +451,8 @@ STRUCTS = {
 }
 
 # Each callback type of the header and its ctypes prototype.
-CALLBACKS = {"veldra_terrain_callback": TerrainCallback}
+CALLBACKS = {"veldra_terrain_callback": TerrainCallback, "veldra_task_callback": TaskCallback,
+             "veldra_run_tasks_callback": RunTasksCallback, "veldra_progress_callback": ProgressCallback}
 
 # ---------------------------------------------------------------- the library
 
