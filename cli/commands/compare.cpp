@@ -162,8 +162,8 @@ int RunCompare(const std::string& csvPath, const std::string& plotPath, Format f
                 u.speedKey, u.windKey, u.altitudeKey, u.temperatureKey,
                 reader.GivesPressure() ? "pressure_hpa," : "", rowModels ? "model," : "");
     for (const Compared& c : compared) {
-      std::printf(",%s,measured_%s,%s_diff_%s,%s_diff_pct", c.key.c_str(), c.key.c_str(),
-                  c.base.c_str(), c.unit.c_str(), c.base.c_str());
+      std::printf(",%s,%s,%s,%s", c.key.c_str(), MeasuredColumnName(c.key).c_str(),
+                  DifferenceColumnName(c.base, c.unit).c_str(), PercentDifferenceColumnName(c.base).c_str());
     }
     std::printf("\n");
   }
@@ -222,9 +222,9 @@ int RunCompare(const std::string& csvPath, const std::string& plotPath, Format f
       for (int q = 0; q < kCompared; ++q) {
         const Compared& c = compared[q];
         shot[c.key] = blockFloat(q) ? JsonFloat(static_cast<float>(model[q])) : JsonNumber(model[q]);
-        shot["measured_" + c.key] = measured[q] ? nlohmann::json(*measured[q]) : nlohmann::json(nullptr);
-        shot[c.base + "_diff_" + c.unit] = diff[q] ? JsonNumber(*diff[q]) : nlohmann::json(nullptr);
-        shot[c.base + "_diff_pct"] = percent(q) ? JsonNumber(*percent(q)) : nlohmann::json(nullptr);
+        shot[MeasuredColumnName(c.key)] = measured[q] ? nlohmann::json(*measured[q]) : nlohmann::json(nullptr);
+        shot[DifferenceColumnName(c.base, c.unit)] = diff[q] ? JsonNumber(*diff[q]) : nlohmann::json(nullptr);
+        shot[PercentDifferenceColumnName(c.base)] = percent(q) ? JsonNumber(*percent(q)) : nlohmann::json(nullptr);
       }
       if (format == Format::Csv) {
         const ShotInput& in = row.input;

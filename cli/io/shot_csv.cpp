@@ -97,19 +97,46 @@ bool IsMeasured(const std::string& name) {
   return false;
 }
 
-// The columns read past: the batch's facts and the results that are not measured.
+// The measured quantity a measured_ column gives ("measured_carry_yd": "carry_yd"); empty for
+// any other name.
+std::string MeasuredQuantityOf(const std::string& name) {
+  for (const MeasuredColumn& column : kMeasuredColumns) {
+    if (name == MeasuredColumnName(column.name)) return column.name;
+  }
+  return "";
+}
+
+// The columns read past: the batch's facts, the results that are not measured and compare's
+// differences.
 const std::vector<std::string>& IgnoredShotColumns() {
   static const std::vector<std::string> names = [] {
     std::vector<std::string> all(std::begin(kBatchFacts), std::end(kBatchFacts));
     for (int i = 0; const veldra_range* field = veldra_result_field(i); ++i) {
       if (!IsMeasured(field->name)) all.emplace_back(field->name);
     }
+    for (const MeasuredColumn& column : kMeasuredColumns) {
+      const std::string key = column.name;
+      const std::size_t unit = key.rfind('_');
+      all.push_back(DifferenceColumnName(key.substr(0, unit), key.substr(unit + 1)));
+      all.push_back(PercentDifferenceColumnName(key.substr(0, unit)));
+    }
     return all;
   }();
   return names;
 }
 
+// The name a model's own value of a measured quantity is kept under, beside its measurement.
+std::string ModelValueColumn(const std::string& name) { return name + " (the model's)"; }
+
 }  // namespace
+
+std::string MeasuredColumnName(const std::string& key) { return "measured_" + key; }
+
+std::string DifferenceColumnName(const std::string& base, const std::string& unit) {
+  return base + "_diff_" + unit;
+}
+
+std::string PercentDifferenceColumnName(const std::string& base) { return base + "_diff_pct"; }
 
 const std::vector<std::string>& KnownShotColumns() {
   static const std::vector<std::string> names = [] {
@@ -239,11 +266,21 @@ ShotCsvReader::ShotCsvReader(const std::string& path, bool requireCarry, bool al
                              " columns; a shot file has at most " +
                              std::to_string(known.size() + ignored.size()));
   }
+  // Our own names are matched as a map's are, case and blanks aside.
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < header.fieldCount; ++i) {
+    names.push_back(CurrentShotColumn(translation_ ? header.fields[i] : FoldedText(header.fields[i])));
+  }
   for (std::size_t i = 0; i < header.fieldCount; ++i) {
     const std::string& given = header.fields[i];
-    // Our own names are matched as a map's are, case and blanks aside.
-    const std::string name = CurrentShotColumn(translation_ ? given : FoldedText(given));
-    if (!among(known, name) && !among(ignored, name)) {
+    std::string name = names[i];
+    if (const std::string measured = MeasuredQuantityOf(name); !measured.empty()) {
+      name = measured;
+    } else if (IsMeasured(name) && among(names, MeasuredColumnName(name))) {
+      name = ModelValueColumn(name);
+    }
+    const bool modelValue = name != names[i] && MeasuredQuantityOf(names[i]).empty();
+    if (!modelValue && !among(known, name) && !among(ignored, name)) {
       std::string list;
       for (const std::string& k : known) list += (list.empty() ? "" : ", ") + k;
       throw std::runtime_error(where + "column " + std::to_string(i + 1) + ": unknown column '" +
@@ -259,7 +296,7 @@ ShotCsvReader::ShotCsvReader(const std::string& path, bool requireCarry, bool al
     columns_[name] = i;
     spelled_[name] = given;
     if (!translation_ && name == "label") labelField_ = i;
-    if (!translation_ && name != "label" && among(known, name)) numeric_.push_back(i);
+    if (!translation_ && name != "label" && among(known, name) && !modelValue) numeric_.push_back(i);
   }
   if (columns_.count("wind_speed_ft_s") && columns_.count("wind_speed_mph")) {
     throw std::runtime_error(where + "wind_speed_ft_s and wind_speed_mph both give the wind speed; keep one");

@@ -10,7 +10,9 @@
 //   model   optional flight model of the shot: classic or measured (empty: the command's)
 // Older names still read (lateral_yd, descent_angle_deg), and the other columns of veldra
 // batch's output are read past, so a batch's output reads back with the model's values as the
-// measured ones. An unknown or repeated column is an error. Numbers are decimals within the plausible
+// measured ones. A measured_<quantity> column (compare's) is the measured value; beside it the
+// plain column is a model's and read past, as are compare's differences: compare's CSV reads
+// back as the shots it compared. An unknown or repeated column is an error. Numbers are decimals within the plausible
 // ranges of inputs.h (unless extremes are allowed). Fields may be quoted ("7-iron, soft"), and a
 // quoted field may span lines; blank lines, lines of separators alone and lines starting with #
 // are skipped, and so are summary rows (Average, Std. Dev., ... in the label or the first
@@ -64,6 +66,15 @@ const std::vector<std::string>& KnownShotColumns();
 // "landing_lateral_yd", "descent_angle_deg" "descent_deg", "final_spin_rpm" "late_spin_rpm");
 // any other name as it is.
 std::string CurrentShotColumn(const std::string& name);
+
+// The columns compare writes beside a measured quantity's model value (key "carry_yd": its
+// base "carry" and unit "yd"), named so that its CSV reads back as the same shots: the
+// measurement, "measured_carry_yd", is read as the file's carry_yd; beside it the plain
+// "carry_yd" is the model's and, with the differences "carry_diff_yd" and "carry_diff_pct",
+// read past.
+std::string MeasuredColumnName(const std::string& key);
+std::string DifferenceColumnName(const std::string& base, const std::string& unit);
+std::string PercentDifferenceColumnName(const std::string& base);
 
 constexpr std::size_t kMostLineBytes = std::size_t{1} << 20;
 

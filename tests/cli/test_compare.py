@@ -198,6 +198,44 @@ class CompareCsvInputs(InTempDir):
                 self.assertEqual(a[key], b[key], (a["label"], key))
 
 
+    def test_its_csv_reads_back_as_it_is_written(self):
+        # Every measured quantity on some row, none on another, a model column and a surface:
+        # compare's own CSV, read with no map, compares the same shots to the same numbers.
+        path = self.csv("label,ball_speed_mph,vla_deg,hla_deg,spin_rpm,spin_axis_deg,wind_speed_mph,"
+                        "wind_direction_deg,altitude_ft,temperature_f,humidity_pct,model,carry_yd,apex_yd,"
+                        "landing_lateral_yd,descent_deg,hang_time_s,total_yd\n"
+                        "fade,160,12,-2.5,3000,10,12,270,2000,58,81,classic,250,30,12,41,6.9,262\n"
+                        ",120,16.3,1,7097,-4,0,0,0,90,10,,160,,,,,\n")
+        args = ("--surface", "fairway")
+        first_csv = run("compare", path, "--format", "csv", *args).stdout
+        exported = self.write("compared.csv", first_csv)
+        again_csv = run("compare", exported, "--format", "csv", *args).stdout
+
+        def rows(text):
+            return list(csv.DictReader(l for l in text.splitlines() if not l.startswith("#")))
+        first, again = rows(first_csv), rows(again_csv)
+        self.assertEqual(len(first), 2)
+        self.assertEqual(list(first[0]), list(again[0]))
+        for a, b in zip(first, again):
+            a.pop("line"), b.pop("line")  # lines of another file
+            self.assertEqual(a, b)
+        self.assertEqual(first[0]["measured_total_yd"], "262")
+        self.assertEqual(first[1]["measured_apex_yd"], "")
+
+    def test_a_measured_column_beside_its_plain_one_is_the_measurement(self):
+        header = "ball_speed_mph,vla_deg,hla_deg,spin_rpm,spin_axis_deg,carry_yd,measured_carry_yd"
+        cases = [("the model's carry read past", header + "\n160,12,0,3000,0,999,250\n", 0, 250),
+                 ("a measured_ column alone", header.replace(",carry_yd", "") + "\n160,12,0,3000,0,250\n", 0, 250),
+                 ("the measurement twice", header + ",measured_carry_yd\n160,12,0,3000,0,1,2,3\n", 1, None)]
+        for name, text, code, carry in cases:
+            with self.subTest(name):
+                result = run("compare", self.csv(text), "--format", "json", check=False)
+                self.assertEqual(result.returncode, code, result.stderr)
+                if carry is not None:
+                    self.assertEqual(json.loads(result.stdout)["shots"][0]["measured_carry_yd"], carry)
+                else:
+                    self.assertIn("repeats column", result.stderr)
+
 class PlotsAsPeopleSeeThem(InTempDir):
     def test_twenty_shots_have_twenty_styles_and_a_legend(self):
         path = os.path.join(self.dir, "twenty.csv")
