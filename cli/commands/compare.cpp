@@ -408,7 +408,7 @@ int RunCompare(const std::string& csvPath, const std::string& plotPath, Format f
                  static_cast<long long>(kMostPlottedShots), static_cast<long long>(kMostPlottedShots + 1));
     plotRefused = true;
   }
-  if (!plotPath.empty() && !plotRefused) WriteFlightPlot(plotPath, plotted, units, context);
+  if (!plotPath.empty() && !plotRefused) WriteFlightPlot(plotPath, plotted, units, context, nullptr, true);
   if (malformed > 0) {
     std::fprintf(stderr, "veldra compare: %lld malformed row%s skipped\n",
                  static_cast<long long>(malformed), malformed == 1 ? "" : "s");

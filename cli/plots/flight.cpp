@@ -110,10 +110,60 @@ PlotShot InUnits(PlotShot shot, Units units) {
   return shot;
 }
 
+// The shots of each label, in the order the labels first appear.
+struct LabelGroup {
+  std::string label;
+  std::vector<std::size_t> shots;
+};
+
+std::vector<LabelGroup> GroupsByLabel(const std::vector<PlotShot>& shots) {
+  std::vector<LabelGroup> groups;
+  for (std::size_t s = 0; s < shots.size(); ++s) {
+    auto it = std::find_if(groups.begin(), groups.end(),
+                           [&](const LabelGroup& g) { return g.label == shots[s].label; });
+    if (it == groups.end()) it = groups.insert(groups.end(), {shots[s].label, {}});
+    it->shots.push_back(s);
+  }
+  return groups;
+}
+
+// The median of values; NaN without any.
+double Median(std::vector<double> values) {
+  if (values.empty()) return NAN;
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
+}
+
+// A club's line: its shots' count and the medians of the model's carry and apex and of the
+// measured carry, in the plot's units.
+std::string GroupCaption(const LabelGroup& group, const std::vector<PlotShot>& shots,
+                         const std::string& unit) {
+  std::vector<double> carries, apexes, measured;
+  std::size_t drawn = 0;
+  for (const std::size_t s : group.shots) {
+    const ShotResult& r = shots[s].result;
+    if (!Finite(r)) continue;
+    ++drawn;
+    if (!NoLanding(r)) carries.push_back(r.carryYards);
+    apexes.push_back(r.apexYards);
+    if (shots[s].measuredCarryYards) measured.push_back(*shots[s].measuredCarryYards);
+  }
+  const std::size_t count = group.shots.size();
+  std::string text = (group.label.empty() ? std::string("unlabelled") : group.label) + " (" +
+                     std::to_string(count) + (count == 1 ? " shot" : " shots");
+  if (drawn < count) text += ", " + std::to_string(count - drawn) + " not finite, not drawn";
+  text += ")";
+  if (!carries.empty()) text += ": carry median " + Number(Median(carries)) + " " + unit;
+  if (!measured.empty()) text += ", measured " + Number(Median(measured)) + " " + unit;
+  if (!apexes.empty()) text += "; apex median " + Number(Median(apexes)) + " " + unit;
+  return text;
+}
+
 }  // namespace
 
 void WriteFlightPlot(const std::string& path, const std::vector<PlotShot>& given, Units units,
-                     const RunContext& context, const TerrainGrid* terrainFile) {
+                     const RunContext& context, const TerrainGrid* terrainFile, bool byLabel) {
   // Drawn from the shots' view in the output units; the marks' data attributes name the unit.
   std::vector<PlotShot> shots;
   for (const PlotShot& shot : given) shots.push_back(InUnits(shot, units));
@@ -197,11 +247,27 @@ void WriteFlightPlot(const std::string& path, const std::vector<PlotShot>& given
   const double captionTop = 40 + side + 60 + top + 50 + legend;
   // Each shot's caption: its summary, metrics and launch lines, and a line of its own for the
   // ground phase (beside the metrics it ran off the right edge).
+  // A session's clubs: one style and one caption line each when some club has several shots.
+  const std::vector<LabelGroup> groups = byLabel ? GroupsByLabel(shots) : std::vector<LabelGroup>{};
+  const bool byClub = std::any_of(groups.begin(), groups.end(),
+                                  [](const LabelGroup& g) { return g.shots.size() > 1; });
+  std::vector<std::size_t> styleIndex(shots.size());
+  for (std::size_t s = 0; s < shots.size(); ++s) styleIndex[s] = s;
+  if (byClub) {
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+      for (const std::size_t s : groups[g].shots) styleIndex[s] = g;
+    }
+  }
+  constexpr double kClubLine = 20.0;
   std::vector<double> captionYs;
   double nextCaptionY = captionTop;
-  for (const PlotShot& shot : shots) {
-    captionYs.push_back(nextCaptionY);
-    nextCaptionY += shot.result.hasGround && Finite(shot.result) ? 70.0 : 54.0;
+  if (byClub) {
+    nextCaptionY += kClubLine * static_cast<double>(groups.size());
+  } else {
+    for (const PlotShot& shot : shots) {
+      captionYs.push_back(nextCaptionY);
+      nextCaptionY += shot.result.hasGround && Finite(shot.result) ? 70.0 : 54.0;
+    }
   }
   const double height = nextCaptionY + 10;
   const Panel sideView{"side", 70, 40, width - 100, side, 0, xMax, yMin, yMax};
@@ -244,14 +310,29 @@ void WriteFlightPlot(const std::string& path, const std::vector<PlotShot>& given
         << restX + 10 << "\" y=\"" << legendY + 4 << "\">at rest</text>\n";
   }
   svg << "</g>\n";
+  if (byClub) {
+    // The clubs' legend: each club's line in its style, its count and medians.
+    svg << "<g id=\"clubs\" font-size=\"13\">\n";
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+      const Style style = StyleOf(g);
+      const double y = captionTop + kClubLine * static_cast<double>(g);
+      svg << "<line class=\"club-swatch\" x1=\"70\" y1=\"" << y - 4 << "\" x2=\"100\" y2=\"" << y - 4
+          << "\" stroke=\"" << style.colour << "\" stroke-width=\"3\""
+          << (style.dash.empty() ? "" : " stroke-dasharray=\"" + style.dash + "\"") << "/>\n"
+          << "<text class=\"caption\" x=\"108\" y=\"" << y << "\" fill=\"" << style.colour << "\">"
+          << Escape(GroupCaption(groups[g], shots, lu)) << "</text>\n";
+    }
+    svg << "</g>\n";
+  }
 
   for (std::size_t s = 0; s < shots.size(); ++s) {
     const ShotResult& r = shots[s].result;
-    const Style style = StyleOf(s);
+    const Style style = StyleOf(styleIndex[s]);
     const std::string& colour = style.colour;
-    const double captionY = captionYs[s];
+    const double captionY = byClub ? 0.0 : captionYs[s];
     const std::string name = shots[s].label.empty() ? "shot " + std::to_string(s + 1) : shots[s].label;
     if (!Finite(r)) {
+      if (byClub) continue;  // counted in its club's line
       svg << "<text class=\"caption\" x=\"70\" y=\"" << captionY << "\" font-size=\"13\" fill=\""
           << colour << "\">" << Escape(name) << ": the flight is not finite; nothing drawn</text>\n";
       continue;
@@ -414,6 +495,7 @@ void WriteFlightPlot(const std::string& path, const std::vector<PlotShot>& given
       }
     }
 
+    if (byClub) continue;  // the club's line stands for its shots' captions
     const ShotInput& in = shots[s].input;
     svg << "<text class=\"caption\" x=\"70\" y=\"" << captionY << "\" font-size=\"13\" fill=\""
         << colour << "\">" << Escape(name) << ": "

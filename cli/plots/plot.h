@@ -41,9 +41,12 @@ struct ClubBar {
 // units: the plot's lengths, speeds and conditions in yards or metres (data-*-yd or -m).
 // terrainFile: the heightfield the shots landed on, whose heights under the path the side view
 // draws as the ground (a plane terrain's ground is drawn from the context).
+// byLabel: shots of one label (a session's club) share its style, and when some label has
+// several shots each label gets one caption line, its legend entry, with its shots' count and
+// medians in place of a caption per shot.
 void WriteFlightPlot(const std::string& path, const std::vector<PlotShot>& shots,
                      Units units = Units::Imperial, const RunContext& context = {},
-                     const TerrainGrid* terrainFile = nullptr);
+                     const TerrainGrid* terrainFile = nullptr, bool byLabel = false);
 
 // Writes the carry and apex of each club as bars, sorted by carry with the gap between
 // neighbours written; unit names the values' unit ("yd" or "m").

@@ -251,6 +251,32 @@ class PlotsAsPeopleSeeThem(InTempDir):
         legend = " ".join(t.text or "" for t in root.iter(SVG + "text"))
         self.assertIn("the model after the landing", legend)
 
+    def test_a_sessions_clubs_share_a_style_each_and_a_legend_line(self):
+        session = os.path.join(ROOT, "examples", "range-session.csv")
+        with open(session, encoding="utf-8") as f:
+            labels = [row["label"] for row in csv.DictReader(l for l in f if not l.startswith("#"))]
+        svg = os.path.join(self.dir, "session.svg")
+        run("compare", session, "--plot", svg)
+        root = ET.parse(svg).getroot()
+        flights = [l for l in root.iter(SVG + "polyline") if l.get("class") == "flight"]
+        # Two views of each shot, in the file's order.
+        styles = [(l.get("stroke"), l.get("stroke-dasharray")) for l in flights[::2]]
+        self.assertEqual(len(styles), len(labels))
+        by_club = {}
+        for label, style in zip(labels, styles):
+            by_club.setdefault(label, set()).add(style)
+        self.assertTrue(all(len(s) == 1 for s in by_club.values()), by_club)
+        self.assertEqual(len({next(iter(s)) for s in by_club.values()}), len(by_club), by_club)
+        clubs = next(g for g in root.iter(SVG + "g") if g.get("id") == "clubs")
+        lines = [t.text for t in clubs.iter(SVG + "text")]
+        self.assertEqual([l.split(" (")[0] for l in lines], list(dict.fromkeys(labels)))
+        for line in lines:
+            club = line.split(" (")[0]
+            self.assertIn(f"({labels.count(club)} shots): carry median ", line)
+        # One line a club, not a caption a shot: the picture stays a page.
+        MOST_HEIGHT_PX = 1000
+        self.assertLessEqual(float(root.get("height")), MOST_HEIGHT_PX)
+
 
 class ResultNames(InTempDir):
     """A result quantity goes by the library's name for it in every output, and old files that
