@@ -219,9 +219,7 @@ int Run(BatchCommand& c) {
   }
   const std::optional<ShotFileInputs> in = PrepareShotFile("batch", c.options, c.file, c.output);
   if (!in) return 1;
-  const Progress progress = c.progress == "always" ? Progress::Always
-                            : c.progress == "never" ? Progress::Never
-                                                    : Progress::Auto;
+  const Progress progress = ProgressOf(c.progress);
   return RunBatch(c.file, c.output, c.format == "jsonl", progress, c.jobs, in->table,
                   c.options.units, c.options.allowExtreme, c.options.Surface(),
                   in->map ? &*in->map : nullptr, c.options.dialect, c.options.Context(), c.conditions);
@@ -239,15 +237,8 @@ Command AddBatchCommand(CLI::App& app) {
       ->capture_default_str();
   command->add_option("--format", c->format, "Output format: csv|jsonl")
       ->check(CLI::IsMember({"csv", "jsonl"}))->option_text("csv|jsonl")->capture_default_str();
-  command->add_option("--units", c->options.units, "Output units: imperial|metric")
-      ->transform(OneOf(kUnitNames))
-      ->option_text("imperial|metric")
-      ->default_str("imperial");
-  command->add_option("--progress", c->progress,
-                      "Progress bar on standard error: auto (a terminal and over a second of "
-                      "work), always, never")
-      ->check(CLI::IsMember({"auto", "always", "never"}))->option_text("auto|always|never")
-      ->capture_default_str();
+  AddUnits(*command, c->options.units);
+  AddProgress(*command, c->progress, "a terminal and over a second of work");
   AddJobs(*command, c->jobs, "shots");
   AddForce(*command);
   AddModel(*command, c->options);

@@ -116,7 +116,7 @@ std::string FittedOnComment(const FitOptions& options, std::size_t rows, std::in
   if (options.conditions.Any()) pairs.push_back({"file_conditions", options.conditions.Text()});
   pairs.push_back({"fitted_at", date});
   pairs.push_back({"carry_rmse_cv_yd", std::isfinite(fit.carry_rmse_cv_yd) ? Shortest(fit.carry_rmse_cv_yd) : ""});
-  pairs.push_back({"smoothness", Shortest(fit.smoothness)});
+  pairs.push_back({"smoothness", PlainShortest(fit.smoothness)});
   return CommentLine(pairs);
 }
 
@@ -296,7 +296,7 @@ int RunFit(FitOptions& options) {
   }
   if (!std::isfinite(fit.carry_rmse_cv_yd)) {
     warnings.push_back("fewer than 2 distinct shots: no cross-validation; smoothness " +
-                       Shortest(fit.smoothness) + (options.smoothness ? "" : " by default"));
+                       PlainShortest(fit.smoothness) + (options.smoothness ? "" : " by default"));
   }
   if (fit.pinned_cells > 0) {
     warnings.push_back(Counted(fit.pinned_cells, "cell") + " held at a bound of the factors");
@@ -378,6 +378,7 @@ Command AddFitCommand(CLI::App& app) {
   fit.conditions.Add(*command);
   AddModel(*command, fit.model);
   AddCsvDialect(*command, fit.dialect);
+  AddUnits(*command, fit.units);
   command->add_option("--format", fit.format, "Report format: table|json")
       ->transform(OneOf(std::map<std::string, Format>{{"table", Format::Table}, {"json", Format::Json}}))
       ->option_text("table|json")

@@ -16,6 +16,8 @@ namespace {
 constexpr int kColumns = VELDRA_TABLE_COLUMNS;
 constexpr int kCells = VELDRA_TABLE_ROWS * VELDRA_TABLE_COLUMNS;
 constexpr std::size_t kMostMovedCells = 10;
+// The smoothness as people read it; the table's comment keeps every digit.
+constexpr int kSmoothnessDigits = 6;
 
 nlohmann::json Optional(double value) {
   return std::isfinite(value) ? nlohmann::json(value) : nlohmann::json(nullptr);
@@ -25,10 +27,13 @@ nlohmann::json Optional(const std::optional<double>& value) {
   return value ? nlohmann::json(*value) : nlohmann::json(nullptr);
 }
 
-std::string Yards(double value) {
-  if (!std::isfinite(value)) return "-";
-  return Fixed(value, 2) + " yd";
+// A length of the report in its units, "-" when there is none.
+std::string LengthText(double yards, Units units) {
+  if (!std::isfinite(yards)) return "-";
+  return Fixed(Length(yards, units), 2) + " " + NamesOf(units).length;
 }
+
+nlohmann::json OptionalLength(double yards, Units units) { return Optional(Length(yards, units)); }
 
 }  // namespace
 
@@ -53,19 +58,25 @@ void PrintFitReport(const FitOptions& options, const std::vector<FittedShot>& sh
   auto speedOf = [](int i) { return static_cast<int>((i / kColumns) * kTableSpeedStepMph); };
   auto spinOf = [](int i) { return static_cast<int>((i % kColumns) * kTableSpinStepRpm); };
 
+  const Units units = options.units;
+  const UnitNames& u = NamesOf(units);
+  // Keys end in the report's units: carry_before_yd, carry_before_m.
+  const std::string lk = std::string("_") + u.lengthKey;
   if (options.format == Format::Json) {
     nlohmann::json rows = nlohmann::json::array();
     for (const FittedShot& s : shots) {
+      std::optional<double> measuredApex = s.measuredApexYards;
+      if (measuredApex) measuredApex = Length(*measuredApex, units);
       rows.push_back({{"label", s.label},
                       {"line", s.line},
-                      {"ball_speed_mph", s.input.ballSpeedMph},
+                      {std::string("ball_speed_") + u.speedKey, Speed(s.input.ballSpeedMph, units)},
                       {"spin_rpm", s.input.spinRpm},
-                      {"measured_carry_yd", s.measuredCarryYards},
-                      {"carry_before_yd", JsonFloat(s.carryBefore)},
-                      {"carry_after_yd", JsonFloat(s.carryAfter)},
-                      {"measured_apex_yd", Optional(s.measuredApexYards)},
-                      {"apex_before_yd", JsonFloat(s.apexBefore)},
-                      {"apex_after_yd", JsonFloat(s.apexAfter)}});
+                      {"measured_carry" + lk, Length(s.measuredCarryYards, units)},
+                      {"carry_before" + lk, JsonFloat(Length(s.carryBefore, units))},
+                      {"carry_after" + lk, JsonFloat(Length(s.carryAfter, units))},
+                      {"measured_apex" + lk, Optional(measuredApex)},
+                      {"apex_before" + lk, JsonFloat(Length(s.apexBefore, units))},
+                      {"apex_after" + lk, JsonFloat(Length(s.apexAfter, units))}});
     }
     nlohmann::json cells = nlohmann::json::array();
     for (int i : moved) {
@@ -77,12 +88,12 @@ void PrintFitReport(const FitOptions& options, const std::vector<FittedShot>& sh
     }
     nlohmann::json report = {
         {"shots", rows},
-        {"carry_rmse_before_yd", Optional(fit.carry_rmse_before_yd)},
-        {"carry_rmse_after_yd", Optional(fit.carry_rmse_after_yd)},
-        {"carry_rmse_cv_yd", Optional(fit.carry_rmse_cv_yd)},
-        {"apex_rmse_before_yd", Optional(fit.apex_rmse_before_yd)},
-        {"apex_rmse_after_yd", Optional(fit.apex_rmse_after_yd)},
-        {"apex_rmse_cv_yd", Optional(fit.apex_rmse_cv_yd)},
+        {"carry_rmse_before" + lk, OptionalLength(fit.carry_rmse_before_yd, units)},
+        {"carry_rmse_after" + lk, OptionalLength(fit.carry_rmse_after_yd, units)},
+        {"carry_rmse_cv" + lk, OptionalLength(fit.carry_rmse_cv_yd, units)},
+        {"apex_rmse_before" + lk, OptionalLength(fit.apex_rmse_before_yd, units)},
+        {"apex_rmse_after" + lk, OptionalLength(fit.apex_rmse_after_yd, units)},
+        {"apex_rmse_cv" + lk, OptionalLength(fit.apex_rmse_cv_yd, units)},
         {"apex_weight", options.apexWeight},
         {"smoothness", fit.smoothness},
         {"smoothness_from", options.smoothness ? "option" : "cross-validation"},
@@ -99,23 +110,27 @@ void PrintFitReport(const FitOptions& options, const std::vector<FittedShot>& sh
     std::printf("Fit of %s to %s from %s\n", Describe(options.start).c_str(),
                 Counted(static_cast<long long>(shots.size()), "shot").c_str(), LineText(options.shotsPath).c_str());
     std::printf("%s", ContextLines(context).c_str());
-    std::printf("%-16s %7s %6s | %9s %9s %9s | %9s %9s %9s\n", "shot", "mph", "spin", "measured",
-                "before", "after", "apex", "before", "after");
+    std::printf("%-16s %7s %6s | %9s %9s %9s | %9s %9s %9s\n", "shot", u.speed, "spin",
+                "measured", "before", "after", "apex", "before", "after");
     for (const FittedShot& s : shots) {
       std::printf("%s %7s %6s | %9s %9s %9s |", TableCell(s.label, 16).c_str(),
-                  Fixed(s.input.ballSpeedMph, 1).c_str(), Fixed(s.input.spinRpm, 0).c_str(),
-                  Fixed(s.measuredCarryYards, 2).c_str(), Fixed(s.carryBefore, 2).c_str(),
-                  Fixed(s.carryAfter, 2).c_str());
-      std::printf(" %9s", s.measuredApexYards ? Fixed(*s.measuredApexYards, 2).c_str() : "-");
-      std::printf(" %9s %9s\n", Fixed(s.apexBefore, 2).c_str(), Fixed(s.apexAfter, 2).c_str());
+                  Fixed(Speed(s.input.ballSpeedMph, units), 1).c_str(), Fixed(s.input.spinRpm, 0).c_str(),
+                  Fixed(Length(s.measuredCarryYards, units), 2).c_str(),
+                  Fixed(Length(s.carryBefore, units), 2).c_str(), Fixed(Length(s.carryAfter, units), 2).c_str());
+      std::printf(" %9s", s.measuredApexYards ? Fixed(Length(*s.measuredApexYards, units), 2).c_str() : "-");
+      std::printf(" %9s %9s\n", Fixed(Length(s.apexBefore, units), 2).c_str(),
+                  Fixed(Length(s.apexAfter, units), 2).c_str());
     }
     std::printf("\ncarry RMSE: before %s, after %s, cross-validated %s\n",
-                Yards(fit.carry_rmse_before_yd).c_str(), Yards(fit.carry_rmse_after_yd).c_str(),
-                Yards(fit.carry_rmse_cv_yd).c_str());
+                LengthText(fit.carry_rmse_before_yd, units).c_str(),
+                LengthText(fit.carry_rmse_after_yd, units).c_str(),
+                LengthText(fit.carry_rmse_cv_yd, units).c_str());
     std::printf("apex RMSE : before %s, after %s, cross-validated %s (apex weight %s)\n",
-                Yards(fit.apex_rmse_before_yd).c_str(), Yards(fit.apex_rmse_after_yd).c_str(),
-                Yards(fit.apex_rmse_cv_yd).c_str(), Shortest(options.apexWeight).c_str());
-    std::printf("smoothness %s (%s), %s touched by the shots\n", Shortest(fit.smoothness).c_str(),
+                LengthText(fit.apex_rmse_before_yd, units).c_str(),
+                LengthText(fit.apex_rmse_after_yd, units).c_str(),
+                LengthText(fit.apex_rmse_cv_yd, units).c_str(), PlainShortest(options.apexWeight).c_str());
+    std::printf("smoothness %s (%s), %s touched by the shots\n",
+                PlainSignificant(fit.smoothness, kSmoothnessDigits).c_str(),
                 options.smoothness ? "given" : "by cross-validation",
                 Counted(fit.touched_cells, "cell").c_str());
     if (!moved.empty()) {

@@ -14,6 +14,7 @@
 #include "report/run_context.h"
 #include "report/shot_result.h"
 #include "io/table_file.h"
+#include "io/units.h"
 
 namespace veldra_cli {
 
@@ -29,6 +30,7 @@ struct FitOptions {
   int folds = 5;                     // folds of the cross-validation
   int jobs = 1;                      // threads flying the shots
   Format format = Format::Table;
+  Units units = Units::Imperial;     // the report's lengths and speeds (the table stays the library's)
   bool strict = false;               // --strict: a bad row stops the fit with nothing written
   std::string progressText;          // --progress: auto|always|never
   Progress progress = Progress::Auto;  // phases on standard error

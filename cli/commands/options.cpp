@@ -338,14 +338,7 @@ void AddFormat(CLI::App& command, CommandOptions& options, bool units) {
       ->transform(OneOf(kFormats))
       ->option_text("table|csv|json")
       ->default_str("table");
-  if (units) {
-    command.add_option("--units", options.units,
-                       "Output in yards, mph, ft/s, feet and F, or in metres, km/h, m/s, metres "
-                       "and C: imperial|metric")
-        ->transform(OneOf(kUnitNames))
-        ->option_text("imperial|metric")
-        ->default_str("imperial");
-  }
+  if (units) AddUnits(command, options.units);
 }
 
 void AddCommon(CLI::App& command, CommandOptions& options) {
@@ -441,6 +434,15 @@ bool ReadPathAsked(const char* command, const CommandOptions& options, const Wor
 void AddForce(CLI::App& command) {
   command.add_flag_callback("--force", [] { AllowReplacingReadOnly(true); },
                             "Replace an output file even where it is read-only");
+}
+
+void AddUnits(CLI::App& command, Units& units) {
+  command.add_option("--units", units,
+                     "Output in yards, mph, ft/s, feet and F, or in metres, km/h, m/s, metres "
+                     "and C: imperial|metric")
+      ->transform(OneOf(kUnitNames))
+      ->option_text("imperial|metric")
+      ->default_str("imperial");
 }
 
 void AddJobs(CLI::App& command, int& jobs, const char* what) {

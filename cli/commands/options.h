@@ -183,6 +183,9 @@ bool ReadPathAsked(const char* command, const CommandOptions& options, const Wor
 // a file takes it.
 void AddForce(CLI::App& command);
 
+// --units imperial|metric: the output's units (imperial when not given).
+void AddUnits(CLI::App& command, Units& units);
+
 // --jobs/-j: the threads that compute `what` (default: the machine's hardware threads), an
 // output that is the same for any number.
 void AddJobs(CLI::App& command, int& jobs, const char* what);

@@ -454,14 +454,14 @@ nlohmann::json EllipseJson(const Ellipse& e) {
 }
 
 std::string RuleText() {
-  return "carry beyond " + Shortest(kOutlierMads) + " scaled median absolute deviations (scale " +
-         Shortest(kMadScale) + ") from the club's median";
+  return "carry beyond " + PlainShortest(kOutlierMads) + " scaled median absolute deviations (scale " +
+         PlainShortest(kMadScale) + ") from the club's median";
 }
 
 std::string NormalizeText(const Standard& s) {
   return "each shot's carry times the model's carry in standard conditions (altitude " +
-         Shortest(s.altitudeFeet) + " ft, " + Shortest(s.temperatureF) + " F, humidity " +
-         Shortest(s.humidityPercent) + " %, still air) over its carry in the shot's own";
+         PlainShortest(s.altitudeFeet) + " ft, " + PlainShortest(s.temperatureF) + " F, humidity " +
+         PlainShortest(s.humidityPercent) + " %, still air) over its carry in the shot's own";
 }
 
 std::string EllipseText() {
@@ -471,7 +471,7 @@ std::string EllipseText() {
 }
 
 std::string IntervalText() {
-  return "difference of medians, first minus second, with a " + Shortest(kConfidence * 100) +
+  return "difference of medians, first minus second, with a " + PlainShortest(kConfidence * 100) +
          " % percentile bootstrap interval (" + std::to_string(kBootstrapResamples) +
          " resamples of each side's shots, seed " + std::to_string(kBootstrapSeed) + ")";
 }

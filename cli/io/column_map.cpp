@@ -11,8 +11,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "io/fields.h"
+
 #include "io/dialect.h"
 #include "io/export_text.h"
+#include "io/fields.h"
 #include "io/inputs.h"
 #include "io/shot_csv.h"
 #include "io/text.h"
@@ -137,13 +140,6 @@ bool SameUnit(const Unit& a, const Unit& b) {
   if (a.kind != b.kind) return false;
   if (a.kind == Kind::Temperature) return std::string(a.spelling) == b.spelling;
   return a.toBase == b.toBase;
-}
-
-std::string Shortest(double value) {
-  char text[64];
-  const auto [end, ec] = std::to_chars(text, text + sizeof text, value);
-  if (ec != std::errc()) throw std::runtime_error("a number could not be written");
-  return std::string(text, end);
 }
 
 std::string Trimmed(const std::string& s) {

@@ -16,6 +16,29 @@ std::string Shortest(double value) {
   return std::string(text, result.ptr);
 }
 
+std::string PlainShortest(double value) {
+  if (value == 0.0) return "0";
+  if (!std::isfinite(value) || std::fabs(value) >= kMostPlain) return Shortest(value);
+  char text[400];
+  const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+  return std::string(text, result.ptr);
+}
+
+std::string PlainSignificant(double value, int digits) {
+  if (value == 0.0) return "0";
+  if (!std::isfinite(value) || std::fabs(value) >= kMostPlain) return Significant(value, digits);
+  const int magnitude = static_cast<int>(std::floor(std::log10(std::fabs(value))));
+  const int decimals = std::max(0, std::max(digits, 1) - 1 - magnitude);
+  char text[400];
+  const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+  std::string out(text, result.ptr);
+  if (out.find('.') != std::string::npos) {
+    out.erase(out.find_last_not_of('0') + 1);
+    if (out.back() == '.') out.pop_back();
+  }
+  return out == "-0" ? "0" : out;
+}
+
 std::string FloatText(float value) {
   if (value == 0.0f) return "0";
   char text[32];

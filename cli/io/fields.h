@@ -17,6 +17,14 @@ enum class Format { Table, Csv, Json };
 
 // A shortest round-trip decimal ("281.05725", "0.3"; "0" for -0).
 std::string Shortest(double value);
+
+// Numbers people read where an exponent would mislead ("1e+05" for a weight of 100000): the
+// shortest round-trip decimal in plain notation ("100000", "0.0001"), and value to `digits`
+// significant digits in plain notation ("316228", "0.000316228"). Magnitudes from kMostPlain
+// up keep their exponent.
+constexpr double kMostPlain = 1e21;
+std::string PlainShortest(double value);
+std::string PlainSignificant(double value, int digits);
 std::string FloatText(float value);
 
 // A time of the flight, a multiple of 0.01 s: "0.3", "19.99".

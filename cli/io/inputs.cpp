@@ -8,15 +8,11 @@
 #include <cmath>
 #include <system_error>
 
+#include "io/fields.h"
+
 namespace veldra_cli {
 
 namespace {
-
-std::string Shortest(double value) {
-  char text[32];
-  const auto result = std::to_chars(text, text + sizeof text, value);
-  return std::string(text, result.ptr);
-}
 
 // The bounds and unit of a range.
 Plausible Resolved(const Plausible& range) {

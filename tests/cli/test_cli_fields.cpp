@@ -1,6 +1,7 @@
 // The command line's number and text fields: the exact decimal difference that keeps carry +
 // roll equal to the total as printed, digits that no locale changes, and CSV text that no
 // spreadsheet runs as a formula.
+#include <cstdlib>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -87,6 +88,33 @@ TEST(NumberText, KeepsItsPointUnderACommaDecimalHost) {
   EXPECT_EQ(Describe(kPowerRange), "0 to 1.5");
   EXPECT_EQ(CheckRange(2.5, kPowerRange), "2.5 is outside the plausible range 0 to 1.5");
   EXPECT_EQ(ParseDecimal("0.5").value_or(0.0), 0.5);
+}
+
+TEST(PlainNumbers, HaveNoExponentWherePeopleReadThem) {
+  struct Case {
+    double value;
+    const char *shortest, *significant6;
+  };
+  const Case cases[] = {
+      {1e5, "100000", "100000"},
+      {316227.7660168379, "316227.7660168379", "316228"},
+      {1e-4, "0.0001", "0.0001"},
+      {3.1622776601683794e-4, "0.00031622776601683794", "0.000316228"},
+      {1e6, "1000000", "1000000"},
+      {1e12, "1000000000000", "1000000000000"},
+      {-2.5, "-2.5", "-2.5"},
+      {0.0, "0", "0"},
+      {-0.0, "0", "0"},
+      {1e300, "1e+300", "1e+300"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PlainShortest(c.value), c.shortest) << c.value;
+    EXPECT_EQ(PlainSignificant(c.value, 6), c.significant6) << c.value;
+    // The shortest plain form reads back to the same double.
+    EXPECT_EQ(std::strtod(PlainShortest(c.value).c_str(), nullptr), c.value) << c.value;
+  }
+  EXPECT_EQ(PlainSignificant(999999.6, 6), "1000000");
+  EXPECT_EQ(PlainShortest(std::nan("")), Shortest(std::nan("")));
 }
 
 TEST(CsvField, TextThatStartsAFormulaIsWrittenAsTextAndReadsBack) {

@@ -365,6 +365,52 @@ class FitReport(InTempDir):
                 for wrong in ("shot(s)", "1 shots", "cell(s)", "0.500000", "230.000000"):
                     self.assertNotIn(wrong, text)
 
+    def test_a_weight_of_many_digits_or_zeros_reads_plainly(self):
+        shots = TOUR_FILES[1]
+        table = self.path("t.csv")
+        for given, shown in (("100000", "smoothness 100000 (given)"), (None, None)):
+            with self.subTest(given):
+                result = run("fit", shots, "-o", table, *(("--smoothness", given) if given else ()))
+                comment = read(table).splitlines()[0]
+                if given:
+                    self.assertIn(shown, result.stdout)
+                    self.assertIn(f"smoothness={given}", comment)
+                else:
+                    # The cross-validation's weight (these shots take 1e5) shows six digits and
+                    # keeps them all in the table's comment.
+                    smoothness = json.loads(run("fit", shots, "-o", table, "--format", "json").stdout)["smoothness"]
+                    line = next(l for l in result.stdout.splitlines() if l.startswith("smoothness "))
+                    RELATIVE = 5e-6  # six significant digits
+                    self.assertLessEqual(abs(float(line.split()[1]) - smoothness), RELATIVE * smoothness, line)
+                    self.assertEqual(float(comment.split("smoothness=")[1]), smoothness, comment)
+                for text in (result.stdout, comment):
+                    self.assertNotRegex(text, r"smoothness[ =][0-9.]+e", text)
+
+    def test_metric_units_convert_the_report_and_leave_the_table(self):
+        shots = TOUR_FILES[1]
+        outputs = {}
+        for units in ("imperial", "metric"):
+            table = self.path(f"{units}.csv")
+            result = run("fit", shots, "-o", table, "--format", "json", "--units", units)
+            outputs[units] = (json.loads(result.stdout),
+                              [l for l in read(table).splitlines() if not l.startswith("#")])
+        (yards, yard_table), (metres, metre_table) = outputs["imperial"], outputs["metric"]
+        self.assertEqual(yard_table, metre_table)
+        METRES_PER_YARD, KMH_PER_MPH, TOLERANCE = 0.9144, 1.609344, 1e-6
+        for key in ("carry_rmse_before", "carry_rmse_after", "carry_rmse_cv", "apex_rmse_before"):
+            self.assertAlmostEqual(metres[key + "_m"], yards[key + "_yd"] * METRES_PER_YARD,
+                                   delta=TOLERANCE, msg=key)
+            self.assertNotIn(key + "_yd", metres)
+        for y, m in zip(yards["shots"], metres["shots"]):
+            for key in ("measured_carry", "carry_before", "carry_after", "apex_after"):
+                self.assertAlmostEqual(m[key + "_m"], y[key + "_yd"] * METRES_PER_YARD, delta=1e-3, msg=(key, m))
+            self.assertAlmostEqual(m["ball_speed_kmh"], y["ball_speed_mph"] * KMH_PER_MPH, delta=TOLERANCE)
+        self.assertEqual(metres["moved_cells"], yards["moved_cells"])  # the table's own grid
+        text = run("fit", shots, "-o", self.path("t.csv"), "--units", "metric").stdout
+        self.assertIn("km/h", text.splitlines()[1] + text.splitlines()[2])
+        rmse = next(l for l in text.splitlines() if l.startswith("carry RMSE"))
+        self.assertRegex(rmse, r"before [0-9.]+ m, after [0-9.]+ m, cross-validated [0-9.]+ m$")
+
 
 if __name__ == "__main__":
     unittest.main()

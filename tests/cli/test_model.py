@@ -8,6 +8,7 @@ import json
 import math
 import os
 import unittest
+from unittest import mock
 
 from cli_testing import VELDRA, run, InTempDir, DRIVE, TOUR_FILES
 
@@ -52,6 +53,10 @@ class EveryCommand(InTempDir):
         return result, written
 
     def test_classic_is_the_default_byte_for_byte(self):
+        # A fitted table records the second it was fitted in: both runs are given the same one.
+        fixed_date = mock.patch.dict(os.environ, {"SOURCE_DATE_EPOCH": "1798761600"})
+        fixed_date.start()
+        self.addCleanup(fixed_date.stop)
         for name, args, formats, files in self.commands():
             for fmt in formats:
                 with self.subTest(command=name, format=fmt):
