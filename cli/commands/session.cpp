@@ -433,22 +433,52 @@ std::vector<std::pair<Side, Side>> Pairs(const Session& first, const Session* se
   return pairs;
 }
 
+// The report in its units: lengths in metres and speeds in km/h with --units metric, angles and
+// spins as they are. The statistics are the library's units' and converted as they are
+// written: each is a multiple of its shots' values, so one factor converts it.
+struct View {
+  Units units;
+  double operator()(const std::string& unit, double value) const { return InUnits(value, unit, units); }
+  double Length(double yards) const { return InUnits(yards, "yd", units); }
+  Stats operator()(const std::string& unit, Stats s) const {
+    s.mean = (*this)(unit, s.mean);
+    s.median = (*this)(unit, s.median);
+    s.sd = (*this)(unit, s.sd);
+    return s;
+  }
+  Difference operator()(const std::string& unit, Difference d) const {
+    return {(*this)(unit, d.difference), (*this)(unit, d.low), (*this)(unit, d.high)};
+  }
+  // carry_yd as carry_m, ball_speed_mph as ball_speed_kmh.
+  std::string Key(const Quantity& q) const {
+    return q.key.substr(0, q.key.size() - q.unit.size()) + UnitKey(q.unit, units);
+  }
+  std::string LengthKey(const std::string& base) const { return base + "_" + NamesOf(units).lengthKey; }
+  // As printed: "yd" or "m", "mph" or "km/h".
+  std::string Unit(const std::string& unit) const {
+    if (unit == "yd") return NamesOf(units).length;
+    if (unit == "mph") return NamesOf(units).speed;
+    return unit;
+  }
+  std::string LengthUnit() const { return NamesOf(units).length; }
+};
+
 nlohmann::json StatsJson(const Stats& s) {
   return {{"count", s.count}, {"mean", JsonNumber(s.mean)}, {"median", JsonNumber(s.median)},
           {"sd", JsonNumber(s.sd)}};
 }
 
-nlohmann::json EllipseJson(const Ellipse& e) {
+nlohmann::json EllipseJson(const Ellipse& e, const View& v) {
   if (!e.defined) return nullptr;
   nlohmann::json sigmas = nlohmann::json::array();
   for (int k : {1, 2}) {
-    sigmas.push_back({{"sigma", k}, {"semi_major_yd", JsonNumber(k * e.majorSd)},
-                      {"semi_minor_yd", JsonNumber(k * e.minorSd)}});
+    sigmas.push_back({{"sigma", k}, {v.LengthKey("semi_major"), JsonNumber(v.Length(k * e.majorSd))},
+                      {v.LengthKey("semi_minor"), JsonNumber(v.Length(k * e.minorSd))}});
   }
-  return {{"center_carry_yd", JsonNumber(e.centerCarry)},
-          {"center_lateral_yd", JsonNumber(e.centerLateral)},
-          {"major_sd_yd", JsonNumber(e.majorSd)},
-          {"minor_sd_yd", JsonNumber(e.minorSd)},
+  return {{v.LengthKey("center_carry"), JsonNumber(v.Length(e.centerCarry))},
+          {v.LengthKey("center_lateral"), JsonNumber(v.Length(e.centerLateral))},
+          {v.LengthKey("major_sd"), JsonNumber(v.Length(e.majorSd))},
+          {v.LengthKey("minor_sd"), JsonNumber(v.Length(e.minorSd))},
           {"angle_deg", JsonNumber(e.angleDeg)},
           {"sigmas", sigmas}};
 }
@@ -479,6 +509,8 @@ std::string IntervalText() {
 void PrintTable(const Session& session, SessionOptions& o, const LoadedTable& table,
                 const std::vector<Gap>& gaps, const std::vector<std::pair<Side, Side>>& pairs) {
   const std::vector<Quantity>& q = Quantities();
+  const View v{o.options.units};
+  const std::string lu = v.LengthUnit();
   std::printf("Session     %s\nCorrection  table %s\n%s", session.name.c_str(), Describe(table).c_str(),
               ContextLines(o.options.Context()).c_str());
   std::printf("Outliers    %s%s\n", RuleText().c_str(),
@@ -492,38 +524,41 @@ void PrintTable(const Session& session, SessionOptions& o, const LoadedTable& ta
                 Counted(c.outliers, "outlier").c_str());
     std::printf("  %-22s %5s %9s %9s %8s  %s\n", "quantity", "count", "mean", "median", "sd", "source");
     for (std::size_t k = 0; k < q.size(); ++k) {
-      const Stats& s = c.stats[k];
+      const Stats s = v(q[k].unit, c.stats[k]);
       if (s.count == 0) continue;
-      std::printf("  %-22s %5lld %9s %9s %8s  %s\n", (q[k].label + " (" + q[k].unit + ")").c_str(),
+      std::printf("  %-22s %5lld %9s %9s %8s  %s\n", (q[k].label + " (" + v.Unit(q[k].unit) + ")").c_str(),
                   static_cast<long long>(s.count), Fixed(s.mean, 2).c_str(), Fixed(s.median, 2).c_str(),
                   s.count >= 2 ? Fixed(s.sd, 2).c_str() : "-", c.sources[k].c_str());
     }
     if (c.stats[1].count == 0) {
-      std::printf("  %-22s %s\n", "total (yd)", "none: the file measures none, and without --surface the model has none");
+      std::printf("  %-22s %s\n", ("total (" + lu + ")").c_str(),
+                  "none: the file measures none, and without --surface the model has none");
     }
     if (o.normalize && c.normalized.count > 0) {
-      const Stats& s = c.normalized;
+      const Stats s = v("yd", c.normalized);
       std::printf("  %-22s %5lld %9s %9s %8s  %s\n", "normalised carry", static_cast<long long>(s.count),
                   Fixed(s.mean, 2).c_str(), Fixed(s.median, 2).c_str(),
                   s.count >= 2 ? Fixed(s.sd, 2).c_str() : "-", "standard conditions");
     }
     if (c.ellipse.defined) {
-      std::printf("  ellipse: centre %s yd carry, %s yd lateral; sd %s x %s yd, angle %s deg\n",
-                  Fixed(c.ellipse.centerCarry, 2).c_str(), Fixed(c.ellipse.centerLateral, 2).c_str(),
-                  Fixed(c.ellipse.majorSd, 2).c_str(), Fixed(c.ellipse.minorSd, 2).c_str(),
-                  Fixed(c.ellipse.angleDeg, 1).c_str());
+      std::printf("  ellipse: centre %s %s carry, %s %s lateral; sd %s x %s %s, angle %s deg\n",
+                  Fixed(v.Length(c.ellipse.centerCarry), 2).c_str(), lu.c_str(),
+                  Fixed(v.Length(c.ellipse.centerLateral), 2).c_str(), lu.c_str(),
+                  Fixed(v.Length(c.ellipse.majorSd), 2).c_str(), Fixed(v.Length(c.ellipse.minorSd), 2).c_str(),
+                  lu.c_str(), Fixed(c.ellipse.angleDeg, 1).c_str());
     } else {
       std::printf("  ellipse: none (fewer than 3 shots with carry and lateral)\n");
     }
     for (const SessionShot& s : c.shots) {
-      if (s.outlier) std::printf("  outlier: line %lld, carry %s yd\n", static_cast<long long>(s.line),
-                                 Fixed(s.value[kCarry], 2).c_str());
+      if (s.outlier) std::printf("  outlier: line %lld, carry %s %s\n", static_cast<long long>(s.line),
+                                 Fixed(v.Length(s.value[kCarry]), 2).c_str(), lu.c_str());
     }
   }
   if (!gaps.empty()) {
     std::printf("\nGapping (median carry, longest first)\n");
     for (const Gap& g : gaps) {
-      std::printf("  %s -> %s: %s yd\n", g.from.c_str(), g.to.c_str(), Fixed(g.gapYards, 2).c_str());
+      std::printf("  %s -> %s: %s %s\n", g.from.c_str(), g.to.c_str(), Fixed(v.Length(g.gapYards), 2).c_str(),
+                  lu.c_str());
     }
   }
   if (!pairs.empty()) {
@@ -532,10 +567,11 @@ void PrintTable(const Session& session, SessionOptions& o, const LoadedTable& ta
       std::printf("%s (%s) against %s (%s)\n", a.club->name.c_str(), a.name.c_str(), b.club->name.c_str(),
                   b.name.c_str());
       for (std::size_t k = 0; k < q.size(); ++k) {
-        const Difference d = MedianDifference(a.club->used[k], b.club->used[k]);
+        const Difference d = v(q[k].unit, MedianDifference(a.club->used[k], b.club->used[k]));
         if (!std::isfinite(d.difference)) continue;
-        std::printf("  %-22s %9s %9s %9s  [%s, %s]\n", (q[k].label + " (" + q[k].unit + ")").c_str(),
-                    Fixed(a.club->stats[k].median, 2).c_str(), Fixed(b.club->stats[k].median, 2).c_str(),
+        std::printf("  %-22s %9s %9s %9s  [%s, %s]\n", (q[k].label + " (" + v.Unit(q[k].unit) + ")").c_str(),
+                    Fixed(v(q[k].unit, a.club->stats[k].median), 2).c_str(),
+                    Fixed(v(q[k].unit, b.club->stats[k].median), 2).c_str(),
                     SignedFixed(d.difference).c_str(),
                     std::isfinite(d.low) ? SignedFixed(d.low).c_str() : "-",
                     std::isfinite(d.high) ? SignedFixed(d.high).c_str() : "-");
@@ -547,6 +583,7 @@ void PrintTable(const Session& session, SessionOptions& o, const LoadedTable& ta
 nlohmann::json SessionJson(const Session& session, SessionOptions& o, const LoadedTable& table,
                            const std::vector<Gap>& gaps, const std::vector<std::pair<Side, Side>>& pairs) {
   const std::vector<Quantity>& q = Quantities();
+  const View v{o.options.units};
   nlohmann::json clubs = nlohmann::json::array();
   for (const Club& c : session.clubs) {
     nlohmann::json club = {{"club", c.name},
@@ -554,21 +591,23 @@ nlohmann::json SessionJson(const Session& session, SessionOptions& o, const Load
                            {"outliers", c.outliers}};
     nlohmann::json sources = nlohmann::json::object();
     for (std::size_t k = 0; k < q.size(); ++k) {
-      club[q[k].key] = StatsJson(c.stats[k]);
-      sources[q[k].key] = c.sources[k];
+      club[v.Key(q[k])] = StatsJson(v(q[k].unit, c.stats[k]));
+      sources[v.Key(q[k])] = c.sources[k];
     }
     club["sources"] = sources;
-    if (o.normalize) club["normalized_carry_yd"] = StatsJson(c.normalized);
-    club["ellipse"] = EllipseJson(c.ellipse);
+    if (o.normalize) club[v.LengthKey("normalized_carry")] = StatsJson(v("yd", c.normalized));
+    club["ellipse"] = EllipseJson(c.ellipse, v);
     nlohmann::json outliers = nlohmann::json::array();
     for (const SessionShot& s : c.shots) {
-      if (s.outlier) outliers.push_back({{"line", s.line}, {"carry_yd", JsonNumber(s.value[kCarry])}});
+      if (s.outlier) outliers.push_back({{"line", s.line}, {v.LengthKey("carry"), JsonNumber(v.Length(s.value[kCarry]))}});
     }
     club["outlier_shots"] = outliers;
     clubs.push_back(club);
   }
   nlohmann::json gapping = nlohmann::json::array();
-  for (const Gap& g : gaps) gapping.push_back({{"from", g.from}, {"to", g.to}, {"gap_yd", JsonNumber(g.gapYards)}});
+  for (const Gap& g : gaps) {
+    gapping.push_back({{"from", g.from}, {"to", g.to}, {v.LengthKey("gap"), JsonNumber(v.Length(g.gapYards))}});
+  }
   nlohmann::json rule = {{"outliers", RuleText()},
                          {"outlier_mads", kOutlierMads},
                          {"mad_scale", kMadScale},
@@ -582,7 +621,8 @@ nlohmann::json SessionJson(const Session& session, SessionOptions& o, const Load
                         {"humidity_pct", o.standard.humidityPercent},
                         {"wind_speed_mph", 0}};
   }
-  nlohmann::json doc = {{"file", session.name}, {"clubs", clubs}, {"gapping", gapping}, {"rule", rule},
+  nlohmann::json doc = {{"file", session.name}, {"units", UnitsName(o.options.units)}, {"clubs", clubs},
+                        {"gapping", gapping}, {"rule", rule},
                         {"malformed_rows", session.malformed}, {"not_finite_shots", session.notFinite},
                         {"correction_table", TableJson(table)}};
   AddContextJson(doc, o.options.Context());
@@ -592,10 +632,10 @@ nlohmann::json SessionJson(const Session& session, SessionOptions& o, const Load
       nlohmann::json entry = {{"first", {{"club", a.club->name}, {"from", a.name}}},
                               {"second", {{"club", b.club->name}, {"from", b.name}}}};
       for (std::size_t k = 0; k < q.size(); ++k) {
-        const Difference d = MedianDifference(a.club->used[k], b.club->used[k]);
+        const Difference d = v(q[k].unit, MedianDifference(a.club->used[k], b.club->used[k]));
         if (!std::isfinite(d.difference)) continue;
-        entry[q[k].key] = {{"first_median", JsonNumber(a.club->stats[k].median)},
-                           {"second_median", JsonNumber(b.club->stats[k].median)},
+        entry[v.Key(q[k])] = {{"first_median", JsonNumber(v(q[k].unit, a.club->stats[k].median))},
+                              {"second_median", JsonNumber(v(q[k].unit, b.club->stats[k].median))},
                            {"difference", JsonNumber(d.difference)},
                            {"ci_low", JsonNumber(d.low)},
                            {"ci_high", JsonNumber(d.high)}};
@@ -610,6 +650,7 @@ nlohmann::json SessionJson(const Session& session, SessionOptions& o, const Load
 
 void PrintCsv(const Session& session, SessionOptions& o, const LoadedTable& table) {
   const std::vector<Quantity>& q = Quantities();
+  const View v{o.options.units};
   std::printf("%s%s", TableComment(table).c_str(), ContextComment(o.options.Context()).c_str());
   std::printf("# %s\n# %s\n", RuleText().c_str(), EllipseText().c_str());
   if (o.normalize) std::printf("# %s\n", NormalizeText(o.standard).c_str());
@@ -620,8 +661,8 @@ void PrintCsv(const Session& session, SessionOptions& o, const LoadedTable& tabl
                 << c.outliers << ',' << CsvNumber(s.mean) << ',' << CsvNumber(s.median) << ','
                 << CsvNumber(s.sd) << '\n';
     };
-    for (std::size_t k = 0; k < q.size(); ++k) row(q[k].key, c.sources[k], c.stats[k]);
-    if (o.normalize) row("normalized_carry_yd", "standard conditions", c.normalized);
+    for (std::size_t k = 0; k < q.size(); ++k) row(v.Key(q[k]), c.sources[k], v(q[k].unit, c.stats[k]));
+    if (o.normalize) row(v.LengthKey("normalized_carry"), "standard conditions", v("yd", c.normalized));
   }
 }
 
@@ -685,14 +726,18 @@ int Run(SessionOptions& o) {
   const std::vector<std::pair<Side, Side>> pairs = Pairs(session, second ? &*second : nullptr, twoClubs);
   // The plots are drawn before the report, so that a plot that cannot be written leaves a
   // failed run rather than a report that claims one.
-  if (!o.plot.empty()) WriteDispersionPlot(o.plot, DispersionOf(session), o.keepOutliers, o.options.Context());
+  if (!o.plot.empty()) {
+    WriteDispersionPlot(o.plot, DispersionOf(session), o.keepOutliers, o.options.Context(), o.options.units);
+  }
   if (!o.gappingPlot.empty()) {
+    const View v{o.options.units};
     std::vector<ClubBar> bars;
     for (std::size_t i : ByCarry(session)) {
       const Club& c = session.clubs[i];
-      bars.push_back({c.name, c.stats[kCarry].median, c.stats[2].median, c.stats[1].median});
+      bars.push_back({c.name, v.Length(c.stats[kCarry].median), v.Length(c.stats[2].median),
+                      v.Length(c.stats[1].median)});
     }
-    WriteGappingPlot(o.gappingPlot, bars, "yd", o.options.Context());
+    WriteGappingPlot(o.gappingPlot, bars, v.LengthUnit(), o.options.Context());
   }
   switch (o.options.format) {
     case Format::Table: PrintTable(session, o, in->table, gaps, pairs); break;
@@ -734,7 +779,7 @@ Command AddSessionCommand(CLI::App& app) {
       ->check(kSvgName);
   o->conditions.Add(*command);
   AddModel(*command, o->options);
-  AddFormat(*command, o->options, false);
+  AddFormat(*command, o->options);
   AddCommon(*command, o->options);
   AddSurface(*command, o->options);
   AddColumnMap(*command, o->options.columns);

@@ -12,8 +12,23 @@ namespace veldra_cli {
 
 // The clubs' shots and ellipses from above: downrange across, lateral down (right of the
 // target line below it), one scale for both.
-void WriteDispersionPlot(const std::string& path, const std::vector<DispersionClub>& clubs, bool keepOutliers,
-                         const RunContext& context) {
+void WriteDispersionPlot(const std::string& path, const std::vector<DispersionClub>& given, bool keepOutliers,
+                         const RunContext& context, Units units) {
+  // Drawn in the output's lengths; the marks' data attributes name the unit.
+  std::vector<DispersionClub> clubs = given;
+  for (DispersionClub& c : clubs) {
+    c.medianCarryYards = Length(c.medianCarryYards, units);
+    for (DispersionShot& s : c.shots) {
+      s.carryYards = Length(s.carryYards, units);
+      s.lateralYards = Length(s.lateralYards, units);
+    }
+    if (c.ellipse) {
+      for (double* v : {&c.ellipse->centerCarry, &c.ellipse->centerLateral, &c.ellipse->majorSd, &c.ellipse->minorSd}) {
+        *v = Length(*v, units);
+      }
+    }
+  }
+  const std::string lu = NamesOf(units).length, lk = NamesOf(units).lengthKey;
   double minX = 1e300, maxX = -1e300, minY = -5, maxY = 5;
   for (const DispersionClub& c : clubs) {
     for (const DispersionShot& s : c.shots) {
@@ -55,12 +70,12 @@ void WriteDispersionPlot(const std::string& path, const std::vector<DispersionCl
   std::ostringstream out;
   svg::OpenDocument(out, width + 100, height + 130 + 16.0 * static_cast<double>(clubs.size()),
                     "Dispersion from above: carry x lateral, 1 and 2 sigma ellipses per club",
-                    std::string("yd, one scale across and down; right of the target line below it; ") +
+                    lu + ", one scale across and down; right of the target line below it; " +
                         (density ? "grey: the density of all " + std::to_string(drawable) +
                                        " shots, darker where more landed"
                                  : "x: an outlier") +
                         (ContextCaption(context).empty() ? "" : "; " + ContextCaption(context)));
-  svg::OpenPanel(out, panel, "downrange (yd)", "lateral (yd)");
+  svg::OpenPanel(out, panel, "downrange (" + lu + ")", "lateral (" + lu + ")");
   if (density) {
     // Shots counted in square cells of the panel; each cell's shade grows with its count.
     constexpr double kCell = 6.0;
@@ -95,11 +110,11 @@ void WriteDispersionPlot(const std::string& path, const std::vector<DispersionCl
       if (s.outlier) {
         out << "<path class=\"outlier\" d=\"M" << x - 4 << ' ' << y - 4 << "L" << x + 4 << ' ' << y + 4 << "M"
             << x - 4 << ' ' << y + 4 << "L" << x + 4 << ' ' << y - 4 << "\" stroke=\"" << colour
-            << "\" stroke-width=\"1.5\" data-carry-yd=\"" << Shortest(s.carryYards) << "\" data-lateral-yd=\""
+            << "\" stroke-width=\"1.5\" data-carry-" << lk << "=\"" << Shortest(s.carryYards) << "\" data-lateral-" << lk << "=\""
             << Shortest(s.lateralYards) << "\"/>\n";
       } else {
         out << "<circle class=\"shot\" cx=\"" << x << "\" cy=\"" << y << "\" r=\"2.5\" fill=\"" << colour
-            << "\" data-carry-yd=\"" << Shortest(s.carryYards) << "\" data-lateral-yd=\"" << Shortest(s.lateralYards)
+            << "\" data-carry-" << lk << "=\"" << Shortest(s.carryYards) << "\" data-lateral-" << lk << "=\"" << Shortest(s.lateralYards)
             << "\"/>\n";
       }
     }
@@ -109,8 +124,8 @@ void WriteDispersionPlot(const std::string& path, const std::vector<DispersionCl
     for (int k : {1, 2}) {
       out << "<path class=\"ellipse\" id=\"ellipse-" << i << "-" << k << "\" fill=\"none\" stroke=\"" << colour
           << "\" stroke-width=\"" << (k == 1 ? 1.5 : 1.0) << "\"" << (k == 2 ? " stroke-dasharray=\"5,3\"" : "")
-          << " data-sigma=\"" << k << "\" data-center-carry-yd=\"" << Shortest(e.centerCarry) << "\" data-center-lateral-yd=\""
-          << Shortest(e.centerLateral) << "\" data-semi-major-yd=\"" << Shortest(k * e.majorSd) << "\" data-semi-minor-yd=\""
+          << " data-sigma=\"" << k << "\" data-center-carry-" << lk << "=\"" << Shortest(e.centerCarry) << "\" data-center-lateral-" << lk << "=\""
+          << Shortest(e.centerLateral) << "\" data-semi-major-" << lk << "=\"" << Shortest(k * e.majorSd) << "\" data-semi-minor-" << lk << "=\""
           << Shortest(k * e.minorSd) << "\" d=\"";
       for (int step = 0; step <= 72; ++step) {
         const double t = 2.0 * M_PI * step / 72.0;
@@ -128,8 +143,8 @@ void WriteDispersionPlot(const std::string& path, const std::vector<DispersionCl
     const double y = panel.top + panel.height + 50 + 16.0 * static_cast<double>(i);
     out << "<rect x=\"70\" y=\"" << y - 9 << "\" width=\"10\" height=\"10\" fill=\"" << colours[i % 10] << "\"/>\n"
         << "<text x=\"86\" y=\"" << y << "\" font-size=\"11\">" << svg::Escape(c.name) << ": "
-        << c.count << " shots, median carry " << svg::Number(c.medianCarryYards) << " yd"
-        << (c.ellipse ? ", sd " + svg::Number(c.ellipse->majorSd) + " x " + svg::Number(c.ellipse->minorSd) + " yd"
+        << c.count << " shots, median carry " << svg::Number(c.medianCarryYards) << " " << lu
+        << (c.ellipse ? ", sd " + svg::Number(c.ellipse->majorSd) + " x " + svg::Number(c.ellipse->minorSd) + " " + lu
                               : "")
         << (c.outliers > 0 ? ", " + Counted(c.outliers, "outlier") + (keepOutliers ? " kept" : " left out") : "")
         << "</text>\n";

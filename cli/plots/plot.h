@@ -77,9 +77,11 @@ struct DispersionClub {
 
 // Writes each club's shots (outliers as crosses; over kMostDrawnShots in all, a grid of their
 // density) and its 1 and 2 sigma ellipses from above:
-// downrange across, lateral down (right of the target line below it), one scale for both, yd.
+// downrange across, lateral down (right of the target line below it), one scale for both, in
+// yards or metres (data-*-yd or -m).
 void WriteDispersionPlot(const std::string& path, const std::vector<DispersionClub>& clubs,
-                         bool keepOutliers, const RunContext& context = {});
+                         bool keepOutliers, const RunContext& context = {},
+                         Units units = Units::Imperial);
 
 // One value of a sweep and its carry, apex, lateral and total (NaN without a ground phase).
 struct SweepPoint {

@@ -191,6 +191,54 @@ class Session(InTempDir):
         gaps = [float(t.get("data-gap")) for t in root.iter(SVG + "text") if t.get("class") == "gap"]
         self.assertEqual(gaps, [g["gap_yd"] for g in doc["gapping"]])
 
+    def test_metric_units_convert_every_length_and_speed_of_each_output(self):
+        METRES_PER_YARD, KMH_PER_MPH = 0.9144, 1.609344
+        args = ("--normalize", "--clubs", "Driver,7-iron")
+        yards = self.session_json(*args)
+        metres = self.session_json(*args, "--units", "metric")
+        self.assertEqual((yards["units"], metres["units"]), ("imperial", "metric"))
+        factors = {"carry": METRES_PER_YARD, "landing_lateral": METRES_PER_YARD, "apex": METRES_PER_YARD,
+                   "normalized_carry": METRES_PER_YARD, "ball_speed": KMH_PER_MPH, "vla": 1.0, "spin": 1.0}
+        imperial = {"carry": "yd", "landing_lateral": "yd", "apex": "yd", "normalized_carry": "yd",
+                    "ball_speed": "mph", "vla": "deg", "spin": "rpm"}
+        metric = {"yd": "m", "mph": "kmh"}
+        for y, m in zip(yards["clubs"], metres["clubs"]):
+            for base, factor in factors.items():
+                key = f"{base}_{imperial[base]}"
+                metric_key = f"{base}_{metric.get(imperial[base], imperial[base])}"
+                if key != metric_key:
+                    self.assertNotIn(key, m)
+                for stat in ("mean", "median", "sd"):
+                    self.assertAlmostEqual(m[metric_key][stat], y[key][stat] * factor, delta=RATIO * y[key][stat] * factor + YD,
+                                           msg=(y["club"], metric_key, stat))
+            for name in ("center_carry", "center_lateral", "major_sd", "minor_sd"):
+                self.assertAlmostEqual(m["ellipse"][name + "_m"], y["ellipse"][name + "_yd"] * METRES_PER_YARD, delta=1e-9)
+            self.assertEqual(m["ellipse"]["angle_deg"], y["ellipse"]["angle_deg"])
+            for yo, mo in zip(y["outlier_shots"], m["outlier_shots"]):
+                self.assertAlmostEqual(mo["carry_m"], yo["carry_yd"] * METRES_PER_YARD, delta=1e-9)
+        for y, m in zip(yards["gapping"], metres["gapping"]):
+            self.assertAlmostEqual(m["gap_m"], y["gap_yd"] * METRES_PER_YARD, delta=1e-9)
+        y, m = yards["side_by_side"][0]["carry_yd"], metres["side_by_side"][0]["carry_m"]
+        for stat in ("first_median", "difference", "ci_low", "ci_high"):
+            self.assertAlmostEqual(m[stat], y[stat] * METRES_PER_YARD, delta=1e-9, msg=stat)
+        # The table, the CSV and both plots name metres.
+        path = self.csv(fixture())
+        table = run("session", path, "--units", "metric").stdout
+        self.assertIn("carry (m)", table)
+        self.assertIn("ball speed (km/h)", table)
+        self.assertNotIn("(yd)", table)
+        rows = run("session", path, "--units", "metric", "--format", "csv").stdout
+        self.assertIn(",carry_m,", rows)
+        self.assertNotIn("_yd,", rows)
+        dispersion, gapping = self.path("d.svg"), self.path("g.svg")
+        run("session", path, "--units", "metric", "--plot", dispersion, "--gapping-plot", gapping)
+        ellipse = next(e for e in ET.parse(dispersion).getroot().iter(SVG + "path") if e.get("class") == "ellipse")
+        self.assertAlmostEqual(float(ellipse.get("data-semi-major-m")),
+                               yards["clubs"][0]["ellipse"]["major_sd_yd"] * METRES_PER_YARD, delta=1e-6)
+        labels = " ".join(t.text or "" for t in ET.parse(gapping).getroot().iter(SVG + "text"))
+        self.assertIn(" m", labels)
+        self.assertNotIn(" yd", labels)
+
     def test_the_readme_shows_what_the_worked_session_prints(self):
         with open(os.path.join(ROOT, "README.md"), encoding="utf-8") as f:
             readme = f.read()
