@@ -22,6 +22,7 @@
 #include "commands/commands.h"
 #include "commands/file_conditions.h"
 #include "commands/options.h"
+#include "commands/shot_window.h"
 #include "io/output_file.h"
 #include "report/progress.h"
 #include "report/report.h"
@@ -32,11 +33,8 @@ namespace veldra_cli {
 namespace {
 
 // One shot of a batch: its row as read, and its output line.
-struct BatchShot {
-  ShotRow row;
-  std::string notes;  // the reader's, written before the row's own messages
-  std::string error;  // a malformed row: nothing computed
-  std::string text;   // the shot's CSV row or JSON line
+struct BatchShot : WindowRow {
+  std::string text;  // the shot's CSV row or JSON line
   bool finite = true;
 };
 
@@ -53,52 +51,18 @@ void ComputeWindow(std::vector<BatchShot>& window, std::size_t count, bool jsonL
                    const LoadedTable& table, Units units, const veldra_surface* surface,
                    const RunContext& context, bool pressure, bool model,
                    std::vector<std::unique_ptr<Workspace>>& workspaces) {
-  std::atomic<std::size_t> next{0};
   const std::size_t perCall = std::max(kLeastShotsPerCall, kShotsInCalls / workspaces.size());
-  std::vector<std::exception_ptr> failures(workspaces.size());
-  auto work = [&](Workspace& workspace, std::exception_ptr& failure) {
-    try {
-      std::ostringstream text;
-      std::vector<std::size_t> picked;
-      std::vector<ShotInput> inputs;
-      for (std::size_t first = next.fetch_add(perCall); first < count;
-           first = next.fetch_add(perCall)) {
-        // A JSON line gives the landing row among the points; a CSV row reads the summary.
-        const Listed listed = jsonLines ? Listed::Points : Listed::Summary;
-        picked.clear();
-        inputs.clear();
-        for (std::size_t i = first; i < std::min(first + perCall, count); ++i) {
-          if (!window[i].error.empty()) continue;
-          picked.push_back(i);
-          inputs.push_back(window[i].row.input);
-        }
-        const std::vector<ShotResult> results = ComputeShots(inputs, workspace, table.table, surface, nullptr,
-                                                             listed);
-        for (std::size_t k = 0; k < picked.size(); ++k) {
-          BatchShot& shot = window[picked[k]];
-          text.str("");
-          shot.finite = Finite(results[k]);
-          WriteBatchShot(text, shot.row, results[k], jsonLines, table, units, context, pressure, model);
-          shot.text = text.str();
-        }
-      }
-    } catch (...) {
-      failure = std::current_exception();
-    }
-  };
-  if (workspaces.size() == 1) {
-    work(*workspaces[0], failures[0]);
-  } else {
-    std::vector<std::thread> threads;
-    threads.reserve(workspaces.size());
-    for (std::size_t j = 0; j < workspaces.size(); ++j) {
-      threads.emplace_back(work, std::ref(*workspaces[j]), std::ref(failures[j]));
-    }
-    for (std::thread& thread : threads) thread.join();
-  }
-  for (const std::exception_ptr& failure : failures) {
-    if (failure) std::rethrow_exception(failure);
-  }
+  // A JSON line gives the landing row among the points; a CSV row reads the summary.
+  const Listed listed = jsonLines ? Listed::Points : Listed::Summary;
+  ComputeWindowShots(window, count, perCall, workspaces, table.table, surface, listed, false,
+                     [&](std::size_t i, std::vector<ShotResult>& results, std::size_t k) {
+                       BatchShot& shot = window[i];
+                       std::ostringstream text;
+                       shot.finite = Finite(results[k]);
+                       WriteBatchShot(text, shot.row, results[k], jsonLines, table, units, context,
+                                      pressure, model);
+                       shot.text = text.str();
+                     });
 }
 
 // Writes outputPath ("-" for standard output); memory is bounded by a window of 64 shots per
@@ -132,12 +96,8 @@ int RunBatch(const std::string& csvPath, const std::string& outputPath, bool jso
 
   // Memory stays bounded: a window of shots is read, computed on every job and written in
   // input order before the next is read. 64 shots a job keep the threads' ends close together.
-  const std::size_t jobCount = static_cast<std::size_t>(jobs < 1 ? 1 : jobs);
-  const std::size_t windowSize = 64 * jobCount;
-  std::vector<std::unique_ptr<Workspace>> workspaces;
-  for (std::size_t j = 0; j < jobCount; ++j) {
-    workspaces.push_back(std::make_unique<Workspace>());
-  }
+  std::vector<std::unique_ptr<Workspace>> workspaces = JobWorkspaces(jobs);
+  const std::size_t windowSize = 64 * workspaces.size();
   std::vector<BatchShot> window(windowSize);
   std::int64_t done = 0, malformed = 0, notFinite = 0;
   bool more = true;
@@ -146,15 +106,10 @@ int RunBatch(const std::string& csvPath, const std::string& outputPath, bool jso
     std::size_t count = 0;
     try {
       while (count < windowSize) {
-        BatchShot& shot = window[count];
-        shot.error.clear();
-        if (!reader.Next(shot.row, shot.error)) {
+        if (!ReadWindowRow(reader, takeNotes, context.model, conditions, window[count])) {
           more = false;
           break;
         }
-        TakeModel(shot.row, context.model);
-        conditions.Apply(shot.row);
-        shot.notes = takeNotes();
         ++count;
       }
     } catch (...) {

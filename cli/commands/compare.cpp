@@ -19,6 +19,7 @@
 #include "commands/commands.h"
 #include "commands/file_conditions.h"
 #include "commands/options.h"
+#include "commands/shot_window.h"
 #include "plots/plot.h"
 #include "report/progress.h"
 #include "report/report.h"
@@ -257,22 +258,18 @@ int RunCompare(const std::string& csvPath, const std::string& plotPath, Format f
   // Rows are read a window at a time, its shots computed together on every job (the library
   // advances several flights of one call at once), and each row then reported in the file's
   // order: the output is the same for any number of jobs.
-  struct Pending {
-    ShotRow row;
-    std::string error;  // a malformed row: nothing computed
-    std::string notes;  // the reader's, written before the row's own messages
+  struct Pending : WindowRow {
     bool computed = false;
     ShotResult result;
   };
   constexpr std::size_t kShotsPerCall = 8;
-  const std::size_t jobCount = static_cast<std::size_t>(jobs < 1 ? 1 : jobs);
-  const std::size_t windowShots = 64 * jobCount;
+  const std::size_t windowShots = 64 * static_cast<std::size_t>(jobs < 1 ? 1 : jobs);
   // A plot on a surface draws each shot's ground path, which the workspace holds for the
   // last shot only, and --debug traces each launch among the rows' messages: those shots are
   // computed one by one, as they are reported.
   const bool oneByOne = (!plotPath.empty() && surface != nullptr) || debug;
   std::vector<std::unique_ptr<Workspace>> workspaces;
-  for (std::size_t j = 0; j < (oneByOne ? 0 : jobCount); ++j) workspaces.push_back(std::make_unique<Workspace>());
+  if (!oneByOne) workspaces = JobWorkspaces(jobs);
   std::vector<Pending> window(windowShots);
   std::size_t count = 0;
 
@@ -283,40 +280,15 @@ int RunCompare(const std::string& csvPath, const std::string& plotPath, Format f
   std::int64_t done = 0;
 
   auto computeTogether = [&] {
-    std::atomic<std::size_t> next{0};
-    auto run = [&](Workspace& workspace) {
-      std::vector<std::size_t> picked;
-      std::vector<ShotInput> inputs;
-      for (std::size_t first = next.fetch_add(kShotsPerCall); first < count;
-           first = next.fetch_add(kShotsPerCall)) {
-        picked.clear();
-        inputs.clear();
-        for (std::size_t i = first; i < std::min(first + kShotsPerCall, count); ++i) {
-          if (!window[i].error.empty()) continue;
-          picked.push_back(i);
-          inputs.push_back(window[i].row.input);
-        }
-        try {
-          // The plot draws each flight's points; the report reads the summaries alone.
-          std::vector<ShotResult> results = ComputeShots(inputs, workspace, table.table, surface, nullptr,
-                                                         plotPath.empty() ? Listed::Summary : Listed::Points);
-          for (std::size_t k = 0; k < picked.size(); ++k) {
-            window[picked[k]].result = std::move(results[k]);
-            window[picked[k]].computed = true;
-          }
-        } catch (const std::exception&) {
-          // A shot the library refused: these are computed one by one as they are reported,
-          // so that the rows before it still are.
-        }
-      }
-    };
-    if (workspaces.size() == 1) {
-      run(*workspaces[0]);
-    } else {
-      std::vector<std::thread> threads;
-      for (auto& w : workspaces) threads.emplace_back(run, std::ref(*w));
-      for (std::thread& thread : threads) thread.join();
-    }
+    // The plot draws each flight's points; the report reads the summaries alone. A shot the
+    // library refused is computed one by one as it is reported, so that the rows before it
+    // still are.
+    ComputeWindowShots(window, count, kShotsPerCall, workspaces, table.table, surface,
+                       plotPath.empty() ? Listed::Summary : Listed::Points, true,
+                       [&](std::size_t i, std::vector<ShotResult>& results, std::size_t k) {
+                         window[i].result = std::move(results[k]);
+                         window[i].computed = true;
+                       });
   };
   auto computeWindow = [&] {
     if (!oneByOne) computeTogether();
@@ -353,12 +325,8 @@ int RunCompare(const std::string& csvPath, const std::string& plotPath, Format f
   try {
     for (;;) {
       Pending& next = window[count];
-      next.error.clear();
       next.computed = false;
-      if (!reader.Next(next.row, next.error)) break;
-      TakeModel(next.row, context.model);
-      conditions.Apply(next.row);
-      next.notes = takeNotes();
+      if (!ReadWindowRow(reader, takeNotes, context.model, conditions, next)) break;
       if (++count == windowShots) computeWindow();
     }
   } catch (...) {
