@@ -555,11 +555,10 @@ Command AddOptimizeCommand(CLI::App& app) {
   CLI::App* command = app.add_subcommand(
       "optimize", "Find the launch angle and spin that carry (or run) a ball speed farthest, and the band "
                   "of launches nearly as good");
-  AddNumber(*command, c->options, "--speed", c->base.ballSpeedMph, "Ball speed, mph", kBallSpeedRange);
-  c->speedOption = c->options.ranged.back().option;
-  AddNumber(*command, c->options, "--club-speed", c->clubSpeedMph,
-            "Club head speed, mph (with --smash, instead of --speed)", kClubSpeedRange);
-  c->clubSpeedOption = c->options.ranged.back().option;
+  c->speedOption =
+      AddNumber(*command, c->options, "--speed", c->base.ballSpeedMph, "Ball speed, mph", kBallSpeedRange);
+  c->clubSpeedOption = AddNumber(*command, c->options, "--club-speed", c->clubSpeedMph,
+                                 "Club head speed, mph (with --smash, instead of --speed)", kClubSpeedRange);
   c->clubSpeedOption->excludes(c->speedOption);
   // Checked when given (it has no default to check otherwise).
   c->smashOption = command->add_option("--smash", c->smash,
@@ -572,12 +571,10 @@ Command AddOptimizeCommand(CLI::App& app) {
       ->transform(OneOf(objectives))
       ->option_text("carry|total")
       ->default_str("carry");
-  AddNumber(*command, c->options, "--vla", c->fixedVla, "Keep the launch angle at this, degrees, and optimise the spin",
-            kVlaRange);
-  c->vlaOption = c->options.ranged.back().option;
-  AddNumber(*command, c->options, "--spin", c->fixedSpin, "Keep the spin at this, rpm, and optimise the launch angle",
-            kSpinRange);
-  c->spinOption = c->options.ranged.back().option;
+  c->vlaOption = AddNumber(*command, c->options, "--vla", c->fixedVla,
+                           "Keep the launch angle at this, degrees, and optimise the spin", kVlaRange);
+  c->spinOption = AddNumber(*command, c->options, "--spin", c->fixedSpin,
+                            "Keep the spin at this, rpm, and optimise the launch angle", kSpinRange);
   c->spinOption->excludes(c->vlaOption);
   command->add_option("--vla-min", c->vla.from, "Lowest launch angle of the grid, degrees")->check(kDecimal)->capture_default_str();
   command->add_option("--vla-max", c->vla.to, "Highest launch angle of the grid, degrees")->check(kDecimal)->capture_default_str();
@@ -589,13 +586,12 @@ Command AddOptimizeCommand(CLI::App& app) {
       ->check(kDecimal)->capture_default_str();
   for (const char* name : {"--vla-min", "--vla-max", "--vla-step"}) command->get_option(name)->excludes(c->vlaOption);
   for (const char* name : {"--spin-min", "--spin-max", "--spin-step"}) command->get_option(name)->excludes(c->spinOption);
-  AddNumber(*command, c->options, "--max-apex", c->maxApexYards, "Only launches whose apex is at most this, yards",
-            kMeasuredApexRange);
-  c->maxApexOption = c->options.ranged.back().option;
-  AddNumber(*command, c->options, "--min-descent", c->minDescentDeg,
-            "Only launches that come down at least this steeply, degrees (greens hold 40 and more)",
-            kMeasuredDescentRange);
-  c->minDescentOption = c->options.ranged.back().option;
+  c->maxApexOption = AddNumber(*command, c->options, "--max-apex", c->maxApexYards,
+                               "Only launches whose apex is at most this, yards", kMeasuredApexRange);
+  c->minDescentOption =
+      AddNumber(*command, c->options, "--min-descent", c->minDescentDeg,
+                "Only launches that come down at least this steeply, degrees (greens hold 40 and more)",
+                kMeasuredDescentRange);
   AddNumber(*command, c->options, "--within", c->withinPct,
             "The band: the grid's launches within this per cent of the best", kWithinRange);
   command->add_option("--shots", c->shotsPath,

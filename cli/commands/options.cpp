@@ -213,8 +213,8 @@ RunContext CommandOptions::Context() {
   return context;
 }
 
-void AddNumber(CLI::App& command, CommandOptions& options, const std::string& name, double& value,
-               const std::string& description, const Plausible& range, bool required) {
+CLI::Option* AddNumber(CLI::App& command, CommandOptions& options, const std::string& name, double& value,
+                       const std::string& description, const Plausible& range, bool required) {
   CLI::Option* option =
       command.add_option(name, value, description + " (" + Describe(range) + ")")->check(kDecimal);
   if (required) {
@@ -223,6 +223,7 @@ void AddNumber(CLI::App& command, CommandOptions& options, const std::string& na
     option->capture_default_str();
   }
   options.ranged.push_back({option, &value, range});
+  return option;
 }
 
 void AddLaunch(CLI::App& command, CommandOptions& options, ShotInput& in, bool required) {
@@ -240,25 +241,24 @@ void AddLaunch(CLI::App& command, CommandOptions& options, ShotInput& in, bool r
 }
 
 void AddConditions(CLI::App& command, CommandOptions& options, ShotInput& in) {
-  AddNumber(command, options, "--wind-speed", in.windSpeedFeetPerSecond, "Wind speed, ft/s",
-            kWindFeetRange);
-  CLI::Option* feet = options.ranged.back().option;
-  AddNumber(command, options, "--wind-mph", options.windMph, "Wind speed, mph", kWindMphRange);
-  options.windMphOption = options.ranged.back().option;
+  CLI::Option* feet = AddNumber(command, options, "--wind-speed", in.windSpeedFeetPerSecond,
+                                "Wind speed, ft/s", kWindFeetRange);
+  options.windMphOption =
+      AddNumber(command, options, "--wind-mph", options.windMph, "Wind speed, mph", kWindMphRange);
   options.windMphOption->excludes(feet);
   AddNumber(command, options, "--wind-dir", in.windDirectionDeg,
             "Wind direction, degrees from the launch line (0 headwind, 180 tailwind, 90 pushes "
             "the ball right)",
             kWindDirectionRange);
-  AddNumber(command, options, "--altitude", in.altitudeFeet, "Altitude above sea level, feet",
-            kAltitudeRange);
+  CLI::Option* altitude = AddNumber(command, options, "--altitude", in.altitudeFeet,
+                                    "Altitude above sea level, feet", kAltitudeRange);
   options.pressureOption =
       command
           .add_option("--pressure", options.pressure,
                       "Air pressure where the ball flies, as a launch monitor prints it "
                       "(29.92inHg, 1013.25hPa); the flight takes the altitude of that pressure")
           ->check(kPressure)
-          ->excludes(options.ranged.back().option);
+          ->excludes(altitude);
   AddNumber(command, options, "--temp", in.temperatureF, "Air temperature, degrees Fahrenheit",
             kTemperatureRange);
   AddNumber(command, options, "--humidity", in.humidityPercent,
@@ -298,33 +298,32 @@ void AddSurface(CLI::App& command, CommandOptions& options) {
       command.add_option("--surface-file", options.surfaceFile,
                          "JSON of surface values overriding --surface's (see README)")
           ->check(CLI::ExistingFile));
-  AddNumber(command, options, "--stimp", options.stimpFeet,
-            "Stimpmeter reading of a green, feet (tour greens: about 12)", kStimpRange);
+  options.stimpOption = AddNumber(command, options, "--stimp", options.stimpFeet,
+                                  "Stimpmeter reading of a green, feet (tour greens: about 12)", kStimpRange);
   // Outside its range a green has no meaning to the ground model: never lifted.
   options.ranged.back().liftable = false;
-  options.stimpOption = options.ranged.back().option;
   options.surfaceOptions.push_back(options.stimpOption);
 }
 
 void AddTerrain(CLI::App& command, CommandOptions& options, bool pitchMark) {
   TerrainOptions& t = options.terrain;
-  AddNumber(command, options, "--landing-height", t.landingHeightFeet,
-            pitchMark ? "Height of the pitch mark above the tee, feet (negative: below); sets the heights "
-                        "reported"
-                      : "Land where the flight comes down through this height above the tee, feet "
-                        "(negative: below; a green 30 ft up: 30)",
-            kLandingHeightRange);
-  t.planeOptions.push_back(options.ranged.back().option);
-  AddNumber(command, options, "--slope", t.slopePct,
-            pitchMark ? "Grade of the ground through the pitch mark, percent (rise over run x 100)"
-                      : "Grade of the ground at the landing, percent (rise over run x 100; a green 1 to 3)",
-            kSlopeRange);
-  t.planeOptions.push_back(options.ranged.back().option);
-  AddNumber(command, options, "--slope-direction", t.slopeDirectionDeg,
-            "Where that ground falls, degrees from the target line: 0 away from the tee, 90 right, 180 "
-            "toward the tee, 270 left",
-            kSlopeDirectionRange);
-  t.planeOptions.push_back(options.ranged.back().option);
+  t.planeOptions.push_back(AddNumber(
+      command, options, "--landing-height", t.landingHeightFeet,
+      pitchMark ? "Height of the pitch mark above the tee, feet (negative: below); sets the heights "
+                  "reported"
+                : "Land where the flight comes down through this height above the tee, feet "
+                  "(negative: below; a green 30 ft up: 30)",
+      kLandingHeightRange));
+  t.planeOptions.push_back(AddNumber(
+      command, options, "--slope", t.slopePct,
+      pitchMark ? "Grade of the ground through the pitch mark, percent (rise over run x 100)"
+                : "Grade of the ground at the landing, percent (rise over run x 100; a green 1 to 3)",
+      kSlopeRange));
+  t.planeOptions.push_back(AddNumber(
+      command, options, "--slope-direction", t.slopeDirectionDeg,
+      "Where that ground falls, degrees from the target line: 0 away from the tee, 90 right, 180 "
+      "toward the tee, 270 left",
+      kSlopeDirectionRange));
   t.fileOption = command
                      .add_option("--terrain", t.file,
                                  "Land on the hole in this heightfield (.json or .csv: heights and "

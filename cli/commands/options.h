@@ -130,9 +130,10 @@ struct CommandOptions {
   RunContext Context();
 };
 
-// A decimal option checked against range; required, or with its default shown.
-void AddNumber(CLI::App& command, CommandOptions& options, const std::string& name, double& value,
-               const std::string& description, const Plausible& range, bool required = false);
+// A decimal option checked against range; required, or with its default shown. Returns it, as
+// the last of options.ranged.
+CLI::Option* AddNumber(CLI::App& command, CommandOptions& options, const std::string& name, double& value,
+                       const std::string& description, const Plausible& range, bool required = false);
 
 // The five launch quantities of a measured shot; required for shot, defaulted for sweep.
 void AddLaunch(CLI::App& command, CommandOptions& options, ShotInput& in, bool required);

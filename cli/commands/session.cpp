@@ -29,6 +29,7 @@
 #include "report/report.h"
 #include "report/result_fields.h"
 #include "report/run_context.h"
+#include "report/statistics.h"
 
 namespace veldra_cli {
 
@@ -90,13 +91,6 @@ struct Stats {
   std::int64_t count = 0;
   double mean = NAN, median = NAN, sd = NAN;
 };
-
-double Median(std::vector<double> values) {
-  if (values.empty()) return NAN;
-  std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  return n % 2 == 1 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
-}
 
 Stats StatsOf(const std::vector<double>& values) {
   Stats s;

@@ -9,6 +9,7 @@
 
 #include "io/fields.h"
 #include "report/report.h"
+#include "report/statistics.h"
 #include "plots/svg.h"
 
 namespace veldra_cli {
@@ -125,14 +126,6 @@ std::vector<LabelGroup> GroupsByLabel(const std::vector<PlotShot>& shots) {
     it->shots.push_back(s);
   }
   return groups;
-}
-
-// The median of values; NaN without any.
-double Median(std::vector<double> values) {
-  if (values.empty()) return NAN;
-  std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  return n % 2 == 1 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
 }
 
 // A club's line: its shots' count and the medians of the model's carry and apex and of the
