@@ -11,6 +11,7 @@
 #include "io/fields.h"
 #include "io/inputs.h"
 #include "io/text.h"
+#include "io/units.h"
 
 namespace veldra_cli {
 
@@ -125,6 +126,80 @@ const std::vector<std::string>& IgnoredShotColumns() {
   return names;
 }
 
+// The columns a metric output of batch or compare names in metric units, by their base and
+// the kind of unit their name ends in: "carry" a length, carry_m in metres.
+enum class UnitKind { Speed, Wind, Altitude, Temperature, Length };
+struct MetricColumn {
+  const char* ours;
+  const char* base;
+  UnitKind kind;
+};
+const MetricColumn kMetricColumns[] = {
+    {"ball_speed_mph", "ball_speed", UnitKind::Speed},  {"wind_speed_ft_s", "wind_speed", UnitKind::Wind},
+    {"altitude_ft", "altitude", UnitKind::Altitude},    {"temperature_f", "temperature", UnitKind::Temperature},
+    {"carry_yd", "carry", UnitKind::Length},            {"apex_yd", "apex", UnitKind::Length},
+    {"landing_lateral_yd", "landing_lateral", UnitKind::Length}, {"total_yd", "total", UnitKind::Length},
+};
+
+// A metric column's name and its unit as a column map spells it: ("carry_m", "m").
+std::pair<std::string, std::string> MetricNameAndUnit(const MetricColumn& column) {
+  const UnitNames& m = NamesOf(Units::Metric);
+  const char* key = column.kind == UnitKind::Speed         ? m.speedKey
+                    : column.kind == UnitKind::Wind        ? m.windKey
+                    : column.kind == UnitKind::Altitude    ? m.altitudeKey
+                    : column.kind == UnitKind::Temperature ? m.temperatureKey
+                                                           : m.lengthKey;
+  const char* unit = column.kind == UnitKind::Speed         ? m.speed
+                     : column.kind == UnitKind::Wind        ? m.wind
+                     : column.kind == UnitKind::Altitude    ? m.altitude
+                     : column.kind == UnitKind::Temperature ? m.temperature
+                                                            : m.length;
+  return {std::string(column.base) + "_" + key, unit};
+}
+
+// A header of our own columns that names some in metric units (the output of batch or compare
+// with --units metric) read as a column map would read it: each metric column converted into
+// ours, our own names as they are, a measured_ column as the measurement beside the model's
+// plain one, which is read past with every other column. None for any other header.
+std::optional<ColumnMap> MetricHeaderMap(const std::vector<std::string>& header) {
+  std::vector<std::string> names;
+  for (const std::string& field : header) names.push_back(CurrentShotColumn(FoldedText(field)));
+  auto ours = [](const std::string& name) -> std::optional<std::pair<std::string, std::string>> {
+    for (const MetricColumn& column : kMetricColumns) {
+      const auto [metric, unit] = MetricNameAndUnit(column);
+      if (name == metric) return std::make_pair(std::string(column.ours), unit);
+    }
+    const std::vector<std::string>& known = KnownShotColumns();
+    if (std::find(known.begin(), known.end(), name) != known.end()) return std::make_pair(name, std::string());
+    return std::nullopt;
+  };
+  bool metric = false;
+  for (const std::string& name : names) {
+    const std::string measured = MeasuredQuantityOf(name);
+    const std::string plain = measured.empty() ? name : name.substr(std::strlen("measured_"));
+    for (const MetricColumn& column : kMetricColumns) metric = metric || plain == MetricNameAndUnit(column).first;
+  }
+  if (!metric) return std::nullopt;
+  ColumnMap map;
+  map.path = "the metric columns";
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string& name = names[i];
+    const bool measured = name.rfind("measured_", 0) == 0;
+    const std::string plain = measured ? name.substr(std::strlen("measured_")) : name;
+    const auto target = ours(plain);
+    if (!target) continue;
+    const bool measuredQuantity = IsMeasured(target->first);
+    if (measured != measuredQuantity && measured) continue;  // measured_ of an input: no column of ours
+    // Beside its measurement, the plain column is the model's.
+    if (!measured && measuredQuantity &&
+        std::find(names.begin(), names.end(), "measured_" + name) != names.end()) {
+      continue;
+    }
+    map.columns[header[i]] = {target->first, target->second};
+  }
+  return map;
+}
+
 // The name a model's own value of a measured quantity is kept under, beside its measurement.
 std::string ModelValueColumn(const std::string& name) { return name + " (the model's)"; }
 
@@ -234,6 +309,11 @@ ShotCsvReader::ShotCsvReader(const std::string& path, bool requireCarry, bool al
                              std::to_string(header.fields.size()) + " are read");
   }
   fieldNames_ = header.fields;
+  std::optional<ColumnMap> metricMap;
+  if (map == nullptr) {
+    metricMap = MetricHeaderMap(header.fields);
+    if (metricMap) map = &*metricMap;
+  }
   if (map != nullptr) {
     exportFields_ = header.fieldCount;
     std::int64_t unitsLine = header.line;

@@ -222,6 +222,29 @@ class CompareCsvInputs(InTempDir):
         self.assertEqual(first[0]["measured_total_yd"], "262")
         self.assertEqual(first[1]["measured_apex_yd"], "")
 
+    def test_its_metric_csv_reads_back_to_the_shots_within_the_conversions(self):
+        # Metres, km/h, m/s and C read as the same shots, but for the last bits the conversions
+        # from metric and back round away.
+        path = self.csv("label,ball_speed_mph,vla_deg,hla_deg,spin_rpm,spin_axis_deg,wind_speed_mph,"
+                        "wind_direction_deg,altitude_ft,temperature_f,humidity_pct,carry_yd,apex_yd,"
+                        "landing_lateral_yd\n"
+                        "fade,160,12,-2.5,3000,10,12,270,2000,58,81,250,30,12\n"
+                        "iron,120,16.3,1,7097,-4,0,0,0,90,10,160,,\n")
+        exported = self.write("metric.csv", run("compare", path, "--format", "csv", "--units", "metric").stdout)
+        first = json.loads(run("compare", path, "--format", "json").stdout)["shots"]
+        again = json.loads(run("compare", exported, "--format", "json").stdout)["shots"]
+        RELATIVE = 1e-12
+        self.assertEqual([s["label"] for s in first], [s["label"] for s in again])
+        for a, b in zip(first, again):
+            for key, value in a["input"].items():
+                self.assertAlmostEqual(b["input"][key], value, delta=RELATIVE * max(1.0, abs(value)), msg=(a["label"], key))
+            for key in ("measured_carry_yd", "measured_apex_yd", "measured_landing_lateral_yd", "carry_yd"):
+                if a[key] is None:
+                    self.assertIsNone(b[key], key)
+                else:
+                    self.assertAlmostEqual(b[key], a[key], delta=1e-4 if key == "carry_yd" else RELATIVE * abs(a[key]),
+                                           msg=(a["label"], key))
+
     def test_a_measured_column_beside_its_plain_one_is_the_measurement(self):
         header = "ball_speed_mph,vla_deg,hla_deg,spin_rpm,spin_axis_deg,carry_yd,measured_carry_yd"
         cases = [("the model's carry read past", header + "\n160,12,0,3000,0,999,250\n", 0, 250),
