@@ -336,6 +336,7 @@ class FlightTasks {
 
   static void VELDRA_CORE_CALL Task(void* context, std::size_t index) {
     FlightTasks& self = *static_cast<FlightTasks*>(context);
+    if (index >= self.state_.size()) return;  // no task of this round: the host's mistake
     // A host's task runs outside the library's guard: nothing may leave it.
     try {
       const std::size_t first = (self.first_ + index) * kShotsPerTask;
