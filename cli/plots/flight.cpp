@@ -24,7 +24,7 @@ using svg::OpenPanel;
 using svg::Panel;
 using svg::WriteDocument;
 
-// Ten colours, solid for the first ten shots and dashed for the next ten: twenty distinct styles.
+// Ten colours, solid for the first ten shots, then dash-dotted and dotted.
 const char* const kColours[] = {"#1f77b4", "#d62728", "#2ca02c", "#9467bd", "#ff7f0e",
                                 "#17becf", "#8c564b", "#e377c2", "#7f7f7f", "#bcbd22"};
 constexpr std::size_t kColourCount = sizeof kColours / sizeof *kColours;
@@ -33,8 +33,12 @@ struct Style {
   std::string colour, dash;  // dash: "" solid, else an SVG dash array
 };
 
+// Solid, dash-dot and dotted: thirty styles before one repeats.
+const char* const kDashes[] = {"", "8 3 2 3", "2 3"};
+constexpr std::size_t kDashCount = sizeof kDashes / sizeof *kDashes;
+
 Style StyleOf(std::size_t shot) {
-  return {kColours[shot % kColourCount], (shot / kColourCount) % 2 == 1 ? "8 3 2 3" : ""};
+  return {kColours[shot % kColourCount], kDashes[(shot / kColourCount) % kDashCount]};
 }
 
 // Where the flight between two points crosses the ground, by linear interpolation.
@@ -128,8 +132,11 @@ std::vector<LabelGroup> GroupsByLabel(const std::vector<PlotShot>& shots) {
   return groups;
 }
 
+// The most shots a flight plot captions each with its summary, launch and conditions.
+constexpr std::size_t kMostShotCaptions = 8;
+
 // A club's line: its shots' count and the medians of the model's carry and apex and of the
-// measured carry, in the plot's units.
+// measured carry (a lone shot's own values), in the plot's units.
 std::string GroupCaption(const LabelGroup& group, const std::vector<PlotShot>& shots,
                          const std::string& unit) {
   std::vector<double> carries, apexes, measured;
@@ -147,9 +154,10 @@ std::string GroupCaption(const LabelGroup& group, const std::vector<PlotShot>& s
                      std::to_string(count) + (count == 1 ? " shot" : " shots");
   if (drawn < count) text += ", " + std::to_string(count - drawn) + " not finite, not drawn";
   text += ")";
-  if (!carries.empty()) text += ": carry median " + Number(Median(carries)) + " " + unit;
+  const std::string median = count > 1 ? " median " : " ";
+  if (!carries.empty()) text += ": carry" + median + Number(Median(carries)) + " " + unit;
   if (!measured.empty()) text += ", measured " + Number(Median(measured)) + " " + unit;
-  if (!apexes.empty()) text += "; apex median " + Number(Median(apexes)) + " " + unit;
+  if (!apexes.empty()) text += "; apex" + median + Number(Median(apexes)) + " " + unit;
   return text;
 }
 
@@ -242,8 +250,10 @@ void WriteFlightPlot(const std::string& path, const std::vector<PlotShot>& given
   // ground phase (beside the metrics it ran off the right edge).
   // A session's clubs: one style and one caption line each when some club has several shots.
   const std::vector<LabelGroup> groups = byLabel ? GroupsByLabel(shots) : std::vector<LabelGroup>{};
+  // Past a few shots of their own, a line each keeps the picture a page.
   const bool byClub = std::any_of(groups.begin(), groups.end(),
-                                  [](const LabelGroup& g) { return g.shots.size() > 1; });
+                                  [](const LabelGroup& g) { return g.shots.size() > 1; }) ||
+                      groups.size() > kMostShotCaptions;
   std::vector<std::size_t> styleIndex(shots.size());
   for (std::size_t s = 0; s < shots.size(); ++s) styleIndex[s] = s;
   if (byClub) {
@@ -305,14 +315,14 @@ void WriteFlightPlot(const std::string& path, const std::vector<PlotShot>& given
   svg << "</g>\n";
   if (byClub) {
     // The clubs' legend: each club's line in its style, its count and medians.
-    svg << "<g id=\"clubs\" font-size=\"13\">\n";
+    svg << "<g id=\"clubs\">\n";
     for (std::size_t g = 0; g < groups.size(); ++g) {
       const Style style = StyleOf(g);
       const double y = captionTop + kClubLine * static_cast<double>(g);
       svg << "<line class=\"club-swatch\" x1=\"70\" y1=\"" << y - 4 << "\" x2=\"100\" y2=\"" << y - 4
           << "\" stroke=\"" << style.colour << "\" stroke-width=\"3\""
           << (style.dash.empty() ? "" : " stroke-dasharray=\"" + style.dash + "\"") << "/>\n"
-          << "<text class=\"caption\" x=\"108\" y=\"" << y << "\" fill=\"" << style.colour << "\">"
+          << "<text class=\"caption\" x=\"108\" y=\"" << y << "\" font-size=\"13\" fill=\"" << style.colour << "\">"
           << Escape(GroupCaption(groups[g], shots, lu)) << "</text>\n";
     }
     svg << "</g>\n";

@@ -36,14 +36,14 @@ struct ClubBar {
 // downrange as seen from above (right of the target line below it), yards, with the landing
 // and the apex marked (and the measured ones beside them), the model's path after the landing
 // faded and dashed, a legend, and each shot's summary, launch and conditions as captions. Up to
-// 20 shots get distinct styles.
+// 30 shots get distinct styles.
 // Throws std::runtime_error when the file cannot be written.
 // units: the plot's lengths, speeds and conditions in yards or metres (data-*-yd or -m).
 // terrainFile: the heightfield the shots landed on, whose heights under the path the side view
 // draws as the ground (a plane terrain's ground is drawn from the context).
 // byLabel: shots of one label (a session's club) share its style, and when some label has
-// several shots each label gets one caption line, its legend entry, with its shots' count and
-// medians in place of a caption per shot.
+// several shots, or there are more labels than a page captions, each label gets one caption
+// line, its legend entry, with its shots' count and medians in place of a caption per shot.
 void WriteFlightPlot(const std::string& path, const std::vector<PlotShot>& shots,
                      Units units = Units::Imperial, const RunContext& context = {},
                      const TerrainGrid* terrainFile = nullptr, bool byLabel = false);

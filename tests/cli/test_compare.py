@@ -274,6 +274,26 @@ class PlotsAsPeopleSeeThem(InTempDir):
         legend = " ".join(t.text or "" for t in root.iter(SVG + "text"))
         self.assertIn("the model after the landing", legend)
 
+    def test_many_shots_of_their_own_get_a_line_each_and_thirty_styles(self):
+        path = os.path.join(self.dir, "many.csv")
+        with open(path, "w") as f:
+            f.write("ball_speed_mph,vla_deg,hla_deg,spin_rpm,spin_axis_deg,carry_yd\n")
+            for i in range(32):
+                f.write(f"{100 + 3 * i},14,0,5000,0,200\n")
+        svg = os.path.join(self.dir, "many.svg")
+        run("compare", path, "--plot", svg)
+        root = ET.parse(svg).getroot()
+        flights = [l for l in root.iter(SVG + "polyline") if l.get("class") == "flight"][::2]
+        styles = [(l.get("stroke"), l.get("stroke-dasharray")) for l in flights]
+        self.assertEqual(len(set(styles[:30])), 30)
+        clubs = next(g for g in root.iter(SVG + "g") if g.get("id") == "clubs")
+        lines = [t.text for t in clubs.iter(SVG + "text")]
+        self.assertEqual(len(lines), 32)
+        self.assertTrue(lines[0].startswith("line 2 (1 shot): carry "), lines[0])
+        self.assertNotIn("median", lines[0])
+        MOST_HEIGHT_PX = 1400  # a line a shot, not a caption block a shot
+        self.assertLessEqual(float(root.get("height")), MOST_HEIGHT_PX)
+
     def test_a_sessions_clubs_share_a_style_each_and_a_legend_line(self):
         session = os.path.join(ROOT, "examples", "range-session.csv")
         with open(session, encoding="utf-8") as f:
