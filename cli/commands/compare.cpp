@@ -54,24 +54,12 @@ void PrintStats(const char* what, const ErrorStats& s, const char* unit = "yd") 
               s.count == 1 ? "" : "s");
 }
 
-// One value of a JSON document written a piece at a time, as dump(2) indents it at depth.
-std::string Indented(const nlohmann::json& value, int depth) {
-  std::string text = value.dump(2);
-  const std::string pad(static_cast<std::size_t>(2 * depth), ' ');
-  std::string out;
-  out.reserve(text.size() + text.size() / 8);
-  for (char ch : text) {
-    out += ch;
-    if (ch == '\n') out += pad;
-  }
-  return out;
-}
 
 // The members of an object at the top level of a document written a piece at a time.
 void WriteMembers(const nlohmann::json& members, bool& first) {
   for (auto it = members.begin(); it != members.end(); ++it) {
     std::cout << (first ? "" : ",\n") << "  " << nlohmann::json(it.key()).dump() << ": "
-              << Indented(it.value(), 1);
+              << IndentedJson(it.value(), 1);
     first = false;
   }
 }
@@ -245,7 +233,7 @@ int RunCompare(const std::string& csvPath, const std::string& plotPath, Format f
         std::cout << '\n';
       }
       if (format == Format::Json) {
-        std::cout << (jsonShots == 0 ? "\n    " : ",\n    ") << Indented(shot, 2);
+        std::cout << (jsonShots == 0 ? "\n    " : ",\n    ") << IndentedJson(shot, 2);
         ++jsonShots;
       }
     }

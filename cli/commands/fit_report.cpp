@@ -63,11 +63,12 @@ void PrintFitReport(const FitOptions& options, const std::vector<FittedShot>& sh
   // Keys end in the report's units: carry_before_yd, carry_before_m.
   const std::string lk = std::string("_") + u.lengthKey;
   if (options.format == Format::Json) {
-    nlohmann::json rows = nlohmann::json::array();
-    for (const FittedShot& s : shots) {
+    // The shots are written one at a time into the document's place for them: a document of
+    // every shot held at once is many times their own memory.
+    auto row = [&](const FittedShot& s) -> nlohmann::json {
       std::optional<double> measuredApex = s.measuredApexYards;
       if (measuredApex) measuredApex = Length(*measuredApex, units);
-      rows.push_back({{"label", s.label},
+      return {{"label", s.label},
                       {"line", s.line},
                       {std::string("ball_speed_") + u.speedKey, Speed(s.input.ballSpeedMph, units)},
                       {"spin_rpm", s.input.spinRpm},
@@ -76,8 +77,8 @@ void PrintFitReport(const FitOptions& options, const std::vector<FittedShot>& sh
                       {"carry_after" + lk, JsonFloat(Length(s.carryAfter, units))},
                       {"measured_apex" + lk, Optional(measuredApex)},
                       {"apex_before" + lk, JsonFloat(Length(s.apexBefore, units))},
-                      {"apex_after" + lk, JsonFloat(Length(s.apexAfter, units))}});
-    }
+                      {"apex_after" + lk, JsonFloat(Length(s.apexAfter, units))}};
+    };
     nlohmann::json cells = nlohmann::json::array();
     for (int i : moved) {
       cells.push_back({{"speed_mph", speedOf(i)},
@@ -86,8 +87,11 @@ void PrintFitReport(const FitOptions& options, const std::vector<FittedShot>& sh
                        {"after", Factor(fitted, i / kColumns, i % kColumns)},
                        {"change", change(i)}});
     }
+    // A placeholder marks where the shots go: the top-level key on a line of its own, which no
+    // string in the document can imitate (a newline in one is written escaped).
+    const std::string place = "\n  \"shots\": \"\\u0001shots\\u0001\"";
     nlohmann::json report = {
-        {"shots", rows},
+        {"shots", "\x01shots\x01"},
         {"carry_rmse_before" + lk, OptionalLength(fit.carry_rmse_before_yd, units)},
         {"carry_rmse_after" + lk, OptionalLength(fit.carry_rmse_after_yd, units)},
         {"carry_rmse_cv" + lk, OptionalLength(fit.carry_rmse_cv_yd, units)},
@@ -105,7 +109,11 @@ void PrintFitReport(const FitOptions& options, const std::vector<FittedShot>& sh
         {"fitted_table", {{"path", options.outputPath}, {"hash", fittedHash}}},
         {"warnings", warnings}};
     AddContextJson(report, context);
-    std::cout << report.dump(2) << "\n";
+    const std::string text = report.dump(2);
+    const std::size_t at = text.find(place);
+    std::cout << text.substr(0, at) << "\n  \"shots\": [";
+    for (std::size_t i = 0; i < shots.size(); ++i) std::cout << (i == 0 ? "\n    " : ",\n    ") << IndentedJson(row(shots[i]), 2);
+    std::cout << (shots.empty() ? "]" : "\n  ]") << text.substr(at + place.size()) << "\n";
   } else {
     std::printf("Fit of %s to %s from %s\n", Describe(options.start).c_str(),
                 Counted(static_cast<long long>(shots.size()), "shot").c_str(), LineText(options.shotsPath).c_str());

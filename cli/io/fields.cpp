@@ -251,4 +251,16 @@ nlohmann::json JsonNumber(double value) {
   return value == 0.0 ? 0.0 : value;
 }
 
+std::string IndentedJson(const nlohmann::json& value, int depth) {
+  std::string text = value.dump(2);
+  const std::string pad(static_cast<std::size_t>(2 * depth), ' ');
+  std::string out;
+  out.reserve(text.size() + text.size() / 8);
+  for (char ch : text) {
+    out += ch;
+    if (ch == '\n') out += pad;
+  }
+  return out;
+}
+
 }  // namespace veldra_cli

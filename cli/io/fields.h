@@ -84,4 +84,8 @@ std::string DecimalDifference(const std::string& minuend, const std::string& sub
 nlohmann::json JsonFloat(float value);
 nlohmann::json JsonNumber(double value);
 
+// One value of a JSON document written a piece at a time, as dump(2) indents it at depth, so
+// that a long array is written an element at a time and the document is dump(2)'s to the byte.
+std::string IndentedJson(const nlohmann::json& value, int depth);
+
 }  // namespace veldra_cli
