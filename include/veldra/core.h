@@ -917,8 +917,11 @@ VELDRA_DEFAULT_FUNCTION(fit_report, VELDRA_STRUCT_FIT_REPORT)
  * their factors bit for bit. The fit never ends worse than its start on its
  * own shots (carry plus weighted apex squares): a given smoothness that would
  * is refused with VELDRA_ERROR_OUT_OF_RANGE. Shots outside the grid read its
- * edge (clamped_shots). Allocates while it runs (and frees it all);
- * VELDRA_ERROR_NO_MEMORY if that fails. No shots: VELDRA_ERROR_NO_DATA; a shot
+ * edge (clamped_shots). The shots' flights, nearly all of a fit's time, run as
+ * tasks through options->run_tasks on the host's threads when it is given, and
+ * options->progress hears how far the fit has come; the fitted table is the
+ * same bits either way. Allocates while it runs (and frees it all);
+ * VELDRA_ERROR_NO_MEMORY if that fails (also in a task). No shots: VELDRA_ERROR_NO_DATA; a shot
  * with non-finite inputs, a non-finite measurement or one beyond +-1e6 yd:
  * VELDRA_ERROR_OUT_OF_RANGE with error (may be NULL) naming it (line = its
  * index + 1); options out of range (NULL: the defaults) or a start holding a
