@@ -49,8 +49,8 @@ class Compare(unittest.TestCase):
             self.assertAlmostEqual(printed, rmse, delta=0.01, msg=carry_line)
             self.assertIn(f"over {shots} shots", carry_line)
 
-    def test_the_readme_shows_what_compare_prints(self):
-        with open(os.path.join(ROOT, "README.md"), encoding="utf-8") as f:
+    def test_the_flight_models_guide_shows_what_compare_prints(self):
+        with open(os.path.join(ROOT, "docs", "flight-models.md"), encoding="utf-8") as f:
             readme = f.read()
         command = "`veldra compare data/tour-averages-pga-2019.csv` prints:"
         shown = readme[readme.index(command):].split("```")[1].split("\n", 1)[1]
