@@ -10,11 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include "core_inputs.h"
 #include "prepared_workspace.h"
 #include "veldra/core.h"
 
 namespace {
 
+using veldra_test::Plane;
 using veldra_test::PreparedWorkspace;
 
 // A rolling host ground: a bowl that rises away from the tee.
@@ -24,14 +26,6 @@ int VELDRA_CORE_CALL Bowl(void*, double downrange, double lateral, veldra_terrai
   s->normal[1] = 1.0;
   s->normal[2] = -0.004 * lateral;
   return 0;
-}
-
-veldra_terrain Plane(double heightFt, double slopePct, double directionDeg) {
-  veldra_terrain t = veldra_default_terrain();
-  t.landing_height_ft = heightFt;
-  t.slope_pct = slopePct;
-  t.slope_direction_deg = directionDeg;
-  return t;
 }
 
 struct Ground {
