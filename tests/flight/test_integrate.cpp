@@ -32,6 +32,18 @@ FlightEvents& Events() {
   return events;
 }
 
+// The flights of inputs integrated in one call, flight i into samples[i] and events[i].
+void IntegrateTogether(const std::vector<FlightInput>& inputs, std::vector<SampleTable>& samples,
+                       std::vector<FlightEvents>& events) {
+  std::vector<SampleTable*> tables;
+  std::vector<FlightEvents*> found;
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    tables.push_back(&samples[i]);
+    found.push_back(&events[i]);
+  }
+  IntegrateFlights(inputs.size(), inputs.data(), tables.data(), found.data());
+}
+
 int32_t Fly(double speedMph, double vlaDeg, double spinRpm, double hlaDeg = 0.0,
             double axisDeg = 0.0, double startHeight = 0.0) {
   return IntegrateFlight(0.0, startHeight, 0.0, speedMph, vlaDeg, hlaDeg, spinRpm, axisDeg, 0.0,
@@ -291,13 +303,7 @@ TEST(IntegrateFlights, EveryFlightOfABatchIsTheFlightAlone) {
     }
     std::vector<SampleTable> together(count), alone(count);
     std::vector<FlightEvents> togetherEvents(count), aloneEvents(count);
-    std::vector<SampleTable*> tables;
-    std::vector<FlightEvents*> found;
-    for (size_t i = 0; i < count; ++i) {
-      tables.push_back(&together[i]);
-      found.push_back(&togetherEvents[i]);
-    }
-    IntegrateFlights(count, inputs.data(), tables.data(), found.data());
+    IntegrateTogether(inputs, together, togetherEvents);
     for (size_t i = 0; i < count; ++i) {
       const FlightInput& in = inputs[i];
       IntegrateFlight(in.StartLateral, in.StartHeight, in.StartDownrange, in.BallSpeedMph,
@@ -348,13 +354,7 @@ TEST(IntegrateFlights, AFlightWithAStopHeightIsTheWholeFlightUpToIt) {
     }
     std::vector<SampleTable> stopped(count), whole(count);
     std::vector<FlightEvents> stoppedEvents(count), wholeEvents(count);
-    std::vector<SampleTable*> tables;
-    std::vector<FlightEvents*> found;
-    for (size_t i = 0; i < count; ++i) {
-      tables.push_back(&stopped[i]);
-      found.push_back(&stoppedEvents[i]);
-    }
-    IntegrateFlights(count, inputs.data(), tables.data(), found.data());
+    IntegrateTogether(inputs, stopped, stoppedEvents);
     for (size_t i = 0; i < count; ++i) {
       FlightInput in = inputs[i];
       in.StopHeight = kWholeFlight;
