@@ -54,13 +54,18 @@ const Case kCases[] = {
     {"flight only", 140.0, 14.0, 1.0, 5000.0, 5.0, nullptr, 0.0},
 };
 
+// A case's shot, onto its surface (written into surface, which the input points at) or none.
+veldra_shot_input InputOf(const Case& c, veldra_surface& surface) {
+  if (c.surface != nullptr) surface = Surface(c.surface, c.stimp);
+  return Input(Launch(c.speed, c.vla, c.hla, c.spin, c.axis), nullptr, nullptr,
+               c.surface != nullptr ? &surface : nullptr);
+}
+
 TEST(Path, MeetsTheBlocksPointsInFlight) {
   for (const Case& c : kCases) {
     PreparedWorkspace work;
-    const veldra_surface surface = c.surface != nullptr ? Surface(c.surface, c.stimp) : veldra_surface{};
-    const veldra_shot_input input =
-        Input(Launch(c.speed, c.vla, c.hla, c.spin, c.axis), nullptr, nullptr,
-              c.surface != nullptr ? &surface : nullptr);
+    veldra_surface surface{};
+    const veldra_shot_input input = InputOf(c, surface);
     std::vector<float> block(VELDRA_CORE_BLOCK_FLOATS);
     veldra_shot_result result = veldra_default_shot_result();
     ASSERT_EQ(veldra_shot(work.memory, &input, block.data(), &result), VELDRA_OK) << c.what;
@@ -88,10 +93,8 @@ TEST(Path, RunsWithoutJumpsFromTheLaunchToRest) {
   constexpr double kSlack = 1.05, kFloorYd = 1e-6;
   for (const Case& c : kCases) {
     PreparedWorkspace work;
-    const veldra_surface surface = c.surface != nullptr ? Surface(c.surface, c.stimp) : veldra_surface{};
-    const veldra_shot_input input =
-        Input(Launch(c.speed, c.vla, c.hla, c.spin, c.axis), nullptr, nullptr,
-              c.surface != nullptr ? &surface : nullptr);
+    veldra_surface surface{};
+    const veldra_shot_input input = InputOf(c, surface);
     veldra_shot_result result = veldra_default_shot_result();
     ASSERT_EQ(veldra_shot(work.memory, &input, nullptr, &result), VELDRA_OK) << c.what;
     double end = 0.0;

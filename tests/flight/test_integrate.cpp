@@ -280,6 +280,16 @@ TEST(RungeKuttaStep, InlinedStepsOfTheFlightLoopAreBitForBitTheReference) {
   check(fours, "four lanes");
 }
 
+// Flight i's landing and apex, their records and their distances the same bits.
+void ExpectSameEvents(const FlightEvents& want, const FlightEvents& got, size_t i) {
+  EXPECT_EQ(got.LandingIndex, want.LandingIndex) << i;
+  EXPECT_EQ(got.ApexIndex, want.ApexIndex) << i;
+  EXPECT_TRUE(SameBits(got.Carry, want.Carry)) << i << ": " << got.Carry << " vs " << want.Carry;
+  EXPECT_TRUE(SameBits(got.LandingLateral, want.LandingLateral))
+      << i << ": " << got.LandingLateral << " vs " << want.LandingLateral;
+  EXPECT_TRUE(SameBits(got.Apex, want.Apex)) << i << ": " << got.Apex << " vs " << want.Apex;
+}
+
 TEST(IntegrateFlights, EveryFlightOfABatchIsTheFlightAlone) {
   // Counts that fill the lanes, leave a pair and leave one; flights that differ in every input
   // and flights that never land, start at rest in still air or carry NaN, next to ordinary ones.
@@ -321,12 +331,7 @@ TEST(IntegrateFlights, EveryFlightOfABatchIsTheFlightAlone) {
         }
       }
       EXPECT_EQ(together[i].FillCount, kSampleCount);
-      const FlightEvents &want = aloneEvents[i], &got = togetherEvents[i];
-      EXPECT_EQ(got.LandingIndex, want.LandingIndex) << i;
-      EXPECT_EQ(got.ApexIndex, want.ApexIndex) << i;
-      EXPECT_TRUE(SameBits(got.Carry, want.Carry)) << i << ": " << got.Carry << " vs " << want.Carry;
-      EXPECT_TRUE(SameBits(got.LandingLateral, want.LandingLateral)) << i;
-      EXPECT_TRUE(SameBits(got.Apex, want.Apex)) << i << ": " << got.Apex << " vs " << want.Apex;
+      ExpectSameEvents(aloneEvents[i], togetherEvents[i], i);
     }
     if (count > 2) {
       EXPECT_EQ(aloneEvents[1].LandingIndex, -1) << "the flight from 5 km lands";
@@ -383,12 +388,7 @@ TEST(IntegrateFlights, AFlightWithAStopHeightIsTheWholeFlightUpToIt) {
         }
       }
       EXPECT_GE(n, own + 1) << "flight " << i << " of " << count;
-      const FlightEvents &want = wholeEvents[i], &got = stoppedEvents[i];
-      EXPECT_EQ(got.LandingIndex, want.LandingIndex) << i;
-      EXPECT_EQ(got.ApexIndex, want.ApexIndex) << i;
-      EXPECT_TRUE(SameBits(got.Carry, want.Carry)) << i << ": " << got.Carry << " vs " << want.Carry;
-      EXPECT_TRUE(SameBits(got.LandingLateral, want.LandingLateral)) << i;
-      EXPECT_TRUE(SameBits(got.Apex, want.Apex)) << i << ": " << got.Apex << " vs " << want.Apex;
+      ExpectSameEvents(wholeEvents[i], stoppedEvents[i], i);
     }
   }
   EXPECT_GT(cut, 4) << "flights that can stop do";
