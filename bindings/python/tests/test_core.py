@@ -304,7 +304,7 @@ class Models(unittest.TestCase):
         default = core.shot(DRIVER, block=True)
         for model in (core.MODEL_CLASSIC, "classic", "Classic"):
             with self.subTest(model=model):
-                self.assertEqual(core.shot(DRIVER, model=model, block=True).block, default.block)
+                self.assertEqual(bits(list(core.shot(DRIVER, model=model, block=True).block)), bits(list(default.block)))
                 many = core.shots([SHOTS[0], SHOTS[1]], model=model)
                 self.assertEqual(float(many["carry_yd"][0]), default.carry_yd)
 
