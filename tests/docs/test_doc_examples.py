@@ -207,10 +207,11 @@ class DocExamples(unittest.TestCase):
             source = includes + "int main(void) {\n" + body + "return 0;\n}\n"
         stem = f"block_{os.path.basename(block.path).replace('.', '_')}_{block.line}"
         suffix, compiler, std = (".c", ARGS.cc, "-std=c99") if block.lang == "c" else (".cpp", ARGS.cxx, "-std=c++17")
+        threads = ["-pthread"] if block.lang == "cpp" else []
         with open(os.path.join(sandbox.dir, stem + suffix), "w", encoding="utf-8") as f:
             f.write(source)
         libdir = os.path.abspath(ARGS.libdir)
-        build = sandbox.run([compiler, std, *ARGS.cflags.split(), "-I", os.path.join(ROOT, "include"), stem + suffix,
+        build = sandbox.run([compiler, std, *threads, *ARGS.cflags.split(), "-I", os.path.join(ROOT, "include"), stem + suffix,
                              "-o", stem, "-L", libdir, "-lveldra", "-lVeldraDLL", "-lm", "-ldl"])
         self.assertEqual(build.returncode, 0, f"{block.where()}: the {block.lang} block does not build:\n{build.stdout}")
         self.check_prints(block, sandbox.run([os.path.join(sandbox.dir, stem)]))
