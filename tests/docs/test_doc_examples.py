@@ -260,6 +260,42 @@ class DocExamples(unittest.TestCase):
                                     "lines, c, cpp, python, csharp) nor says why not (<!-- not run: REASON -->)")
 
 
+def anchor(heading):
+    """The fragment a Markdown viewer gives a heading: lower case, punctuation dropped, spaces as hyphens."""
+    return re.sub(r"[^\w\- ]", "", heading.strip().lower()).replace(" ", "-")
+
+
+def headings_of(path):
+    found, in_block = set(), False
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            if line.startswith("```"):
+                in_block = not in_block
+            heading = re.match(r"^#+ (.*)$", line)
+            if heading and not in_block:
+                found.add(anchor(heading.group(1)))
+    return found
+
+
+class Links(unittest.TestCase):
+    def test_every_relative_link_reaches_its_file_and_heading(self):
+        # Text moved between the guides leaves links behind; each must still lead somewhere.
+        for path in documents():
+            with open(path, encoding="utf-8") as f:
+                text = f.read()
+            for link in re.finditer(r"\]\(([^)\s]+)\)", text):
+                target = link.group(1)
+                if re.match(r"[a-z]+:", target):
+                    continue
+                file, _, fragment = target.partition("#")
+                resolved = os.path.normpath(os.path.join(os.path.dirname(path), file)) if file else path
+                where = f"{os.path.relpath(path, ROOT)}: link '{target}'"
+                with self.subTest(link=where):
+                    self.assertTrue(os.path.exists(resolved), f"{where}: no file {os.path.relpath(resolved, ROOT)}")
+                    if fragment and resolved.endswith(".md"):
+                        self.assertIn(fragment, headings_of(resolved), f"{where}: no such heading")
+
+
 def add_block_tests():
     """A test per runnable block, named after its document and line."""
     for path in documents():
