@@ -296,6 +296,22 @@ class Links(unittest.TestCase):
                         self.assertIn(fragment, headings_of(resolved), f"{where}: no such heading")
 
 
+    def test_every_source_path_named_exists(self):
+        # A guide that names a file the sources no longer have sends its reader nowhere.
+        # Patterns and placeholders (<version>, *, NAME, ...) are not paths.
+        for path in documents():
+            with open(path, encoding="utf-8") as f:
+                text = f.read()
+            for named in re.finditer(r"`((?:src|cli|include|tests|bindings|scripts|cmake|data|examples|web|bench|docs)"
+                                     r"/[^`\s]+)`", text):
+                source = named.group(1).rstrip(".,;:)")
+                if re.search(r"[<>*{}]|\.\.\.|NAME|COMMAND", source):
+                    continue
+                with self.subTest(path=f"{os.path.relpath(path, ROOT)}: {source}"):
+                    self.assertTrue(os.path.exists(os.path.join(ROOT, source)),
+                                    f"{os.path.relpath(path, ROOT)} names {source}, which the sources do not have")
+
+
 def add_block_tests():
     """A test per runnable block, named after its document and line."""
     for path in documents():
