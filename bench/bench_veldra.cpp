@@ -93,7 +93,7 @@ double FloorShot(double launchSpeed) {
 // The floor of the shot's own calls for kFlightLanes flights interleaved as the lanes
 // interleave them: what the four flights together would cost if their arithmetic were free.
 // Not FloorShot over lanes: it calls pow first, as the lanes' step does, while the single
-// floor keeps the order its figures in the README were measured with.
+// floor keeps the order its figures in docs/performance.md were measured with.
 double FloorOfLanes(double launchSpeed) {
   constexpr int N = kFlightLanes;
   double vx[N], vy[N], surface[N], path[N];
