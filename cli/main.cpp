@@ -90,7 +90,7 @@ int Main(int argc, char** argv) {
   app.require_subcommand(1);
   app.footer(kExitCodes);
   app.set_version_flag("--version", std::string("veldra " VELDRA_VERSION_STRING ", correction table ") +
-                                        veldra_cli::Describe(veldra_cli::BuiltInTable()));
+                                        veldra_cli::Describe(veldra_cli::BuiltInTable(VELDRA_MODEL_CLASSIC)));
 
   // CLI11's messages quote the arguments as given: escaped as every other message, so that an
   // argument cannot split the message or send escape codes to the terminal.

@@ -332,7 +332,7 @@ int Run(OptimizeCommand& c) {
     std::cerr << "veldra optimize: " << problem << "\n";
     return 1;
   }
-  const LoadedTable table = LoadTable(c.options.table, c.options.allowExtreme);
+  const LoadedTable table = LoadTable(c.options.table, c.options.model, c.options.allowExtreme);
   const std::optional<ColumnMap> map = LoadColumnMap(c.options.columns);
   ApplyDebug(c.options);
   int malformed = 0;

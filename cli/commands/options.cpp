@@ -502,8 +502,8 @@ bool InputsAccepted(const char* command, CommandOptions& options, ShotInput& in)
 
 void ApplyDebug(const CommandOptions& options) { TraceLaunches(options.debug); }
 
-LoadedTable LoadTable(const std::string& path, bool allowExtreme) {
-  return path.empty() ? BuiltInTable() : ReadCorrectionTable(path, allowExtreme);
+LoadedTable LoadTable(const std::string& path, int model, bool allowExtreme) {
+  return path.empty() ? BuiltInTable(model) : ReadCorrectionTable(path, allowExtreme);
 }
 
 std::optional<ShotFileInputs> PrepareShotFile(const char* command, CommandOptions& options,
@@ -514,7 +514,7 @@ std::optional<ShotFileInputs> PrepareShotFile(const char* command, CommandOption
   RefuseInputAsOutput(output, {file, options.table, options.surfaceFile, options.columns});
   RefuseReadOnly(output);
   ApplyDebug(options);
-  return ShotFileInputs{LoadTable(options.table, options.allowExtreme),
+  return ShotFileInputs{LoadTable(options.table, options.model, options.allowExtreme),
                         LoadColumnMap(options.columns)};
 }
 

@@ -344,8 +344,15 @@ typedef struct veldra_table veldra_table;
 /* Bytes of one table. */
 VELDRA_CORE_API size_t VELDRA_CORE_CALL veldra_table_size(void);
 
-/* The table built into the library (static storage, never NULL). */
+/* The table built into the library (static storage, never NULL): the classic
+ * model's, the one a classic shot given no table flies. */
 VELDRA_CORE_API const veldra_table *VELDRA_CORE_CALL veldra_table_builtin(void);
+
+/* The table a shot of the flight model flies when it is given none (static
+ * storage): veldra_table_builtin() for VELDRA_MODEL_CLASSIC, factors of 1
+ * tagged with the model for VELDRA_MODEL_MEASURED (whose carries need no
+ * correction). NULL for a model this library does not know. */
+VELDRA_CORE_API const veldra_table *VELDRA_CORE_CALL veldra_table_builtin_for_model(int model);
 
 /* Copies a table (source NULL: the built-in one) into veldra_table_size() bytes at destination. */
 VELDRA_CORE_API int VELDRA_CORE_CALL veldra_table_copy(veldra_table *destination,
@@ -928,6 +935,7 @@ typedef size_t(VELDRA_CORE_CALL *veldra_workspace_size_fn)(void);
 typedef int(VELDRA_CORE_CALL *veldra_workspace_prepare_fn)(void *, size_t);
 typedef size_t(VELDRA_CORE_CALL *veldra_table_size_fn)(void);
 typedef const veldra_table *(VELDRA_CORE_CALL *veldra_table_builtin_fn)(void);
+typedef const veldra_table *(VELDRA_CORE_CALL *veldra_table_builtin_for_model_fn)(int);
 typedef int(VELDRA_CORE_CALL *veldra_table_copy_fn)(veldra_table *, const veldra_table *);
 typedef int(VELDRA_CORE_CALL *veldra_table_parse_fn)(const char *, size_t, unsigned,
                                                      veldra_table *, veldra_error *);
