@@ -34,8 +34,9 @@ if(TARGET veldra)
                 --metadata "footer=Veldra ${PROJECT_VERSION}" --output ${_man} ${_source}
         COMMAND gzip -9nf ${_man}
         COMMAND ${VELDRA_PANDOC} --standalone --from markdown-smart --to html5
+                --lua-filter ${PROJECT_SOURCE_DIR}/docs/man/links.lua
                 --metadata "title=${_name}(${_section})" --output ${_html} ${_source}
-        DEPENDS ${_source}
+        DEPENDS ${_source} ${PROJECT_SOURCE_DIR}/docs/man/links.lua
         COMMENT "man page ${_page}" VERBATIM)
       list(APPEND _veldra_man_outputs ${_man}.gz)
       list(APPEND _veldra_man_html ${_html})
