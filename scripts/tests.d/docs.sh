@@ -53,20 +53,7 @@ else
   if ! cmake --build "$build" --target veldra >"$work/build.log" 2>&1; then
     fail "veldra does not build:"; tail -n 20 "$work/build.log"
   else
-    compared=0
-    for source in "$root"/docs/man/veldra-*.1.md; do
-      command=$(basename "$source" .1.md); command=${command#veldra-}
-      awk '/^# /{keep = ($0 == "# SYNOPSIS" || $0 == "# OPTIONS")} keep' "$source" |
-        pandoc --from markdown-smart --to plain --columns=1000 | tr -s '[:space:]' '\n' >"$work/page.words"
-      "$build/cli/veldra" help "$command" | tr -s '[:space:]' '\n' >"$work/help.words"
-      if cmp -s "$work/page.words" "$work/help.words"; then
-        compared=$((compared + 1))
-      else
-        fail "veldra help $command is not its page's synopsis and options (page <, help >):"
-        diff "$work/page.words" "$work/help.words" | head -n 10
-      fi
-    done
-    echo "veldra help COMMAND: $compared commands print their page's synopsis and options"
+    "$root/tests/cli/man_help_matches_page.sh" "$build/cli/veldra" "$root/docs/man" || status=1
   fi
 fi
 exit $status
