@@ -505,7 +505,8 @@ VELDRA_CORE_API int VELDRA_CORE_CALL veldra_table_hash(const veldra_table *table
  */
 VELDRA_CORE_API int VELDRA_CORE_CALL veldra_table_factor(const veldra_table *table, int row,
                                                          int column, double *factor);
-/** See the function above.
+/** Sets the factor of row and column, as veldra_table_factor reads it.
+ *
  * @param table the table to change
  * @param row the ball-speed row, 0 (0 mph) to 22 (220 mph)
  * @param column the spin column, 0 (0 rpm) to 12 (12000 rpm)
@@ -595,7 +596,8 @@ VELDRA_CORE_API const veldra_range *VELDRA_CORE_CALL veldra_surface_parameter(in
  */
 VELDRA_CORE_API int VELDRA_CORE_CALL veldra_surface_get(const veldra_surface *surface,
                                                         const char *parameter, double *value);
-/** See the function above.
+/** Overrides one parameter by its name, as veldra_surface_get reads it.
+ *
  * @param surface the surface to change
  * @param parameter the parameter's name
  * @param value its new value, in the parameter's unit and range
