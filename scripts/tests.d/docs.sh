@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The manuals: the API reference builds without a warning (Doxygen fails the build on any), every
-# man page renders through pandoc and groff without a warning and reads with man, and each
-# command's help is its page's synopsis and options word for word as pandoc reads the page.
+# The manuals: the API reference builds without a warning (Doxygen fails the build on any);
+# every man page renders through pandoc (man and HTML) and groff without a warning and reads
+# with man; each command's help is its page's synopsis and options word for word as pandoc
+# reads the page.
 # A part whose tool is missing is skipped with the reason.
 set -u
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -36,6 +37,9 @@ else
         [[ -s "$work/pandoc.log" ]]; then
       fail "$page: pandoc:"; cat "$work/pandoc.log"; continue
     fi
+    pandoc --standalone --from markdown-smart --to html5 --lua-filter "$root/docs/man/links.lua" \
+      --metadata "title=$page" "$source" -o "$work/$page.html" 2>"$work/pandoc.log" && [[ ! -s "$work/pandoc.log" ]] ||
+      fail "$page: pandoc's HTML: $(cat "$work/pandoc.log")"
     warnings=$(groff -man -ww -z "$work/$page" 2>&1)
     [[ -z "$warnings" ]] || fail "$page: groff warns: $warnings"
     if have man; then
