@@ -45,7 +45,9 @@ else
     if have man; then
       rendered=$(MANWIDTH=80 man -l "$work/$page" 2>"$work/man.log")
       [[ ! -s "$work/man.log" ]] || fail "$page: man -l: $(head -n 3 "$work/man.log")"
-      for section in NAME SYNOPSIS DESCRIPTION EXAMPLES 'SEE ALSO'; do
+      sections=(NAME SYNOPSIS DESCRIPTION EXAMPLES 'SEE ALSO')
+      [[ $page == *.1 ]] && sections+=(OPTIONS 'EXIT STATUS')
+      for section in "${sections[@]}"; do
         grep -qx "$section" <<<"$rendered" || fail "$page has no $section section"
       done
     fi
