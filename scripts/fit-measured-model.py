@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Fits the measured flight model's free coefficients to tour averages and prints them.
 
-    python3 scripts/fit-measured-model.py [--fit pga-2019] [--iterations 25] [--jobs N]
+    python3 scripts/fit-measured-model.py [--fit pga-2019,lpga-2023] [--iterations 25] [--jobs N]
 
 Reads data/tour-averages-*.csv (launch, carry, apex) and data/tour-averages-descent.csv (the
 landing angles), flies every row with the model of src/flight/measured_model.cpp (the same
@@ -41,17 +41,18 @@ FREE = {
     "DragSubcritical": (0.4, 0.55),
     "CrisisReynolds": (6e4, 9e4),
     "CrisisWidth": (5000.0, 15000.0),
-    "CrisisSpinScale": (0.02, 0.3),
+    "CrisisSpinScale": (0.02, 1.0),
     "LiftMax": (0.25, 0.7),
     "LiftHalfSpin": (0.05, 0.5),
     "LiftRampSpin": (0.04, 0.06),
     "LiftReynoldsExponent": (0.0, 0.35),
-    "LiftReynoldsFloor": (5e4, 1e5),
+    "LiftReynoldsPeak": (5e4, 1e5),
+    "LiftReynoldsDip": (0.0, 0.368),
     "SpinDecay": (2.0e-5, 2.5e-5),
 }
 ORDER = ["DragFloor", "DragReynoldsExponent", "DragSpinLinear", "DragSpinSquare", "DragSpinCap",
          "DragSubcritical", "CrisisReynolds", "CrisisWidth", "CrisisSpinScale", "LiftMax", "LiftHalfSpin",
-         "LiftRampSpin", "LiftReynoldsExponent", "LiftReynoldsFloor", "SpinDecay"]
+         "LiftRampSpin", "LiftReynoldsExponent", "LiftReynoldsPeak", "LiftReynoldsDip", "SpinDecay"]
 
 MASS, DIAMETER = 0.04593, 0.04267
 RADIUS = DIAMETER / 2
@@ -103,14 +104,16 @@ def drag(c, re, s):
 
 
 def lift(c, re, s):
-    held = max(re, c["LiftReynoldsFloor"])
     s0, h, top = c["LiftRampSpin"], c["LiftHalfSpin"], c["LiftMax"]
     if s >= s0:
         shape = top * s / (s + h)
     else:
         v, m, t = top * s0 / (s0 + h), top * h / ((s0 + h) * (s0 + h)), s / s0
         shape = (3 * v - m * s0) * t * t + (m * s0 - 2 * v) * t * t * t
-    return shape * (held / 1e5) ** -c["LiftReynoldsExponent"]
+    peak = c["LiftReynoldsPeak"]
+    if re >= peak:
+        return shape * (re / 1e5) ** -c["LiftReynoldsExponent"]
+    return shape * (peak / 1e5) ** -c["LiftReynoldsExponent"] * (re / peak) ** c["LiftReynoldsDip"]
 
 
 def fly(c, speed_mph, vla_deg, spin_rpm, altitude_ft=0.0, temperature_f=75.0, humidity_pct=40.0, smooth=False):
@@ -199,11 +202,12 @@ def solve(a, b):
 
 
 # Where the fit starts: a previous run's result (its digits as printed), inside every range.
-START = {"DragFloor": 0.238311, "DragReynoldsExponent": 0.12873, "DragSpinLinear": 0.100035,
-         "DragSpinSquare": 0.551414, "DragSpinCap": 0.43661, "DragSubcritical": 0.549985,
-         "CrisisReynolds": 67329.1, "CrisisWidth": 5001, "CrisisSpinScale": 0.299972,
-         "LiftMax": 0.530791, "LiftHalfSpin": 0.166421, "LiftRampSpin": 0.040002,
-         "LiftReynoldsExponent": 0.349965, "LiftReynoldsFloor": 99995, "SpinDecay": 2.49995e-05}
+START = {"DragFloor": 0.241719, "DragReynoldsExponent": 0.0654341, "DragSpinLinear": 0.100007,
+         "DragSpinSquare": 0.294968, "DragSpinCap": 0.408396, "DragSubcritical": 0.549997,
+         "CrisisReynolds": 67255.1, "CrisisWidth": 5000.2, "CrisisSpinScale": 0.99998,
+         "LiftMax": 0.443428, "LiftHalfSpin": 0.116924, "LiftRampSpin": 0.0400004,
+         "LiftReynoldsExponent": 0.349993, "LiftReynoldsPeak": 99999, "LiftReynoldsDip": 0.22054,
+         "SpinDecay": 2.49999e-05}
 
 
 def start():
@@ -250,7 +254,7 @@ def fit(data, iterations, jobs):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--fit", default="pga-2019", help="sets to fit, comma-separated")
+    parser.add_argument("--fit", default="pga-2019,lpga-2023", help="sets to fit, comma-separated")
     parser.add_argument("--iterations", type=int, default=25)
     parser.add_argument("--jobs", type=int, default=os.cpu_count() or 1)
     args = parser.parse_args()
