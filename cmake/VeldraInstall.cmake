@@ -149,12 +149,18 @@ if(VELDRA_DEBIAN)
     install(FILES ${PROJECT_BINARY_DIR}/debian/copyright ${PROJECT_BINARY_DIR}/debian/changelog.gz
       DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${_package} COMPONENT ${_component})
   endforeach()
-  install(FILES ${PROJECT_SOURCE_DIR}/README.md
-    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${VELDRA_DEB_DEVELOPMENT} COMPONENT Development)
+  set(_veldra_doc_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/${VELDRA_DEB_DEVELOPMENT})
+  install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${_veldra_doc_dir} COMPONENT Development)
 else()
+  set(_veldra_doc_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/veldra)
   install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md
-    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/veldra COMPONENT Development)
+    DESTINATION ${_veldra_doc_dir} COMPONENT Development)
 endif()
+# The guides and their pictures beside the README, where its links point (docs/...). Sources
+# of generated manuals in docs/ subfolders are not a reader's document.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${_veldra_doc_dir}/docs COMPONENT Development
+  FILES_MATCHING PATTERN "*.md" PATTERN "*.png" PATTERN "*.svg"
+  REGEX "/docs/[^/]+/" EXCLUDE)
 
 set(CPACK_PACKAGE_NAME veldra)
 set(CPACK_PACKAGE_VENDOR "The Veldra developers")

@@ -295,7 +295,7 @@ if [[ -f "$zip" ]]; then
   echo "== Windows zip"
   rm -rf "$work/zip" && mkdir -p "$work/zip" && (cd "$work/zip" && cmake -E tar xf "$zip")
   z=$work/zip/veldra-$version-windows
-  for f in LICENSE README.md CHANGELOG.md examples/host_example.c bindings/python/veldra/__init__.py bindings/csharp/Veldra.cs; do
+  for f in LICENSE README.md CHANGELOG.md docs/hosts.md docs/explorer-1280.png examples/host_example.c bindings/python/veldra/__init__.py bindings/csharp/Veldra.cs; do
     [[ -e "$z/$f" ]] || fail "the zip lacks $f"
   done
   for arch in x64 x86; do

@@ -151,6 +151,8 @@ package_windows() {
     rm -rf "$stage/$arch/share"
   done
   cp "$root/LICENSE" "$root/README.md" "$root/CHANGELOG.md" "$stage/"
+  mkdir -p "$stage/docs"
+  cp "$root"/docs/*.md "$root"/docs/*.png "$root"/docs/*.svg "$stage/docs/"
   cp "$root"/examples/*.c "$stage/examples/"
   mkdir -p "$stage/bindings/python" "$stage/bindings/csharp"
   cp -r "$root"/bindings/python/{veldra,tests,pyproject.toml,setup.py,README.md} "$stage/bindings/python/"

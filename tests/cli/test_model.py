@@ -11,6 +11,9 @@ import unittest
 
 from cli_testing import VELDRA, run, InTempDir, DRIVE, TOUR_FILES
 
+# A fitted table records when it was fitted; a fixed clock keeps two runs a second apart equal.
+os.environ["SOURCE_DATE_EPOCH"] = "1798761600"
+
 YD = 1e-3
 
 
