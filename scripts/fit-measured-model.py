@@ -6,10 +6,10 @@
 Reads data/tour-averages-*.csv (launch, carry, apex) and data/tour-averages-descent.csv (the
 landing angles), flies every row with the model of src/flight/measured_model.cpp (the same
 equations, in plain Python: no packages needed), fits the free coefficients on the sets named by
---fit (carry in per cent over 4, apex in yards over 3 and landing angle in degrees over 3, all
-squared and summed) with each coefficient held inside the range its sources give, and prints
-the initialiser of kMeasuredCoefficients and a table of every set's rows. The C++ test
-MeasuredValidation flies the same rows with the library itself.
+--fit (carry in per cent over 4, apex in yards over 3 and landing angle in degrees over 3, each
+to the fourth power, summed) with each coefficient held inside the range its sources give, and
+prints the initialiser of kMeasuredCoefficients and a table of every set's rows, each marked
+fitted or checked. The C++ test MeasuredValidation flies the same rows with the library itself.
 
 Besides the rows the fit holds three published rules as soft targets: a tour drive (171 mph,
 10.4 deg, 2545 rpm) carries 4.6 to 7.4 % farther at 5000 ft and 5 to 11 yd farther at 90 F
@@ -46,7 +46,7 @@ FREE = {
     "LiftHalfSpin": (0.05, 0.5),
     "LiftRampSpin": (0.04, 0.06),
     "LiftReynoldsExponent": (0.0, 0.35),
-    "LiftReynoldsPeak": (5e4, 1e5),
+    "LiftReynoldsPeak": (8.6e4, 1e5),
     "LiftReynoldsDip": (0.0, 0.368),
     "SpinDecay": (2.0e-5, 2.5e-5),
 }
@@ -161,7 +161,10 @@ def residuals(c, data):
     out = []
     for r in data:
         carry, apex, descent = fly(c, r["speed"], r["vla"], r["spin"], r["altitude"], r["temperature"], smooth=True)
-        out += [(carry / r["carry"] - 1) * 100 / 4, (apex - r["apex"]) / 3, (descent - r["descent"]) / 3]
+        # Each miss over its tolerance, squared with its sign: the fit sums their fourth powers,
+        # so it spends its freedom on the rows furthest out rather than on rows already inside.
+        misses = ((carry / r["carry"] - 1) * 100 / 4, (apex - r["apex"]) / 3, (descent - r["descent"]) / 3)
+        out += [x * abs(x) for x in misses]
     # The published rules (+1.16 % per 1000 ft, about 2 yd per 10 F), held inside bands a little
     # narrower than the checks' 4 to 8 % and 4 to 12 yd.
     sea, mile = fly(c, *DRIVE, smooth=True)[0], fly(c, *DRIVE, 5000.0, smooth=True)[0]
@@ -202,12 +205,12 @@ def solve(a, b):
 
 
 # Where the fit starts: a previous run's result (its digits as printed), inside every range.
-START = {"DragFloor": 0.241719, "DragReynoldsExponent": 0.0654341, "DragSpinLinear": 0.100007,
-         "DragSpinSquare": 0.294968, "DragSpinCap": 0.408396, "DragSubcritical": 0.549997,
-         "CrisisReynolds": 67255.1, "CrisisWidth": 5000.2, "CrisisSpinScale": 0.99998,
-         "LiftMax": 0.443428, "LiftHalfSpin": 0.116924, "LiftRampSpin": 0.0400004,
-         "LiftReynoldsExponent": 0.349993, "LiftReynoldsPeak": 99999, "LiftReynoldsDip": 0.22054,
-         "SpinDecay": 2.49999e-05}
+START = {"DragFloor": 0.244103, "DragReynoldsExponent": 0.114255, "DragSpinLinear": 0.100007,
+         "DragSpinSquare": 0.317741, "DragSpinCap": 0.400512, "DragSubcritical": 0.549997,
+         "CrisisReynolds": 63764.3, "CrisisWidth": 5000.2, "CrisisSpinScale": 0.986619,
+         "LiftMax": 0.426268, "LiftHalfSpin": 0.102051, "LiftRampSpin": 0.0400004,
+         "LiftReynoldsExponent": 0.349993, "LiftReynoldsPeak": 86000.3,
+         "LiftReynoldsDip": 0.337148, "SpinDecay": 2.49999e-05}
 
 
 def start():
@@ -271,7 +274,7 @@ def main():
     for name in SETS:
         for r in rows(name):
             carry, apex, descent = fly(c, r["speed"], r["vla"], r["spin"], r["altitude"], r["temperature"])
-            tag = "fit" if name in fitted_on else "check"
+            tag = "fitted" if name in fitted_on else "checked"
             print(f"{name:10s} {r['label']:8s} {carry:6.1f} {(carry / r['carry'] - 1) * 100:+5.1f}% "
                   f"{apex:5.1f} {apex - r['apex']:+5.1f} {descent:5.1f} {descent - r['descent']:+5.1f}  {tag}")
 

@@ -58,21 +58,21 @@ namespace veldra {
 // output, to the digits it prints), with the published altitude and temperature rules and the
 // optimisers' region as soft targets; the PGA Tour 2023 set is only checked against.
 const MeasuredCoefficients kMeasuredCoefficients = {
-    /*DragFloor=*/0.243153,
-    /*DragReynoldsExponent=*/0.0689703,
-    /*DragSpinLinear=*/0.102281,
-    /*DragSpinSquare=*/0.292103,
-    /*DragSpinCap=*/0.410606,
+    /*DragFloor=*/0.244103,
+    /*DragReynoldsExponent=*/0.114255,
+    /*DragSpinLinear=*/0.1,
+    /*DragSpinSquare=*/0.317741,
+    /*DragSpinCap=*/0.400512,
     /*DragSubcritical=*/0.55,
-    /*CrisisReynolds=*/66617.5,
+    /*CrisisReynolds=*/63764.3,
     /*CrisisWidth=*/5000,
-    /*CrisisSpinScale=*/0.928493,
-    /*LiftMax=*/0.436988,
-    /*LiftHalfSpin=*/0.113512,
+    /*CrisisSpinScale=*/0.986619,
+    /*LiftMax=*/0.426268,
+    /*LiftHalfSpin=*/0.102051,
     /*LiftRampSpin=*/0.04,
     /*LiftReynoldsExponent=*/0.35,
-    /*LiftReynoldsPeak=*/89562.1,
-    /*LiftReynoldsDip=*/0.368,
+    /*LiftReynoldsPeak=*/86000,
+    /*LiftReynoldsDip=*/0.337148,
     /*SpinDecay=*/2.5e-05,
 };
 

@@ -80,11 +80,13 @@ TEST(MeasuredCoefficients, StayInsideThePublishedBands) {
     EXPECT_GE(cl, l.low) << "S " << l.s;
     EXPECT_LE(cl, l.high) << "S " << l.s;
   }
-  // A slow ball lifts less than one at Re 1e5, but no less than the wind tunnel's 12 % at Re 7e4
-  // (CL 0.242 against 0.276 at S 0.2).
-  const double slowLift = MeasuredLiftCoefficient(c, 7e4, 0.2) / MeasuredLiftCoefficient(c, 1e5, 0.2);
-  EXPECT_GE(slowLift, 0.242 / 0.276) << slowLift;
-  EXPECT_LE(slowLift, 1.0) << slowLift;
+  // The lift of a slower ball, at Re 7e4 against 1e5: in the wind tunnel 12 % less at S 0.2
+  // (0.242 against 0.276) and 6 % more at S 0.3 (0.339 against 0.321).
+  for (const double s : {0.2, 0.3}) {
+    const double slowLift = MeasuredLiftCoefficient(c, 7e4, s) / MeasuredLiftCoefficient(c, 1e5, s);
+    EXPECT_GE(slowLift, 0.242 / 0.276) << "S " << s << ": " << slowLift;
+    EXPECT_LE(slowLift, 0.339 / 0.321) << "S " << s << ": " << slowLift;
+  }
   // The lift's weak start ends near the lowest spin factor measured (about 0.05).
   EXPECT_GE(c.LiftRampSpin, 0.04);
   EXPECT_LE(c.LiftRampSpin, 0.06);
@@ -222,19 +224,18 @@ std::vector<Row> TourRows() {
 const std::set<std::string> kRowsOutside = {
     // Its published spin looks wrong: 2595 rpm is 4 % above the set's driver (2506) where the
     // PGA sets' 3-woods spin 36 % and 44 % above theirs, and the 5-wood spins 4320; its apex
-    // and landing are a ball's that spins more. From about 3,000 rpm the model meets the row.
+    // and landing are a ball's that spins more. From about 2,800 rpm the model meets the row.
     "lpga-2023 3-wood",
 };
 
 // Not yet met: fitted on PGA Tour 2019 and LPGA Tour 2023 with the air's rules and the optimum
 // held, the measured model misses these rows besides the list (carry %, apex yd, landing deg):
-// PGA 2019 driver carry -4.6 and landing +3.2, PGA 2023 driver carry -5.2 and apex -3.8, LPGA
-// 2023 PW apex -3.5. The PGA drivers need about 7 % less drag than the fit leaves them, the LPGA
-// driver only 1 to 2 %: drag falling faster with Re gives that (an exponent of 0.3 and a floor
-// of 0.225 bring both PGA drivers within 2.2 % of carry), but thin and warm air lower Re, so
-// 5000 ft then adds only 2.9 % and 50 -> 90 F takes a yard away, and the drives land 3 to 6 deg
-// steep. Disabled until the model meets them; run it with --gtest_also_run_disabled_tests to
-// print the table.
+// PGA 2019 driver landing +3.7 (carry -4.0), PGA 2023 driver carry -4.4, LPGA 2023 PW apex
+// -3.3. The PGA drivers would need about 5 % less drag than the fit leaves them, the LPGA
+// driver none: drag falling faster with Re gives that (an exponent of 0.3 and a floor of 0.23
+// bring both PGA drivers within 2 % of carry), but thin and warm air lower Re, so 5000 ft then
+// adds only 3.5 %, 50 -> 90 F nothing, and the drives land 3.5 to 6 deg steep. Disabled until
+// the model meets them; run it with --gtest_also_run_disabled_tests to print the table.
 TEST(MeasuredValidation, DISABLED_TourAveragesBothModels) {
   const std::vector<Row> rows = TourRows();
   ASSERT_EQ(rows.size(), 35u);
@@ -357,10 +358,10 @@ TEST(MeasuredGolden, Blocks) {
     double speed, vla, hla, spin, axis, windSpeed, windDirection, altitude, temperature;
     uint64_t hash;
   } shots[] = {
-      {"driver", 167, 10.9, 0, 2686, 0, 0, 0, 0, 75, 0x408f5b676b12c54dull},
-      {"fade in a crosswind", 158, 9.2, 1.5, 3655, 6, 20, 90, 0, 75, 0xfaaa22de9c26bc79ull},
-      {"wedge at altitude", 102, 24.2, 0, 9304, 0, 0, 0, 5280, 60, 0xd2bd8a9b6e901d3bull},
-      {"low-spin drive", 160, 12, -2, 900, -10, 10, 180, 0, 95, 0xe73131f28bbd6538ull},
+      {"driver", 167, 10.9, 0, 2686, 0, 0, 0, 0, 75, 0x218a98a763904e06ull},
+      {"fade in a crosswind", 158, 9.2, 1.5, 3655, 6, 20, 90, 0, 75, 0xdbb324ffad3ea084ull},
+      {"wedge at altitude", 102, 24.2, 0, 9304, 0, 0, 0, 5280, 60, 0x82ad03c83fe8882cull},
+      {"low-spin drive", 160, 12, -2, 900, -10, 10, 180, 0, 95, 0x8108516dd8e76b8cull},
   };
   for (const auto& s : shots) {
     const Flown f = Fly(VELDRA_MODEL_MEASURED, s.speed, s.vla, s.spin, s.altitude, s.temperature,
