@@ -11,35 +11,35 @@ namespace veldra {
 // several end on an edge of it, which the list says.
 //   - DragFloor: the drag of a ball without spin above the crisis, 0.17 (the lowest measured on
 //     a non-spinning ball) to 0.25 (a 1976 hexagonal-dimple ball, and large-eddy simulation at
-//     Re 1.5e5: 0.247). 0.242.
+//     Re 1.5e5: 0.247). 0.244.
 //   - DragReynoldsExponent: above the crisis the no-spin drag of range-fired balls falls from
 //     about 0.21 at Re 1e5 to 0.18 at 1.5e5, and wind-tunnel work reports a further fall above
-//     2e5; 0 (flat) to 0.5. 0.065.
+//     2e5; 0 (flat) to 0.5. 0.11.
 //   - DragSpinLinear, DragSpinSquare: spin raises drag. In the wind tunnel at Re 1.5e5 CD runs
 //     0.252, 0.268, 0.288, 0.312 at S 0.1, 0.15, 0.2, 0.25: a slope of 0.12 at S 0 and a
 //     curvature of +0.8; at Re 1e5 the rise is 0.025 per 0.05 of S bending the other way
 //     (-0.6); published straight slopes run from 0.18 to 0.45. Linear 0.1 to 0.45 (it ends on
-//     0.1), square -0.6 to 0.8 (0.29): cheap spin at a driver's S, dear at an iron's.
+//     0.1), square -0.6 to 0.8 (0.32): cheap spin at a driver's S, dear at an iron's.
 //   - DragSpinCap: the wind tunnel's drag rises no further than about 0.52 at its grid's
-//     far corner (S near 1 at 13.7 m/s); the spin term stops at an S of 0.3 to 0.8. 0.41.
+//     far corner (S near 1 at 13.7 m/s); the spin term stops at an S of 0.3 to 0.8. 0.40.
 //   - DragSubcritical: a slow ball's drag, 0.5 to 0.53 at Re 5e4 (range-fired balls, the wind
 //     tunnel's slowest column) and up to 0.7 at 3e4; 0.4 to 0.55. It ends on 0.55.
 //   - CrisisReynolds, CrisisWidth: the crisis of a dimpled ball runs from about Re 5e4 to 1e5
 //     (range-fired balls: CD 0.53 at 5e4, 0.32 at 7e4, 0.21 at 9.3e4); its middle 6e4 to 9e4
-//     (6.7e4), its width 5000 to 15000 (it ends on 5000, the steep crisis of a modern ball).
-//     A tour drive's Re falls to about 7.2e4 at its landing (6.2e4 at 5000 ft): it meets the
-//     crisis only in its last yards, steep and late enough that thin air still carries it
-//     farther. The crisis' middle sits above the range fit's (about 6.4e4), so at Re 7e4 the
-//     model drags 0.37 to 0.41 where the range fit gives 0.32 and the wind tunnel 0.30 to 0.36.
+//     (6.4e4, where the range fit's drag is halfway down), its width 5000 to 15000 (it ends on
+//     5000, the steep crisis of a modern ball). At Re 7e4 the model drags 0.34 to 0.39 (S 0
+//     to 0.3), the range fit 0.32 and the wind tunnel 0.30 to 0.36. A tour drive's Re falls
+//     to about 7.4e4 at its landing (6.2e4 at 5000 ft): it meets the crisis only in its last
+//     yards, steep and late enough that thin air still carries it farther.
 //   - CrisisSpinScale: spin trips the boundary layer early and shrinks the crisis. On the 1976
 //     wind tunnel's hexagonal-dimple ball it is all but gone at S 0.2 (CD 0.301 at Re 7e4
 //     against 0.300 at 1e5, a scale of about 0.06); thirteen production balls fired through
 //     still air at 1,500 to 4,500 rpm (S 0.14 to 0.41 at Re 7e4) keep CD 0.32 there and 0.53
 //     at 5e4, and their fit needs no spin term at all: a scale of 1 still keeps 86 % of the
-//     crisis at S 0.4. 0.02 to 1 (the production balls' end); it ends on 1.
+//     crisis at S 0.4. 0.02 to 1 (the production balls' end); 0.99, all but on that end.
 //   - LiftMax, LiftHalfSpin: CL at Re 1.5e5 is 0.09 to 0.21 at S 0.1 across the published sets
 //     and 0.12 to 0.28 at S 0.2; it rises with S and flattens towards S 0.3 (0.30 to 0.34).
-//     0.44 and 0.117: 0.18, 0.24 and 0.28 at S 0.1, 0.2 and 0.3 at Re 1.5e5 (the wind tunnel:
+//     0.43 and 0.102: 0.18, 0.25 and 0.28 at S 0.1, 0.2 and 0.3 at Re 1.5e5 (the wind tunnel:
 //     0.17 and 0.24 at S 0.1 and 0.2), 0.28 and 0.32 at S 0.2 and 0.3 at Re 1e5 (0.28, 0.32).
 //   - LiftRampSpin: below the lowest spin measured (1,500 rpm in the range data, S about 0.05
 //     at driver speed) nothing is known; 0.04 to 0.06. It ends on 0.04.
@@ -47,8 +47,10 @@ namespace veldra {
 //     tunnel's CL falls by about 12 % from Re 1e5 to 1.5e5 (an exponent of 0.32), and at Re 7e4
 //     it is lower again than at 1e5 (0.242 against 0.276 at S 0.2, a dip of 0.368); slow balls
 //     at Re 5e4 to 7e4 spinning at 750 to 2,250 rpm even lift downwards (CL to -0.10 or -0.15).
-//     Exponent 0 to 0.35 (it ends on 0.35), peak 5e4 to 1e5 (it ends on 1e5, the wind
-//     tunnel's), dip 0 to 0.368, the tunnel's (0.22): the lift never turns over.
+//     The peak lies from 8.6e4 to 1e5 (the tunnel's): at a lower peak the lift would climb
+//     past the tunnel's 6 % gain at Re 7e4 and S 0.3 (0.339 against 0.321) before it dipped.
+//     Exponent 0 to 0.35 (it ends on 0.35), peak 8.6e4 to 1e5 (it ends on 8.6e4), dip 0 to
+//     0.368, the tunnel's S 0.2 figure (0.34): the lift never turns over.
 //   - SpinDecay: 2.0e-5 from spin-down measured in the wind tunnel (independent of Re over 1e5
 //     to 2.5e5); radar-measured spin moments give 2.5e-5. It ends on 2.5e-5.
 // Below S of about 0.05 (under about 1,500 rpm at driver speed) there are almost no
