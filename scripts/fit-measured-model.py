@@ -205,12 +205,12 @@ def solve(a, b):
 
 
 # Where the fit starts: a previous run's result (its digits as printed), inside every range.
-START = {"DragFloor": 0.244103, "DragReynoldsExponent": 0.114255, "DragSpinLinear": 0.100007,
-         "DragSpinSquare": 0.317741, "DragSpinCap": 0.400512, "DragSubcritical": 0.549997,
-         "CrisisReynolds": 63764.3, "CrisisWidth": 5000.2, "CrisisSpinScale": 0.986619,
-         "LiftMax": 0.426268, "LiftHalfSpin": 0.102051, "LiftRampSpin": 0.0400004,
+START = {"DragFloor": 0.244028, "DragReynoldsExponent": 0.123255, "DragSpinLinear": 0.100007,
+         "DragSpinSquare": 0.324107, "DragSpinCap": 0.400718, "DragSubcritical": 0.549997,
+         "CrisisReynolds": 63617.4, "CrisisWidth": 5000.2, "CrisisSpinScale": 0.99998,
+         "LiftMax": 0.426257, "LiftHalfSpin": 0.101891, "LiftRampSpin": 0.0400004,
          "LiftReynoldsExponent": 0.349993, "LiftReynoldsPeak": 86000.3,
-         "LiftReynoldsDip": 0.337148, "SpinDecay": 2.49999e-05}
+         "LiftReynoldsDip": 0.263689, "SpinDecay": 2.49999e-05}
 
 
 def start():

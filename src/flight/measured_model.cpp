@@ -14,7 +14,7 @@ namespace veldra {
 //     Re 1.5e5: 0.247). 0.244.
 //   - DragReynoldsExponent: above the crisis the no-spin drag of range-fired balls falls from
 //     about 0.21 at Re 1e5 to 0.18 at 1.5e5, and wind-tunnel work reports a further fall above
-//     2e5; 0 (flat) to 0.5. 0.11.
+//     2e5; 0 (flat) to 0.5. 0.12.
 //   - DragSpinLinear, DragSpinSquare: spin raises drag. In the wind tunnel at Re 1.5e5 CD runs
 //     0.252, 0.268, 0.288, 0.312 at S 0.1, 0.15, 0.2, 0.25: a slope of 0.12 at S 0 and a
 //     curvature of +0.8; at Re 1e5 the rise is 0.025 per 0.05 of S bending the other way
@@ -36,7 +36,7 @@ namespace veldra {
 //     against 0.300 at 1e5, a scale of about 0.06); thirteen production balls fired through
 //     still air at 1,500 to 4,500 rpm (S 0.14 to 0.41 at Re 7e4) keep CD 0.32 there and 0.53
 //     at 5e4, and their fit needs no spin term at all: a scale of 1 still keeps 86 % of the
-//     crisis at S 0.4. 0.02 to 1 (the production balls' end); 0.99, all but on that end.
+//     crisis at S 0.4. 0.02 to 1 (the production balls' end); it ends on 1.
 //   - LiftMax, LiftHalfSpin: CL at Re 1.5e5 is 0.09 to 0.21 at S 0.1 across the published sets
 //     and 0.12 to 0.28 at S 0.2; it rises with S and flattens towards S 0.3 (0.30 to 0.34).
 //     0.43 and 0.102: 0.18, 0.25 and 0.28 at S 0.1, 0.2 and 0.3 at Re 1.5e5 (the wind tunnel:
@@ -50,7 +50,7 @@ namespace veldra {
 //     The peak lies from 8.6e4 to 1e5 (the tunnel's): at a lower peak the lift would climb
 //     past the tunnel's 6 % gain at Re 7e4 and S 0.3 (0.339 against 0.321) before it dipped.
 //     Exponent 0 to 0.35 (it ends on 0.35), peak 8.6e4 to 1e5 (it ends on 8.6e4), dip 0 to
-//     0.368, the tunnel's S 0.2 figure (0.34): the lift never turns over.
+//     0.368, the tunnel's S 0.2 figure (0.26): the lift never turns over.
 //   - SpinDecay: 2.0e-5 from spin-down measured in the wind tunnel (independent of Re over 1e5
 //     to 2.5e5); radar-measured spin moments give 2.5e-5. It ends on 2.5e-5.
 // Below S of about 0.05 (under about 1,500 rpm at driver speed) there are almost no
@@ -60,21 +60,21 @@ namespace veldra {
 // output, to the digits it prints), with the published altitude and temperature rules and the
 // optimisers' region as soft targets; the PGA Tour 2023 set is only checked against.
 const MeasuredCoefficients kMeasuredCoefficients = {
-    /*DragFloor=*/0.244103,
-    /*DragReynoldsExponent=*/0.114255,
+    /*DragFloor=*/0.244028,
+    /*DragReynoldsExponent=*/0.123255,
     /*DragSpinLinear=*/0.1,
-    /*DragSpinSquare=*/0.317741,
-    /*DragSpinCap=*/0.400512,
+    /*DragSpinSquare=*/0.324107,
+    /*DragSpinCap=*/0.400718,
     /*DragSubcritical=*/0.55,
-    /*CrisisReynolds=*/63764.3,
+    /*CrisisReynolds=*/63617.4,
     /*CrisisWidth=*/5000,
-    /*CrisisSpinScale=*/0.986619,
-    /*LiftMax=*/0.426268,
-    /*LiftHalfSpin=*/0.102051,
+    /*CrisisSpinScale=*/1,
+    /*LiftMax=*/0.426257,
+    /*LiftHalfSpin=*/0.101891,
     /*LiftRampSpin=*/0.04,
     /*LiftReynoldsExponent=*/0.35,
     /*LiftReynoldsPeak=*/86000,
-    /*LiftReynoldsDip=*/0.337148,
+    /*LiftReynoldsDip=*/0.263689,
     /*SpinDecay=*/2.5e-05,
 };
 

@@ -358,10 +358,10 @@ TEST(MeasuredGolden, Blocks) {
     double speed, vla, hla, spin, axis, windSpeed, windDirection, altitude, temperature;
     uint64_t hash;
   } shots[] = {
-      {"driver", 167, 10.9, 0, 2686, 0, 0, 0, 0, 75, 0x218a98a763904e06ull},
-      {"fade in a crosswind", 158, 9.2, 1.5, 3655, 6, 20, 90, 0, 75, 0xdbb324ffad3ea084ull},
-      {"wedge at altitude", 102, 24.2, 0, 9304, 0, 0, 0, 5280, 60, 0x82ad03c83fe8882cull},
-      {"low-spin drive", 160, 12, -2, 900, -10, 10, 180, 0, 95, 0x8108516dd8e76b8cull},
+      {"driver", 167, 10.9, 0, 2686, 0, 0, 0, 0, 75, 0xfb1a84deff380c0aull},
+      {"fade in a crosswind", 158, 9.2, 1.5, 3655, 6, 20, 90, 0, 75, 0xe5ccb080e9587ef3ull},
+      {"wedge at altitude", 102, 24.2, 0, 9304, 0, 0, 0, 5280, 60, 0xae2c5032ae8bd015ull},
+      {"low-spin drive", 160, 12, -2, 900, -10, 10, 180, 0, 95, 0xa47f9d20a0eb487ull},
   };
   for (const auto& s : shots) {
     const Flown f = Fly(VELDRA_MODEL_MEASURED, s.speed, s.vla, s.spin, s.altitude, s.temperature,
