@@ -230,12 +230,13 @@ const std::set<std::string> kRowsOutside = {
 
 // Not yet met: fitted on PGA Tour 2019 and LPGA Tour 2023 with the air's rules and the optimum
 // held, the measured model misses these rows besides the list (carry %, apex yd, landing deg):
-// PGA 2019 driver landing +3.7 (carry -4.0), PGA 2023 driver carry -4.4, LPGA 2023 PW apex
+// PGA 2019 driver landing +3.7 (carry -3.9), PGA 2023 driver carry -4.4, LPGA 2023 PW apex
 // -3.3. The PGA drivers would need about 5 % less drag than the fit leaves them, the LPGA
 // driver none: drag falling faster with Re gives that (an exponent of 0.3 and a floor of 0.23
 // bring both PGA drivers within 2 % of carry), but thin and warm air lower Re, so 5000 ft then
-// adds only 3.5 %, 50 -> 90 F nothing, and the drives land 3.5 to 6 deg steep. Disabled until
-// the model meets them; run it with --gtest_also_run_disabled_tests to print the table.
+// adds only 3.6 %, 50 -> 90 F under half a yard, and the drives land 3.4 to 6 deg steep.
+// Disabled until the model meets them; run it with --gtest_also_run_disabled_tests to print
+// the table.
 TEST(MeasuredValidation, DISABLED_TourAveragesBothModels) {
   const std::vector<Row> rows = TourRows();
   ASSERT_EQ(rows.size(), 35u);
