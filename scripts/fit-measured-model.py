@@ -163,7 +163,8 @@ def residuals(c, data):
         carry, apex, descent = fly(c, r["speed"], r["vla"], r["spin"], r["altitude"], r["temperature"], smooth=True)
         # Each miss over its tolerance, squared with its sign: the fit sums their fourth powers,
         # so it spends its freedom on the rows furthest out rather than on rows already inside.
-        misses = ((carry / r["carry"] - 1) * 100 / 4, (apex - r["apex"]) / 3, (descent - r["descent"]) / 3)
+        misses = ((carry / r["carry"] - 1) * 100 / 4, (apex - r["apex"]) / 3,
+                  (descent - r["descent"]) / 3)
         out += [x * abs(x) for x in misses]
     # The published rules (+1.16 % per 1000 ft, about 2 yd per 10 F), held inside bands a little
     # narrower than the checks' 4 to 8 % and 4 to 12 yd.

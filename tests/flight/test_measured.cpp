@@ -83,7 +83,8 @@ TEST(MeasuredCoefficients, StayInsideThePublishedBands) {
   // The lift of a slower ball, at Re 7e4 against 1e5: in the wind tunnel 12 % less at S 0.2
   // (0.242 against 0.276) and 6 % more at S 0.3 (0.339 against 0.321).
   for (const double s : {0.2, 0.3}) {
-    const double slowLift = MeasuredLiftCoefficient(c, 7e4, s) / MeasuredLiftCoefficient(c, 1e5, s);
+    const double slowLift =
+        MeasuredLiftCoefficient(c, 7e4, s) / MeasuredLiftCoefficient(c, 1e5, s);
     EXPECT_GE(slowLift, 0.242 / 0.276) << "S " << s << ": " << slowLift;
     EXPECT_LE(slowLift, 0.339 / 0.321) << "S " << s << ": " << slowLift;
   }
@@ -124,8 +125,10 @@ TEST(MeasuredCoefficients, LiftRisesWithSpinFromZeroAndDragRisesAboveTheCrisis) 
   // Spin trips the boundary layer early, so inside the crisis it adds no more drag than above
   // it: the crisis' step can only shrink with spin.
   for (const double s : {0.1, 0.3, 0.6}) {
-    const double inCrisis = MeasuredDragCoefficient(c, 5e4, s) - MeasuredDragCoefficient(c, 5e4, 0.0);
-    const double above = MeasuredDragCoefficient(c, 1.5e5, s) - MeasuredDragCoefficient(c, 1.5e5, 0.0);
+    const double inCrisis =
+        MeasuredDragCoefficient(c, 5e4, s) - MeasuredDragCoefficient(c, 5e4, 0.0);
+    const double above =
+        MeasuredDragCoefficient(c, 1.5e5, s) - MeasuredDragCoefficient(c, 1.5e5, 0.0);
     EXPECT_LT(inCrisis, above) << "S " << s << ": spin adds " << inCrisis << " in the crisis, "
                                << above << " above it";
   }
@@ -362,7 +365,7 @@ TEST(MeasuredGolden, Blocks) {
       {"driver", 167, 10.9, 0, 2686, 0, 0, 0, 0, 75, 0xfb1a84deff380c0aull},
       {"fade in a crosswind", 158, 9.2, 1.5, 3655, 6, 20, 90, 0, 75, 0xe5ccb080e9587ef3ull},
       {"wedge at altitude", 102, 24.2, 0, 9304, 0, 0, 0, 5280, 60, 0xae2c5032ae8bd015ull},
-      {"low-spin drive", 160, 12, -2, 900, -10, 10, 180, 0, 95, 0xa47f9d20a0eb487ull},
+      {"low-spin drive", 160, 12, -2, 900, -10, 10, 180, 0, 95, 0x0a47f9d20a0eb487ull},
   };
   for (const auto& s : shots) {
     const Flown f = Fly(VELDRA_MODEL_MEASURED, s.speed, s.vla, s.spin, s.altitude, s.temperature,
