@@ -332,7 +332,7 @@ int Run(OptimizeCommand& c) {
     std::cerr << "veldra optimize: " << problem << "\n";
     return 1;
   }
-  const LoadedTable table = LoadTable(c.options.table, c.options.allowExtreme);
+  const LoadedTable table = LoadTable(c.options.table, c.options.model, c.options.allowExtreme);
   const std::optional<ColumnMap> map = LoadColumnMap(c.options.columns);
   ApplyDebug(c.options);
   int malformed = 0;
@@ -605,7 +605,7 @@ Command AddOptimizeCommand(CLI::App& app) {
   AddNumber(*command, c->options, "--within", c->withinPct,
             "The band: the grid's launches within this per cent of the best", kWithinRange);
   command->add_option("--shots", c->shotsPath,
-                      "The golfer's own shots (a shot CSV; see README), marked on the plot by their launch and "
+                      "The golfer's own shots (a shot CSV; see veldra-columns(5)), marked on the plot by their launch and "
                       "listed in the report")
       ->check(CLI::ExistingFile);
   AddColumnMap(*command, c->options.columns);
