@@ -171,6 +171,32 @@
         }
         return {handle: table, hash: text(m._web_table_hash(table))};
       },
+      // A shot file read by the command line's reader: bytes (a Uint8Array, any encoding the
+      // reader takes) named name, through a column map's JSON text named mapName (null: our own
+      // columns). {shots: [{line, label, input, measured, model}], errors: [...], notes: [...],
+      // refused}: the reader's own messages, each naming the file, line and column.
+      readShotFile(bytes, name, map, mapName) {
+        const file = m._web_import_file_buffer(bytes.length);
+        if (!file) throw new Error("out of memory");
+        m.HEAPU8.set(bytes, file);
+        let mapBytes = -1;
+        if (map !== null && map !== undefined) {
+          mapBytes = m.lengthBytesUTF8(map);
+          const room = m._web_import_map_buffer(mapBytes + 1);
+          if (!room) throw new Error("out of memory");
+          m.stringToUTF8(map, room, mapBytes + 1);
+        }
+        const strings = [name, mapName || ""].map((s) => {
+          const size = m.lengthBytesUTF8(s) + 1, at = m._malloc(size);
+          m.stringToUTF8(s, at, size);
+          return at;
+        });
+        try {
+          return JSON.parse(text(m._web_import(strings[0], bytes.length, mapBytes, strings[1], 0, 0)));
+        } finally {
+          strings.forEach((at) => m._free(at));
+        }
+      },
       get builtinHash() { return text(m._web_table_hash(0)); },
       // What the core says of a shot's surface (as shot() takes it: surface and stimp) when it
       // lies outside what its sources validated; null inside, without a surface, or when the
