@@ -661,14 +661,58 @@ function tableFor(name) {
   return {table: null, tableName: "", note: !name || name === "built-in" ? "" : ` (table ${name} not loaded)`};
 }
 
-// A CSV of measured shots (or the page's own CSV export), or the page's JSON Lines export.
-async function importShots(file) {
+// The column map the next import reads through: one of the documented layouts the site holds
+// in maps/, or a file the golfer chose; null for our own columns.
+let columnMap = null;  // {name, text}
+
+async function chooseLayout() {
+  const choice = $("layout").value;
+  $("mapbutton").hidden = choice !== "file";
+  $("mapfile").disabled = choice !== "file";
+  if (choice === "") { columnMap = null; say("importstatus", ""); return; }
+  if (choice === "file") { columnMap = null; say("importstatus", "Choose the column map's JSON file, then the export."); return; }
   try {
-    const text = await file.text();
-    const jsonLines = /^\ufeff?\s*\{/.test(text);
-    let added = 0, errors, notes = null;
+    const reply = await fetch("maps/" + choice);
+    if (!reply.ok) throw new Error(`the site has no ${choice} (${reply.status})`);
+    columnMap = {name: choice, text: await reply.text()};
+    say("importstatus", `Exports are read through ${choice}.`);
+  } catch (error) {
+    columnMap = null;
+    say("importstatus", `The column map ${choice} could not be loaded: ${error.message}`, true);
+  }
+}
+
+async function loadMapFile(input) {
+  const file = input.files[0];
+  if (!file) return;
+  columnMap = {name: file.name, text: await file.text()};
+  input.value = "";
+  say("importstatus", `Exports are read through ${file.name}.`);
+}
+
+// The input of a shot the command line's reader gave, as the page computes it: on the page's
+// surface and level ground, with the row's flight model where it names one.
+function readerInput(shot) {
+  const i = shot.input;
+  return {mode: "shot", speed: i.ball_speed_mph, vla: i.vla_deg, hla: i.hla_deg, spin: i.spin_rpm, axis: i.spin_axis_deg,
+          windSpeed: i.wind_speed_ft_s, windDir: i.wind_direction_deg, altitude: i.altitude_ft, temp: i.temperature_f,
+          humidity: i.humidity_pct, surface: inputs().surface, stimp: values.stimp, landingHeight: 0, slope: 0, slopeDir: 0,
+          ...(shot.model && shot.model !== "classic" ? {model: shot.model} : {})};
+}
+const measuredValues = (m) => VeldraData.measuredOf(Object.fromEntries(Object.entries(m).filter(([, v]) => v !== null)));
+
+// A shot file: the page's JSON Lines export read here; CSV (ours, the page's own export, or a
+// launch monitor's through the chosen column map, in any separator, decimal mark and encoding)
+// read by the command line's reader in the module, whose messages name the line and column.
+async function importShots(file) {
+  let added = 0, errors = [], notes = [];
+  try {
+    const bytes = new Uint8Array(await file.arrayBuffer());
+    const text = new TextDecoder().decode(bytes.subarray(0, Math.min(bytes.length, 4096)));
+    const jsonLines = !columnMap && /^\ufeff?\s*\{/.test(text);
+    let again = jsonLines;
     if (jsonLines) {
-      const read = VeldraData.readLines(text);
+      const read = VeldraData.readLines(new TextDecoder().decode(bytes));
       errors = read.errors;
       for (const row of read.rows) {
         const {table, tableName, note} = tableFor(row.table);
@@ -676,28 +720,40 @@ async function importShots(file) {
         if (ok) ++added; else errors.push(`line ${row.line}: an input is missing or out of range`);
       }
     } else {
-      const read = VeldraData.readShots(text, veldra.RANGES);
+      const read = veldra.readShotFile(bytes, file.name, columnMap ? columnMap.text : null, columnMap ? columnMap.name : "");
+      if (read.refused) {
+        const hint = !columnMap && /unknown column|not a known column|known columns/i.test(read.refused)
+          ? " A launch monitor's export needs its column map: pick its layout under \"Columns of the file\"." : "";
+        throw new Error(read.refused + hint);
+      }
+      errors = read.errors;
+      notes = read.notes;
       // The page's own CSV: its rows are the pins it wrote, their surface, landing ground,
       // model and table in the comment lines, the result columns the page's and no measurement.
-      notes = VeldraData.readPinNotes(text);
-      errors = read.errors;
-      read.rows.forEach((row, i) => {
-        const note = notes && notes[i + 1];
-        const base = {mode: "shot", windSpeed: 0, windDir: 0, altitude: 0, temp: 75, humidity: 40, surface: inputs().surface, stimp: values.stimp,
-                      landingHeight: 0, slope: 0, slopeDir: 0};
+      const pinNotes = columnMap ? null : VeldraData.readPinNotes(new TextDecoder().decode(bytes));
+      again = Boolean(pinNotes);
+      read.shots.forEach((shot, i) => {
+        const note = pinNotes && pinNotes[i + 1];
+        const base = readerInput(shot);
         if (note) {
-          const input = {...base, surface: note.surface, stimp: note.stimp ?? values.stimp, ...(note.terrain || {}), ...row.input,
+          const input = {...base, surface: note.surface, stimp: note.stimp ?? values.stimp, ...(note.terrain || {}),
                          ...(note.model && note.model !== "classic" ? {model: note.model} : {})};
           const {table, tableName, note: missing} = tableFor(note.table);
           if (checkPin(input) && pinShot(input, note.name + missing, note.measured, table, tableName)) ++added;
-          else errors.push(`line ${row.line}: the pin's surface, ground or model is not one this page knows`);
-        } else if (pinShot({...base, ...row.input}, row.label || `${file.name} line ${row.line}`, row.measured, loadedTable, loadedTable ? loadedName : "")) ++added;
+          else errors.push(`line ${shot.line}: the pin's surface, ground or model is not one this page knows`);
+        } else {
+          // An export names its club on every row: the line tells its shots apart.
+          const name = shot.label ? (columnMap ? `${shot.label} (line ${shot.line})` : shot.label) : `${file.name} line ${shot.line}`;
+          const measured = measuredValues(shot.measured);
+          if (checkPin(base) && pinShot(base, name, measured, loadedTable, loadedTable ? loadedName : "")) ++added;
+          else errors.push(`line ${shot.line}: the shot is outside what the page computes`);
+        }
       });
     }
-    const again = jsonLines || notes;
     const what = again ? "pinned again" : "pinned beside the model";
     say("importstatus", `${file.name}: ${added} ${again ? "" : "measured "}shot${added === 1 ? "" : "s"} ${what}` +
-        (errors.length ? `; ${errors.length} row${errors.length === 1 ? "" : "s"} left out: ${errors.join("; ")}` : ""), errors.length > 0);
+        (errors.length ? `; ${errors.length} row${errors.length === 1 ? "" : "s"} left out: ${errors.join("; ")}` : "") +
+        (notes.length ? ` (${notes.map((n) => n.replace(/^[^:]*: (note: )?/, "")).join("; ")})` : ""), errors.length > 0);
   } catch (error) {
     say("importstatus", `${file.name}: ${error.message}`, true);
   }
@@ -759,6 +815,8 @@ function wire() {
   $("play").addEventListener("click", play);
   $("shotfile").addEventListener("change", (e) => { if (e.target.files[0]) importShots(e.target.files[0]).then(() => { e.target.value = ""; }); });
   $("tablefile").addEventListener("change", (e) => loadTable(e.target));
+  $("layout").addEventListener("change", chooseLayout);
+  $("mapfile").addEventListener("change", (e) => loadMapFile(e.target));
   $("builtin").addEventListener("click", () => { loadedTable = null; loadedName = ""; $("tablefile").value = ""; say("tablestatus", "built-in table"); update(); drawGapping(); });
   $("units").addEventListener("change", () => {
     delete problems.units;
