@@ -254,11 +254,16 @@ function shapeName(r) {
   return start && bend ? `${start}-${bend}` : start || bend || "straight";
 }
 
+// A launch so steep that the ball comes down behind the tee: the core's carry is the distance
+// from the tee to the landing, which read alone says the ball went that far forward.
+const behindTee = (r) => reached(r) && r.results.landing_downrange_yd < 0;
+const carryText = (r) => units.text("distance", r.results.carry_yd) + (behindTee(r) ? " behind the tee" : "");
+
 // The compact line of carry, total and apex that stays in view on a small screen.
 function glance(r) {
   const v = r && r.results, landed = r && reached(r);
   const cell = (id, name, text) => `<span><small>${esc(name)}</small> <b id="glance-${id}">${esc(text)}</b></span>`;
-  $("glance").innerHTML = cell("carry", resultLabel("carry_yd"), !r ? "—" : landed ? units.text("distance", v.carry_yd) : "no landing") +
+  $("glance").innerHTML = cell("carry", resultLabel("carry_yd"), !r ? "—" : landed ? carryText(r) : "no landing") +
     cell("total", resultLabel("total_yd"), landed && v.total_yd !== null ? units.text("distance", v.total_yd) : "—") +
     cell("apex", resultLabel("apex_yd"), r ? units.text("height", v.apex_yd) : "—");
 }
@@ -283,12 +288,17 @@ function summarise(r, blocked) {
     if (v[name] === null) continue;
     let text = LATERALS.includes(name) ? lateralText(v[name]) : t(kindOf(name), v[name]), label = resultLabel(name);
     if (name === "roll_yd") { text = rollText(v.carry_yd, v.total_yd); label += " (total − carry)"; }
+    if (name === "carry_yd") text = carryText(r);
     if (name === "bounces") text = v.bounces + (v.spun_back ? " (spun back)" : "");
     html += item(id, label, text, title);
   }
   html += item("shape", "Shot shape", shapeName(r), `for a right-handed golfer: push or pull starts ${START_DEG}° or more right or left; ` +
     `fade or draw bends ${CURVE_YD} yd or more right or left, slice or hook ${BIG_CURVE_YD} yd or more`);
   html += terrain;
+  if (behindTee(r)) {
+    html += `<p class="hint" id="behind-tee">This launch is so steep that the ball comes down behind the tee: it lands ` +
+      `${esc(t("distance", -v.landing_downrange_yd))} back from where it was struck, not in front of it.</p>`;
+  }
   if (r.mouse) html += item("mouse-launch", `Launch of the ${r.mouse.club}`, `${t("speed", r.launch.ball_speed_mph)}, ${t("angle", r.launch.vla_deg)}, ${t("spin", r.launch.spin_rpm)}`);
   if (loadedTable) {
     const builtin = compute(inputs(), null).results.carry_yd;
@@ -378,7 +388,7 @@ function dispersion() {
     list.push(shot);
   }
   computations += list.length;
-  const landed = veldra.flights(list, loadedTable).filter(finite).map((r) => ({x: r.results.landing_downrange_yd, z: r.results.landing_lateral_yd}));
+  const landed = veldra.flights(list, loadedTable, {blocks: false}).filter(finite).map((r) => ({x: r.results.landing_downrange_yd, z: r.results.landing_lateral_yd}));
   const n = landed.length, mx = landed.reduce((a, p) => a + p.x, 0) / n, mz = landed.reduce((a, p) => a + p.z, 0) / n;
   let sxx = 0, szz = 0, sxz = 0;
   for (const p of landed) { sxx += (p.x - mx) ** 2; szz += (p.z - mz) ** 2; sxz += (p.x - mx) * (p.z - mz); }

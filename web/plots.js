@@ -281,7 +281,7 @@
       }
       if (big) {
         labels.unshift({cls: "marker-label carry-label", x: sf.X(touch.x), y: sf.Y(touch.h),
-                        size: 12, text: `carry ${units.text("distance", carry)}`});
+                        size: 12, text: `carry ${units.text("distance", carry)}${touch.x < 0 ? " behind the tee" : ""}`});
         if (rest) labels.splice(1, 0, {cls: "marker-label total-label", x: sf.X(rest.x), y: sf.Y(rest.h), size: 12,
                                       text: `total ${units.text("distance", r.results.total_yd)}`});
       } else if (shot.label && shot.bag && Math.abs(sf.X(touch.x) - lastBagLabel) > 44) {

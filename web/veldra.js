@@ -52,8 +52,8 @@
     // the touchdown on the terrain, where the block's points end at the tee's height; empty for
     // flights computed together) and terrain, copied out of the module's memory.
     function readShot(status, blockPointer, resultsPointer, launch, groundPath, flightPath, terrain) {
-      const block = f32(blockPointer, BLOCK_FLOATS);
-      const count = block[SUMMARY];
+      const block = blockPointer ? f32(blockPointer, BLOCK_FLOATS) : null;
+      const count = block ? block[SUMMARY] : 0;
       const points = [];
       for (let k = 0; k < count; ++k) {
         const p = block.slice(k * POINT_FIELDS, (k + 1) * POINT_FIELDS);
@@ -113,8 +113,9 @@
       },
       // The flights of many launch-monitor shots (each as shot() takes it, without a surface,
       // on level ground) computed together, each the same as shot() gives it; throws if any is
-      // refused.
-      flights(list, table) {
+      // refused. blocks false: the results alone (block null, no points), each flight followed
+      // to its landing only.
+      flights(list, table, {blocks = true} = {}) {
         if (list.some((s) => s.surface && s.surface !== "none")) throw new Error("flights() computes no ground phase");
         if (list.some((s) => JSON.stringify(terrainOf(s)) !== JSON.stringify(LEVEL))) throw new Error("flights() lands on level ground only");
         const FIELDS = 10;
@@ -125,12 +126,12 @@
                                            s.altitude ?? 0, s.temp ?? 75, s.humidity ?? 40], i * FIELDS));
         const models = new Set(list.map(modelOf));
         if (models.size > 1) throw new Error("flights() computes every shot with one model");
-        m._web_flights(list.length, handle(table), list.length ? modelOf(list[0]) : 0);
+        m._web_flights(list.length, handle(table), list.length ? modelOf(list[0]) : 0, blocks ? 1 : 0);
         const statuses = m.HEAP32.subarray(m._web_flights_statuses() >> 2, (m._web_flights_statuses() >> 2) + list.length);
         const refused = statuses.find((status) => status !== OK && status !== NOT_FINITE);
         if (refused !== undefined) fail(refused);
-        const blocks = m._web_flights_blocks(), results = m._web_flights_results();
-        return list.map((s, i) => readShot(statuses[i], blocks + 4 * BLOCK_FLOATS * i, results + 8 * RESULTS.length * i,
+        const blockPointer = m._web_flights_blocks(), results = m._web_flights_results();
+        return list.map((s, i) => readShot(statuses[i], blocks ? blockPointer + 4 * BLOCK_FLOATS * i : 0, results + 8 * RESULTS.length * i,
           Array.from(inputs.subarray(i * FIELDS, i * FIELDS + 5)), [], [], LEVEL));
       },
       // A mouse shot: club code or index, swing factors, and the calendar second of its draws

@@ -291,6 +291,27 @@ async function main() {
             `${query}: the line reaches ${fit.below.toFixed(2)} px below the ground, spans ${fit.left.toFixed(0)} to ${fit.right.toFixed(0)} of ${fit.width} px`);
     }
 
+    // ---- a launch so steep it lands behind the tee says so beside its carry; a drive has no such note
+    {
+      const behind = [];
+      for (const [query, args] of [["?speed=250&vla=80", ["--speed", "250", "--vla", "80", "--spin", "2600"]],
+                                   ["?speed=100&vla=78&spin=9000&windSpeed=40", ["--speed", "100", "--vla", "78", "--spin", "9000", "--wind-speed", "40"]],
+                                   ["", ["--speed", "167", "--vla", "10.9", "--spin", "2600"]]]) {
+        await open(query, 390, 844, page);
+        const landing = nativeShot(args).result.landing_downrange_yd;
+        const note = await text(page, "#behind-tee"), carry = await text(page, "#carry"), glanced = await text(page, "#glance-carry");
+        const label = await text(page, "#side text.carry-label");
+        const says = landing < 0
+          ? note.includes(`lands ${yd(-landing)} back`) && /behind the tee$/.test(carry) && /behind the tee$/.test(glanced) && /behind the tee$/.test(label)
+          : note === "" && !/behind/.test(carry + glanced + label);
+        behind.push({query, landing, note, carry, glanced, label});
+        if (behind.length === 1) await page.screenshot({path: path.join(out, "behind-tee-390.png")});
+        if (!says) check(false, `${query || "the default drive"}: lands at ${landing} yd downrange; note '${note}', carry '${carry}', glance '${glanced}', label '${label}'`);
+      }
+      check(behind.some((b) => b.landing < 0) && behind.some((b) => b.landing > 0),
+            `carries behind the tee stated as such: ${behind.map((b) => `${b.query || "default"} ${b.landing.toFixed(2)} yd '${b.carry}'`).join("; ")}`);
+    }
+
     // ---- pins: named, removable, compared, each with its surface; exported and read back by batch
     await page.evaluate(() => localStorage.clear());
     await open("?surface=fairway-medium", 1280, 800, page);
@@ -846,7 +867,7 @@ async function main() {
         await p.waitForFunction(() => /pinned|left out|:\d+:/.test(document.getElementById("importstatus").textContent), {timeout: 5000});
         const status = await text(p, "#importstatus"), pinned = await pinsOf(p);
         // The command line in the file's folder, so that its messages name the file as the page does.
-        const run = (command, extra) => spawnSync(veldra, [command, "--columns", c.map, path.basename(c.file), ...extra], {cwd: path.dirname(c.file)});
+        const run = (command, extra) => spawnSync(path.resolve(veldra), [command, "--columns", c.map, path.basename(c.file), ...extra], {cwd: path.dirname(c.file)});
         const compared = JSON.parse(run("compare", ["--format", "json"]).stdout.toString()).shots;
         const converted = run("convert", ["-o", path.join(work, "converted.csv"), "--force"]);
         const rows = fs.readFileSync(path.join(work, "converted.csv"), "utf8").split("\n").filter((l) => l && !l.startsWith("#"));
