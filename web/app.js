@@ -256,15 +256,19 @@ function shapeName(r) {
 
 // A launch so steep that the ball comes down behind the tee: the core's carry is the distance
 // from the tee to the landing, which read alone says the ball went that far forward.
+// The same of the total when the ball comes to rest behind the tee. The glance is short of room:
+// "back" says it there.
 const behindTee = (r) => reached(r) && r.results.landing_downrange_yd < 0;
-const carryText = (r) => units.text("distance", r.results.carry_yd) + (behindTee(r) ? " behind the tee" : "");
+const restsBehind = (r) => reached(r) && r.results.total_yd !== null && r.results.rest_downrange_yd < 0;
+const carryText = (r, back = " behind the tee") => units.text("distance", r.results.carry_yd) + (behindTee(r) ? back : "");
+const totalText = (r, back = " behind the tee") => units.text("distance", r.results.total_yd) + (restsBehind(r) ? back : "");
 
 // The compact line of carry, total and apex that stays in view on a small screen.
 function glance(r) {
   const v = r && r.results, landed = r && reached(r);
   const cell = (id, name, text) => `<span><small>${esc(name)}</small> <b id="glance-${id}">${esc(text)}</b></span>`;
-  $("glance").innerHTML = cell("carry", resultLabel("carry_yd"), !r ? "—" : landed ? carryText(r) : "no landing") +
-    cell("total", resultLabel("total_yd"), landed && v.total_yd !== null ? units.text("distance", v.total_yd) : "—") +
+  $("glance").innerHTML = cell("carry", resultLabel("carry_yd"), !r ? "—" : landed ? carryText(r, " back") : "no landing") +
+    cell("total", resultLabel("total_yd"), landed && v.total_yd !== null ? totalText(r, " back") : "—") +
     cell("apex", resultLabel("apex_yd"), r ? units.text("height", v.apex_yd) : "—");
 }
 
@@ -289,6 +293,7 @@ function summarise(r, blocked) {
     let text = LATERALS.includes(name) ? lateralText(v[name]) : t(kindOf(name), v[name]), label = resultLabel(name);
     if (name === "roll_yd") { text = rollText(v.carry_yd, v.total_yd); label += " (total − carry)"; }
     if (name === "carry_yd") text = carryText(r);
+    if (name === "total_yd") text = totalText(r);
     if (name === "bounces") text = v.bounces + (v.spun_back ? " (spun back)" : "");
     html += item(id, label, text, title);
   }
@@ -297,7 +302,8 @@ function summarise(r, blocked) {
   html += terrain;
   if (behindTee(r)) {
     html += `<p class="hint" id="behind-tee">This launch is so steep that the ball comes down behind the tee: it lands ` +
-      `${esc(t("distance", -v.landing_downrange_yd))} back from where it was struck, not in front of it.</p>`;
+      `${esc(t("distance", -v.landing_downrange_yd))} back from where it was struck, not in front of it` +
+      (restsBehind(r) ? `, and comes to rest ${esc(t("distance", -v.rest_downrange_yd))} behind the tee.</p>` : ".</p>");
   }
   if (r.mouse) html += item("mouse-launch", `Launch of the ${r.mouse.club}`, `${t("speed", r.launch.ball_speed_mph)}, ${t("angle", r.launch.vla_deg)}, ${t("spin", r.launch.spin_rpm)}`);
   if (loadedTable) {
@@ -763,9 +769,10 @@ async function importShots(file) {
     const what = again ? "pinned again" : "pinned beside the model";
     say("importstatus", `${file.name}: ${added} ${again ? "" : "measured "}shot${added === 1 ? "" : "s"} ${what}` +
         (errors.length ? `; ${errors.length} row${errors.length === 1 ? "" : "s"} left out: ${errors.join("; ")}` : "") +
-        (notes.length ? ` (${notes.map((n) => n.replace(/^[^:]*: (note: )?/, "")).join("; ")})` : ""), errors.length > 0);
+        (notes.length ? `. ${notes.map((n) => capital(n.replace(/^[^:]*: (note: )?/, ""))).join(". ")}.` : ""), errors.length > 0);
   } catch (error) {
-    say("importstatus", `${file.name}: ${error.message}`, true);
+    // The reader's messages name the file themselves.
+    say("importstatus", error.message.startsWith(file.name + ":") ? error.message : `${file.name}: ${error.message}`, true);
   }
   pinsChanged();
 }

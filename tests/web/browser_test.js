@@ -302,8 +302,8 @@ async function main() {
         const note = await text(page, "#behind-tee"), carry = await text(page, "#carry"), glanced = await text(page, "#glance-carry");
         const label = await text(page, "#side text.carry-label");
         const says = landing < 0
-          ? note.includes(`lands ${yd(-landing)} back`) && /behind the tee$/.test(carry) && /behind the tee$/.test(glanced) && /behind the tee$/.test(label)
-          : note === "" && !/behind/.test(carry + glanced + label);
+          ? note.includes(`lands ${yd(-landing)} back`) && /behind the tee$/.test(carry) && / back$/.test(glanced) && /behind the tee$/.test(label)
+          : note === "" && !/behind/.test(carry + label) && !/ back$/.test(glanced);
         behind.push({query, landing, note, carry, glanced, label});
         if (behind.length === 1) await page.screenshot({path: path.join(out, "behind-tee-390.png")});
         if (!says) check(false, `${query || "the default drive"}: lands at ${landing} yd downrange; note '${note}', carry '${carry}', glance '${glanced}', label '${label}'`);
