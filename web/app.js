@@ -683,8 +683,8 @@ let columnMap = null;  // {name, text}
 
 async function chooseLayout() {
   const choice = $("layout").value;
-  $("mapbutton").hidden = choice !== "file";
-  $("mapfile").disabled = choice !== "file";
+  // The map's picker and its button are there only while a file is the choice.
+  $("mapbutton").hidden = $("mapfile").hidden = $("mapfile").disabled = choice !== "file";
   if (choice === "") { columnMap = null; say("importstatus", ""); return; }
   if (choice === "file") { columnMap = null; say("importstatus", "Choose the column map's JSON file, then the export."); return; }
   try {
@@ -704,6 +704,23 @@ async function loadMapFile(input) {
   columnMap = {name: file.name, text: await file.text()};
   input.value = "";
   say("importstatus", `Exports are read through ${file.name}.`);
+}
+
+// The shot-file reader's module, loaded at the first import so that the first load waits for
+// the core alone.
+let shotReader = null;
+function reader() {
+  if (!shotReader) {
+    shotReader = new Promise((resolve, reject) => {
+      const script = document.createElement("script");
+      script.src = "veldra-reader.js";
+      script.onload = () => createVeldraReader().then((m) => resolve(VeldraApi.wrapReader(m)), reject);
+      script.onerror = () => reject(new Error("the shot-file reader (veldra-reader.js) could not be loaded"));
+      document.head.appendChild(script);
+    });
+    shotReader.catch(() => { shotReader = null; });  // tried again at the next import
+  }
+  return shotReader;
 }
 
 // The input of a shot the command line's reader gave, as the page computes it: on the page's
@@ -736,7 +753,7 @@ async function importShots(file) {
         if (ok) ++added; else errors.push(`line ${row.line}: an input is missing or out of range`);
       }
     } else {
-      const read = veldra.readShotFile(bytes, file.name, columnMap ? columnMap.text : null, columnMap ? columnMap.name : "");
+      const read = (await reader()).readShotFile(bytes, file.name, columnMap ? columnMap.text : null, columnMap ? columnMap.name : "");
       if (read.refused) {
         const hint = !columnMap && /unknown column|not a known column|known columns/i.test(read.refused)
           ? " A launch monitor's export needs its column map: pick its layout under \"Columns of the file\"." : "";

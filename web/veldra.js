@@ -1,6 +1,7 @@
 // The library's core in WebAssembly, wrapped for the page and for Node: shots, mouse shots from
 // a calendar second or two draws given, their results and ground phase, correction tables, and
-// the core's own names, input ranges and result fields (the page defines none of its own).
+// the core's own names, input ranges and result fields (the page defines none of its own); and
+// the shot-file reader's module.
 (function (root) {
   "use strict";
   const POINT_FIELDS = 5, BLOCK_FLOATS = 1280;
@@ -172,6 +173,23 @@
         }
         return {handle: table, hash: text(m._web_table_hash(table))};
       },
+      get builtinHash() { return text(m._web_table_hash(0)); },
+      // What the core says of a shot's surface (as shot() takes it: surface and stimp) when it
+      // lies outside what its sources validated; null inside, without a surface, or when the
+      // core refuses the surface (shot() says why).
+      caution(s) {
+        const i = surfaceIndex(s.surface);
+        if (i < 0) return null;
+        return text(m._web_surface_caution(i, stimp(s))) || null;
+      },
+    };
+  }
+
+  // The shot-file reader's module (veldra-reader.js, loaded when the first file is imported):
+  // the command line's readers, which the page does not copy.
+  function wrapReader(m) {
+    const text = (ptr) => (ptr ? m.UTF8ToString(ptr) : null);
+    return {
       // A shot file read by the command line's reader: bytes (a Uint8Array, any encoding the
       // reader takes) named name, through a column map's JSON text named mapName (null: our own
       // columns). {shots: [{line, label, input, measured, model}], errors: [...], notes: [...],
@@ -198,19 +216,10 @@
           strings.forEach((at) => m._free(at));
         }
       },
-      get builtinHash() { return text(m._web_table_hash(0)); },
-      // What the core says of a shot's surface (as shot() takes it: surface and stimp) when it
-      // lies outside what its sources validated; null inside, without a surface, or when the
-      // core refuses the surface (shot() says why).
-      caution(s) {
-        const i = surfaceIndex(s.surface);
-        if (i < 0) return null;
-        return text(m._web_surface_caution(i, stimp(s))) || null;
-      },
     };
   }
 
-  const api = {wrapVeldra};
+  const api = {wrapVeldra, wrapReader};
   if (typeof module !== "undefined" && module.exports) module.exports = api;
   else root.VeldraApi = api;
 })(typeof self !== "undefined" ? self : this);

@@ -846,6 +846,11 @@ async function main() {
         {file: path.join(data, "german-sheet.utf16.txt"), layout: "file", map: path.join(data, "german.json")},
         {file: bad, layout: "radar-session.json", map: path.join(maps, "radar-session.json")},
       ];
+      // Every layout the repository documents is offered, and kept for offline use.
+      const offered = await page.$$eval("#layout option", (l) => l.map((o) => o.value).filter((v) => v && v !== "file"));
+      const shipped = fs.readdirSync(maps).filter((f) => f.endsWith(".json")), worker = fs.readFileSync(path.join(site, "sw.js"), "utf8");
+      check(JSON.stringify([...offered].sort()) === JSON.stringify([...shipped].sort()) && shipped.every((f) => worker.includes(`"maps/${f}"`)),
+            `the import offers the layouts ${offered} of examples/column-maps' ${shipped}, all in the offline cache`);
       const context = await browser.createIncognitoBrowserContext();
       const visit = async (w = 1280, h = 800) => {
         const p = await context.newPage();
