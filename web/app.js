@@ -680,6 +680,8 @@ function tableFor(name) {
 // The column map the next import reads through: one of the documented layouts the site holds
 // in maps/, or a file the golfer chose; null for our own columns.
 let columnMap = null;  // {name, text}
+// The rows an import's message names when many are left out: the first few say what is wrong.
+const SHOWN_ERRORS = 5;
 
 async function chooseLayout() {
   const choice = $("layout").value;
@@ -785,7 +787,8 @@ async function importShots(file) {
     }
     const what = again ? "pinned again" : "pinned beside the model";
     say("importstatus", `${file.name}: ${added} ${again ? "" : "measured "}shot${added === 1 ? "" : "s"} ${what}` +
-        (errors.length ? `; ${errors.length} row${errors.length === 1 ? "" : "s"} left out: ${errors.join("; ")}` : "") +
+        (errors.length ? `; ${errors.length} row${errors.length === 1 ? "" : "s"} left out: ${errors.slice(0, SHOWN_ERRORS).join("; ")}` +
+          (errors.length > SHOWN_ERRORS ? `; and ${errors.length - SHOWN_ERRORS} more` : "") : "") +
         (notes.length ? `. ${notes.map((n) => capital(n.replace(/^[^:]*: (note: )?/, ""))).join(". ")}.` : ""), errors.length > 0);
   } catch (error) {
     // The reader's messages name the file themselves.
