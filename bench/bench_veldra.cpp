@@ -93,7 +93,7 @@ double FloorShot(double launchSpeed) {
 // The floor of the shot's own calls for kFlightLanes flights interleaved as the lanes
 // interleave them: what the four flights together would cost if their arithmetic were free.
 // Not FloorShot over lanes: it calls pow first, as the lanes' step does, while the single
-// floor keeps the order its figures in the README were measured with.
+// floor keeps the order its figures in docs/performance.md were measured with.
 double FloorOfLanes(double launchSpeed) {
   constexpr int N = kFlightLanes;
   double vx[N], vy[N], surface[N], path[N];
@@ -390,6 +390,45 @@ LaunchData BatchLaunch(int i) {
   return {90.0 + (i % 97) * 1.0, 8.0 + (i % 23) * 1.0, -4.0 + (i % 9), 2000.0 + (i % 61) * 150.0,
           -10.0 + (i % 21)};
 }
+
+// The four shots' flights advanced together, as the many-shot path with blocks flies them.
+void BM_FourFlightsTogether(benchmark::State& state) {
+  for (auto _ : state) RunFourTogether();
+  state.SetItemsProcessed(state.iterations() * kTogether);
+}
+BENCHMARK(BM_FourFlightsTogether)->Unit(benchmark::kMicrosecond);
+
+// A stream of shots through the queue of the many-shot path without blocks: each flight stops
+// once it has come back down to the ground, and its lane takes the next shot at once.
+constexpr int kQueuedShots = 64;
+
+void BM_QueuedFlights(benchmark::State& state) {
+  static const auto lanes = std::make_unique<std::array<TrajectoryWorkspace, kQueueLanes>>();
+  std::array<TrajectoryWorkspace, kQueueLanes>& work = *lanes;
+  std::vector<FlightInput> inputs;
+  for (int i = 0; i < kQueuedShots; ++i) {
+    FlightInput in = FlightInputOf(BatchLaunch(i), kStill);
+    in.StopHeight = 0.0;
+    inputs.push_back(in);
+  }
+  for (auto _ : state) {
+    FlightQueue queue;
+    int next = 0;
+    auto start = [&](int lane) {
+      if (next < kQueuedShots) queue.Start(lane, inputs[next++], work[lane].Samples, work[lane].Events);
+    };
+    for (int l = 0; l < kQueueLanes; ++l) start(l);
+    for (unsigned ended = queue.Advance(); ended != 0; ended = queue.Advance()) {
+      for (int l = 0; l < kQueueLanes; ++l) {
+        if ((ended & (1u << l)) != 0) start(l);
+      }
+    }
+    benchmark::DoNotOptimize(work[0].Events.Carry);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kQueuedShots);
+}
+BENCHMARK(BM_QueuedFlights)->Unit(benchmark::kMicrosecond);
 
 struct Throughput {
   double shotsPerSecond;

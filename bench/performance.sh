@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# The README's performance table, measured here: the export's tight loop over 3000 random shots,
-# `veldra batch` over the same shots on one job (the whole process) and over 10 000 on 1, 8 and
-# every core's jobs, and, given a built site (scripts/web.sh build DIR), the WebAssembly
-# module's shots one by one and the bag's flights one by one and together. Pinned where one
-# core is timed; medians of the rounds, as the machine may be shared.
+# The performance table of docs/performance.md, measured here: the export's tight loop over 3000
+# random shots, `veldra batch` over the same shots on one job (the whole process) and over
+# 10 000 on 1, 8 and every core's jobs, and, given a built site (scripts/web.sh build DIR), the
+# WebAssembly module's shots one by one and the bag's flights one by one and together. Pinned
+# where one core is timed; medians of the rounds, as the machine may be shared. The table is
+# printed and written into the document between its two marker lines (VELDRA_PERFORMANCE_DOC
+# names another document; empty, nothing is written), so the figures live in one place.
 #   bench/performance.sh [build dir] [core] [rounds] [site dir]
 set -eu
 build=${1:-build}
@@ -17,6 +19,13 @@ trap 'rm -rf "$work"' EXIT
 "$bench" --write-random-shots "$work/shots.csv"
 { cat "$work/shots.csv"; for _ in 1 2 3; do tail -n +2 "$work/shots.csv"; done; } | head -n 10001 >"$work/shots-10000.csv"
 jobs=$(nproc)
+doc=${VELDRA_PERFORMANCE_DOC-$(cd "$(dirname "$0")/.." && pwd)/docs/performance.md}
+begin='<!-- bench/performance.sh writes the table below; edit the script, not the table -->'
+end='<!-- end of bench/performance.sh table -->'
+if [[ -n "$doc" ]] && { ! grep -qxF "$begin" "$doc" || ! grep -qxF "$end" "$doc"; }; then
+  echo "performance.sh: $doc lacks the marker lines the table goes between" >&2
+  exit 1
+fi
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 seconds() {  # the wall time of a command, s
@@ -33,6 +42,7 @@ for ((r = 0; r < rounds; ++r)); do
   seconds "$veldra" batch --jobs 8 --progress never -o "$work/out.csv" "$work/shots-10000.csv" >>"$work/batch-8"
   seconds "$veldra" batch --jobs "$jobs" --progress never -o "$work/out.csv" "$work/shots-10000.csv" >>"$work/batch-all"
 done
+{
 e=$(median <"$work/export")
 b=$(median <"$work/batch-3000")
 echo "| | median of $rounds rounds |"
@@ -78,4 +88,19 @@ const {wrapVeldra} = require(path.resolve(site, "veldra.js"));
   console.log(`| WebAssembly, the same 12 together (\`flights\`, blocks) | ${median(bagTogether).toFixed(2)} ms |`);
 })();
 JS
+fi
+} >"$work/table.md"
+cat "$work/table.md"
+if [[ -n "$doc" ]]; then
+  { echo "Measured $(date -u +%Y-%m-%d) at commit $(git -C "$(dirname "$0")" rev-parse --short HEAD 2>/dev/null || echo unknown)" \
+         "on $jobs cores, export and one-job batch pinned to core $core; medians of $rounds rounds$([[ -n "$site" ]] || echo ', no site given: no WebAssembly rows')."
+    echo
+    cat "$work/table.md"; } >"$work/generated.md"
+  # The document up to its first marker, the new table, the document from its last marker on.
+  awk -v begin="$begin" -v end="$end" -v table="$work/generated.md" '
+    $0 == begin { print; while ((getline line < table) > 0) print line; skip = 1; next }
+    $0 == end { skip = 0 }
+    !skip { print }' "$doc" >"$work/doc.md"
+  cp "$work/doc.md" "$doc"
+  echo "performance.sh: the table written into $doc"
 fi

@@ -8,6 +8,7 @@
 #include <CLI/CLI.hpp>
 
 #include "commands/commands.h"
+#include "help/man_text.h"
 #include "io/output_file.h"
 #include "io/table_file.h"
 #include "io/text.h"
@@ -16,7 +17,8 @@
 namespace {
 
 constexpr const char* kExitCodes =
-    "veldra help COMMAND (or veldra COMMAND --help) gives a command's options.\n"
+    "veldra help COMMAND (or veldra COMMAND --help) gives a command's options; man veldra-COMMAND\n"
+    "its manual, man veldra-columns the files the commands read.\n"
     "Exit status: 0 all computed; 1 a file or argument error (nothing computed); 2 rows skipped "
     "or shots flagged as not finite.\n"
     "Inputs outside their plausible ranges are refused unless --allow-extreme is given.";
@@ -90,7 +92,7 @@ int Main(int argc, char** argv) {
   app.require_subcommand(1);
   app.footer(kExitCodes);
   app.set_version_flag("--version", std::string("veldra " VELDRA_VERSION_STRING ", correction table ") +
-                                        veldra_cli::Describe(veldra_cli::BuiltInTable()));
+                                        veldra_cli::Describe(veldra_cli::BuiltInTable(VELDRA_MODEL_CLASSIC)));
 
   // CLI11's messages quote the arguments as given: escaped as every other message, so that an
   // argument cannot split the message or send escape codes to the terminal.
@@ -102,6 +104,7 @@ int Main(int argc, char** argv) {
   });
 
   const std::vector<veldra_cli::Command> commands = AddCommands(app, argc, argv);
+  veldra_cli::UseManHelp(app);
 
   if (!KnownCommand(app, argc, argv)) return 1;
   try {

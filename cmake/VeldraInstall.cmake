@@ -3,8 +3,8 @@
 # as a distribution splits a library: one runtime package per soname, -dev, the tools).
 #
 # Components: Runtime (libVeldraDLL.so.1), CoreRuntime (libveldra.so.<major>), Development
-# (headers, namelinks, static libraries, CMake package, pkg-config files) and Tools (veldra and
-# its man page).
+# (headers, namelinks, static libraries, CMake package, pkg-config files, API reference) and Tools
+# (veldra, its man pages and their HTML).
 include(CMakePackageConfigHelpers)
 
 set(VELDRA_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Veldra)
@@ -55,23 +55,6 @@ if(TARGET veldra)
   endif()
   install(TARGETS veldra RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Tools)
   list(APPEND _veldra_components Tools)
-  # The man page is the command's own --help, so it cannot drift from the options.
-  find_program(VELDRA_HELP2MAN help2man)
-  if(VELDRA_HELP2MAN AND NOT CMAKE_CROSSCOMPILING)
-    add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/veldra.1.gz
-      COMMAND ${VELDRA_HELP2MAN} --no-info --no-discard-stderr
-              --name "golf ball flight from a launch" --section 1
-              --source "Veldra ${PROJECT_VERSION}" --output ${PROJECT_BINARY_DIR}/veldra.1
-              $<TARGET_FILE:veldra>
-      COMMAND gzip -9nf ${PROJECT_BINARY_DIR}/veldra.1
-      DEPENDS veldra
-      COMMENT "man page veldra.1 from veldra --help")
-    add_custom_target(veldra_man ALL DEPENDS ${PROJECT_BINARY_DIR}/veldra.1.gz)
-    install(FILES ${PROJECT_BINARY_DIR}/veldra.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
-      COMPONENT Tools)
-  else()
-    message(STATUS "help2man not found: no man page for veldra (scripts/install-deps.sh package)")
-  endif()
 endif()
 if(WIN32)
   install(FILES ${VELDRA_IMPORT_DEF} DESTINATION ${CMAKE_INSTALL_LIBDIR} RENAME VeldraDLL.def
@@ -84,6 +67,8 @@ if(WIN32)
       COMPONENT Development)
   endif()
 endif()
+
+include(${PROJECT_SOURCE_DIR}/cmake/VeldraDocs.cmake)
 
 install(EXPORT VeldraTargets NAMESPACE Veldra:: FILE VeldraTargets.cmake
   DESTINATION ${VELDRA_CMAKE_DIR} COMPONENT Development)
@@ -149,12 +134,18 @@ if(VELDRA_DEBIAN)
     install(FILES ${PROJECT_BINARY_DIR}/debian/copyright ${PROJECT_BINARY_DIR}/debian/changelog.gz
       DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${_package} COMPONENT ${_component})
   endforeach()
-  install(FILES ${PROJECT_SOURCE_DIR}/README.md
-    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${VELDRA_DEB_DEVELOPMENT} COMPONENT Development)
+  set(_veldra_doc_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/${VELDRA_DEB_DEVELOPMENT})
+  install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${_veldra_doc_dir} COMPONENT Development)
 else()
+  set(_veldra_doc_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/veldra)
   install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md
-    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/veldra COMPONENT Development)
+    DESTINATION ${_veldra_doc_dir} COMPONENT Development)
 endif()
+# The guides and their pictures beside the README, where its links point (docs/...). Sources
+# of generated manuals in docs/ subfolders are not a reader's document.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${_veldra_doc_dir}/docs COMPONENT Development
+  FILES_MATCHING PATTERN "*.md" PATTERN "*.png" PATTERN "*.svg"
+  REGEX "/docs/[^/]+/" EXCLUDE)
 
 set(CPACK_PACKAGE_NAME veldra)
 set(CPACK_PACKAGE_VENDOR "The Veldra developers")

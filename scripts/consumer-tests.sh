@@ -77,7 +77,7 @@ cmake --install "$build" --prefix "$work/prefix" >/dev/null || exit 1
 soname=$(objdump -p "$work/prefix/lib/libVeldraDLL.so" 2>/dev/null | sed -n 's/^ *SONAME *//p')
 for f in include/veldra/veldra.h include/veldra/block.h include/veldra/version.h lib/libVeldraDLL.so lib/libVeldraDLL.so.1 lib/cmake/Veldra/VeldraConfig.cmake \
          lib/cmake/Veldra/VeldraConfigVersion.cmake lib/cmake/Veldra/VeldraTargets.cmake \
-         lib/pkgconfig/veldra.pc bin/veldra share/doc/veldra/README.md; do
+         lib/pkgconfig/veldra.pc bin/veldra share/doc/veldra/README.md share/doc/veldra/docs/hosts.md share/doc/veldra/docs/explorer-1280.png; do
   [[ -e "$work/prefix/$f" ]] || { echo "FAIL: the install lacks $f"; status=1; }
 done
 [[ "$soname" == libVeldraDLL.so.1 ]] && echo "installed library: soname $soname" ||

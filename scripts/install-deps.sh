@@ -7,7 +7,9 @@
 #                             MSVC-style import libraries and their host) and Wine (64 and 32 bit)
 #   install-deps.sh web       emscripten, acorn for its Node, Chromium, and the npm packages of
 #                             the browser tests (web/package-lock.json)
-#   install-deps.sh package   what scripts/package.sh and its tests use: lintian, help2man,
+#   install-deps.sh docs      the manuals' tools: pandoc (man pages and their HTML), Doxygen
+#                             (the API reference), groff and man (their checks)
+#   install-deps.sh package   docs + what scripts/package.sh and its tests use: lintian,
 #                             dpkg-dev, Python's venv, pip, setuptools, wheel and numpy, Mono's
 #                             compiler, xbuild and nuget
 #   install-deps.sh all       everything above
@@ -19,7 +21,8 @@ core=(g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
       libcli11-dev nlohmann-json3-dev libeigen3-dev)
 test=(valgrind clang libclang-rt-14-dev mono-mcs mono-runtime librsvg2-bin
       python3 libxml2-utils locales)
-package=(lintian help2man dpkg-dev python3-venv python3-pip python3-setuptools python3-wheel
+docs=(pandoc doxygen groff-base man-db)
+package=(lintian dpkg-dev python3-venv python3-pip python3-setuptools python3-wheel
          python3-numpy mono-devel mono-xbuild nuget)
 web=(emscripten node-acorn chromium)  # Node.js and npm come with the machine
 windows=(g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64 llvm lld wine wine64
@@ -55,10 +58,11 @@ for group in "${@:-core}"; do
     test) want+=("${core[@]}" "${test[@]}"); locale_wanted=1 ;;
     windows) want+=("${windows[@]}") ;;
     web) want+=("${web[@]}"); npm_wanted=1 ;;
-    package) want+=("${package[@]}") ;;
-    all) want+=("${core[@]}" "${test[@]}" "${windows[@]}" "${web[@]}" "${package[@]}"); npm_wanted=1
+    docs) want+=("${docs[@]}") ;;
+    package) want+=("${docs[@]}" "${package[@]}") ;;
+    all) want+=("${core[@]}" "${test[@]}" "${windows[@]}" "${web[@]}" "${docs[@]}" "${package[@]}"); npm_wanted=1
          locale_wanted=1 ;;
-    *) echo "install-deps: unknown group '$group' (core, test, windows, web, package, all)" >&2; exit 2 ;;
+    *) echo "install-deps: unknown group '$group' (core, test, windows, web, docs, package, all)" >&2; exit 2 ;;
   esac
 done
 

@@ -3,14 +3,15 @@
 #   .deb     lintian (no error), shlibs, symbols files (held to the exports by dpkg-gensymbols)
 #            and the ldconfig trigger in the runtime packages, Multi-Arch: same on them and
 #            -dev, Depends from dpkg-shlibdeps, stripped binaries with their debug files apart,
-#            multiarch paths, copyright and changelog in each, the man page; installed for
-#            real with dpkg -i (as root), a C host built with pkg-config, a C++ host with
+#            multiarch paths, copyright and changelog in each, a man page per command and
+#            veldra-columns(5) with their HTML, the API reference in -dev; installed for
+#            real with dpkg -i (as root) and man veldra-batch read, a C host built with pkg-config, a C++ host with
 #            find_package and a C-only project on the static libraries against the system
 #            install, dpkg-shlibdeps on the host; the runtime package alone with the example
 #            host that loads the library at run time
 #   .tar.gz  the licence; unpacked into an odd folder, hosts built there with pkg-config and
 #            find_package
-#   zip      stripped DLLs with separate debug files, both import libraries per architecture,
+#   zip      the API reference, stripped DLLs with separate debug files, both import libraries per architecture,
 #            the CMake package choosing the MSVC-style one for MSVC-ABI hosts, the licence in
 #            the version resources, headers, bindings, examples
 #   wheel    its manylinux tag against the glibc symbol versions its libraries need, their
@@ -127,8 +128,27 @@ if [[ -f "$runtime" ]]; then
     esac
     dpkg-deb -f "$tools" Depends | grep -qF "$want" || fail "veldra needs $needed but its Depends lack $want"
   done
-  dpkg-deb -c "$tools" | grep -q './usr/share/man/man1/veldra.1.gz' && echo "veldra: man page veldra.1.gz" ||
-    fail "veldra has no man page"
+  # A man page and its HTML for every page source, and the pages read as man reads them.
+  tool_files=$(dpkg-deb -c "$tools" | awk '{print $6}')
+  man_pages=0
+  for source in "$root"/docs/man/*.md; do
+    page=$(basename "$source" .md)
+    grep -qx "./usr/share/man/man${page##*.}/$page.gz" <<<"$tool_files" || fail "veldra lacks the man page $page"
+    grep -qx "./usr/share/doc/veldra/man/$page.html" <<<"$tool_files" || fail "veldra lacks $page.html"
+    man_pages=$((man_pages + 1))
+  done
+  if have man; then
+    page=$(MANWIDTH=80 man -l "$work/tool/usr/share/man/man1/veldra-batch.1.gz" 2>&1)
+    grep -q -- '-j, --jobs N' <<<"$page" && grep -q '^NAME' <<<"$page" && echo "veldra: $man_pages man pages with their HTML; man -l veldra-batch.1.gz reads" ||
+      fail "man -l veldra-batch.1.gz: $(head -n 5 <<<"$page")"
+  fi
+  dev_files=$(dpkg-deb -c "$dev" | awk '{print $6}')
+  if grep -qx './usr/share/doc/libveldra-dev/api/index.html' <<<"$dev_files" &&
+      grep -qx './usr/share/doc/libveldra-dev/api/core_8h.html' <<<"$dev_files"; then
+    echo "libveldra-dev: API reference in /usr/share/doc/libveldra-dev/api ($(grep -c '^\./usr/share/doc/libveldra-dev/api/.*\.html$' <<<"$dev_files") pages)"
+  else
+    fail "libveldra-dev has no API reference in /usr/share/doc/libveldra-dev/api"
+  fi
 
   # Stripped, with the debug information in the debug files under the same build ids.
   rm -rf "$work/x" && mkdir -p "$work/x"
@@ -224,7 +244,12 @@ if [[ -f "$runtime" ]]; then
     fi
     out=$(veldra shot --speed 167 --vla 10.9 --spin 2600 2>&1) && grep -q '281.06' <<<"$out" &&
       echo "installed veldra shot: carry 281.06 yd" || fail "installed veldra: $out"
-    man -w veldra >/dev/null 2>&1 && echo "man veldra: $(man -w veldra)" || true
+    if have man; then
+      # man finds the installed page by its name, as a user types it.
+      page=$(MANWIDTH=80 man veldra-batch 2>&1)
+      grep -q -- '-j, --jobs N' <<<"$page" && echo "man veldra-batch: $(man -w veldra-batch)" ||
+        fail "man veldra-batch after dpkg -i: $(head -n 3 <<<"$page")"
+    fi
     dpkg --purge "${installed[@]}" >/dev/null 2>&1 && installed=() && echo "dpkg --purge: removed again"
 
     # The runtime package alone, as a simulator's users have it: no namelink libVeldraDLL.so
@@ -295,7 +320,8 @@ if [[ -f "$zip" ]]; then
   echo "== Windows zip"
   rm -rf "$work/zip" && mkdir -p "$work/zip" && (cd "$work/zip" && cmake -E tar xf "$zip")
   z=$work/zip/veldra-$version-windows
-  for f in LICENSE README.md CHANGELOG.md examples/host_example.c bindings/python/veldra/__init__.py bindings/csharp/Veldra.cs; do
+  for f in LICENSE README.md CHANGELOG.md docs/hosts.md docs/explorer-1280.png examples/host_example.c bindings/python/veldra/__init__.py bindings/csharp/Veldra.cs \
+           doc/api/index.html doc/api/core_8h.html doc/api/veldra_8h.html; do
     [[ -e "$z/$f" ]] || fail "the zip lacks $f"
   done
   for arch in x64 x86; do

@@ -7,6 +7,7 @@
 #   windows  veldra-<version>-windows.zip: per architecture a CMake install prefix (stripped
 #            DLLs, import libraries for mingw and Visual Studio, the module-definition files,
 #            the CMake package, headers), the DLLs' debug files, bindings, licence, examples
+#            and the API reference (doc/api, Doxygen's HTML built with the Linux tree)
 #   python   the wheel (the binding with the Linux libraries beside it), tagged manylinux_2_Y
 #            for the newest glibc symbol version the libraries need
 #   nuget    Veldra.<version>.nupkg (the managed assembly, the three native runtimes and the
@@ -151,7 +152,17 @@ package_windows() {
     rm -rf "$stage/$arch/share"
   done
   cp "$root/LICENSE" "$root/README.md" "$root/CHANGELOG.md" "$stage/"
+  mkdir -p "$stage/docs"
+  cp "$root"/docs/*.md "$root"/docs/*.png "$root"/docs/*.svg "$stage/docs/"
   cp "$root"/examples/*.c "$stage/examples/"
+  # The headers are the same on every platform, and so is their reference.
+  if have doxygen; then
+    linux_tree
+    mkdir -p "$stage/doc"
+    cp -r "$linux_build/docs/api/html" "$stage/doc/api"
+  else
+    skip "windows: the API reference" "doxygen not found"
+  fi
   mkdir -p "$stage/bindings/python" "$stage/bindings/csharp"
   cp -r "$root"/bindings/python/{veldra,tests,pyproject.toml,setup.py,README.md} "$stage/bindings/python/"
   cp "$root"/bindings/csharp/*.cs "$root"/bindings/csharp/*.csproj "$root"/bindings/csharp/*.nuspec "$stage/bindings/csharp/" 2>/dev/null || true

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Compiles the managed assembly Veldra.dll with Mono's mcs against the .NET Framework 4.7.2
-# reference assemblies (what Debian offers; see the README on the target framework):
+# reference assemblies (what Debian offers; see docs/hosts.md on the target framework):
 #   build.sh OUT_DIR
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)

@@ -233,7 +233,7 @@ Command AddBatchCommand(CLI::App& app) {
   const auto c = std::make_shared<BatchCommand>();
   CLI::App* command =
       app.add_subcommand("batch", "Compute many shots from a CSV file: summaries and metrics");
-  command->add_option("file", c->file, "CSV of shots (see README; - reads standard input)")
+  command->add_option("file", c->file, "CSV of shots (see veldra-columns(5); - reads standard input)")
       ->required()->check(kInputFile);
   command->add_option("--output,-o", c->output, "Output file ('-' for standard output)")
       ->capture_default_str();

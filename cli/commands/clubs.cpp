@@ -25,7 +25,7 @@ struct ClubsCommand {
 
 int Run(ClubsCommand& c) {
   if (!InputsAccepted("clubs", c.options, c.conditions)) return 1;
-  const LoadedTable table = LoadTable(c.options.table, c.options.allowExtreme);
+  const LoadedTable table = LoadTable(c.options.table, c.options.model, c.options.allowExtreme);
   ApplyDebug(c.options);
   const ShotInput& conditions = c.conditions;
   const Format format = c.options.format;

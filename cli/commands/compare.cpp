@@ -443,7 +443,7 @@ Command AddCompareCommand(CLI::App& app) {
   CLI::App* command = app.add_subcommand(
       "compare", "Compare the model with measured shots from a CSV file (carry, apex, and "
                  "lateral, descent angle and hang time when given)");
-  command->add_option("file", c->file, "CSV of measured shots (see README; - reads standard input)")
+  command->add_option("file", c->file, "CSV of measured shots (see veldra-columns(5); - reads standard input)")
       ->required()->check(kInputFile);
   AddPlot(*command, c->plot,
           "Also draw every shot into one SVG file, measured landings and apexes beside the model's");

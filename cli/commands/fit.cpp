@@ -357,7 +357,7 @@ Command AddFitCommand(CLI::App& app) {
               std::cerr << "veldra fit: " << problem << "\n";
               return 1;
             }
-            c->fit.start = LoadTable(c->start);
+            c->fit.start = LoadTable(c->start, c->fit.model);
             c->fit.progress = ProgressOf(c->fit.progressText);
             return RunFit(c->fit);
           }};

@@ -49,7 +49,7 @@ int Run(MouseCommand& c) {
   ShotInput& mouse = c.mouse;
   if (!InputsAccepted("mouse", c.options, mouse)) return 1;
   const int clubIndex = ParseClub(c.club);
-  const LoadedTable table = LoadTable(c.options.table, c.options.allowExtreme);
+  const LoadedTable table = LoadTable(c.options.table, c.options.model, c.options.allowExtreme);
   ApplyDebug(c.options);
   // The mouse export's road with the chosen second: its draws, its launch, then the flight of
   // that launch.

@@ -332,7 +332,7 @@ int Run(OptimizeCommand& c) {
     std::cerr << "veldra optimize: " << problem << "\n";
     return 1;
   }
-  const LoadedTable table = LoadTable(c.options.table, c.options.allowExtreme);
+  const LoadedTable table = LoadTable(c.options.table, c.options.model, c.options.allowExtreme);
   const std::optional<ColumnMap> map = LoadColumnMap(c.options.columns);
   ApplyDebug(c.options);
   int malformed = 0;
@@ -351,8 +351,8 @@ int Run(OptimizeCommand& c) {
     std::cerr << "veldra optimize: " << NoneMeets(c, grid) << "\n";
     return 2;
   }
-  std::vector<Launch> refined =
-      Grid(Around(c.vla, coarseBest->vlaDeg), Around(c.spin, coarseBest->spinRpm), true);
+  const std::vector<double> fineVlas = Around(c.vla, coarseBest->vlaDeg), fineSpins = Around(c.spin, coarseBest->spinRpm);
+  std::vector<Launch> refined = Grid(fineVlas, fineSpins, true);
   Fly(refined, c, table.table, surface, terrain);
   for (const Launch& l : refined) notFinite += l.finite ? 0 : 1;
   // The best of both: the refinement holds the grid's best, so it is never worse.
@@ -529,6 +529,12 @@ int Run(OptimizeCommand& c) {
       plot.meets.push_back(l.meets ? 1 : 0);
     }
     plot.inBand = inBand;
+    plot.fineVlas = fineVlas;
+    plot.fineSpins = fineSpins;
+    for (const Launch& l : refined) {
+      const double value = c.objective == Objective::Carry ? l.carryYards : l.totalYards;
+      plot.fineOutside.push_back(std::isfinite(value) && !l.meets ? 1 : 0);
+    }
     plot.bestVlaDeg = best.vlaDeg;
     plot.bestSpinRpm = best.spinRpm;
     plot.bestValue = best.objective;
@@ -599,7 +605,7 @@ Command AddOptimizeCommand(CLI::App& app) {
   AddNumber(*command, c->options, "--within", c->withinPct,
             "The band: the grid's launches within this per cent of the best", kWithinRange);
   command->add_option("--shots", c->shotsPath,
-                      "The golfer's own shots (a shot CSV; see README), marked on the plot by their launch and "
+                      "The golfer's own shots (a shot CSV; see veldra-columns(5)), marked on the plot by their launch and "
                       "listed in the report")
       ->check(CLI::ExistingFile);
   AddColumnMap(*command, c->options.columns);

@@ -295,7 +295,7 @@ void AddSurface(CLI::App& command, CommandOptions& options) {
           ->option_text(list));
   options.surfaceOptions.push_back(
       command.add_option("--surface-file", options.surfaceFile,
-                         "JSON of surface values overriding --surface's (see README)")
+                         "JSON of surface values overriding --surface's (see veldra-columns(5))")
           ->check(CLI::ExistingFile));
   AddNumber(command, options, "--stimp", options.stimpFeet,
             "Stimpmeter reading of a green, feet (tour greens: about 12)", kStimpRange);
@@ -327,7 +327,7 @@ void AddTerrain(CLI::App& command, CommandOptions& options, bool pitchMark) {
   t.fileOption = command
                      .add_option("--terrain", t.file,
                                  "Land on the hole in this heightfield (.json or .csv: heights and "
-                                 "surfaces on a grid, the tee at 0,0; see README)")
+                                 "surfaces on a grid, the tee at 0,0; see veldra-columns(5))")
                      ->check(CLI::ExistingFile);
   for (CLI::Option* plane : t.planeOptions) t.fileOption->excludes(plane);
 }
@@ -362,7 +362,7 @@ void AddCommon(CLI::App& command, CommandOptions& options) {
 void AddColumnMap(CLI::App& command, std::string& path) {
   command.add_option("--columns", path,
                      "Read a launch-monitor export through this JSON column map: which of its "
-                     "columns are ours, their units, rows to skip (see README)")
+                     "columns are ours, their units, rows to skip (see veldra-columns(5))")
       ->check(CLI::ExistingFile);
 }
 
@@ -502,8 +502,8 @@ bool InputsAccepted(const char* command, CommandOptions& options, ShotInput& in)
 
 void ApplyDebug(const CommandOptions& options) { TraceLaunches(options.debug); }
 
-LoadedTable LoadTable(const std::string& path, bool allowExtreme) {
-  return path.empty() ? BuiltInTable() : ReadCorrectionTable(path, allowExtreme);
+LoadedTable LoadTable(const std::string& path, int model, bool allowExtreme) {
+  return path.empty() ? BuiltInTable(model) : ReadCorrectionTable(path, allowExtreme);
 }
 
 std::optional<ShotFileInputs> PrepareShotFile(const char* command, CommandOptions& options,
@@ -514,7 +514,7 @@ std::optional<ShotFileInputs> PrepareShotFile(const char* command, CommandOption
   RefuseInputAsOutput(output, {file, options.table, options.surfaceFile, options.columns});
   RefuseReadOnly(output);
   ApplyDebug(options);
-  return ShotFileInputs{LoadTable(options.table, options.allowExtreme),
+  return ShotFileInputs{LoadTable(options.table, options.model, options.allowExtreme),
                         LoadColumnMap(options.columns)};
 }
 

@@ -203,9 +203,9 @@ std::string ModelProblem(int model);
 // With --debug, every launch handed to the library is written to standard error.
 void ApplyDebug(const CommandOptions& options);
 
-// The table of a --table path (its factors plausible unless allowExtreme), or the built-in
-// one for "".
-LoadedTable LoadTable(const std::string& path, bool allowExtreme = false);
+// The table of a --table path (its factors plausible unless allowExtreme), or for "" the
+// built-in one of the model.
+LoadedTable LoadTable(const std::string& path, int model, bool allowExtreme = false);
 
 // What a command over a shot file reads besides the file: its table and column map.
 struct ShotFileInputs {

@@ -18,7 +18,7 @@ struct ShotCommand {
 
 int Run(ShotCommand& c) {
   if (!InputsAccepted("shot", c.options, c.shot)) return 1;
-  const LoadedTable table = LoadTable(c.options.table, c.options.allowExtreme);
+  const LoadedTable table = LoadTable(c.options.table, c.options.model, c.options.allowExtreme);
   ApplyDebug(c.options);
   Workspace work;
   const veldra_terrain* terrain = c.options.terrain.Terrain("shot");

@@ -229,7 +229,7 @@ struct SweepCommand {
 int Run(SweepCommand& c) {
   SweepOptions& sweep = c.sweep;
   if (!InputsAccepted("sweep", c.options, sweep.base)) return 1;
-  sweep.table = LoadTable(c.options.table, c.options.allowExtreme);
+  sweep.table = LoadTable(c.options.table, c.options.model, c.options.allowExtreme);
   sweep.format = c.options.format;
   sweep.units = c.options.units;
   sweep.plotPath = c.options.plot;

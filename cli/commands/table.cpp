@@ -13,10 +13,14 @@ Command AddTableCommand(CLI::App& app) {
   const auto file = std::make_shared<std::string>();
   CLI::App* command = app.add_subcommand(
       "table", "Print the correction table in use as CSV (the format --table and fit read)");
+  const auto model = std::make_shared<int>(VELDRA_MODEL_CLASSIC);
   command->add_option("--table", *file, "A correction-table CSV to check and print")
       ->check(CLI::ExistingFile);
-  return {command, [file] {
-            std::cout << FormatCorrectionTable(LoadTable(*file).table);
+  AddModel(*command, *model);
+  return {command, [file, model] {
+            const LoadedTable table = LoadTable(*file, *model);
+            std::cout << FormatCorrectionTable(table.table != nullptr ? table.table
+                                                                      : veldra_table_builtin_for_model(*model));
             return 0;
           }};
 }

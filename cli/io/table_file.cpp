@@ -30,8 +30,11 @@ std::string Where(const std::string& file, const veldra_error& error) {
 
 }  // namespace
 
-LoadedTable BuiltInTable() {
-  return {nullptr, nullptr, HashOf(veldra_table_builtin()), VELDRA_BUILTIN_TABLE_LABEL};
+LoadedTable BuiltInTable(int model) {
+  const veldra_table* own = veldra_table_builtin_for_model(model);
+  if (own == nullptr) throw std::runtime_error("no built-in table for model " + std::to_string(model));
+  const bool classic = model == VELDRA_MODEL_CLASSIC;
+  return {nullptr, nullptr, HashOf(own), classic ? VELDRA_BUILTIN_TABLE_LABEL : "built-in with factors of 1"};
 }
 
 std::shared_ptr<veldra_table> NewTable() {

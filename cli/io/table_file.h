@@ -25,8 +25,10 @@ struct LoadedTable {
   std::string source;
 };
 
-// The table the library was built with.
-LoadedTable BuiltInTable();
+// The table a shot of the model flies when given none: the one the library was built with for
+// the classic model, factors of 1 for the measured one. Its table pointer stays null, so that a
+// shot file's rows of either model each fly their own.
+LoadedTable BuiltInTable(int model);
 
 // Reads a table file; throws std::runtime_error naming the line and column of a fault.
 // allowExtreme also takes factors outside the plausible ones (but inside the library's bounds).

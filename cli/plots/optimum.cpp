@@ -92,7 +92,21 @@ void WriteOptimumPlot(const std::string& path, const OptimumPlot& p, const std::
           << p.spins[j] << "\" data-yd=\"" << (std::isfinite(v) ? Shortest(v) : "") << "\"/>\n";
     }
   }
-  // Launches outside the limits, hatched over their colour.
+  // Launches outside the limits, hatched over their colour. Around the best the finer grid
+  // judges them, so that a best found inside a coarse cell that fails the limits is not drawn
+  // on hatching: the coarse hatching leaves the fine grid's area out.
+  const std::size_t fnx = p.fineVlas.size(), fny = p.fineSpins.size();
+  const bool refined = fnx > 0 && fny > 0;
+  const double fdx = fnx > 1 ? p.fineVlas[1] - p.fineVlas[0] : dx;
+  const double fdy = fny > 1 ? p.fineSpins[1] - p.fineSpins[0] : dy;
+  if (refined) {
+    const double l = panel.X(p.fineVlas.front() - fdx / 2), r = panel.X(p.fineVlas.back() + fdx / 2);
+    const double t = panel.Y(p.fineSpins.back() + fdy / 2), b = panel.Y(p.fineSpins.front() - fdy / 2);
+    const double pl = panel.left, pr = panel.left + panel.width, pt = panel.top, pb = panel.top + panel.height;
+    svg << "<clipPath id=\"coarse-judged\"><path clip-rule=\"evenodd\" d=\"M" << pl << ',' << pt << 'H' << pr << 'V'
+        << pb << 'H' << pl << "Z M" << l << ',' << t << 'H' << r << 'V' << b << 'H' << l << "Z\"/></clipPath>\n";
+  }
+  svg << "<g" << (refined ? " clip-path=\"url(#coarse-judged)\"" : "") << ">\n";
   for (std::size_t j = 0; j < ny; ++j) {
     for (std::size_t i = 0; i < nx; ++i) {
       if (p.meets[j * nx + i] || !std::isfinite(value(i, j))) continue;
@@ -100,6 +114,27 @@ void WriteOptimumPlot(const std::string& path, const OptimumPlot& p, const std::
           << panel.Y(p.spins[j]) - cellHeight / 2 << "\" width=\"" << cellWidth + 0.3 << "\" height=\""
           << cellHeight + 0.3 << "\" fill=\"url(#outside-limits)\"/>\n";
     }
+  }
+  svg << "</g>\n";
+  // The fine grid's launches outside as one path, a rectangle for each run of them along a row:
+  // one path paints its overlaps once, so the rows show no seams.
+  const double fineWidth = fdx * panel.XScale(), fineHeight = fdy * panel.height / (panel.yMax - panel.yMin);
+  std::ostringstream fine;
+  for (std::size_t j = 0; j < fny; ++j) {
+    for (std::size_t i = 0; i < fnx;) {
+      if (!p.fineOutside[j * fnx + i]) {
+        ++i;
+        continue;
+      }
+      const std::size_t first = i;
+      while (i < fnx && p.fineOutside[j * fnx + i]) ++i;
+      fine << 'M' << panel.X(p.fineVlas[first]) - fineWidth / 2 << ',' << panel.Y(p.fineSpins[j]) - fineHeight / 2
+           << 'h' << fineWidth * static_cast<double>(i - first) << 'v' << fineHeight << 'h'
+           << -fineWidth * static_cast<double>(i - first) << 'Z';
+    }
+  }
+  if (!fine.str().empty()) {
+    svg << "<path id=\"outside-limits-fine\" d=\"" << fine.str() << "\" fill=\"url(#outside-limits)\"/>\n";
   }
   svg << "</g>\n";
 

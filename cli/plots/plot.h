@@ -117,6 +117,11 @@ struct OptimumPlot {
   std::string objective;  // "carry", "total"
   std::vector<double> vlas, spins, values;
   std::vector<char> meets, inBand;
+  // The finer grid flown around the best: its launch angles and spins and, launch angle
+  // fastest, whether each is a finite flight outside the limits. Where it lies, it (not the
+  // coarse grid) says which launches are outside. Empty: none.
+  std::vector<double> fineVlas, fineSpins;
+  std::vector<char> fineOutside;
   double bestVlaDeg = 0, bestSpinRpm = 0, bestValue = 0;
   double withinPct = 1;
   std::string limits;  // "apex at most 30.00 yd"; "" without limits

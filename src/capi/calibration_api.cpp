@@ -6,6 +6,7 @@
 
 #include "calibration/error.h"
 #include "calibration/fit.h"
+#include "shot/measured_trajectory.h"
 #include "table/table_csv.h"
 #include "capi/capi_internal.h"
 
@@ -16,6 +17,12 @@ namespace {
 // The table the build compiled in, as hosts hold tables: filled once, then only read.
 const veldra_table& BuiltInTable() {
   static const veldra_table builtin = {kTableMark, CarryCorrectionTable, VELDRA_MODEL_CLASSIC};
+  return builtin;
+}
+
+// The measured model's own table, as a host holds it: what its shots given no table fly.
+const veldra_table& MeasuredBuiltInTable() {
+  static const veldra_table builtin = {kTableMark, UnitCorrectionTable, VELDRA_MODEL_MEASURED};
   return builtin;
 }
 
@@ -42,6 +49,14 @@ size_t VELDRA_CORE_CALL veldra_table_size(void) { return sizeof(veldra_table); }
 
 const veldra_table* VELDRA_CORE_CALL veldra_table_builtin(void) {
   return &BuiltInTable();
+}
+
+const veldra_table* VELDRA_CORE_CALL veldra_table_builtin_for_model(int model) {
+  switch (model) {
+    case VELDRA_MODEL_CLASSIC: return &BuiltInTable();
+    case VELDRA_MODEL_MEASURED: return &MeasuredBuiltInTable();
+    default: return nullptr;
+  }
 }
 
 int VELDRA_CORE_CALL veldra_table_copy(veldra_table* destination, const veldra_table* source) {

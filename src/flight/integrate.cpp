@@ -127,45 +127,92 @@ struct LaneStart {
   Lanes<N> x0, y0, z0, cosH, sinH;
 };
 
+// What the loop over N lanes holds in registers: the lanes' air and ball, their state and spin,
+// and their starts.
+template <int N>
+struct LanesAloft {
+  LaneAero<N> aero;
+  LaneState<N> state;
+  Lanes<N> spinSurfaceSpeed;
+  LaneStart<N> start;
+};
+
+// The lanes of N flights gathered from their own, each as it stands at its last record.
+template <int N>
+VELDRA_FORCE_INLINE LanesAloft<N> GatherLanes(const LaneFlight* f) {
+  LanesAloft<N> lanes;
+  const AeroParameters* parameters[N];
+  ForEachLane<N>([&](int l) VELDRA_LANE_INLINE { parameters[l] = &f[l].parameters; });
+  lanes.aero = GatherAero<N>(parameters);
+  for (int i = kVx; i <= kPath; ++i) {
+    lanes.state.Slot[i] = PerLane<N>([&](int l) { return f[l].state.Slot[i]; });
+  }
+  lanes.spinSurfaceSpeed = PerLane<N>([&](int l) { return f[l].spinSurfaceSpeed; });
+  lanes.start = {PerLane<N>([&](int l) { return f[l].x0; }),
+                 PerLane<N>([&](int l) { return f[l].y0; }),
+                 PerLane<N>([&](int l) { return f[l].z0; }),
+                 PerLane<N>([&](int l) { return f[l].cosH; }),
+                 PerLane<N>([&](int l) { return f[l].sinH; })};
+  return lanes;
+}
+
+// A record's positions and velocities in metres, lane by lane, turned back from the launch
+// frame by the horizontal launch angle.
+template <int N>
+struct LaneRecord {
+  Lanes<N> lateral, height, downrange;
+  Lanes<N> lateralVelocity, verticalVelocity, downrangeVelocity;
+};
+
+template <int N>
+VELDRA_FORCE_INLINE LaneRecord<N> RecordOfLanes(const LaneStart<N>& start,
+                                                const LaneState<N>& state) {
+  constexpr double k = kMetresPerFoot;
+  const Lanes<N> vx = state.Slot[kVx];
+  const Lanes<N> vz = state.Slot[kVz];
+  const Lanes<N> dx = state.Slot[kX] - start.x0;
+  const Lanes<N> dz = state.Slot[kZ] - start.z0;
+  LaneRecord<N> r;
+  r.lateral = ((start.cosH * dz + start.sinH * dx) + start.z0) * k;
+  r.height = ((state.Slot[kY] - start.y0) + start.y0) * k;
+  r.downrange = ((start.cosH * dx - start.sinH * dz) + start.x0) * k;
+  r.lateralVelocity = (start.cosH * vz + start.sinH * vx) * k;
+  r.verticalVelocity = state.Slot[kVy] * k;
+  r.downrangeVelocity = (start.cosH * vx - start.sinH * vz) * k;
+  return r;
+}
+
+// Writes lane l's record c and tests it: the last record at or just past a top is the apex (no
+// interpolation), the first at or below height zero going down is the landing. Returns
+// whether the lane, past its top, has fallen to its stop height.
+template <int N>
+VELDRA_FORCE_INLINE bool WriteLaneRecord(LaneFlight& f, const LaneRecord<N>& at, int l,
+                                         int32_t c) {
+  TrajectorySample* records = f.records;
+  TrajectorySample& record = records[c];
+  record.Time = static_cast<double>(c) * kTimeStepSeconds;
+  record.Lateral = Lane(at.lateral, l);
+  record.Height = Lane(at.height, l);
+  record.Downrange = Lane(at.downrange, l);
+  record.LateralVelocity = Lane(at.lateralVelocity, l);
+  record.VerticalVelocity = Lane(at.verticalVelocity, l);
+  record.DownrangeVelocity = Lane(at.downrangeVelocity, l);
+  if (c >= 2 && record.VerticalVelocity <= 0.0 && records[c - 1].VerticalVelocity >= 0.0) {
+    f.apex = c;
+  }
+  if (f.landing < 0 && record.Height <= 0.0 && record.VerticalVelocity < 0.0) f.landing = c;
+  return f.apex >= 0 && record.Height - f.stopHeight <= 0.0 && record.VerticalVelocity < 0.0;
+}
+
 // Record c of N flights whose state has just reached it, and the landing and apex tests there.
 // Returns whether every lane has fallen to its stop height, at this record or before (`stopped`
 // keeps each lane's).
 template <int N>
 VELDRA_FORCE_INLINE bool RecordStep(LaneFlight* f, const LaneStart<N>& start, int32_t c,
                                     const LaneState<N>& state, bool* stopped) {
-  constexpr double k = kMetresPerFoot;
-  const Lanes<N> vx = state.Slot[kVx];
-  const Lanes<N> vz = state.Slot[kVz];
-  const Lanes<N> dx = state.Slot[kX] - start.x0;
-  const Lanes<N> dz = state.Slot[kZ] - start.z0;
-  const Lanes<N> lateral = ((start.cosH * dz + start.sinH * dx) + start.z0) * k;
-  const Lanes<N> height = ((state.Slot[kY] - start.y0) + start.y0) * k;
-  const Lanes<N> downrange = ((start.cosH * dx - start.sinH * dz) + start.x0) * k;
-  const Lanes<N> lateralVelocity = (start.cosH * vz + start.sinH * vx) * k;
-  const Lanes<N> verticalVelocity = state.Slot[kVy] * k;
-  const Lanes<N> downrangeVelocity = (start.cosH * vx - start.sinH * vz) * k;
+  const LaneRecord<N> at = RecordOfLanes<N>(start, state);
   ForEachLane<N>([&](int l) VELDRA_LANE_INLINE {
-    TrajectorySample* records = f[l].records;
-    TrajectorySample& record = records[c];
-    record.Time = static_cast<double>(c) * kTimeStepSeconds;
-    record.Lateral = Lane(lateral, l);
-    record.Height = Lane(height, l);
-    record.Downrange = Lane(downrange, l);
-    record.LateralVelocity = Lane(lateralVelocity, l);
-    record.VerticalVelocity = Lane(verticalVelocity, l);
-    record.DownrangeVelocity = Lane(downrangeVelocity, l);
-
-    // The last record at or just past a top counts; no interpolation.
-    if (c >= 2 && record.VerticalVelocity <= 0.0 && records[c - 1].VerticalVelocity >= 0.0) {
-      f[l].apex = c;
-    }
-    if (f[l].landing < 0 && record.Height <= 0.0 && record.VerticalVelocity < 0.0) {
-      f[l].landing = c;
-    }
-    if (f[l].apex >= 0 && record.Height - f[l].stopHeight <= 0.0 &&
-        record.VerticalVelocity < 0.0) {
-      stopped[l] = true;
-    }
+    if (WriteLaneRecord<N>(f[l], at, l, c)) stopped[l] = true;
   });
   bool all = true;
   ForEachLane<N>([&](int l) VELDRA_LANE_INLINE { all = all && stopped[l]; });
@@ -209,27 +256,16 @@ namespace {
 // height. Returns the records written.
 template <int N, AxisCosine Axis>
 VELDRA_FORCE_INLINE int32_t FlyLanes(LaneFlight* f) {
-  const AeroParameters* parameters[N];
-  ForEachLane<N>([&](int l) VELDRA_LANE_INLINE { parameters[l] = &f[l].parameters; });
-  const LaneAero<N> aero = GatherAero<N>(parameters);
-  LaneState<N> state;
-  for (int i = kVx; i <= kPath; ++i) {
-    state.Slot[i] = PerLane<N>([&](int l) { return f[l].state.Slot[i]; });
-  }
-  Lanes<N> spinSurfaceSpeed = PerLane<N>([&](int l) { return f[l].spinSurfaceSpeed; });
-  const LaneStart<N> start = {PerLane<N>([&](int l) { return f[l].x0; }),
-                              PerLane<N>([&](int l) { return f[l].y0; }),
-                              PerLane<N>([&](int l) { return f[l].z0; }),
-                              PerLane<N>([&](int l) { return f[l].cosH; }),
-                              PerLane<N>([&](int l) { return f[l].sinH; })};
+  LanesAloft<N> lanes = GatherLanes<N>(f);
   const StepDecay* decay = FlightDecay().steps;
   bool stopped[N];
   ForEachLane<N>([&](int l) VELDRA_LANE_INLINE { stopped[l] = false; });
   for (int32_t c = 1; c < kSampleCount; ++c) {
     // The first step already decays.
-    spinSurfaceSpeed = spinSurfaceSpeed * kSpinDecayPerStep;
-    AdvanceLanes<N, Axis>(aero, kTimeStepSeconds, decay[c], spinSurfaceSpeed, state);
-    if (RecordStep<N>(f, start, c, state, stopped)) return c + 1;
+    lanes.spinSurfaceSpeed = lanes.spinSurfaceSpeed * kSpinDecayPerStep;
+    AdvanceLanes<N, Axis>(lanes.aero, kTimeStepSeconds, decay[c], lanes.spinSurfaceSpeed,
+                          lanes.state);
+    if (RecordStep<N>(f, lanes.start, c, lanes.state, stopped)) return c + 1;
   }
   return kSampleCount;
 }
@@ -333,68 +369,29 @@ VELDRA_CLONES unsigned AdvanceQueue(LaneFlight* queued) {
   // The loop works on a copy that no call outside sees, as the lanes' loop does.
   LaneFlight f[N];
   ForEachLane<N>([&](int l) VELDRA_LANE_INLINE { f[l] = queued[l]; });
-  const AeroParameters* parameters[N];
-  ForEachLane<N>([&](int l) VELDRA_LANE_INLINE { parameters[l] = &f[l].parameters; });
-  const LaneAero<N> aero = GatherAero<N>(parameters);
-  LaneState<N> state;
-  for (int i = kVx; i <= kPath; ++i) {
-    state.Slot[i] = PerLane<N>([&](int l) { return f[l].state.Slot[i]; });
-  }
-  Lanes<N> spinSurfaceSpeed = PerLane<N>([&](int l) { return f[l].spinSurfaceSpeed; });
-  const LaneStart<N> start = {PerLane<N>([&](int l) { return f[l].x0; }),
-                              PerLane<N>([&](int l) { return f[l].y0; }),
-                              PerLane<N>([&](int l) { return f[l].z0; }),
-                              PerLane<N>([&](int l) { return f[l].cosH; }),
-                              PerLane<N>([&](int l) { return f[l].sinH; })};
+  LanesAloft<N> lanes = GatherLanes<N>(f);
   const StepDecay* decay = FlightDecay().steps;
   unsigned ended = 0;
   while (ended == 0) {
     // Each lane's next record; a lane without a flight steps on as if at the first.
     int32_t c[N];
     ForEachLane<N>([&](int l) VELDRA_LANE_INLINE { c[l] = f[l].flying ? f[l].record + 1 : 1; });
-    spinSurfaceSpeed = spinSurfaceSpeed * kSpinDecayPerStep;
+    lanes.spinSurfaceSpeed = lanes.spinSurfaceSpeed * kSpinDecayPerStep;
     const StepDecay* stepDecay[N];
     ForEachLane<N>([&](int l) VELDRA_LANE_INLINE { stepDecay[l] = &decay[c[l]]; });
     const Lanes<N> decayStart = PerLane<N>([&](int l) { return stepDecay[l]->start; });
     const Lanes<N> decayMidpoint = PerLane<N>([&](int l) { return stepDecay[l]->midpoint; });
     const Lanes<N> decayEnd = PerLane<N>([&](int l) { return stepDecay[l]->end; });
     const LaneDecay<N> laneDecay = {decayStart, decayMidpoint, decayEnd};
-    AdvanceLanes<N, AxisCosine::Any>(aero, kTimeStepSeconds, laneDecay, spinSurfaceSpeed, state);
+    AdvanceLanes<N, AxisCosine::Any>(lanes.aero, kTimeStepSeconds, laneDecay,
+                                     lanes.spinSurfaceSpeed, lanes.state);
 
-    constexpr double k = kMetresPerFoot;
-    const Lanes<N> vx = state.Slot[kVx];
-    const Lanes<N> vz = state.Slot[kVz];
-    const Lanes<N> dx = state.Slot[kX] - start.x0;
-    const Lanes<N> dz = state.Slot[kZ] - start.z0;
-    const Lanes<N> lateral = ((start.cosH * dz + start.sinH * dx) + start.z0) * k;
-    const Lanes<N> height = ((state.Slot[kY] - start.y0) + start.y0) * k;
-    const Lanes<N> downrange = ((start.cosH * dx - start.sinH * dz) + start.x0) * k;
-    const Lanes<N> lateralVelocity = (start.cosH * vz + start.sinH * vx) * k;
-    const Lanes<N> verticalVelocity = state.Slot[kVy] * k;
-    const Lanes<N> downrangeVelocity = (start.cosH * vx - start.sinH * vz) * k;
+    const LaneRecord<N> at = RecordOfLanes<N>(lanes.start, lanes.state);
     ForEachLane<N>([&](int l) VELDRA_LANE_INLINE {
       if (!f[l].flying) return;
       const int32_t r = c[l];
-      TrajectorySample* records = f[l].records;
-      TrajectorySample& record = records[r];
-      record.Time = static_cast<double>(r) * kTimeStepSeconds;
-      record.Lateral = Lane(lateral, l);
-      record.Height = Lane(height, l);
-      record.Downrange = Lane(downrange, l);
-      record.LateralVelocity = Lane(lateralVelocity, l);
-      record.VerticalVelocity = Lane(verticalVelocity, l);
-      record.DownrangeVelocity = Lane(downrangeVelocity, l);
       f[l].record = r;
-      // The tests of RecordStep, at this lane's own record.
-      if (r >= 2 && record.VerticalVelocity <= 0.0 && records[r - 1].VerticalVelocity >= 0.0) {
-        f[l].apex = r;
-      }
-      if (f[l].landing < 0 && record.Height <= 0.0 && record.VerticalVelocity < 0.0) {
-        f[l].landing = r;
-      }
-      if ((f[l].apex >= 0 && record.Height - f[l].stopHeight <= 0.0 &&
-           record.VerticalVelocity < 0.0) ||
-          r == kSampleCount - 1) {
+      if (WriteLaneRecord<N>(f[l], at, l, r) || r == kSampleCount - 1) {
         f[l].flying = false;
         FinishFlight(f[l].apex, f[l].landing, r + 1, *f[l].samples, *f[l].events);
         ended |= 1u << l;
@@ -402,8 +399,8 @@ VELDRA_CLONES unsigned AdvanceQueue(LaneFlight* queued) {
     });
   }
   ForEachLane<N>([&](int l) VELDRA_LANE_INLINE {
-    for (int i = kVx; i <= kPath; ++i) f[l].state.Slot[i] = Lane(state.Slot[i], l);
-    f[l].spinSurfaceSpeed = Lane(spinSurfaceSpeed, l);
+    for (int i = kVx; i <= kPath; ++i) f[l].state.Slot[i] = Lane(lanes.state.Slot[i], l);
+    f[l].spinSurfaceSpeed = Lane(lanes.spinSurfaceSpeed, l);
     queued[l] = f[l];
   });
   return ended;

@@ -42,14 +42,7 @@ void ComputeMeasuredTrajectory(const LaunchData& launch, const FlightConditions&
   // The final point, from the last sample, with the spin the flight has there.
   WritePoint(points[m], samples[n - 1], factor);
   points[m].Spin = spin.PointSpinRpm[kMeasuredSpinPoints - 1];
-
-  summary.PointCount = m + 1;
-  summary.FinalSpin = points[m - 1].Spin;
-  summary.Carry = ScaleByFactor(work.Events.Carry, factor);
-  summary.Apex = work.Events.Apex * factor;
-  summary.LandingLateral = ScaleByFactor(work.Events.LandingLateral, factor);
-  summary.Model = VELDRA_MODEL_MEASURED;
-  FillResultBlock(work.Points, summary, block);
+  FinishSummary(m, factor, VELDRA_MODEL_MEASURED, work, block);
 }
 
 void ComputeModelTrajectory(int model, const LaunchData& launch,

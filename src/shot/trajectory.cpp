@@ -83,6 +83,18 @@ FlightInput FlightInputOf(const LaunchData& launch, const FlightConditions& cond
           PressureFromAltitude(conditions.Altitude)};
 }
 
+void FinishSummary(int32_t lastPoint, double factor, int32_t model, TrajectoryWorkspace& work,
+                   ResultBlock& block) {
+  FlightSummary& summary = work.Summary;
+  summary.PointCount = lastPoint + 1;
+  summary.FinalSpin = work.Points.Points[lastPoint - 1].Spin;
+  summary.Carry = ScaleByFactor(work.Events.Carry, factor);
+  summary.Apex = work.Events.Apex * factor;
+  summary.LandingLateral = ScaleByFactor(work.Events.LandingLateral, factor);
+  summary.Model = model;
+  FillResultBlock(work.Points, summary, block);
+}
+
 // The points, summary and block of a flight integrated into work. A flight cut short of its
 // last record (n below 2000) has points only over its records: the later ones are zero but for
 // their spin, which follows from the launch alone, and the summary is the whole flight's.
@@ -113,14 +125,7 @@ void FinishTrajectory(const LaunchData& launch, int32_t n, TrajectoryWorkspace& 
     points[m].Downrange = points[m].Height = points[m].Lateral = points[m].Speed = 0.0;
   }
   points[m].Spin = points[m - 1].Spin * kPointSpinDecay;
-
-  summary.PointCount = m + 1;
-  summary.FinalSpin = points[m - 1].Spin;
-  summary.Carry = ScaleByFactor(work.Events.Carry, factor);
-  summary.Apex = work.Events.Apex * factor;
-  summary.LandingLateral = ScaleByFactor(work.Events.LandingLateral, factor);
-  summary.Model = VELDRA_MODEL_CLASSIC;
-  FillResultBlock(work.Points, summary, block);
+  FinishSummary(m, factor, VELDRA_MODEL_CLASSIC, work, block);
 }
 
 void ComputeTrajectory(const LaunchData& launch, const FlightConditions& conditions,

@@ -100,6 +100,11 @@ void ComputeTrajectories(size_t count, const LaunchData* launches,
 void FinishTrajectory(const LaunchData& launch, int32_t n, TrajectoryWorkspace& work,
                       ResultBlock& block, const CorrectionTable& table);
 
+// The summary of a flight of model VELDRA_MODEL_* whose points are written up to the final one
+// at lastPoint, its distances scaled by the correction factor, and then the whole block.
+void FinishSummary(int32_t lastPoint, double factor, int32_t model, TrajectoryWorkspace& work,
+                   ResultBlock& block);
+
 // The integration's inputs for a launch in the conditions: the launch frame's axis is the
 // negated host axis and the wind direction is the one the air moves in.
 FlightInput FlightInputOf(const LaunchData& launch, const FlightConditions& conditions);

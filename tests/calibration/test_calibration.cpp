@@ -15,10 +15,14 @@
 #include "calibration/box_qp.h"
 #include "calibration/fit.h"
 #include "capi/capi_internal.h"
+#include "core_inputs.h"
+#include "prepared_workspace.h"
 #include "shot/trajectory.h"
 #include "veldra/core.h"
 
 namespace {
+
+using veldra_test::Launch;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr int kCells = veldra::kCorrectionCells;
@@ -169,24 +173,6 @@ Table Bumped() {
   return t;
 }
 
-struct Workspace {
-  Workspace() : memory(std::malloc(veldra_workspace_size())) {
-    EXPECT_EQ(veldra_workspace_prepare(memory, veldra_workspace_size()), VELDRA_OK);
-  }
-  ~Workspace() { std::free(memory); }
-  Workspace(const Workspace&) = delete;
-  Workspace& operator=(const Workspace&) = delete;
-  void* memory;
-};
-
-veldra_launch Launch(double speedMph, double vlaDeg, double spinRpm) {
-  veldra_launch launch = veldra_default_launch();
-  launch.ball_speed_mph = speedMph;
-  launch.vla_deg = vlaDeg;
-  launch.spin_rpm = spinRpm;
-  return launch;
-}
-
 // The carry and apex the library computes for a measured shot's launch and air with table.
 veldra_shot_result Flown(void* work, const veldra_fit_shot& s, const veldra_table* table) {
   veldra_shot_input input = veldra_default_shot_input();
@@ -202,7 +188,7 @@ veldra_shot_result Flown(void* work, const veldra_fit_shot& s, const veldra_tabl
 // with `truth` (plus Gaussian noise of noiseYards), humidity varied.
 std::vector<veldra_fit_shot> ShotsFlownWith(const veldra_table* truth, double noiseYards,
                                             unsigned seed, int speeds = 26, int spins = 24) {
-  Workspace work;
+  veldra_test::PreparedWorkspace work;
   std::mt19937 random(seed);
   std::uniform_real_distribution<double> jitter(-0.45, 0.45);
   std::normal_distribution<double> noise(0.0, noiseYards);
@@ -212,7 +198,7 @@ std::vector<veldra_fit_shot> ShotsFlownWith(const veldra_table* truth, double no
       veldra_fit_shot s = veldra_default_fit_shot();
       // The jitters are drawn in this order: the speed's, then the spin's.
       const double speed = 42.0 + i * 6.7 + jitter(random);
-      s.launch = Launch(speed, 12.0 + (i + j) % 9, 950.0 + j * 460.0 + 100.0 * jitter(random));
+      s.launch = Launch(speed, 12.0 + (i + j) % 9, 0.0, 950.0 + j * 460.0 + 100.0 * jitter(random), 0.0);
       s.conditions.humidity_pct = 20.0 + 10.0 * (j % 7);
       const veldra_shot_result result = Flown(work.memory, s, truth);
       s.measured_carry_yd = result.carry_yd + (noiseYards > 0 ? noise(random) : 0.0);
@@ -360,8 +346,9 @@ TEST(Fit, NeverEndsWorseThanItsStartOnItsShots) {
 
 TEST(Fit, ShotsOutsideTheGridReadItsEdgeAndAreCounted) {
   std::vector<veldra_fit_shot> shots = ShotsFlownWith(nullptr, 0.0, 6, 3, 3);
-  const veldra_launch outside[] = {Launch(230.0, 9.0, 2500.0), Launch(150.0, 20.0, 13500.0),
-                                   Launch(240.0, 8.0, 12500.0)};
+  const veldra_launch outside[] = {Launch(230.0, 9.0, 0.0, 2500.0, 0.0),
+                                   Launch(150.0, 20.0, 0.0, 13500.0, 0.0),
+                                   Launch(240.0, 8.0, 0.0, 12500.0, 0.0)};
   for (const veldra_launch& launch : outside) {
     veldra_fit_shot s = veldra_default_fit_shot();
     s.launch = launch;
@@ -401,7 +388,7 @@ TEST(Fit, CrossValidatesByGroupSoDuplicatesDoNotFoolIt) {
   // Held-out shots of the same truth, other noise.
   const std::vector<veldra_fit_shot> heldOut = ShotsFlownWith(truth.get(), 3.0, 77, 9, 6);
   auto rmse = [&](const Table& table) {
-    Workspace work;
+    veldra_test::PreparedWorkspace work;
     double squares = 0.0;
     for (const veldra_fit_shot& s : heldOut) {
       const veldra_shot_result r = Flown(work.memory, s, &table.value);

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "capi/capi_internal.h"
+#include "core_inputs.h"
 #include "fixed_clock.h"
 #include "flight/forces.h"
 #include "ground/ground.h"
@@ -23,6 +24,10 @@
 #include "veldra/core.h"
 
 namespace {
+
+using veldra_test::Input;
+using veldra_test::Launch;
+using veldra_test::Surface;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -49,17 +54,6 @@ std::vector<float> ExportBlock(const veldra_launch& l, const veldra_conditions& 
       c.wind_direction_deg, 0.0, 0.0, c.altitude_ft, c.temperature_f, 0.0, 0.0, l.spin_axis_deg));
 }
 
-veldra_launch Launch(double speedMph, double vlaDeg, double hlaDeg, double spinRpm,
-                     double axisDeg) {
-  veldra_launch launch = veldra_default_launch();
-  launch.ball_speed_mph = speedMph;
-  launch.vla_deg = vlaDeg;
-  launch.hla_deg = hlaDeg;
-  launch.spin_rpm = spinRpm;
-  launch.spin_axis_deg = axisDeg;
-  return launch;
-}
-
 veldra_conditions Air(double windFtS, double windDeg, double altitudeFt, double temperatureF,
                       double humidityPct) {
   veldra_conditions air = veldra_default_conditions();
@@ -73,17 +67,6 @@ veldra_conditions Air(double windFtS, double windDeg, double altitudeFt, double 
 
 const veldra_launch kDriver = Launch(167.0, 10.9, 0.0, 2600.0, 0.0);
 const veldra_conditions kStill = veldra_default_conditions();
-
-veldra_shot_input Input(const veldra_launch& launch, const veldra_conditions* conditions = nullptr,
-                        const veldra_table* table = nullptr,
-                        const veldra_surface* surface = nullptr) {
-  veldra_shot_input input = veldra_default_shot_input();
-  input.launch = launch;
-  if (conditions != nullptr) input.conditions = *conditions;
-  input.table = table;
-  input.surface = surface;
-  return input;
-}
 
 // The block of a shot, as the 1.x veldra_block gave it.
 int Block(void* work, const veldra_launch& launch, const veldra_conditions* conditions,
@@ -118,12 +101,6 @@ veldra_swing Swing(int club, double power, double launchFactor, double offsetDeg
   swing.hla_deg = hlaDeg;
   swing.spin_axis_deg = axisDeg;
   return swing;
-}
-
-veldra_surface Surface(const char* name, double stimp = 0.0) {
-  veldra_surface surface = veldra_default_surface();
-  EXPECT_EQ(veldra_surface_named(name, stimp, &surface), VELDRA_OK) << name;
-  return surface;
 }
 
 TEST(CoreBlock, EqualsTheExportsBlockBitForBitFromUninitialisedMemory) {

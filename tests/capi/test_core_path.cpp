@@ -9,36 +9,22 @@
 
 #include <gtest/gtest.h>
 
+#include "core_inputs.h"
 #include "prepared_workspace.h"
 #include "veldra/core.h"
 #include "veldra/veldra.h"
 
 namespace {
 
+using veldra_test::Input;
+using veldra_test::Launch;
 using veldra_test::PreparedWorkspace;
-
-veldra_shot_input Input(double speed, double vla, double hla, double spin, double axis,
-                        const veldra_surface* surface) {
-  veldra_shot_input input = veldra_default_shot_input();
-  input.launch.ball_speed_mph = speed;
-  input.launch.vla_deg = vla;
-  input.launch.hla_deg = hla;
-  input.launch.spin_rpm = spin;
-  input.launch.spin_axis_deg = axis;
-  input.surface = surface;
-  return input;
-}
+using veldra_test::Surface;
 
 veldra_path_point At(const void* work, double t) {
   veldra_path_point p = veldra_default_path_point();
   EXPECT_EQ(veldra_path_at(work, t, &p), VELDRA_OK) << t;
   return p;
-}
-
-veldra_surface Named(const char* name, double stimp = 0.0) {
-  veldra_surface s = veldra_default_surface();
-  EXPECT_EQ(veldra_surface_named(name, stimp, &s), VELDRA_OK) << name;
-  return s;
 }
 
 double Distance(const veldra_path_point& a, const veldra_path_point& b) {
@@ -68,12 +54,18 @@ const Case kCases[] = {
     {"flight only", 140.0, 14.0, 1.0, 5000.0, 5.0, nullptr, 0.0},
 };
 
+// A case's shot, onto its surface (written into surface, which the input points at) or none.
+veldra_shot_input InputOf(const Case& c, veldra_surface& surface) {
+  if (c.surface != nullptr) surface = Surface(c.surface, c.stimp);
+  return Input(Launch(c.speed, c.vla, c.hla, c.spin, c.axis), nullptr, nullptr,
+               c.surface != nullptr ? &surface : nullptr);
+}
+
 TEST(Path, MeetsTheBlocksPointsInFlight) {
   for (const Case& c : kCases) {
     PreparedWorkspace work;
-    const veldra_surface surface = c.surface != nullptr ? Named(c.surface, c.stimp) : veldra_surface{};
-    const veldra_shot_input input =
-        Input(c.speed, c.vla, c.hla, c.spin, c.axis, c.surface != nullptr ? &surface : nullptr);
+    veldra_surface surface{};
+    const veldra_shot_input input = InputOf(c, surface);
     std::vector<float> block(VELDRA_CORE_BLOCK_FLOATS);
     veldra_shot_result result = veldra_default_shot_result();
     ASSERT_EQ(veldra_shot(work.memory, &input, block.data(), &result), VELDRA_OK) << c.what;
@@ -101,9 +93,8 @@ TEST(Path, RunsWithoutJumpsFromTheLaunchToRest) {
   constexpr double kSlack = 1.05, kFloorYd = 1e-6;
   for (const Case& c : kCases) {
     PreparedWorkspace work;
-    const veldra_surface surface = c.surface != nullptr ? Named(c.surface, c.stimp) : veldra_surface{};
-    const veldra_shot_input input =
-        Input(c.speed, c.vla, c.hla, c.spin, c.axis, c.surface != nullptr ? &surface : nullptr);
+    veldra_surface surface{};
+    const veldra_shot_input input = InputOf(c, surface);
     veldra_shot_result result = veldra_default_shot_result();
     ASSERT_EQ(veldra_shot(work.memory, &input, nullptr, &result), VELDRA_OK) << c.what;
     double end = 0.0;
@@ -146,8 +137,8 @@ TEST(Path, RunsWithoutJumpsFromTheLaunchToRest) {
 
 TEST(Path, FlightIsCutAtTheTouchdownAndTheBounceLeavesUpward) {
   PreparedWorkspace work;
-  const veldra_surface fairway = Named("fairway");
-  const veldra_shot_input drive = Input(167.0, 10.9, 0.0, 2600.0, 0.0, &fairway);
+  const veldra_surface fairway = Surface("fairway");
+  const veldra_shot_input drive = Input(Launch(167.0, 10.9, 0.0, 2600.0, 0.0), nullptr, nullptr, &fairway);
   veldra_shot_result result = veldra_default_shot_result();
   ASSERT_EQ(veldra_shot(work.memory, &drive, nullptr, &result), VELDRA_OK);
   ASSERT_GE(result.ground.bounces, 1);
@@ -170,7 +161,7 @@ TEST(Path, FlightIsCutAtTheTouchdownAndTheBounceLeavesUpward) {
 
 TEST(Path, ALandingsPathStartsAtThePitchMark) {
   PreparedWorkspace work;
-  const veldra_surface green = Named("green", 11.0);
+  const veldra_surface green = Surface("green", 11.0);
   veldra_landing landing = veldra_default_landing();
   landing.speed_mph = 45.0;
   landing.angle_deg = 50.0;
@@ -188,8 +179,8 @@ TEST(Path, ALandingsPathStartsAtThePitchMark) {
 
 TEST(Path, FramesAtAFixedRate) {
   PreparedWorkspace work;
-  const veldra_surface fairway = Named("fairway");
-  const veldra_shot_input drive = Input(167.0, 10.9, 0.0, 2600.0, 0.0, &fairway);
+  const veldra_surface fairway = Surface("fairway");
+  const veldra_shot_input drive = Input(Launch(167.0, 10.9, 0.0, 2600.0, 0.0), nullptr, nullptr, &fairway);
   ASSERT_EQ(veldra_shot(work.memory, &drive, nullptr, nullptr), VELDRA_OK);
   double end = 0.0;
   ASSERT_EQ(veldra_path_end(work.memory, &end), VELDRA_OK);
@@ -216,7 +207,7 @@ TEST(Path, FramesAtAFixedRate) {
 
 TEST(Path, TimesOutsideThePath) {
   PreparedWorkspace work;
-  const veldra_shot_input drive = Input(167.0, 10.9, 0.0, 2600.0, 0.0, nullptr);
+  const veldra_shot_input drive = Input(Launch(167.0, 10.9, 0.0, 2600.0, 0.0), nullptr, nullptr, nullptr);
   ASSERT_EQ(veldra_shot(work.memory, &drive, nullptr, nullptr), VELDRA_OK);
   veldra_path_point p = veldra_default_path_point();
   p.time_s = -5.0;

@@ -10,11 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include "core_inputs.h"
 #include "prepared_workspace.h"
 #include "veldra/core.h"
 
 namespace {
 
+using veldra_test::Plane;
 using veldra_test::PreparedWorkspace;
 
 // A rolling host ground: a bowl that rises away from the tee.
@@ -24,14 +26,6 @@ int VELDRA_CORE_CALL Bowl(void*, double downrange, double lateral, veldra_terrai
   s->normal[1] = 1.0;
   s->normal[2] = -0.004 * lateral;
   return 0;
-}
-
-veldra_terrain Plane(double heightFt, double slopePct, double directionDeg) {
-  veldra_terrain t = veldra_default_terrain();
-  t.landing_height_ft = heightFt;
-  t.slope_pct = slopePct;
-  t.slope_direction_deg = directionDeg;
-  return t;
 }
 
 struct Ground {
@@ -79,13 +73,7 @@ std::vector<veldra_shot_input> Shots(size_t count) {
                              // then climbs to its apex 2 s later.
                              {135.8, -0.92, 9.37, 6956.02, -22.6}, {148.56, -1.3, -8.29, 2948.91, 16.09}};
   for (const auto& e : edges) {
-    veldra_shot_input s = veldra_default_shot_input();
-    s.launch.ball_speed_mph = e[0];
-    s.launch.vla_deg = e[1];
-    s.launch.hla_deg = e[2];
-    s.launch.spin_rpm = e[3];
-    s.launch.spin_axis_deg = e[4];
-    shots.push_back(s);
+    shots.push_back(veldra_test::Input(veldra_test::Launch(e[0], e[1], e[2], e[3], e[4])));
   }
   return shots;
 }

@@ -9,39 +9,17 @@
 
 #include <gtest/gtest.h>
 
+#include "core_inputs.h"
 #include "prepared_workspace.h"
 #include "veldra/core.h"
 
 namespace {
 
+using veldra_test::Plane;
 using veldra_test::PreparedWorkspace;
+using veldra_test::Surface;
 
 constexpr double kPi = 3.14159265358979323846;
-
-veldra_shot_input Input(double speed, double vla, double spin, const veldra_surface* surface,
-                        const veldra_terrain* terrain) {
-  veldra_shot_input input = veldra_default_shot_input();
-  input.launch.ball_speed_mph = speed;
-  input.launch.vla_deg = vla;
-  input.launch.spin_rpm = spin;
-  input.surface = surface;
-  input.terrain = terrain;
-  return input;
-}
-
-veldra_terrain Plane(double heightFeet, double slopePct = 0.0, double directionDeg = 0.0) {
-  veldra_terrain t = veldra_default_terrain();
-  t.landing_height_ft = heightFeet;
-  t.slope_pct = slopePct;
-  t.slope_direction_deg = directionDeg;
-  return t;
-}
-
-veldra_surface Named(const char* name, double stimp = 0.0) {
-  veldra_surface s = veldra_default_surface();
-  EXPECT_EQ(veldra_surface_named(name, stimp, &s), VELDRA_OK) << name;
-  return s;
-}
 
 veldra_shot_result Shot(void* work, const veldra_shot_input& input, int expected = VELDRA_OK) {
   veldra_shot_result r = veldra_default_shot_result();
@@ -70,17 +48,26 @@ const Club kClubs[] = {{"driver", 167.0, 10.9, 2600.0},
                        {"5-iron", 140.0, 12.0, 5000.0},
                        {"7-iron", 120.0, 16.3, 7097.0},
                        {"PW", 102.0, 24.2, 9304.0}};
+// The launch the host-ground tests fly.
+const Club kMidIron = {"mid iron", 150.0, 12.0, 3000.0};
+
+// A club's straight launch in still air onto surface and terrain (none where null).
+veldra_shot_input Input(const Club& club, const veldra_surface* surface,
+                        const veldra_terrain* terrain) {
+  return veldra_test::Input(veldra_test::Launch(club.speed, club.vla, 0.0, club.spin, 0.0),
+                            nullptr, nullptr, surface, terrain);
+}
 
 TEST(Terrain, ALevelPlaneAtTheTeeIsTheFlatShotBitForBit) {
   PreparedWorkspace work;
-  const veldra_surface surfaces[] = {Named("fairway"), Named("green", 12.0), Named("rough")};
+  const veldra_surface surfaces[] = {Surface("fairway"), Surface("green", 12.0), Surface("rough")};
   for (const Club& club : kClubs) {
     for (const veldra_surface& surface : surfaces) {
       for (double direction : {0.0, 90.0, 213.0}) {
         const veldra_terrain level = Plane(0.0, 0.0, direction);
         std::vector<float> flatBlock(VELDRA_CORE_BLOCK_FLOATS), planeBlock(VELDRA_CORE_BLOCK_FLOATS);
         veldra_shot_result flat = veldra_default_shot_result(), plane = veldra_default_shot_result();
-        veldra_shot_input input = Input(club.speed, club.vla, club.spin, &surface, nullptr);
+        veldra_shot_input input = Input(club, &surface, nullptr);
         ASSERT_EQ(veldra_shot(work.memory, &input, flatBlock.data(), &flat), VELDRA_OK);
         input.terrain = &level;
         ASSERT_EQ(veldra_shot(work.memory, &input, planeBlock.data(), &plane), VELDRA_OK);
@@ -103,11 +90,11 @@ TEST(Terrain, LandingAboveOrBelowTheTeeChangesTheCarryAsTheDescentSays) {
   constexpr double kFirstOrderShare = 0.15;
   PreparedWorkspace work;
   for (const Club& club : kClubs) {
-    const veldra_shot_result flat = Shot(work.memory, Input(club.speed, club.vla, club.spin, nullptr, nullptr));
+    const veldra_shot_result flat = Shot(work.memory, Input(club, nullptr, nullptr));
     const double firstOrder = 1.0 / std::tan(flat.descent_deg * kPi / 180.0);
     for (double feet : {10.0, -10.0}) {
       const veldra_terrain plane = Plane(feet);
-      const veldra_shot_result r = Shot(work.memory, Input(club.speed, club.vla, club.spin, nullptr, &plane));
+      const veldra_shot_result r = Shot(work.memory, Input(club, nullptr, &plane));
       ASSERT_EQ(r.landed, 1);
       const double perYard = (flat.carry_yd - r.carry_yd) / (feet / 3.0);
       std::printf("%-6s descent %.1f deg, %+.0f ft: %.2f yd of carry per yd (1/tan %.2f)\n", club.name,
@@ -120,21 +107,21 @@ TEST(Terrain, LandingAboveOrBelowTheTeeChangesTheCarryAsTheDescentSays) {
   }
   const veldra_terrain up = Plane(30.0), down = Plane(-30.0);
   const Club& iron = kClubs[1];
-  const double flat = Shot(work.memory, Input(iron.speed, iron.vla, iron.spin, nullptr, nullptr)).carry_yd;
-  const double shorter = flat - Shot(work.memory, Input(iron.speed, iron.vla, iron.spin, nullptr, &up)).carry_yd;
-  const double longer = Shot(work.memory, Input(iron.speed, iron.vla, iron.spin, nullptr, &down)).carry_yd - flat;
+  const double flat = Shot(work.memory, Input(iron, nullptr, nullptr)).carry_yd;
+  const double shorter = flat - Shot(work.memory, Input(iron, nullptr, &up)).carry_yd;
+  const double longer = Shot(work.memory, Input(iron, nullptr, &down)).carry_yd - flat;
   EXPECT_TRUE(shorter >= 5.0 && shorter <= 16.0) << "30 ft up: " << shorter << " yd shorter";
   EXPECT_TRUE(longer >= 4.0 && longer <= 14.0) << "30 ft down: " << longer << " yd longer";
 }
 
 TEST(Terrain, ALandingAboveTheFlightsTopNeverComes) {
   PreparedWorkspace work;
-  const veldra_surface green = Named("green");
+  const veldra_surface green = Surface("green");
   const Club& iron = kClubs[2];
-  const veldra_shot_result flat = Shot(work.memory, Input(iron.speed, iron.vla, iron.spin, &green, nullptr));
+  const veldra_shot_result flat = Shot(work.memory, Input(iron, &green, nullptr));
   for (double aboveApexFeet : {1.0, 60.0}) {
     const veldra_terrain plane = Plane(flat.apex_yd * 3.0 + aboveApexFeet);
-    const veldra_shot_result r = Shot(work.memory, Input(iron.speed, iron.vla, iron.spin, &green, &plane));
+    const veldra_shot_result r = Shot(work.memory, Input(iron, &green, &plane));
     EXPECT_EQ(r.landed, 0) << aboveApexFeet << " ft above the apex";
     EXPECT_EQ(r.ground.computed, 0);
     EXPECT_EQ(r.at_rest, 0);
@@ -144,14 +131,14 @@ TEST(Terrain, ALandingAboveTheFlightsTopNeverComes) {
   }
   // Just below the top it lands, on the way down.
   const veldra_terrain justBelow = Plane(flat.apex_yd * 3.0 - 1.0);
-  const veldra_shot_result r = Shot(work.memory, Input(iron.speed, iron.vla, iron.spin, &green, &justBelow));
+  const veldra_shot_result r = Shot(work.memory, Input(iron, &green, &justBelow));
   EXPECT_EQ(r.landed, 1);
   EXPECT_GT(r.hang_time_s, r.apex_time_s) << "landed on the way down";
 }
 
 TEST(Terrain, SlopesShortenTheRunUphillLengthenItDownhillAndBendItAcross) {
   PreparedWorkspace work;
-  const veldra_surface fairway = Named("fairway"), green = Named("green", 11.0);
+  const veldra_surface fairway = Surface("fairway"), green = Surface("green", 11.0);
   const veldra_terrain upslope = Plane(0.0, 8.0, 180.0), downslope = Plane(0.0, 8.0, 0.0);
   for (const auto& landing : {std::vector<double>{60.0, 40.0, 2500.0}, std::vector<double>{45.0, 48.0, 6000.0}}) {
     const double flat = Bounce(work.memory, landing[0], landing[1], landing[2], fairway, nullptr).total_yd;
@@ -172,8 +159,8 @@ TEST(Terrain, SlopesShortenTheRunUphillLengthenItDownhillAndBendItAcross) {
   // A drive onto a 5 % upslope runs shorter than onto level ground.
   const Club& driver = kClubs[0];
   const veldra_terrain drivingUp = Plane(0.0, 5.0, 180.0);
-  const veldra_shot_result level = Shot(work.memory, Input(driver.speed, driver.vla, driver.spin, &fairway, nullptr));
-  const veldra_shot_result uphill = Shot(work.memory, Input(driver.speed, driver.vla, driver.spin, &fairway, &drivingUp));
+  const veldra_shot_result level = Shot(work.memory, Input(driver, &fairway, nullptr));
+  const veldra_shot_result uphill = Shot(work.memory, Input(driver, &fairway, &drivingUp));
   EXPECT_LT(uphill.ground.roll_yd, level.ground.roll_yd);
   EXPECT_GT(uphill.rest_height_yd, 0.0) << "rests up the slope";
 }
@@ -202,11 +189,11 @@ TEST(Terrain, AHostsGroundAgreesWithTheSamePlane) {
   // they agree to a few centimetres.
   constexpr double kRunToleranceYards = 0.05;
   PreparedWorkspace work;
-  const veldra_surface fairway = Named("fairway"), green = Named("green", 12.0);
+  const veldra_surface fairway = Surface("fairway"), green = Surface("green", 12.0);
   for (const Club& club : kClubs) {
     for (const auto& slope : {std::vector<double>{30.0, 0.0, 0.0}, std::vector<double>{-20.0, 3.0, 60.0}}) {
       const veldra_terrain plane = Plane(slope[0], slope[1], slope[2]);
-      const veldra_shot_result byPlane = Shot(work.memory, Input(club.speed, club.vla, club.spin, &green, &plane));
+      const veldra_shot_result byPlane = Shot(work.memory, Input(club, &green, &plane));
       // The same plane, through the plane's own touchdown, reported by the host.
       veldra_path_point first = veldra_default_path_point();
       size_t count = 0;
@@ -221,7 +208,7 @@ TEST(Terrain, AHostsGroundAgreesWithTheSamePlane) {
       callback.callback = HostPlaneGround;
       callback.user = &host;
       // The shot's own surface is the fairway: the host's green must be the one followed.
-      const veldra_shot_result byHost = Shot(work.memory, Input(club.speed, club.vla, club.spin, &fairway, &callback));
+      const veldra_shot_result byHost = Shot(work.memory, Input(club, &fairway, &callback));
       EXPECT_EQ(byHost.carry_yd, byPlane.carry_yd) << club.name;
       EXPECT_NEAR(byHost.ground.total_yd, byPlane.ground.total_yd, kRunToleranceYards) << club.name;
       EXPECT_NEAR(byHost.ground.rest_lateral_yd, byPlane.ground.rest_lateral_yd, kRunToleranceYards) << club.name;
@@ -243,9 +230,9 @@ int VELDRA_CORE_CALL FailingGround(void* user, double, double, veldra_terrain_sa
 
 TEST(Terrain, AHostsGroundThatFailsIsReportedAndNothingIsFollowed) {
   PreparedWorkspace work;
-  const veldra_surface fairway = Named("fairway");
+  const veldra_surface fairway = Surface("fairway");
   // A path to keep, then each failure.
-  ASSERT_EQ(veldra_shot(work.memory, &static_cast<const veldra_shot_input&>(Input(150, 12, 3000, &fairway, nullptr)),
+  ASSERT_EQ(veldra_shot(work.memory, &static_cast<const veldra_shot_input&>(Input(kMidIron, &fairway, nullptr)),
                         nullptr, nullptr),
             VELDRA_OK);
   for (int mode = 0; mode < 4; ++mode) {
@@ -256,7 +243,7 @@ TEST(Terrain, AHostsGroundThatFailsIsReportedAndNothingIsFollowed) {
     veldra_shot_result r;
     std::memset(&r, 0x5A, sizeof r);
     r.struct_size = sizeof r;
-    const veldra_shot_input input = Input(150, 12, 3000, &fairway, &t);
+    const veldra_shot_input input = Input(kMidIron, &fairway, &t);
     std::vector<float> block(VELDRA_CORE_BLOCK_FLOATS, -1.0f);
     EXPECT_EQ(veldra_shot(work.memory, &input, block.data(), &r), VELDRA_ERROR_TERRAIN) << "mode " << mode;
     EXPECT_NE(block[VELDRA_SUMMARY_CARRY], -1.0f) << "the block is the flight's, written";
@@ -288,7 +275,7 @@ TEST(Terrain, AHostsGroundThatFailsIsReportedAndNothingIsFollowed) {
                  {&tooHigh, VELDRA_ERROR_OUT_OF_RANGE},
                  {&notANumber, VELDRA_ERROR_OUT_OF_RANGE}};
   for (const auto& c : refused) {
-    const veldra_shot_input input = Input(150, 12, 3000, &fairway, c.terrain);
+    const veldra_shot_input input = Input(kMidIron, &fairway, c.terrain);
     EXPECT_EQ(veldra_shot(work.memory, &input, nullptr, nullptr), c.status);
     Bounce(work.memory, 50, 40, 3000, fairway, c.terrain, c.status);
   }
@@ -299,10 +286,10 @@ TEST(Terrain, ThePathMeetsTheGroundWhereItIs) {
   // ground's height, to rest at the result's rest point, with no jump in between.
   constexpr double kStepYards = 2.0;  // the most a ball moves in 1/240 s
   PreparedWorkspace work;
-  const veldra_surface green = Named("green", 10.0);
+  const veldra_surface green = Surface("green", 10.0);
   const veldra_terrain plane = Plane(-24.0, 3.0, 45.0);
   const Club& iron = kClubs[1];
-  const veldra_shot_result r = Shot(work.memory, Input(iron.speed, iron.vla, iron.spin, &green, &plane));
+  const veldra_shot_result r = Shot(work.memory, Input(iron, &green, &plane));
   size_t frames = 0;
   ASSERT_EQ(veldra_path_frames(work.memory, 240.0, nullptr, 0, &frames), VELDRA_ERROR_BUFFER_TOO_SMALL);
   std::vector<veldra_path_point> points(frames, veldra_default_path_point());

@@ -49,11 +49,11 @@ class Compare(unittest.TestCase):
             self.assertAlmostEqual(printed, rmse, delta=0.01, msg=carry_line)
             self.assertIn(f"over {shots} shots", carry_line)
 
-    def test_the_readme_shows_what_compare_prints(self):
-        with open(os.path.join(ROOT, "README.md"), encoding="utf-8") as f:
+    def test_the_flight_models_guide_shows_what_compare_prints(self):
+        with open(os.path.join(ROOT, "docs", "flight-models.md"), encoding="utf-8") as f:
             readme = f.read()
-        command = "`veldra compare data/tour-averages-pga-2019.csv` prints:"
-        shown = readme[readme.index(command):].split("```")[1].split("\n", 1)[1]
+        command = "$ veldra compare data/tour-averages-pga-2019.csv\n"
+        shown = readme[readme.index(command) + len(command):].split("```")[0]
         self.assertEqual(shown, run("compare", os.path.join(DATA, "tour-averages-pga-2019.csv")).stdout)
 
     def test_malformed_rows_are_named_and_skipped(self):

@@ -67,11 +67,12 @@ class Strictness(InTempDir):
         top = run("--help").stdout
         listed = [line.split()[0] for line in top.split("Subcommands:\n")[1].split("\n\n")[0].splitlines()]
         self.assertEqual(listed, ["shot", "mouse", "clubs", "sweep", "compare", "batch", "table", "fit", "optimize", "bounce", "session", "convert"])
+        self.assertIn("man veldra-COMMAND", top)
         for name in listed:
             with self.subTest(name):
                 text = run(name, "--help").stdout
-                self.assertIn(f" {name} [OPTIONS]", text)
-                self.assertIn("Exit status: 0 all computed", text)
+                self.assertTrue(text.startswith(f"SYNOPSIS\n  veldra {name} "), text[:80])
+                self.assertIn("\nOPTIONS\n", text)
 
     def test_a_plot_over_a_file_the_command_reads_is_refused(self):
         # A plot named like the table or surface file being read, of every plotting command:

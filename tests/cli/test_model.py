@@ -11,6 +11,9 @@ import unittest
 
 from cli_testing import VELDRA, run, InTempDir, DRIVE, TOUR_FILES
 
+# A fitted table records when it was fitted; a fixed clock keeps two runs a second apart equal.
+os.environ["SOURCE_DATE_EPOCH"] = "1798761600"
+
 YD = 1e-3
 
 
@@ -102,6 +105,17 @@ class EveryCommand(InTempDir):
         classic = json.loads(run("shot", *DRIVE, "--format", "json").stdout)["result"]["carry_yd"]
         measured = json.loads(run("shot", *DRIVE, "--model", "measured", "--format", "json").stdout)["result"]["carry_yd"]
         self.assertGreater(abs(measured - classic), YD, "the measured model carries the drive as the classic one")
+
+    @unittest.skipUnless(MEASURED, NOT_YET)
+    def test_a_report_names_the_table_the_model_flew(self):
+        """Given no table, a measured shot flies factors of 1, not the classic built-in table."""
+        correction = lambda *model: next(l for l in run("shot", *DRIVE, *model).stdout.splitlines()
+                                         if l.startswith("Correction  table"))
+        self.assertNotEqual(correction("--model", "measured"), correction())
+        self.assertIn("factors of 1", correction("--model", "measured"))
+        printed = run("table", "--model", "measured").stdout.splitlines()
+        self.assertEqual(printed[0], "# model=measured")
+        self.assertTrue(all(set(l.split(",")[1:]) == {"1"} for l in printed[2:]), printed[2])
 
 
 class FitForEitherModel(InTempDir):

@@ -5,6 +5,7 @@ import csv
 import io
 import json
 import os
+import re
 import shutil
 import subprocess
 import unittest
@@ -228,6 +229,45 @@ class Plot(InTempDir):
         self.assertEqual(len(doc["shots"]["launches"]), len(launches))
         contours = [e for e in root.iter(SVG + "path") if e.get("class") == "contour"]
         self.assertGreater(len(contours), 3)
+
+    def test_around_the_best_the_fine_grid_says_which_launches_are_outside(self):
+        args = ("--speed", "167", "--max-apex", "32")
+        svg = self.path("o.svg")
+        run("optimize", *args, "--plot", svg)
+        rows = grid_rows(*args)
+        root = ET.parse(svg).getroot()
+        p = panel(root, "objective")
+
+        def pixel(row):
+            return p["x0"] + p["x-scale"] * float(row["vla_deg"]), p["y0"] - p["y-scale"] * float(row["spin_rpm"])
+
+        def inside(point, rect):
+            (x, y), (left, top, right, bottom) = point, rect
+            return left < x < right and top < y < bottom
+
+        best = next(r for r in rows if r["best"] == "1")
+        coarse = [r for r in rows if r["grid"] == "coarse"]
+        fine = [r for r in rows if r["grid"] == "refined"]
+        nearest = min(coarse, key=lambda r: (abs(float(r["vla_deg"]) - float(best["vla_deg"])),
+                                             abs(float(r["spin_rpm"]) - float(best["spin_rpm"]))))
+        self.assertEqual(nearest["meets_limits"], "0", "the case: the best lies in a coarse cell outside the limits")
+        # The coarse hatching leaves out the fine grid's area...
+        clip = next(e for e in root.iter(SVG + "clipPath") if e.get("id") == "coarse-judged")
+        hole = [float(v) for v in re.findall(r"M([-\d.e]+),([-\d.e]+)H([-\d.e]+)V([-\d.e]+)",
+                                             clip.find(SVG + "path").get("d"))[1]]
+        self.assertTrue(all(inside(pixel(r), hole) for r in fine), hole)
+        coarse_hatching = next(g for g in root.iter(SVG + "g") if g.get("clip-path") == "url(#coarse-judged)")
+        self.assertEqual(len(coarse_hatching.findall(SVG + "rect")), sum(r["meets_limits"] == "0" for r in coarse))
+        # ...where the fine grid's own launches outside the limits are hatched, and only they.
+        path = next(e for e in root.iter(SVG + "path") if e.get("id") == "outside-limits-fine")
+        runs = [(x, y, x + w, y + h) for x, y, w, h, _ in
+                ([float(v) for v in m] for m in re.findall(r"M([-\d.e]+),([-\d.e]+)h([-\d.e]+)v([-\d.e]+)h([-\d.e]+)Z",
+                                                        path.get("d")))]
+        for r in fine:
+            outside = r["meets_limits"] == "0" and r["carry_yd"] != ""
+            self.assertEqual(any(inside(pixel(r), rect) for rect in runs), outside,
+                             f"{r['vla_deg']} deg, {r['spin_rpm']} rpm: meets {r['meets_limits']}")
+        self.assertFalse(any(inside(pixel(best), rect) for rect in runs), "the best on hatching")
 
     @unittest.skipUnless(shutil.which("rsvg-convert"), "rsvg-convert not installed")
     def test_the_plot_renders(self):

@@ -191,11 +191,11 @@ class Session(InTempDir):
         gaps = [float(t.get("data-gap")) for t in root.iter(SVG + "text") if t.get("class") == "gap"]
         self.assertEqual(gaps, [g["gap_yd"] for g in doc["gapping"]])
 
-    def test_the_readme_shows_what_the_worked_session_prints(self):
-        with open(os.path.join(ROOT, "README.md"), encoding="utf-8") as f:
+    def test_the_tuners_guide_shows_what_the_worked_session_prints(self):
+        with open(os.path.join(ROOT, "docs", "tuners.md"), encoding="utf-8") as f:
             readme = f.read()
-        command = "`veldra session examples/range-session.csv --normalize` prints:"
-        shown = readme[readme.index(command):].split("```")[1].split("\n", 1)[1]
+        command = "$ veldra session examples/range-session.csv --normalize\n"
+        shown = readme[readme.index(command) + len(command):].split("```")[0]
         self.assertEqual(shown, run("session", os.path.join(ROOT, "examples", "range-session.csv"),
                                     "--normalize").stdout.replace(os.path.join(ROOT, "examples", "range-session.csv"),
                                                                    "examples/range-session.csv"))

@@ -32,6 +32,18 @@ FlightEvents& Events() {
   return events;
 }
 
+// The flights of inputs integrated in one call, flight i into samples[i] and events[i].
+void IntegrateTogether(const std::vector<FlightInput>& inputs, std::vector<SampleTable>& samples,
+                       std::vector<FlightEvents>& events) {
+  std::vector<SampleTable*> tables;
+  std::vector<FlightEvents*> found;
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    tables.push_back(&samples[i]);
+    found.push_back(&events[i]);
+  }
+  IntegrateFlights(inputs.size(), inputs.data(), tables.data(), found.data());
+}
+
 int32_t Fly(double speedMph, double vlaDeg, double spinRpm, double hlaDeg = 0.0,
             double axisDeg = 0.0, double startHeight = 0.0) {
   return IntegrateFlight(0.0, startHeight, 0.0, speedMph, vlaDeg, hlaDeg, spinRpm, axisDeg, 0.0,
@@ -268,6 +280,16 @@ TEST(RungeKuttaStep, InlinedStepsOfTheFlightLoopAreBitForBitTheReference) {
   check(fours, "four lanes");
 }
 
+// Flight i's landing and apex, their records and their distances the same bits.
+void ExpectSameEvents(const FlightEvents& want, const FlightEvents& got, size_t i) {
+  EXPECT_EQ(got.LandingIndex, want.LandingIndex) << i;
+  EXPECT_EQ(got.ApexIndex, want.ApexIndex) << i;
+  EXPECT_TRUE(SameBits(got.Carry, want.Carry)) << i << ": " << got.Carry << " vs " << want.Carry;
+  EXPECT_TRUE(SameBits(got.LandingLateral, want.LandingLateral))
+      << i << ": " << got.LandingLateral << " vs " << want.LandingLateral;
+  EXPECT_TRUE(SameBits(got.Apex, want.Apex)) << i << ": " << got.Apex << " vs " << want.Apex;
+}
+
 TEST(IntegrateFlights, EveryFlightOfABatchIsTheFlightAlone) {
   // Counts that fill the lanes, leave a pair and leave one; flights that differ in every input
   // and flights that never land, start at rest in still air or carry NaN, next to ordinary ones.
@@ -291,13 +313,7 @@ TEST(IntegrateFlights, EveryFlightOfABatchIsTheFlightAlone) {
     }
     std::vector<SampleTable> together(count), alone(count);
     std::vector<FlightEvents> togetherEvents(count), aloneEvents(count);
-    std::vector<SampleTable*> tables;
-    std::vector<FlightEvents*> found;
-    for (size_t i = 0; i < count; ++i) {
-      tables.push_back(&together[i]);
-      found.push_back(&togetherEvents[i]);
-    }
-    IntegrateFlights(count, inputs.data(), tables.data(), found.data());
+    IntegrateTogether(inputs, together, togetherEvents);
     for (size_t i = 0; i < count; ++i) {
       const FlightInput& in = inputs[i];
       IntegrateFlight(in.StartLateral, in.StartHeight, in.StartDownrange, in.BallSpeedMph,
@@ -315,12 +331,7 @@ TEST(IntegrateFlights, EveryFlightOfABatchIsTheFlightAlone) {
         }
       }
       EXPECT_EQ(together[i].FillCount, kSampleCount);
-      const FlightEvents &want = aloneEvents[i], &got = togetherEvents[i];
-      EXPECT_EQ(got.LandingIndex, want.LandingIndex) << i;
-      EXPECT_EQ(got.ApexIndex, want.ApexIndex) << i;
-      EXPECT_TRUE(SameBits(got.Carry, want.Carry)) << i << ": " << got.Carry << " vs " << want.Carry;
-      EXPECT_TRUE(SameBits(got.LandingLateral, want.LandingLateral)) << i;
-      EXPECT_TRUE(SameBits(got.Apex, want.Apex)) << i << ": " << got.Apex << " vs " << want.Apex;
+      ExpectSameEvents(aloneEvents[i], togetherEvents[i], i);
     }
     if (count > 2) {
       EXPECT_EQ(aloneEvents[1].LandingIndex, -1) << "the flight from 5 km lands";
@@ -348,13 +359,7 @@ TEST(IntegrateFlights, AFlightWithAStopHeightIsTheWholeFlightUpToIt) {
     }
     std::vector<SampleTable> stopped(count), whole(count);
     std::vector<FlightEvents> stoppedEvents(count), wholeEvents(count);
-    std::vector<SampleTable*> tables;
-    std::vector<FlightEvents*> found;
-    for (size_t i = 0; i < count; ++i) {
-      tables.push_back(&stopped[i]);
-      found.push_back(&stoppedEvents[i]);
-    }
-    IntegrateFlights(count, inputs.data(), tables.data(), found.data());
+    IntegrateTogether(inputs, stopped, stoppedEvents);
     for (size_t i = 0; i < count; ++i) {
       FlightInput in = inputs[i];
       in.StopHeight = kWholeFlight;
@@ -383,12 +388,7 @@ TEST(IntegrateFlights, AFlightWithAStopHeightIsTheWholeFlightUpToIt) {
         }
       }
       EXPECT_GE(n, own + 1) << "flight " << i << " of " << count;
-      const FlightEvents &want = wholeEvents[i], &got = stoppedEvents[i];
-      EXPECT_EQ(got.LandingIndex, want.LandingIndex) << i;
-      EXPECT_EQ(got.ApexIndex, want.ApexIndex) << i;
-      EXPECT_TRUE(SameBits(got.Carry, want.Carry)) << i << ": " << got.Carry << " vs " << want.Carry;
-      EXPECT_TRUE(SameBits(got.LandingLateral, want.LandingLateral)) << i;
-      EXPECT_TRUE(SameBits(got.Apex, want.Apex)) << i << ": " << got.Apex << " vs " << want.Apex;
+      ExpectSameEvents(wholeEvents[i], stoppedEvents[i], i);
     }
   }
   EXPECT_GT(cut, 4) << "flights that can stop do";

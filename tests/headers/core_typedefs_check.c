@@ -18,6 +18,7 @@ int veldra_header_check(void) {
   veldra_workspace_prepare_fn workspace_prepare = &veldra_workspace_prepare;
   veldra_table_size_fn table_size = &veldra_table_size;
   veldra_table_builtin_fn table_builtin = &veldra_table_builtin;
+  veldra_table_builtin_for_model_fn table_builtin_for_model = &veldra_table_builtin_for_model;
   veldra_table_copy_fn table_copy = &veldra_table_copy;
   veldra_table_parse_fn table_parse = &veldra_table_parse;
   veldra_table_format_fn table_format = &veldra_table_format;
@@ -49,7 +50,8 @@ int veldra_header_check(void) {
   return (status_text != 0) + (defaults != 0) + (version != 0) + (version_number != 0) +
          (input_range != 0) +
          (check_launch != 0) + (altitude_from_pressure != 0) + (workspace_size != 0) +
-         (workspace_prepare != 0) + (table_size != 0) + (table_builtin != 0) + (table_copy != 0) +
+         (workspace_prepare != 0) + (table_size != 0) + (table_builtin != 0) + (table_builtin_for_model != 0) +
+         (table_copy != 0) +
          (table_parse != 0) + (table_format != 0) + (table_hash != 0) + (table_factor != 0) +
          (table_set_factor != 0) + (table_lookup != 0) + (surface_named != 0) + (surface_name != 0) + (surface_parameter != 0) +
          (surface_get != 0) + (surface_set != 0) + (surface_caution != 0) + (shot != 0) + (shots != 0) +

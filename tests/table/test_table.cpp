@@ -15,6 +15,8 @@
 #include "capi/capi_internal.h"
 #include "shot/trajectory.h"
 #include "veldra/core.h"
+#include "core_inputs.h"
+#include "prepared_workspace.h"
 
 namespace {
 
@@ -288,6 +290,37 @@ TEST(TableFormat, TheBuiltInTableKeepsItsText) {
     EXPECT_EQ(lines[0], "speed_mph,0,1000,2000,3000,4000,5000,6000,7000,8000,9000,10000,11000,12000");
     EXPECT_EQ(lines[3], "20,1,1.003,1.007,1.003,1.006,1.005,1.006,1.007,1.016,1.02,1.02,1.024,1.024");
   }
+}
+
+// A report names the table a shot flew; given none, each model flies its own built-in table,
+// and that is the one veldra_table_builtin_for_model hands out: the same result to the bit.
+TEST(TableBuiltIn, EachModelFliesTheTableItsBuiltInNames) {
+  veldra_test::PreparedWorkspace work;
+  for (const int model : {VELDRA_MODEL_CLASSIC, VELDRA_MODEL_MEASURED}) {
+    SCOPED_TRACE(model);
+    const veldra_table* own = veldra_table_builtin_for_model(model);
+    ASSERT_NE(own, nullptr);
+    veldra_shot_input input = veldra_test::Input(veldra_test::Launch(150, 12, 0, 2800, 0));
+    input.model = model;
+    veldra_shot_result givenNone = veldra_default_shot_result();
+    veldra_shot_result givenOwn = veldra_default_shot_result();
+    ASSERT_EQ(veldra_shot(work.memory, &input, nullptr, &givenNone), VELDRA_OK);
+    input.table = own;
+    ASSERT_EQ(veldra_shot(work.memory, &input, nullptr, &givenOwn), VELDRA_OK);
+    EXPECT_EQ(std::memcmp(&givenNone, &givenOwn, sizeof givenOwn), 0)
+        << "carry " << givenNone.carry_yd << " against " << givenOwn.carry_yd;
+    input.model = model == VELDRA_MODEL_CLASSIC ? VELDRA_MODEL_MEASURED : VELDRA_MODEL_CLASSIC;
+    EXPECT_EQ(veldra_shot(work.memory, &input, nullptr, nullptr), VELDRA_ERROR_WRONG_MODEL)
+        << "the table names its model";
+  }
+  EXPECT_EQ(veldra_table_builtin_for_model(VELDRA_MODEL_CLASSIC), veldra_table_builtin());
+  char classic[VELDRA_TABLE_HASH_CHARS];
+  char measured[VELDRA_TABLE_HASH_CHARS];
+  ASSERT_EQ(veldra_table_hash(veldra_table_builtin(), classic), VELDRA_OK);
+  ASSERT_EQ(veldra_table_hash(veldra_table_builtin_for_model(VELDRA_MODEL_MEASURED), measured), VELDRA_OK);
+  EXPECT_STRNE(classic, measured) << "a report tells the two apart by the hash";
+  EXPECT_EQ(veldra_table_builtin_for_model(2), nullptr);
+  EXPECT_EQ(veldra_table_builtin_for_model(-1), nullptr);
 }
 
 TEST(TableFormat, RefusesSmallBuffersAndFactorsNoTableCanHold) {

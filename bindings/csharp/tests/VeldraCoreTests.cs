@@ -297,6 +297,46 @@ static unsafe class VeldraCoreTests
                 Expect.Equal(results[i].CarryYd, alone.CarryYd, "measured shot " + i + " alone and among many");
             }
             Expect.True(results[0].CarryYd != a.CarryYd, "the measured drive carries " + results[0].CarryYd + " as the classic one");
+            WrongModelTables(core, measured);
+        }
+    }
+
+    // A table corrects the model it was made for: one of the other model is refused with its own
+    // status, by a shot, by many and by a fit that starts from it.
+    static void WrongModelTables(VeldraCore core, ShotInput[] measured)
+    {
+        var fitShots = new FitShot[measured.Length];
+        for (int i = 0; i < fitShots.Length; ++i)
+        {
+            ShotResult r = ShotResult.Default;
+            core.Shot(ref measured[i], ref r);
+            fitShots[i] = FitShot.Default;
+            fitShots[i].Launch = measured[i].Launch;
+            fitShots[i].MeasuredCarryYd = r.CarryYd * 1.02;
+        }
+        FitOptions measuredFit = FitOptions.Default;
+        measuredFit.Model = VeldraCore.ModelMeasured;
+        FitReport report;
+        using (Table measuredTable = Table.Fit(fitShots, null, measuredFit, out report))
+        using (Table classicTable = new Table())
+        {
+            ShotInput classicShot = ShotInput.Create(Driver);
+            classicShot.SetTable(measuredTable);
+            ShotInput measuredShot = measured[0];
+            measuredShot.SetTable(classicTable);
+            ShotResult result = ShotResult.Default;
+            Expect.Status(VeldraCore.ErrorWrongModel, () => core.Shot(ref classicShot, ref result), "a classic shot with a measured table");
+            Expect.Status(VeldraCore.ErrorWrongModel, () => core.Shot(ref measuredShot, ref result), "a measured shot with a classic table");
+            var pair = new[] { classicShot, measuredShot };
+            var statuses = new int[pair.Length];
+            Expect.Equal(core.Shots(pair.Length, pair, null, new ShotResult[pair.Length], statuses), VeldraCore.ErrorWrongModel,
+                         "shots with tables of the other model");
+            Expect.True(statuses[0] == VeldraCore.ErrorWrongModel && statuses[1] == VeldraCore.ErrorWrongModel,
+                        "each shot's status: " + statuses[0] + ", " + statuses[1]);
+            Expect.Status(VeldraCore.ErrorWrongModel, () => Table.Fit(fitShots, measuredTable, FitOptions.Default, out report),
+                          "a classic fit from a measured table");
+            measuredShot.SetTable(measuredTable);
+            Expect.Equal(core.Shot(ref measuredShot, ref result), VeldraCore.Ok, "a measured shot with its own table");
         }
     }
 

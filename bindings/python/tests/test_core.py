@@ -294,11 +294,17 @@ NOT_YET = "the library refuses the measured model (ERROR_OUT_OF_RANGE) until it 
 
 
 class Models(unittest.TestCase):
+    def test_the_library_names_its_models(self):
+        self.assertEqual((core.model_name(core.MODEL_CLASSIC), core.model_name(core.MODEL_MEASURED)),
+                         ("classic", "measured"))
+        with self.assertRaises(ValueError):
+            core.model_name(2)
+
     def test_classic_is_the_default_by_number_and_name(self):
         default = core.shot(DRIVER, block=True)
         for model in (core.MODEL_CLASSIC, "classic", "Classic"):
             with self.subTest(model=model):
-                self.assertEqual(core.shot(DRIVER, model=model, block=True).block, default.block)
+                self.assertEqual(bits(list(core.shot(DRIVER, model=model, block=True).block)), bits(list(default.block)))
                 many = core.shots([SHOTS[0], SHOTS[1]], model=model)
                 self.assertEqual(float(many["carry_yd"][0]), default.carry_yd)
 
@@ -324,6 +330,26 @@ class Models(unittest.TestCase):
             self.assertTrue(same(float(many["carry_yd"][i]), single.carry_yd), i)
         classic = core.shot(DRIVER)
         self.assertNotEqual(core.shot(DRIVER, model="measured").carry_yd, classic.carry_yd)
+
+    @unittest.skipUnless(measured_model_computed(), NOT_YET)
+    def test_a_table_of_the_other_model_is_refused_with_its_own_error(self):
+        launches = [dict(ball_speed_mph=speed, vla_deg=12, spin_rpm=spin)
+                    for speed, spin in ((150, 2500), (152, 2600), (155, 2800), (158, 2400), (160, 2700), (148, 3000))]
+        measured_shots = [dict(v, measured_carry_yd=core.shot(v, model="measured").carry_yd * 1.02) for v in launches]
+        measured, _ = core.fit(measured_shots, options={"smoothness": 1.0, "model": core.MODEL_MEASURED})
+        classic = core.Table()
+        cases = (("a classic shot, measured table", lambda: core.shot(DRIVER, table=measured)),
+                 ("classic shots, measured table", lambda: core.shots([SHOTS[0], SHOTS[1]], table=measured)),
+                 ("a measured shot, classic table", lambda: core.shot(DRIVER, table=classic, model="measured")),
+                 ("a classic fit from a measured table", lambda: core.fit(measured_shots, start=measured)))
+        for what, call in cases:
+            with self.subTest(what), self.assertRaises(core.WrongModelError) as caught:
+                call()
+            self.assertEqual(caught.exception.status, core.ERROR_WRONG_MODEL, what)
+            self.assertIsInstance(caught.exception, ValueError, what)
+            self.assertIn(core.status_text(core.ERROR_WRONG_MODEL), str(caught.exception), what)
+        # Each table still corrects its own model.
+        self.assertTrue(math.isfinite(core.shot(DRIVER, table=measured, model="measured").carry_yd))
 
 
 class StructSizes(unittest.TestCase):
@@ -736,14 +762,6 @@ class Inputs(unittest.TestCase):
         for pressure in (0, -5, math.nan, math.inf):
             with self.assertRaises(core.OutOfRangeError):
                 core.altitude_from_pressure(pressure)
-
-
-class Models(unittest.TestCase):
-    def test_the_library_names_its_models(self):
-        self.assertEqual((core.model_name(core.MODEL_CLASSIC), core.model_name(core.MODEL_MEASURED)),
-                         ("classic", "measured"))
-        with self.assertRaises(ValueError):
-            core.model_name(2)
 
 
 class Mouse(unittest.TestCase):

@@ -198,6 +198,10 @@ class TerrainError(VeldraError):
     that raised gives its own exception instead."""
 
 
+class WrongModelError(VeldraError, ValueError):
+    """A correction table made for another flight model than the shot's or the fit's."""
+
+
 class NotFiniteWarning(RuntimeWarning):
     """Computed, but some numbers are NaN or infinite: not to be shown as numbers."""
 
@@ -208,7 +212,7 @@ _ERRORS = {
     ERROR_UNKNOWN_NAME: UnknownNameError, ERROR_NO_MEMORY: NoMemoryError,
     ERROR_NO_DATA: NoDataError, ERROR_INTERNAL: InternalError,
     ERROR_STRUCT_SIZE: StructSizeError, ERROR_NOT_PREPARED: NotPreparedError, ERROR_BUSY: BusyError,
-    ERROR_TERRAIN: TerrainError,
+    ERROR_TERRAIN: TerrainError, ERROR_WRONG_MODEL: WrongModelError,
 }
 
 

@@ -1,0 +1,31 @@
+# Fails unless the document shows EXAMPLE as it is: the first ```c block after HEADING must be
+# the example's text from its first #include on (its opening comment, a build line, is left out),
+# so that a host copying the block gets the program the tests build and run.
+# Arguments: -DDOC= -DEXAMPLE= -DHEADING=
+file(READ ${DOC} doc)
+file(READ ${EXAMPLE} example)
+string(FIND "${doc}" "${HEADING}" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "${DOC} has no heading '${HEADING}'")
+endif()
+string(SUBSTRING "${doc}" ${at} -1 doc)
+string(FIND "${doc}" "\n```c\n" open)
+if(open EQUAL -1)
+  message(FATAL_ERROR "no ```c block after '${HEADING}'")
+endif()
+math(EXPR open "${open} + 6")
+string(SUBSTRING "${doc}" ${open} -1 doc)
+string(FIND "${doc}" "\n```\n" close)
+math(EXPR close "${close} + 1")
+string(SUBSTRING "${doc}" 0 ${close} shown)
+string(FIND "${example}" "#include" first)
+if(first EQUAL -1)
+  message(FATAL_ERROR "${EXAMPLE} has no #include")
+endif()
+string(SUBSTRING "${example}" ${first} -1 example)
+if(NOT shown STREQUAL example)
+  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/doc_example_shown.c "${shown}")
+  message(FATAL_ERROR "the block after '${HEADING}' in ${DOC} is not ${EXAMPLE} from its first "
+                      "#include on (the block: ${CMAKE_CURRENT_BINARY_DIR}/doc_example_shown.c)")
+endif()
+message(STATUS "${DOC} shows ${EXAMPLE}")
