@@ -1,15 +1,15 @@
 #!/usr/bin/env python3
 """Fits the measured flight model's free coefficients to tour averages and prints them.
 
-    python3 scripts/fit-measured-model.py [--fit pga-2019] [--iterations 25] [--jobs N]
+    python3 scripts/fit-measured-model.py [--fit pga-2019,lpga-2023] [--iterations 25] [--jobs N]
 
 Reads data/tour-averages-*.csv (launch, carry, apex) and data/tour-averages-descent.csv (the
 landing angles), flies every row with the model of src/flight/measured_model.cpp (the same
 equations, in plain Python: no packages needed), fits the free coefficients on the sets named by
---fit (carry in per cent over 4, apex in yards over 3 and landing angle in degrees over 3, all
-squared and summed) with each coefficient held inside the range its sources give, and prints
-the initialiser of kMeasuredCoefficients and a table of every set's rows. The C++ test
-MeasuredValidation flies the same rows with the library itself.
+--fit (carry in per cent over 4, apex in yards over 3 and landing angle in degrees over 3, each
+to the fourth power, summed) with each coefficient held inside the range its sources give, and
+prints the initialiser of kMeasuredCoefficients and a table of every set's rows, each marked
+fitted or checked. The C++ test MeasuredValidation flies the same rows with the library itself.
 
 Besides the rows the fit holds three published rules as soft targets: a tour drive (171 mph,
 10.4 deg, 2545 rpm) carries 4.6 to 7.4 % farther at 5000 ft and 5 to 11 yd farther at 90 F
@@ -41,17 +41,18 @@ FREE = {
     "DragSubcritical": (0.4, 0.55),
     "CrisisReynolds": (6e4, 9e4),
     "CrisisWidth": (5000.0, 15000.0),
-    "CrisisSpinScale": (0.02, 0.3),
+    "CrisisSpinScale": (0.02, 1.0),
     "LiftMax": (0.25, 0.7),
     "LiftHalfSpin": (0.05, 0.5),
     "LiftRampSpin": (0.04, 0.06),
     "LiftReynoldsExponent": (0.0, 0.35),
-    "LiftReynoldsFloor": (5e4, 1e5),
+    "LiftReynoldsPeak": (8.6e4, 1e5),
+    "LiftReynoldsDip": (0.0, 0.368),
     "SpinDecay": (2.0e-5, 2.5e-5),
 }
 ORDER = ["DragFloor", "DragReynoldsExponent", "DragSpinLinear", "DragSpinSquare", "DragSpinCap",
          "DragSubcritical", "CrisisReynolds", "CrisisWidth", "CrisisSpinScale", "LiftMax", "LiftHalfSpin",
-         "LiftRampSpin", "LiftReynoldsExponent", "LiftReynoldsFloor", "SpinDecay"]
+         "LiftRampSpin", "LiftReynoldsExponent", "LiftReynoldsPeak", "LiftReynoldsDip", "SpinDecay"]
 
 MASS, DIAMETER = 0.04593, 0.04267
 RADIUS = DIAMETER / 2
@@ -103,14 +104,16 @@ def drag(c, re, s):
 
 
 def lift(c, re, s):
-    held = max(re, c["LiftReynoldsFloor"])
     s0, h, top = c["LiftRampSpin"], c["LiftHalfSpin"], c["LiftMax"]
     if s >= s0:
         shape = top * s / (s + h)
     else:
         v, m, t = top * s0 / (s0 + h), top * h / ((s0 + h) * (s0 + h)), s / s0
         shape = (3 * v - m * s0) * t * t + (m * s0 - 2 * v) * t * t * t
-    return shape * (held / 1e5) ** -c["LiftReynoldsExponent"]
+    peak = c["LiftReynoldsPeak"]
+    if re >= peak:
+        return shape * (re / 1e5) ** -c["LiftReynoldsExponent"]
+    return shape * (peak / 1e5) ** -c["LiftReynoldsExponent"] * (re / peak) ** c["LiftReynoldsDip"]
 
 
 def fly(c, speed_mph, vla_deg, spin_rpm, altitude_ft=0.0, temperature_f=75.0, humidity_pct=40.0, smooth=False):
@@ -158,7 +161,11 @@ def residuals(c, data):
     out = []
     for r in data:
         carry, apex, descent = fly(c, r["speed"], r["vla"], r["spin"], r["altitude"], r["temperature"], smooth=True)
-        out += [(carry / r["carry"] - 1) * 100 / 4, (apex - r["apex"]) / 3, (descent - r["descent"]) / 3]
+        # Each miss over its tolerance, squared with its sign: the fit sums their fourth powers,
+        # so it spends its freedom on the rows furthest out rather than on rows already inside.
+        misses = ((carry / r["carry"] - 1) * 100 / 4, (apex - r["apex"]) / 3,
+                  (descent - r["descent"]) / 3)
+        out += [x * abs(x) for x in misses]
     # The published rules (+1.16 % per 1000 ft, about 2 yd per 10 F), held inside bands a little
     # narrower than the checks' 4 to 8 % and 4 to 12 yd.
     sea, mile = fly(c, *DRIVE, smooth=True)[0], fly(c, *DRIVE, 5000.0, smooth=True)[0]
@@ -199,11 +206,12 @@ def solve(a, b):
 
 
 # Where the fit starts: a previous run's result (its digits as printed), inside every range.
-START = {"DragFloor": 0.238311, "DragReynoldsExponent": 0.12873, "DragSpinLinear": 0.100035,
-         "DragSpinSquare": 0.551414, "DragSpinCap": 0.43661, "DragSubcritical": 0.549985,
-         "CrisisReynolds": 67329.1, "CrisisWidth": 5001, "CrisisSpinScale": 0.299972,
-         "LiftMax": 0.530791, "LiftHalfSpin": 0.166421, "LiftRampSpin": 0.040002,
-         "LiftReynoldsExponent": 0.349965, "LiftReynoldsFloor": 99995, "SpinDecay": 2.49995e-05}
+START = {"DragFloor": 0.244028, "DragReynoldsExponent": 0.123255, "DragSpinLinear": 0.100007,
+         "DragSpinSquare": 0.324107, "DragSpinCap": 0.400718, "DragSubcritical": 0.549997,
+         "CrisisReynolds": 63617.4, "CrisisWidth": 5000.2, "CrisisSpinScale": 0.99998,
+         "LiftMax": 0.426257, "LiftHalfSpin": 0.101891, "LiftRampSpin": 0.0400004,
+         "LiftReynoldsExponent": 0.349993, "LiftReynoldsPeak": 86000.3,
+         "LiftReynoldsDip": 0.263689, "SpinDecay": 2.49999e-05}
 
 
 def start():
@@ -250,7 +258,7 @@ def fit(data, iterations, jobs):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--fit", default="pga-2019", help="sets to fit, comma-separated")
+    parser.add_argument("--fit", default="pga-2019,lpga-2023", help="sets to fit, comma-separated")
     parser.add_argument("--iterations", type=int, default=25)
     parser.add_argument("--jobs", type=int, default=os.cpu_count() or 1)
     args = parser.parse_args()
@@ -267,7 +275,7 @@ def main():
     for name in SETS:
         for r in rows(name):
             carry, apex, descent = fly(c, r["speed"], r["vla"], r["spin"], r["altitude"], r["temperature"])
-            tag = "fit" if name in fitted_on else "check"
+            tag = "fitted" if name in fitted_on else "checked"
             print(f"{name:10s} {r['label']:8s} {carry:6.1f} {(carry / r['carry'] - 1) * 100:+5.1f}% "
                   f"{apex:5.1f} {apex - r['apex']:+5.1f} {descent:5.1f} {descent - r['descent']:+5.1f}  {tag}")
 

@@ -254,12 +254,21 @@ function shapeName(r) {
   return start && bend ? `${start}-${bend}` : start || bend || "straight";
 }
 
+// A launch so steep that the ball comes down behind the tee: the core's carry is the distance
+// from the tee to the landing, which read alone says the ball went that far forward.
+// The same of the total when the ball comes to rest behind the tee. The glance is short of room:
+// "back" says it there.
+const behindTee = (r) => reached(r) && r.results.landing_downrange_yd < 0;
+const restsBehind = (r) => reached(r) && r.results.total_yd !== null && r.results.rest_downrange_yd < 0;
+const carryText = (r, back = " behind the tee") => units.text("distance", r.results.carry_yd) + (behindTee(r) ? back : "");
+const totalText = (r, back = " behind the tee") => units.text("distance", r.results.total_yd) + (restsBehind(r) ? back : "");
+
 // The compact line of carry, total and apex that stays in view on a small screen.
 function glance(r) {
   const v = r && r.results, landed = r && reached(r);
   const cell = (id, name, text) => `<span><small>${esc(name)}</small> <b id="glance-${id}">${esc(text)}</b></span>`;
-  $("glance").innerHTML = cell("carry", resultLabel("carry_yd"), !r ? "—" : landed ? units.text("distance", v.carry_yd) : "no landing") +
-    cell("total", resultLabel("total_yd"), landed && v.total_yd !== null ? units.text("distance", v.total_yd) : "—") +
+  $("glance").innerHTML = cell("carry", resultLabel("carry_yd"), !r ? "—" : landed ? carryText(r, " back") : "no landing") +
+    cell("total", resultLabel("total_yd"), landed && v.total_yd !== null ? totalText(r, " back") : "—") +
     cell("apex", resultLabel("apex_yd"), r ? units.text("height", v.apex_yd) : "—");
 }
 
@@ -283,12 +292,19 @@ function summarise(r, blocked) {
     if (v[name] === null) continue;
     let text = LATERALS.includes(name) ? lateralText(v[name]) : t(kindOf(name), v[name]), label = resultLabel(name);
     if (name === "roll_yd") { text = rollText(v.carry_yd, v.total_yd); label += " (total − carry)"; }
+    if (name === "carry_yd") text = carryText(r);
+    if (name === "total_yd") text = totalText(r);
     if (name === "bounces") text = v.bounces + (v.spun_back ? " (spun back)" : "");
     html += item(id, label, text, title);
   }
   html += item("shape", "Shot shape", shapeName(r), `for a right-handed golfer: push or pull starts ${START_DEG}° or more right or left; ` +
     `fade or draw bends ${CURVE_YD} yd or more right or left, slice or hook ${BIG_CURVE_YD} yd or more`);
   html += terrain;
+  if (behindTee(r)) {
+    html += `<p class="hint" id="behind-tee">This launch is so steep that the ball comes down behind the tee: it lands ` +
+      `${esc(t("distance", -v.landing_downrange_yd))} back from where it was struck, not in front of it` +
+      (restsBehind(r) ? `, and comes to rest ${esc(t("distance", -v.rest_downrange_yd))} behind the tee.</p>` : ".</p>");
+  }
   if (r.mouse) html += item("mouse-launch", `Launch of the ${r.mouse.club}`, `${t("speed", r.launch.ball_speed_mph)}, ${t("angle", r.launch.vla_deg)}, ${t("spin", r.launch.spin_rpm)}`);
   if (loadedTable) {
     const builtin = compute(inputs(), null).results.carry_yd;
@@ -378,7 +394,7 @@ function dispersion() {
     list.push(shot);
   }
   computations += list.length;
-  const landed = veldra.flights(list, loadedTable).filter(finite).map((r) => ({x: r.results.landing_downrange_yd, z: r.results.landing_lateral_yd}));
+  const landed = veldra.flights(list, loadedTable, {blocks: false}).filter(finite).map((r) => ({x: r.results.landing_downrange_yd, z: r.results.landing_lateral_yd}));
   const n = landed.length, mx = landed.reduce((a, p) => a + p.x, 0) / n, mz = landed.reduce((a, p) => a + p.z, 0) / n;
   let sxx = 0, szz = 0, sxz = 0;
   for (const p of landed) { sxx += (p.x - mx) ** 2; szz += (p.z - mz) ** 2; sxz += (p.x - mx) * (p.z - mz); }
@@ -661,14 +677,77 @@ function tableFor(name) {
   return {table: null, tableName: "", note: !name || name === "built-in" ? "" : ` (table ${name} not loaded)`};
 }
 
-// A CSV of measured shots (or the page's own CSV export), or the page's JSON Lines export.
-async function importShots(file) {
+// The column map the next import reads through: one of the documented layouts the site holds
+// in maps/, or a file the golfer chose; null for our own columns.
+let columnMap = null;  // {name, text}
+// The rows an import's message names when many are left out: the first few say what is wrong.
+const SHOWN_ERRORS = 5;
+
+async function chooseLayout() {
+  const choice = $("layout").value;
+  // The map's picker and its button are there only while a file is the choice.
+  $("mapbutton").hidden = $("mapfile").hidden = $("mapfile").disabled = choice !== "file";
+  if (choice === "") { columnMap = null; say("importstatus", ""); return; }
+  if (choice === "file") { columnMap = null; say("importstatus", "Choose the column map's JSON file, then the export."); return; }
   try {
-    const text = await file.text();
-    const jsonLines = /^\ufeff?\s*\{/.test(text);
-    let added = 0, errors, notes = null;
+    const reply = await fetch("maps/" + choice);
+    if (!reply.ok) throw new Error(`the site has no ${choice} (${reply.status})`);
+    columnMap = {name: choice, text: await reply.text()};
+    say("importstatus", `Exports are read through ${choice}.`);
+  } catch (error) {
+    columnMap = null;
+    say("importstatus", `The column map ${choice} could not be loaded: ${error.message}`, true);
+  }
+}
+
+async function loadMapFile(input) {
+  const file = input.files[0];
+  if (!file) return;
+  columnMap = {name: file.name, text: await file.text()};
+  input.value = "";
+  say("importstatus", `Exports are read through ${file.name}.`);
+}
+
+// The shot-file reader's module, loaded at the first import so that the first load waits for
+// the core alone.
+let shotReader = null;
+function reader() {
+  if (!shotReader) {
+    shotReader = new Promise((resolve, reject) => {
+      const script = document.createElement("script");
+      script.src = "veldra-reader.js";
+      script.onload = () => createVeldraReader().then((m) => resolve(VeldraApi.wrapReader(m)), reject);
+      script.onerror = () => reject(new Error("the shot-file reader (veldra-reader.js) could not be loaded"));
+      document.head.appendChild(script);
+    });
+    shotReader.catch(() => { shotReader = null; });  // tried again at the next import
+  }
+  return shotReader;
+}
+
+// The input of a shot the command line's reader gave, as the page computes it: on the page's
+// surface and level ground, with the row's flight model where it names one.
+function readerInput(shot) {
+  const i = shot.input;
+  return {mode: "shot", speed: i.ball_speed_mph, vla: i.vla_deg, hla: i.hla_deg, spin: i.spin_rpm, axis: i.spin_axis_deg,
+          windSpeed: i.wind_speed_ft_s, windDir: i.wind_direction_deg, altitude: i.altitude_ft, temp: i.temperature_f,
+          humidity: i.humidity_pct, surface: inputs().surface, stimp: values.stimp, landingHeight: 0, slope: 0, slopeDir: 0,
+          ...(shot.model && shot.model !== "classic" ? {model: shot.model} : {})};
+}
+const measuredValues = (m) => VeldraData.measuredOf(Object.fromEntries(Object.entries(m).filter(([, v]) => v !== null)));
+
+// A shot file: the page's JSON Lines export read here; CSV (ours, the page's own export, or a
+// launch monitor's through the chosen column map, in any separator, decimal mark and encoding)
+// read by the command line's reader in the module, whose messages name the line and column.
+async function importShots(file) {
+  let added = 0, errors = [], notes = [];
+  try {
+    const bytes = new Uint8Array(await file.arrayBuffer());
+    const text = new TextDecoder().decode(bytes.subarray(0, Math.min(bytes.length, 4096)));
+    const jsonLines = !columnMap && /^\ufeff?\s*\{/.test(text);
+    let again = jsonLines;
     if (jsonLines) {
-      const read = VeldraData.readLines(text);
+      const read = VeldraData.readLines(new TextDecoder().decode(bytes));
       errors = read.errors;
       for (const row of read.rows) {
         const {table, tableName, note} = tableFor(row.table);
@@ -676,30 +755,44 @@ async function importShots(file) {
         if (ok) ++added; else errors.push(`line ${row.line}: an input is missing or out of range`);
       }
     } else {
-      const read = VeldraData.readShots(text, veldra.RANGES);
+      const read = (await reader()).readShotFile(bytes, file.name, columnMap ? columnMap.text : null, columnMap ? columnMap.name : "");
+      if (read.refused) {
+        const hint = !columnMap && /unknown column|not a known column|known columns/i.test(read.refused)
+          ? " A launch monitor's export needs its column map: pick its layout under \"Columns of the file\"." : "";
+        throw new Error(read.refused + hint);
+      }
+      errors = read.errors;
+      notes = read.notes;
       // The page's own CSV: its rows are the pins it wrote, their surface, landing ground,
       // model and table in the comment lines, the result columns the page's and no measurement.
-      notes = VeldraData.readPinNotes(text);
-      errors = read.errors;
-      read.rows.forEach((row, i) => {
-        const note = notes && notes[i + 1];
-        const base = {mode: "shot", windSpeed: 0, windDir: 0, altitude: 0, temp: 75, humidity: 40, surface: inputs().surface, stimp: values.stimp,
-                      landingHeight: 0, slope: 0, slopeDir: 0};
+      const pinNotes = columnMap ? null : VeldraData.readPinNotes(new TextDecoder().decode(bytes));
+      again = Boolean(pinNotes);
+      read.shots.forEach((shot, i) => {
+        const note = pinNotes && pinNotes[i + 1];
+        const base = readerInput(shot);
         if (note) {
-          const input = {...base, surface: note.surface, stimp: note.stimp ?? values.stimp, ...(note.terrain || {}), ...row.input,
+          const input = {...base, surface: note.surface, stimp: note.stimp ?? values.stimp, ...(note.terrain || {}),
                          ...(note.model && note.model !== "classic" ? {model: note.model} : {})};
           const {table, tableName, note: missing} = tableFor(note.table);
           if (checkPin(input) && pinShot(input, note.name + missing, note.measured, table, tableName)) ++added;
-          else errors.push(`line ${row.line}: the pin's surface, ground or model is not one this page knows`);
-        } else if (pinShot({...base, ...row.input}, row.label || `${file.name} line ${row.line}`, row.measured, loadedTable, loadedTable ? loadedName : "")) ++added;
+          else errors.push(`line ${shot.line}: the pin's surface, ground or model is not one this page knows`);
+        } else {
+          // An export names its club on every row: the line tells its shots apart.
+          const name = shot.label ? (columnMap ? `${shot.label} (line ${shot.line})` : shot.label) : `${file.name} line ${shot.line}`;
+          const measured = measuredValues(shot.measured);
+          if (checkPin(base) && pinShot(base, name, measured, loadedTable, loadedTable ? loadedName : "")) ++added;
+          else errors.push(`line ${shot.line}: the shot is outside what the page computes`);
+        }
       });
     }
-    const again = jsonLines || notes;
     const what = again ? "pinned again" : "pinned beside the model";
     say("importstatus", `${file.name}: ${added} ${again ? "" : "measured "}shot${added === 1 ? "" : "s"} ${what}` +
-        (errors.length ? `; ${errors.length} row${errors.length === 1 ? "" : "s"} left out: ${errors.join("; ")}` : ""), errors.length > 0);
+        (errors.length ? `; ${errors.length} row${errors.length === 1 ? "" : "s"} left out: ${errors.slice(0, SHOWN_ERRORS).join("; ")}` +
+          (errors.length > SHOWN_ERRORS ? `; and ${errors.length - SHOWN_ERRORS} more` : "") : "") +
+        (notes.length ? `. ${notes.map((n) => capital(n.replace(/^[^:]*: (note: )?/, ""))).join(". ")}.` : ""), errors.length > 0);
   } catch (error) {
-    say("importstatus", `${file.name}: ${error.message}`, true);
+    // The reader's messages name the file themselves.
+    say("importstatus", error.message.startsWith(file.name + ":") ? error.message : `${file.name}: ${error.message}`, true);
   }
   pinsChanged();
 }
@@ -759,6 +852,8 @@ function wire() {
   $("play").addEventListener("click", play);
   $("shotfile").addEventListener("change", (e) => { if (e.target.files[0]) importShots(e.target.files[0]).then(() => { e.target.value = ""; }); });
   $("tablefile").addEventListener("change", (e) => loadTable(e.target));
+  $("layout").addEventListener("change", chooseLayout);
+  $("mapfile").addEventListener("change", (e) => loadMapFile(e.target));
   $("builtin").addEventListener("click", () => { loadedTable = null; loadedName = ""; $("tablefile").value = ""; say("tablestatus", "built-in table"); update(); drawGapping(); });
   $("units").addEventListener("change", () => {
     delete problems.units;

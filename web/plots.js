@@ -281,9 +281,9 @@
       }
       if (big) {
         labels.unshift({cls: "marker-label carry-label", x: sf.X(touch.x), y: sf.Y(touch.h),
-                        size: 12, text: `carry ${units.text("distance", carry)}`});
+                        size: 12, text: `carry ${units.text("distance", carry)}${touch.x < 0 ? " behind the tee" : ""}`});
         if (rest) labels.splice(1, 0, {cls: "marker-label total-label", x: sf.X(rest.x), y: sf.Y(rest.h), size: 12,
-                                      text: `total ${units.text("distance", r.results.total_yd)}`});
+                                      text: `total ${units.text("distance", r.results.total_yd)}${rest.x < 0 ? " behind the tee" : ""}`});
       } else if (shot.label && shot.bag && Math.abs(sf.X(touch.x) - lastBagLabel) > 44) {
         lastBagLabel = sf.X(touch.x);
         labels.push({cls: "bag-label", x: sf.X(touch.x), y: sf.Y(0) - 6, anchor: "middle", size: 9, fixed: true, optional: true, text: shot.label});

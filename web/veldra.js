@@ -1,6 +1,7 @@
 // The library's core in WebAssembly, wrapped for the page and for Node: shots, mouse shots from
 // a calendar second or two draws given, their results and ground phase, correction tables, and
-// the core's own names, input ranges and result fields (the page defines none of its own).
+// the core's own names, input ranges and result fields (the page defines none of its own); and
+// the shot-file reader's module.
 (function (root) {
   "use strict";
   const POINT_FIELDS = 5, BLOCK_FLOATS = 1280;
@@ -52,8 +53,8 @@
     // the touchdown on the terrain, where the block's points end at the tee's height; empty for
     // flights computed together) and terrain, copied out of the module's memory.
     function readShot(status, blockPointer, resultsPointer, launch, groundPath, flightPath, terrain) {
-      const block = f32(blockPointer, BLOCK_FLOATS);
-      const count = block[SUMMARY];
+      const block = blockPointer ? f32(blockPointer, BLOCK_FLOATS) : null;
+      const count = block ? block[SUMMARY] : 0;
       const points = [];
       for (let k = 0; k < count; ++k) {
         const p = block.slice(k * POINT_FIELDS, (k + 1) * POINT_FIELDS);
@@ -113,8 +114,9 @@
       },
       // The flights of many launch-monitor shots (each as shot() takes it, without a surface,
       // on level ground) computed together, each the same as shot() gives it; throws if any is
-      // refused.
-      flights(list, table) {
+      // refused. blocks false: the results alone (block null, no points), each flight followed
+      // to its landing only.
+      flights(list, table, {blocks = true} = {}) {
         if (list.some((s) => s.surface && s.surface !== "none")) throw new Error("flights() computes no ground phase");
         if (list.some((s) => JSON.stringify(terrainOf(s)) !== JSON.stringify(LEVEL))) throw new Error("flights() lands on level ground only");
         const FIELDS = 10;
@@ -125,12 +127,12 @@
                                            s.altitude ?? 0, s.temp ?? 75, s.humidity ?? 40], i * FIELDS));
         const models = new Set(list.map(modelOf));
         if (models.size > 1) throw new Error("flights() computes every shot with one model");
-        m._web_flights(list.length, handle(table), list.length ? modelOf(list[0]) : 0);
+        m._web_flights(list.length, handle(table), list.length ? modelOf(list[0]) : 0, blocks ? 1 : 0);
         const statuses = m.HEAP32.subarray(m._web_flights_statuses() >> 2, (m._web_flights_statuses() >> 2) + list.length);
         const refused = statuses.find((status) => status !== OK && status !== NOT_FINITE);
         if (refused !== undefined) fail(refused);
-        const blocks = m._web_flights_blocks(), results = m._web_flights_results();
-        return list.map((s, i) => readShot(statuses[i], blocks + 4 * BLOCK_FLOATS * i, results + 8 * RESULTS.length * i,
+        const blockPointer = m._web_flights_blocks(), results = m._web_flights_results();
+        return list.map((s, i) => readShot(statuses[i], blocks ? blockPointer + 4 * BLOCK_FLOATS * i : 0, results + 8 * RESULTS.length * i,
           Array.from(inputs.subarray(i * FIELDS, i * FIELDS + 5)), [], [], LEVEL));
       },
       // A mouse shot: club code or index, swing factors, and the calendar second of its draws
@@ -183,7 +185,41 @@
     };
   }
 
-  const api = {wrapVeldra};
+  // The shot-file reader's module (veldra-reader.js, loaded when the first file is imported):
+  // the command line's readers, which the page does not copy.
+  function wrapReader(m) {
+    const text = (ptr) => (ptr ? m.UTF8ToString(ptr) : null);
+    return {
+      // A shot file read by the command line's reader: bytes (a Uint8Array, any encoding the
+      // reader takes) named name, through a column map's JSON text named mapName (null: our own
+      // columns). {shots: [{line, label, input, measured, model}], errors: [...], notes: [...],
+      // refused}: the reader's own messages, each naming the file, line and column.
+      readShotFile(bytes, name, map, mapName) {
+        const file = m._web_import_file_buffer(bytes.length);
+        if (!file) throw new Error("out of memory");
+        m.HEAPU8.set(bytes, file);
+        let mapBytes = -1;
+        if (map !== null && map !== undefined) {
+          mapBytes = m.lengthBytesUTF8(map);
+          const room = m._web_import_map_buffer(mapBytes + 1);
+          if (!room) throw new Error("out of memory");
+          m.stringToUTF8(map, room, mapBytes + 1);
+        }
+        const strings = [name, mapName || ""].map((s) => {
+          const size = m.lengthBytesUTF8(s) + 1, at = m._malloc(size);
+          m.stringToUTF8(s, at, size);
+          return at;
+        });
+        try {
+          return JSON.parse(text(m._web_import(strings[0], bytes.length, mapBytes, strings[1], 0, 0)));
+        } finally {
+          strings.forEach((at) => m._free(at));
+        }
+      },
+    };
+  }
+
+  const api = {wrapVeldra, wrapReader};
   if (typeof module !== "undefined" && module.exports) module.exports = api;
   else root.VeldraApi = api;
 })(typeof self !== "undefined" ? self : this);

@@ -315,8 +315,10 @@ EMSCRIPTEN_KEEPALIVE double* web_flights_input(size_t count) {
 // advanced together, each the same bit for bit as web_shot computes it alone; table NULL: the
 // built-in one, every shot with the flight model given. The status is veldra_shots' (the
 // first failing shot's); each shot's own in
-// web_flights_statuses. The shots' ground paths are not kept.
-EMSCRIPTEN_KEEPALIVE int web_flights(size_t count, const veldra_table* table, int model) {
+// web_flights_statuses. The shots' ground paths are not kept. withBlocks 0 asks for the
+// results alone: each flight is followed to its landing and no block written, which a cloud of
+// landings needs no more of.
+EMSCRIPTEN_KEEPALIVE int web_flights(size_t count, const veldra_table* table, int model, int withBlocks) {
   WebState& s = State();
   Flights& f = FlightState();
   if (s.prepared != VELDRA_OK) return s.prepared;
@@ -332,7 +334,7 @@ EMSCRIPTEN_KEEPALIVE int web_flights(size_t count, const veldra_table* table, in
     f.results[i] = veldra_default_shot_result();
     f.statuses[i] = VELDRA_OK;
   }
-  const int status = veldra_shots(s.workspace, count, f.shots, f.blocks, f.results, f.statuses);
+  const int status = veldra_shots(s.workspace, count, f.shots, withBlocks ? f.blocks : nullptr, f.results, f.statuses);
   const size_t fields = static_cast<size_t>(s.resultCount);
   for (size_t i = 0; i < count; ++i) ReadResults(f.results[i], f.values + i * fields);
   return status;

@@ -703,6 +703,16 @@ namespace Veldra
             }
         }
 
+        /// <summary>The table a shot of the model flies when given none: Builtin for
+        /// ModelClassic, factors of 1 for ModelMeasured (read-only).</summary>
+        public static Table BuiltinFor(int model)
+        {
+            if (model == VeldraCore.ModelClassic) return Builtin;
+            IntPtr table = VeldraCore.Native.veldra_table_builtin_for_model(model);
+            if (table == IntPtr.Zero) throw new ArgumentOutOfRangeException("model", model, "the library has no table for this model");
+            return new Table(table, false);
+        }
+
         /// <summary>The address a ShotInput or a Native call takes; valid while this table is.</summary>
         public IntPtr Pointer
         {
@@ -1007,6 +1017,8 @@ namespace Veldra
             public static extern UIntPtr veldra_table_size();
             [DllImport(Library, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true)]
             public static extern IntPtr veldra_table_builtin();
+            [DllImport(Library, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true)]
+            public static extern IntPtr veldra_table_builtin_for_model(int model);
             [DllImport(Library, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true)]
             public static extern int veldra_table_copy(IntPtr destination, IntPtr source);
             [DllImport(Library, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true)]

@@ -17,7 +17,7 @@
 namespace veldra {
 
 // The model's coefficients. The values the library flies are kMeasuredCoefficients; the fit
-// (tools/fit_measured_model.cpp) varies the free ones within the ranges below.
+// (scripts/fit-measured-model.py) varies the free ones within the ranges below.
 struct MeasuredCoefficients {
   // Drag: CD = DragFloor * (Re / DragReynoldsReference)^-DragReynoldsExponent
   //            + DragSpinLinear * s + DragSpinSquare * s^2 + crisis(Re) * fade(S),
@@ -36,21 +36,24 @@ struct MeasuredCoefficients {
   double CrisisReynolds;         // the middle of the crisis
   double CrisisWidth;            // its width
   double CrisisSpinScale;        // the S at which the crisis is halved
-  // Lift: CL = shape(S) * (max(Re, LiftReynoldsFloor) / 1e5)^-LiftReynoldsExponent, with
-  // shape(S) = LiftMax * S / (S + LiftHalfSpin) from LiftRampSpin up (rising with S, linearly
-  // at first and then more slowly), and below it a cubic that starts at zero with zero slope
-  // and meets that curve's value and slope at LiftRampSpin: a weak start where no
-  // measurements are, never negative.
+  // Lift: CL = shape(S) * reynolds(Re), with shape(S) = LiftMax * S / (S + LiftHalfSpin) from
+  // LiftRampSpin up (rising with S, linearly at first and then more slowly), and below it a
+  // cubic that starts at zero with zero slope and meets that curve's value and slope at
+  // LiftRampSpin: a weak start where no measurements are, never negative. reynolds(Re) =
+  // (Re / 1e5)^-LiftReynoldsExponent from LiftReynoldsPeak up, the lift falling slowly as a
+  // fast ball's boundary layer thins; below the peak a slow ball lifts less again, by
+  // (Re / LiftReynoldsPeak)^LiftReynoldsDip, as its boundary layer nears the crisis.
   double LiftMax;
   double LiftHalfSpin;
   double LiftRampSpin;
   double LiftReynoldsExponent;
-  double LiftReynoldsFloor;  // below it (the lowest Re the lift data reach) the factor holds
+  double LiftReynoldsPeak;  // the Re of the most lift at a given S
+  double LiftReynoldsDip;   // how fast the lift falls below that Re
   // Spin decay: dw/dt = -SpinDecay * (V / r) * w.
   double SpinDecay;
 };
 
-// The coefficients the library flies (fitted to the PGA Tour 2023 averages).
+// The coefficients the library flies (fitted to the PGA Tour 2019 and LPGA Tour 2023 averages).
 extern const MeasuredCoefficients kMeasuredCoefficients;
 
 // The ball of the measured model: the Rules' largest mass and smallest diameter.

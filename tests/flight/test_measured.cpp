@@ -1,5 +1,5 @@
 // The measured model: its coefficients against the ranges of their sources, its flights against
-// the published tour averages (fitted on PGA Tour 2019, checked on PGA Tour 2023 and LPGA Tour
+// the published tour averages (fitted on PGA Tour 2019 and LPGA Tour 2023, checked on PGA Tour
 // 2023), the air's effects against the published rules, where its longest carry lies, its
 // low-spin behaviour, and its blocks to the bit.
 #include <gtest/gtest.h>
@@ -80,6 +80,14 @@ TEST(MeasuredCoefficients, StayInsideThePublishedBands) {
     EXPECT_GE(cl, l.low) << "S " << l.s;
     EXPECT_LE(cl, l.high) << "S " << l.s;
   }
+  // The lift of a slower ball, at Re 7e4 against 1e5: in the wind tunnel 12 % less at S 0.2
+  // (0.242 against 0.276) and 6 % more at S 0.3 (0.339 against 0.321).
+  for (const double s : {0.2, 0.3}) {
+    const double slowLift =
+        MeasuredLiftCoefficient(c, 7e4, s) / MeasuredLiftCoefficient(c, 1e5, s);
+    EXPECT_GE(slowLift, 0.242 / 0.276) << "S " << s << ": " << slowLift;
+    EXPECT_LE(slowLift, 0.339 / 0.321) << "S " << s << ": " << slowLift;
+  }
   // The lift's weak start ends near the lowest spin factor measured (about 0.05).
   EXPECT_GE(c.LiftRampSpin, 0.04);
   EXPECT_LE(c.LiftRampSpin, 0.06);
@@ -114,8 +122,16 @@ TEST(MeasuredCoefficients, LiftRisesWithSpinFromZeroAndDragRisesAboveTheCrisis) 
     EXPECT_EQ(MeasuredLiftCoefficient(c, re, -0.2), -MeasuredLiftCoefficient(c, re, 0.2));
     EXPECT_EQ(MeasuredDragCoefficient(c, re, -0.2), MeasuredDragCoefficient(c, re, 0.2));
   }
-  // In the crisis a spinning ball drags less than a still one.
-  EXPECT_LT(MeasuredDragCoefficient(c, 5e4, 0.3), MeasuredDragCoefficient(c, 5e4, 0.0));
+  // Spin trips the boundary layer early, so inside the crisis it adds no more drag than above
+  // it: the crisis' step can only shrink with spin.
+  for (const double s : {0.1, 0.3, 0.6}) {
+    const double inCrisis =
+        MeasuredDragCoefficient(c, 5e4, s) - MeasuredDragCoefficient(c, 5e4, 0.0);
+    const double above =
+        MeasuredDragCoefficient(c, 1.5e5, s) - MeasuredDragCoefficient(c, 1.5e5, 0.0);
+    EXPECT_LT(inCrisis, above) << "S " << s << ": spin adds " << inCrisis << " in the crisis, "
+                               << above << " above it";
+  }
 }
 
 TEST(MeasuredCoefficients, LiftStartsWeaklyWhereNothingIsMeasured) {
@@ -211,22 +227,19 @@ std::vector<Row> TourRows() {
 const std::set<std::string> kRowsOutside = {
     // Its published spin looks wrong: 2595 rpm is 4 % above the set's driver (2506) where the
     // PGA sets' 3-woods spin 36 % and 44 % above theirs, and the 5-wood spins 4320; its apex
-    // and landing are a ball's that spins more. From about 3,000 rpm the model meets the row.
+    // and landing are a ball's that spins more. From about 2,800 rpm the model meets the row.
     "lpga-2023 3-wood",
 };
 
-// Not yet met: fitted on PGA Tour 2019 with the air's rules and the optimum held, the measured
-// model misses these rows besides the list (carry %, apex yd, landing deg): PGA 2019 driver
-// carry -4.3, 3-iron apex +3.4, PW apex +3.5; PGA 2023 driver carry -5.1 and apex -4.9, 3-iron
-// landing -3.3, 4-iron landing -3.6, 5-iron landing -3.4, 9-iron landing -3.3; LPGA 2023
-// hybrid carry +4.3 and apex +3.4. Fitted without the air's rules the same form misses only 6
-// rows, its drag then rising as Re falls so that thin air gains nothing. Three ways to steepen
-// the late flight through S and spin alone, each refitted with the rules held, leave as many
-// out: lift held at a cap of 0.30 to 0.46 past its curve (10 rows), drag rising on past the
-// spin cap at up to 0.45 per unit S (12), and spin decaying at a steady 3.3 to 5 % a second in
-// place of the distance law (11); the PGA 2023 3-, 4- and 5-irons land 3.2 to 3.9 deg shallow
-// in each. Disabled until the model meets them; run it with --gtest_also_run_disabled_tests to
-// print the table.
+// Not yet met: fitted on PGA Tour 2019 and LPGA Tour 2023 with the air's rules and the optimum
+// held, the measured model misses these rows besides the list (carry %, apex yd, landing deg):
+// PGA 2019 driver landing +3.7 (carry -3.9), PGA 2023 driver carry -4.4, LPGA 2023 PW apex
+// -3.3. The PGA drivers would need about 5 % less drag than the fit leaves them, the LPGA
+// driver none: drag falling faster with Re gives that (an exponent of 0.3 and a floor of 0.23
+// bring both PGA drivers within 2 % of carry), but thin and warm air lower Re, so 5000 ft then
+// adds only 3.6 %, 50 -> 90 F under half a yard, and the drives land 3.4 to 6 deg steep.
+// Disabled until the model meets them; run it with --gtest_also_run_disabled_tests to print
+// the table.
 TEST(MeasuredValidation, DISABLED_TourAveragesBothModels) {
   const std::vector<Row> rows = TourRows();
   ASSERT_EQ(rows.size(), 35u);
@@ -244,7 +257,7 @@ TEST(MeasuredValidation, DISABLED_TourAveragesBothModels) {
     std::printf("%-10s %-8s | %+6.1f%% %+6.1f %+6.1f     | %+6.1f%% %+6.1f %+6.1f  %s\n",
                 r.set.c_str(), r.label.c_str(), (classic.carry / r.carry - 1.0) * 100.0,
                 classic.apex - r.apex, classic.descent - r.descent, dc, da, dl,
-                r.set == "pga-2019" ? "fitted" : "checked");
+                r.set == "pga-2023" ? "checked" : "fitted");
     const bool inside = std::fabs(dc) <= kCarryTolerancePercent &&
                         std::fabs(da) <= kApexToleranceYards &&
                         std::fabs(dl) <= kLandingToleranceDeg;
@@ -349,10 +362,10 @@ TEST(MeasuredGolden, Blocks) {
     double speed, vla, hla, spin, axis, windSpeed, windDirection, altitude, temperature;
     uint64_t hash;
   } shots[] = {
-      {"driver", 167, 10.9, 0, 2686, 0, 0, 0, 0, 75, 0xd50fada13358bb95ull},
-      {"fade in a crosswind", 158, 9.2, 1.5, 3655, 6, 20, 90, 0, 75, 0x919a4443caa83218ull},
-      {"wedge at altitude", 102, 24.2, 0, 9304, 0, 0, 0, 5280, 60, 0x6cd0dfb0cd86fb57ull},
-      {"low-spin drive", 160, 12, -2, 900, -10, 10, 180, 0, 95, 0xc936a2ce9ca88c00ull},
+      {"driver", 167, 10.9, 0, 2686, 0, 0, 0, 0, 75, 0xfb1a84deff380c0aull},
+      {"fade in a crosswind", 158, 9.2, 1.5, 3655, 6, 20, 90, 0, 75, 0xe5ccb080e9587ef3ull},
+      {"wedge at altitude", 102, 24.2, 0, 9304, 0, 0, 0, 5280, 60, 0xae2c5032ae8bd015ull},
+      {"low-spin drive", 160, 12, -2, 900, -10, 10, 180, 0, 95, 0x0a47f9d20a0eb487ull},
   };
   for (const auto& s : shots) {
     const Flown f = Fly(VELDRA_MODEL_MEASURED, s.speed, s.vla, s.spin, s.altitude, s.temperature,

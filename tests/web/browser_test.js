@@ -19,6 +19,9 @@ const TOTAL_PRINT_TOLERANCE_YD = 0.0005 + 1e-9;
 // The shot's line may touch the ground line; a tenth of a pixel is round-off of the SVG text.
 const GROUND_TOLERANCE_PX = 0.1;
 const TOUCH_TARGET_PX = 44;
+// The spin axis of an export's back and side spin is an arc tangent: the browser's C library
+// and the host's may round its last bit apart, everything else the reader computes is exact.
+const LIBM_RELATIVE_TOLERANCE = 1e-14;
 const FRAME_MS = 16;
 
 let failures = 0;
@@ -288,6 +291,27 @@ async function main() {
             `${query}: the line reaches ${fit.below.toFixed(2)} px below the ground, spans ${fit.left.toFixed(0)} to ${fit.right.toFixed(0)} of ${fit.width} px`);
     }
 
+    // ---- a launch so steep it lands behind the tee says so beside its carry; a drive has no such note
+    {
+      const behind = [];
+      for (const [query, args] of [["?speed=250&vla=80", ["--speed", "250", "--vla", "80", "--spin", "2600"]],
+                                   ["?speed=100&vla=78&spin=9000&windSpeed=40", ["--speed", "100", "--vla", "78", "--spin", "9000", "--wind-speed", "40"]],
+                                   ["", ["--speed", "167", "--vla", "10.9", "--spin", "2600"]]]) {
+        await open(query, 390, 844, page);
+        const landing = nativeShot(args).result.landing_downrange_yd;
+        const note = await text(page, "#behind-tee"), carry = await text(page, "#carry"), glanced = await text(page, "#glance-carry");
+        const label = await text(page, "#side text.carry-label");
+        const says = landing < 0
+          ? note.includes(`lands ${yd(-landing)} back`) && /behind the tee$/.test(carry) && / back$/.test(glanced) && /behind the tee$/.test(label)
+          : note === "" && !/behind/.test(carry + label) && !/ back$/.test(glanced);
+        behind.push({query, landing, note, carry, glanced, label});
+        if (behind.length === 1) await page.screenshot({path: path.join(out, "behind-tee-390.png")});
+        if (!says) check(false, `${query || "the default drive"}: lands at ${landing} yd downrange; note '${note}', carry '${carry}', glance '${glanced}', label '${label}'`);
+      }
+      check(behind.some((b) => b.landing < 0) && behind.some((b) => b.landing > 0),
+            `carries behind the tee stated as such: ${behind.map((b) => `${b.query || "default"} ${b.landing.toFixed(2)} yd '${b.carry}'`).join("; ")}`);
+    }
+
     // ---- pins: named, removable, compared, each with its surface; exported and read back by batch
     await page.evaluate(() => localStorage.clear());
     await open("?surface=fairway-medium", 1280, 800, page);
@@ -349,7 +373,7 @@ async function main() {
     const status = await text(page, "#importstatus");
     const markers = await page.$$eval("#side path.measured", (l) => l.length);
     const imported = await page.evaluate(() => window.veldraExplorer.pins[3].measured);
-    check(/1 measured shot/.test(status) && /line 3/.test(status) && markers === 1 && imported.landing_lateral_yd === -3.5,
+    check(/1 measured shot/.test(status) && /measured\.csv:3: /.test(status) && markers === 1 && imported.landing_lateral_yd === -3.5,
           `import: '${status}', ${markers} measured marker, measured ${JSON.stringify(imported)}`);
 
     // ---- the exports name every result as the core does; the JSON Lines read back as the same pins
@@ -804,6 +828,104 @@ async function main() {
             `${scheme} at ${w}x${h}: background ${background}; axe: ${findings.length ? findings.join("; ") : "no violations"}`);
       await p.screenshot({path: path.join(out, `${scheme}-${w}.png`)});
       await p.close();
+    }
+
+    // ---- a launch monitor's export through a column map: the shots the command line reads
+    // from it (inputs to the bit, the model's carries as `veldra compare --columns` gives them,
+    // the measured ones as `veldra convert` writes them), summary rows none of them, kept over a
+    // reload; the reader's row errors named by line and column as the command line names them
+    {
+      const data = path.resolve(__dirname, "../cli/data"), maps = path.resolve(__dirname, "../../examples/column-maps");
+      const work = scratchDir("export");
+      const bad = path.join(work, "radar-bad.csv");
+      fs.writeFileSync(bad, fs.readFileSync(path.join(data, "radar-session.csv"), "utf8").replace(",245.4,5.7 R,", ",2x5.4,5.7 R,"));
+      // Each export: the file, how the page is given its map (a layout it offers, or a file), the map.
+      const cases = [
+        {file: path.join(data, "radar-session.csv"), layout: "radar-session.json", map: path.join(maps, "radar-session.json")},
+        {file: path.join(data, "camera-export.csv"), layout: "camera-export.json", map: path.join(maps, "camera-export.json")},
+        {file: path.join(data, "german-sheet.utf16.txt"), layout: "file", map: path.join(data, "german.json")},
+        {file: bad, layout: "radar-session.json", map: path.join(maps, "radar-session.json")},
+      ];
+      // Every layout the repository documents is offered, and kept for offline use.
+      const offered = await page.$$eval("#layout option", (l) => l.map((o) => o.value).filter((v) => v && v !== "file"));
+      const shipped = fs.readdirSync(maps).filter((f) => f.endsWith(".json")), worker = fs.readFileSync(path.join(site, "sw.js"), "utf8");
+      check(JSON.stringify([...offered].sort()) === JSON.stringify([...shipped].sort()) && shipped.every((f) => worker.includes(`"maps/${f}"`)),
+            `the import offers the layouts ${offered} of examples/column-maps' ${shipped}, all in the offline cache`);
+      const context = await browser.createIncognitoBrowserContext();
+      const visit = async (w = 1280, h = 800) => {
+        const p = await context.newPage();
+        p.on("pageerror", (e) => errors.push(String(e)));
+        await p.setViewport({width: w, height: h});
+        await p.goto(base);
+        await p.waitForSelector("body[data-ready='1']", {timeout: 20000});
+        return p;
+      };
+      const pinsOf = (p) => p.evaluate(() => window.veldraExplorer.pins.map((x) => ({name: x.name, input: x.input,
+        carry: x.result.results.carry_yd, measured: x.measured})));
+      let p = await visit();
+      for (const c of cases) {
+        await p.click("#clear");
+        await p.select("#layout", c.layout);
+        if (c.layout === "file") await (await p.$("#mapfile")).uploadFile(c.map);
+        await p.waitForFunction(() => /read through/.test(document.getElementById("importstatus").textContent), {timeout: 5000});
+        await (await p.$("#shotfile")).uploadFile(c.file);
+        await p.waitForFunction(() => /pinned|left out|:\d+:/.test(document.getElementById("importstatus").textContent), {timeout: 5000});
+        const status = await text(p, "#importstatus"), pinned = await pinsOf(p);
+        // The command line in the file's folder, so that its messages name the file as the page does.
+        const run = (command, extra) => spawnSync(path.resolve(veldra), [command, "--columns", c.map, path.basename(c.file), ...extra], {cwd: path.dirname(c.file)});
+        const compared = JSON.parse(run("compare", ["--format", "json"]).stdout.toString()).shots;
+        const converted = run("convert", ["-o", path.join(work, "converted.csv"), "--force"]);
+        const rows = fs.readFileSync(path.join(work, "converted.csv"), "utf8").split("\n").filter((l) => l && !l.startsWith("#"));
+        const header = rows[0].split(","), convert = rows.slice(1).map((l) => Object.fromEntries(l.split(",").map((v, i) => [header[i], v])));
+        const rowErrors = converted.stderr.toString().split("\n").filter((l) => /^veldra convert: .*:\d+: /.test(l)).map((l) => l.replace("veldra convert: ", ""));
+        const sameShots = pinned.length === compared.length && pinned.length === convert.length && pinned.every((x, i) => {
+          const want = compared[i].input, row = convert[i];
+          return x.name.endsWith(`(line ${compared[i].line})`) && String(compared[i].line) === row.line &&
+            x.input.speed === want.ball_speed_mph && x.input.vla === want.vla_deg && x.input.hla === want.hla_deg &&
+            x.input.spin === want.spin_rpm && Math.abs(x.input.axis - want.spin_axis_deg) <= LIBM_RELATIVE_TOLERANCE * Math.abs(want.spin_axis_deg) &&
+            x.input.temp === want.temperature_f &&
+            Math.abs(x.carry - compared[i].carry_yd) <= READ_BACK_TOLERANCE_YD && x.measured.carry_yd === Number(row.carry_yd);
+        });
+        const summaries = pinned.filter((x) => /average|mittelwert|std/i.test(x.name));
+        check(pinned.length > 0 && sameShots && summaries.length === 0 && rowErrors.every((e) => status.includes(e)) &&
+              (rowErrors.length > 0) === (c.file === bad),
+              `${path.basename(c.file)} through ${path.basename(c.map)}: ${pinned.length} pins, ${compared.length} compared and ${convert.length} converted by the ` +
+              `command line, alike ${sameShots}; summary rows pinned: ${summaries.length}; the command line's row errors ${JSON.stringify(rowErrors)} in '${status}'`);
+        if (c.file === bad) {
+          const findings = await axeFindings(p);
+          check(findings.length === 0, `axe with an export's row error shown: ${findings.length ? findings.join("; ") : "no violations"}`);
+        }
+      }
+      // A launch monitor's header read as our own columns is refused, saying where a map is picked.
+      await p.click("#clear");
+      await p.select("#layout", "");
+      await p.$eval("#importstatus", (e) => { e.textContent = ""; });
+      await (await p.$("#shotfile")).uploadFile(cases[0].file);
+      await p.waitForFunction(() => document.getElementById("importstatus").textContent !== "", {timeout: 5000});
+      const refused = await text(p, "#importstatus");
+      check(/radar-session\.csv:1: column 1: unknown column 'Date'/.test(refused) && /Columns of the file/.test(refused) &&
+            (await pinsOf(p)).length === 0, `an export without its map: '${refused}'`);
+      // The camera export again, then a reload: the same pins, measured values and all.
+      await p.select("#layout", "camera-export.json");
+      await p.waitForFunction(() => /read through/.test(document.getElementById("importstatus").textContent), {timeout: 5000});
+      await (await p.$("#shotfile")).uploadFile(cases[1].file);
+      await p.waitForFunction(() => /pinned/.test(document.getElementById("importstatus").textContent), {timeout: 5000});
+      const before = await pinsOf(p);
+      for (const [scheme, w, h] of [["light", 1280, 800], ["dark", 1280, 800], ["light", 390, 844], ["dark", 390, 844]]) {
+        await p.emulateMediaFeatures([{name: "prefers-color-scheme", value: scheme}]);
+        await p.setViewport({width: w, height: h});
+        await p.$eval("#layoutrow", (e) => e.scrollIntoView({block: "center"}));
+        await p.screenshot({path: path.join(out, `import-${scheme}-${w}.png`)});
+      }
+      const findings = await axeFindings(p);
+      await p.close();
+      p = await visit();
+      const after = await pinsOf(p);
+      check(before.length > 0 && JSON.stringify(after) === JSON.stringify(before) && findings.length === 0,
+            `an imported export after a reload: ${after.length} of ${before.length} pins, alike ${JSON.stringify(after) === JSON.stringify(before)}; ` +
+            `axe after the import: ${findings.length ? findings.join("; ") : "no violations"}`);
+      await p.close();
+      await context.close();
     }
 
     // ---- opened from disk: the page says it needs a web server

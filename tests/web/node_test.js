@@ -71,6 +71,11 @@ async function main() {
         if (differing++ < 5) console.log(`FAIL: flight ${i} (table ${table ? table.hash : "built-in"}) differs from the shot alone`);
       }
     });
+    // Asked for results alone (the dispersion cloud), the same results to the bit and no block.
+    const resultsOnly = veldra.flights(launches, table, {blocks: false});
+    const unlike = resultsOnly.filter((r, i) => r.block !== null || r.finite !== together[i].finite ||
+      Object.entries(together[i].results).some(([name, x]) => !Object.is(x, r.results[name])));
+    if (unlike.length) { console.log(`FAIL: ${unlike.length} flights asked for results alone differ from those with blocks`); ++failures; }
     if (table && together[0].results.carry_yd === veldra.shot(launches[0]).results.carry_yd) {
       console.log("FAIL: the scaled table did not change the carry"); ++failures;
     }

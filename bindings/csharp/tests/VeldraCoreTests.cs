@@ -596,6 +596,10 @@ static unsafe class VeldraCoreTests
             Expect.Throws<InvalidOperationException>(() => Table.Builtin.SetFactor(0, 0, 1.0), "changing the built-in table");
             Table.Builtin.Dispose();
             Expect.Equal(Table.Builtin.Hash(), hash, "the built-in table after a Dispose");
+            Table measured = Table.BuiltinFor(VeldraCore.ModelMeasured);
+            Expect.True(measured.Format().StartsWith("# model=measured\n"), "the measured model's own table names it");
+            Expect.True(measured.Hash() != hash, "the measured model's own table hashes apart");
+            Expect.Throws<ArgumentOutOfRangeException>(() => Table.BuiltinFor(7), "a model the library does not know");
             using (Table again = Table.CopyOf(copy))
                 Expect.Equal(again.Hash(), copy.Hash(), "CopyOf");
             copy.CopyFrom(null);

@@ -651,6 +651,18 @@ class Terrain(unittest.TestCase):
 
 
 class Tables(unittest.TestCase):
+    def test_each_models_builtin_table_is_what_its_shots_fly_given_none(self):
+        measured = core.Table.builtin("measured")
+        self.assertTrue(measured.format().startswith("# model=measured\n"), measured.format()[:40])
+        self.assertNotEqual(measured.hash(), core.Table.builtin().hash())
+        self.assertEqual(core.Table.builtin(core.MODEL_CLASSIC).hash(), core.Table.builtin().hash())
+        launch = core.Launch(ball_speed_mph=150, vla_deg=12, spin_rpm=2800)
+        given_none = core.shot(launch, model="measured")
+        given_own = core.shot(launch, model="measured", table=measured)
+        self.assertEqual(given_own.carry_yd, given_none.carry_yd)
+        with self.assertRaises(ValueError):
+            core.Table.builtin(7)
+
     def test_builtin_copy_format_parse_and_hash(self):
         builtin = core.Table.builtin()
         copy = core.Table()

@@ -477,6 +477,7 @@ _SIGNATURES = {
     "veldra_workspace_prepare": (_int, [_void, _size]),
     "veldra_table_size": (_size, []),
     "veldra_table_builtin": (_void, []),
+    "veldra_table_builtin_for_model": (_void, [_int]),
     "veldra_table_copy": (_int, [_void, _void]),
     "veldra_table_parse": (_int, [_text, _size, ctypes.c_uint, _void, _P(ErrorStruct)]),
     "veldra_table_format": (_int, [_void, _chars, _size, _P(_size)]),
@@ -675,10 +676,17 @@ class Table:
         return ctypes.c_void_p(self._address)
 
     @classmethod
-    def builtin(cls) -> "Table":
-        """The table built into the library (read-only: copy it to change it)."""
+    def builtin(cls, model: Union[int, str] = MODEL_CLASSIC) -> "Table":
+        """The table a shot of the model flies when given none (read-only: copy it to change
+        it): the one built into the library for the classic model, factors of 1 for the
+        measured one."""
+        lib = load()
+        address = lib.veldra_table_builtin() if model == MODEL_CLASSIC else \
+            lib.veldra_table_builtin_for_model(_as_model(model))
+        if not address:
+            raise ValueError(f"the library has no table for model {model!r}")
         table = cls.__new__(cls)
-        table._memory, table._address, table._readonly = None, load().veldra_table_builtin(), True
+        table._memory, table._address, table._readonly = None, address, True
         return table
 
     @classmethod
