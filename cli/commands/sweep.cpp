@@ -213,7 +213,19 @@ int RunSweep(const SweepOptions& o) {
     AddContextJson(doc, o.context);
     std::cout << doc.dump(2) << "\n";
   }
-  if (!o.plotPath.empty()) WriteSweepPlot(o.plotPath, label, plotted, u.length, o.context);
+  if (!o.plotPath.empty()) {
+    // The plot names the shot each value flies, as the table's head does.
+    // The table's lines without their column of names and their line end.
+    auto body = [](std::string line) {
+      while (!line.empty() && line.back() == '\n') line.pop_back();
+      const std::size_t text = line.find_first_not_of(' ', line.find(' '));
+      return text == std::string::npos ? line : line.substr(text);
+    };
+    const std::vector<std::string> sweptShot = {
+        "Swept shot: " + body(LaunchLine(o.base, o.units)) + " (each point with its own " + label + ")",
+        "Conditions: " + body(ConditionsLine(o.base, o.units))};
+    WriteSweepPlot(o.plotPath, label, plotted, u.length, sweptShot, o.context);
+  }
   if (notFinite > 0) {
     std::cerr << "veldra sweep: " << notFinite << " value(s) give a flight that is not finite\n";
     return 2;

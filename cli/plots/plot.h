@@ -91,10 +91,11 @@ struct SweepPoint {
 };
 
 // Writes carry (and total, with a ground phase), apex and lateral against the swept value,
-// each panel's axis fitted to its values.
+// each panel's axis fitted to its values, under the lines that describe the shot every value
+// flies (its launch and conditions, as the table states them).
 void WriteSweepPlot(const std::string& path, const std::string& parameter,
                     const std::vector<SweepPoint>& points, const std::string& unit,
-                    const RunContext& context = {});
+                    const std::vector<std::string>& sweptShot, const RunContext& context = {});
 
 // A shot's place in the correction table.
 struct TableMark {

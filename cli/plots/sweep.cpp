@@ -14,6 +14,7 @@ namespace veldra_cli {
 namespace {
 
 using svg::CloseDocument;
+using svg::Escape;
 using svg::OpenDocument;
 using svg::OpenPanel;
 using svg::Panel;
@@ -52,7 +53,7 @@ void Fitted(const std::vector<SweepPoint>& points, const std::vector<Series>& se
 
 void WriteSweepPlot(const std::string& path, const std::string& parameter,
                     const std::vector<SweepPoint>& points, const std::string& unit,
-                    const RunContext& context) {
+                    const std::vector<std::string>& sweptShot, const RunContext& context) {
   double xMin = 0.0, xMax = 1.0;
   if (!points.empty()) {
     xMin = points.front().value;
@@ -66,19 +67,26 @@ void WriteSweepPlot(const std::string& path, const std::string& parameter,
   const std::vector<Series> lateral = {
       {"lateral", "#9467bd", [](const SweepPoint& p) { return double(p.lateral); }}};
 
-  const double width = 900, height = 800;
+  // The swept shot's lines sit under the title; the panels start below them.
+  constexpr double kShotLine = 16;
+  const double shotLines = kShotLine * static_cast<double>(sweptShot.size());
+  const double width = 900, height = 800 + shotLines;
   double low = 0, high = 1;
   Fitted(points, distance, low, high);
-  const Panel distancePanel{"carry", 80, 40, width - 120, 260, xMin, xMax, low, high};
+  const Panel distancePanel{"carry", 80, 40 + shotLines, width - 120, 260, xMin, xMax, low, high};
   Fitted(points, apex, low, high);
-  const Panel apexPanel{"apex", 80, 360, width - 120, 160, xMin, xMax, low, high};
+  const Panel apexPanel{"apex", 80, 360 + shotLines, width - 120, 160, xMin, xMax, low, high};
   Fitted(points, lateral, low, high);
-  const Panel lateralPanel{"lateral", 80, 580, width - 120, 160, xMin, xMax, low, high};
+  const Panel lateralPanel{"lateral", 80, 580 + shotLines, width - 120, 160, xMin, xMax, low, high};
   std::ostringstream svg;
   OpenDocument(svg, width, height,
                std::string("Sweep: ") + (ground ? "carry, total" : "carry") + ", apex and lateral against " +
                    parameter + ", " + unit,
                ContextCaption(context));
+  for (std::size_t line = 0; line < sweptShot.size(); ++line) {
+    svg << "<text class=\"swept-shot\" x=\"70\" y=\"" << 42 + kShotLine * static_cast<double>(line)
+        << "\" font-size=\"12\" fill=\"#444\">" << Escape(sweptShot[line]) << "</text>\n";
+  }
   const struct {
     const Panel* panel;
     std::string label;

@@ -126,6 +126,12 @@ class MetricPlots(InTempDir):
                 carries = [row["result"][f"carry_{key}"] for row in doc["values"]]
                 span = (max(totals) - min(carries)) * scale
                 self.assertGreater(span, 150, f"carries span {span} px")
+                # It names the shot each value flies, in the output's units: the axis given, the
+                # swept spin left to the points.
+                shot = " ".join(t.text for t in root.iter() if t.get("class") == "swept-shot")
+                self.assertIn("spin axis 5.00 deg", shot)
+                self.assertIn("km/h" if units == "metric" else "mph", shot)
+                self.assertIn("each point with its own spin rpm", shot)
 
 
 if __name__ == "__main__":
