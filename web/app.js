@@ -378,11 +378,24 @@ function normals(seed) {
   const uniform = () => { a = (a + 0x6d2b79f5) >>> 0; let t = a; t = Math.imul(t ^ (t >>> 15), t | 1); t ^= t + Math.imul(t ^ (t >>> 7), t | 61); return ((t ^ (t >>> 14)) >>> 0) / 4294967296; };
   return () => Math.sqrt(-2 * Math.log(1 - uniform())) * Math.cos(2 * Math.PI * uniform());
 }
-function dispersion() {
+// The cloud's launches depend on the launch, the conditions and the spread alone: the ground
+// (surface, Stimp, landing height, slope) is left out of its key, so a change of those reuses it.
+function cloudKey() {
   const spread = SPREADS[$("spread").value];
   if (!spread || !current || current.mouse) return null;
-  const s = inputs(), key = JSON.stringify([s, $("spread").value]);
+  const {surface, stimp, landingHeight, slope, slopeDir, ...flight} = inputs();
+  return JSON.stringify([flight, $("spread").value]);
+}
+// The cloud already flown for the page's inputs, or null when it is not (yet).
+function cloudReady() {
+  const key = cloudKey();
+  return key !== null && cloud.key === key && cloud.table === loadedTable ? cloud.value : null;
+}
+function dispersion() {
+  const key = cloudKey();
+  if (key === null) return null;
   if (cloud.key === key && cloud.table === loadedTable) return cloud.value;
+  const s = inputs(), spread = SPREADS[$("spread").value];
   const normal = normals(DISPERSION_SEED), list = [];
   const field = (id) => FIELDS.launch.find((f) => f[0] === id);
   for (let i = 0; i < DISPERSION_SHOTS; ++i) {
@@ -422,9 +435,31 @@ function drawShots() {
   // Every size read before anything is drawn: one layout for all the views.
   const behind = {w: $("behind").clientWidth, h: $("behind").clientHeight};
   gappingWidth = $("gapping").clientWidth;
-  VeldraPlots.drawFlights($("side"), $("top"), shots.filter((s) => s.id === "current" || finite(s.r)), units,
-                         current ? {speed_ft_s: values.windSpeed, direction_deg: values.windDir} : null, dispersion());
+  flightShots = shots.filter((s) => s.id === "current" || finite(s.r));
+  drawFlightViews(deferCloud);
   drawBehind(undefined, undefined, behind);
+}
+
+// The side and top views. The 200 flights of a dispersion take several times the rest of an
+// input's redraw, so after an input change the shot is painted first and its cloud flown in
+// the next task, once the browser has painted: the golfer sees the new shot at once and the
+// cloud follows. Until it does the top view keeps the last cloud's extent (not its marks), so
+// its scale does not jump twice. The first load draws the cloud at once.
+let flightShots = [], deferCloud = false, cloudFrame = 0, cloudTimer = 0;
+function drawFlightViews(defer) {
+  cancelAnimationFrame(cloudFrame);
+  clearTimeout(cloudTimer);
+  const wind = current ? {speed_ft_s: values.windSpeed, direction_deg: values.windDir} : null;
+  const wanted = cloudKey() !== null;
+  let shown = wanted && !defer ? dispersion() : cloudReady();
+  const waiting = wanted && !shown;
+  if (waiting && cloud.value) shown = {...cloud.value, extentOnly: true};
+  VeldraPlots.drawFlights($("side"), $("top"), flightShots, units, wind, shown);
+  $("top").dataset.cloud = waiting ? "pending" : wanted ? "drawn" : "none";
+  if (waiting) {
+    // A frame's callback runs before its paint; the timeout set there runs after it.
+    cloudFrame = requestAnimationFrame(() => { cloudTimer = setTimeout(() => drawFlightViews(false), 0); });
+  }
 }
 
 // The bag's flights, computed once for the tour set and the table, also give the chart.
@@ -755,7 +790,12 @@ async function importShots(file) {
         if (ok) ++added; else errors.push(`line ${row.line}: an input is missing or out of range`);
       }
     } else {
-      const read = (await reader()).readShotFile(bytes, file.name, columnMap ? columnMap.text : null, columnMap ? columnMap.name : "");
+      const read = (await reader()).readShotFile(bytes, file.name, columnMap ? columnMap.text : null, columnMap ? columnMap.name : "",
+                                                 {separator: Number($("separator").value), decimal: Number($("decimal").value)});
+      // The reader's words, its options named as the page's controls.
+      read.refused = read.refused && VeldraData.pageWords(read.refused);
+      read.errors = read.errors.map(VeldraData.pageWords);
+      read.notes = read.notes.map(VeldraData.pageWords);
       if (read.refused) {
         const hint = !columnMap && /unknown column|not a known column|known columns/i.test(read.refused)
           ? " A launch monitor's export needs its column map: pick its layout under \"Columns of the file\"." : "";
@@ -884,6 +924,7 @@ createVeldra().then(async (module) => {
     writeLines: () => VeldraData.writeLines(pins)};
   await showTour();
   document.body.dataset.ready = "1";
+  deferCloud = true;
 }).catch((error) => {
   const banner = $("startup");
   banner.hidden = false;
