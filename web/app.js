@@ -197,7 +197,7 @@ function compute(s, table) {
 
 // ---------------------------------------------------------------- results
 
-const finite = (r) => r.finite !== false && [r.results.carry_yd, r.results.apex_yd, r.results.landing_lateral_yd].every(Number.isFinite);
+const finite = VeldraApi.finite;
 
 // The results the summary shows, by the core's names: the element's id, the result, and what
 // its tooltip adds. Ground results show only after a ground phase.
@@ -391,10 +391,8 @@ function cloudReady() {
   const key = cloudKey();
   return key !== null && cloud.key === key && cloud.table === loadedTable ? cloud.value : null;
 }
-function dispersion() {
-  const key = cloudKey();
-  if (key === null) return null;
-  if (cloud.key === key && cloud.table === loadedTable) return cloud.value;
+// The launches of the cloud around the page's shot.
+function cloudLaunches() {
   const s = inputs(), spread = SPREADS[$("spread").value];
   const normal = normals(DISPERSION_SEED), list = [];
   const field = (id) => FIELDS.launch.find((f) => f[0] === id);
@@ -407,7 +405,79 @@ function dispersion() {
     list.push(shot);
   }
   computations += list.length;
-  const landed = veldra.flights(list, loadedTable, {blocks: false}).filter(finite).map((r) => ({x: r.results.landing_downrange_yd, z: r.results.landing_lateral_yd}));
+  return list;
+}
+// The cloud flown on the page's thread: at the first load, with a loaded table, without workers.
+function dispersion() {
+  const key = cloudKey();
+  if (key === null) return null;
+  if (cloud.key === key && cloud.table === loadedTable) return cloud.value;
+  cloud = {key, table: loadedTable, value: cloudOf(VeldraApi.landings(veldra, cloudLaunches(), loadedTable))};
+  return cloud.value;
+}
+// The cloud's 200 flights split between workers of their own, each with the core's module: the
+// same WebAssembly computes the same bits there, in parallel and without holding the page's
+// thread. A loaded correction table lives in the page's module, so with one the page flies them.
+// One worker per spare core, up to four (50 flights each).
+const CLOUD_WORKERS = Math.max(1, Math.min(4, (navigator.hardwareConcurrency || 2) - 1));
+let cloudWorkers = null, cloudJob = 0, cloudFlying = null;
+function workerPool() {
+  if (cloudWorkers === null) {
+    cloudWorkers = [];
+    try {
+      for (let i = 0; i < CLOUD_WORKERS; ++i) {
+        const worker = new Worker("cloud-worker.js");
+        worker.onmessage = ({data}) => landedOnWorker(data);
+        worker.onerror = () => withoutWorkers();
+        cloudWorkers.push(worker);
+      }
+    } catch (error) {
+      cloudWorkers = [];
+    }
+  }
+  return cloudWorkers;
+}
+// A worker that cannot fly (its script or module not loaded) gives the cloud back to the page.
+function withoutWorkers() {
+  for (const worker of cloudWorkers || []) worker.terminate();
+  cloudWorkers = [];
+  cloudFlying = null;
+  ++cloudJob;
+  drawFlightViews(true);
+}
+let cloudParts = [];
+// Posted once the script that changed the inputs has run (two changes in one go fly one cloud),
+// and one cloud at a time: a change while one is in flight is flown when it lands, so the
+// workers never queue clouds nobody will see.
+let cloudPosting = false;
+function flyOnWorkers() {
+  if (cloudPosting) return;
+  cloudPosting = true;
+  queueMicrotask(() => {
+    cloudPosting = false;
+    const key = cloudKey();
+    if (key !== null && cloudFlying === null && !cloudReady()) postCloud(key);
+  });
+}
+function postCloud(key) {
+  cloudFlying = key;
+  const list = cloudLaunches(), pool = workerPool(), job = ++cloudJob, share = Math.ceil(list.length / pool.length);
+  cloudParts = pool.map(() => null);
+  pool.forEach((worker, part) => worker.postMessage({job, part, list: list.slice(part * share, (part + 1) * share)}));
+}
+function landedOnWorker({job, part, landed, error}) {
+  if (job !== cloudJob) return;  // from workers given up on
+  if (error) { withoutWorkers(); return; }
+  cloudParts[part] = landed;
+  if (cloudParts.some((p) => p === null)) return;
+  // A cloud whose inputs changed in flight is kept too (a change back finds it); the redraw
+  // sends the current inputs' cloud when it is not this one.
+  cloud = {key: cloudFlying, table: null, value: cloudOf(cloudParts.flat())};
+  cloudFlying = null;
+  drawFlightViews(true);
+}
+// The landings' mean and covariance, and the 1 and 2 sigma rings drawn from them.
+function cloudOf(landed) {
   const n = landed.length, mx = landed.reduce((a, p) => a + p.x, 0) / n, mz = landed.reduce((a, p) => a + p.z, 0) / n;
   let sxx = 0, szz = 0, sxz = 0;
   for (const p of landed) { sxx += (p.x - mx) ** 2; szz += (p.z - mz) ** 2; sxz += (p.x - mx) * (p.z - mz); }
@@ -421,8 +491,7 @@ function dispersion() {
     const t = (i / 72) * 2 * Math.PI, u = k * Math.sqrt(l1) * Math.cos(t), v = k * Math.sqrt(l2) * Math.sin(t);
     return {x: mx + u * Math.cos(angle) - v * Math.sin(angle), z: mz + u * Math.sin(angle) + v * Math.cos(angle)};
   });
-  cloud = {key, table: loadedTable, value: {points: landed, ellipses: [ring(1), ring(2)], mean: {x: mx, z: mz}}};
-  return cloud.value;
+  return {points: landed, ellipses: [ring(1), ring(2)], mean: {x: mx, z: mz}};
 }
 
 function drawShots() {
@@ -441,9 +510,9 @@ function drawShots() {
 }
 
 // The side and top views. The 200 flights of a dispersion take several times the rest of an
-// input's redraw, so after an input change the shot is painted first and its cloud flown in
-// the next task, once the browser has painted: the golfer sees the new shot at once and the
-// cloud follows. Until it does the top view keeps the last cloud's extent (not its marks), so
+// input's redraw, so after an input change the shot is painted first and its cloud follows,
+// flown on the workers meanwhile (or on the page's thread in the next task, once the browser
+// has painted). Until it comes the top view keeps the last cloud's extent (not its marks), so
 // its scale does not jump twice. The first load draws the cloud at once.
 let flightShots = [], deferCloud = false, cloudFrame = 0, cloudTimer = 0;
 function drawFlightViews(defer) {
@@ -451,12 +520,14 @@ function drawFlightViews(defer) {
   clearTimeout(cloudTimer);
   const wind = current ? {speed_ft_s: values.windSpeed, direction_deg: values.windDir} : null;
   const wanted = cloudKey() !== null;
+  if (wanted) workerPool();  // started with the first cloud, so that they are ready for the next
   let shown = wanted && !defer ? dispersion() : cloudReady();
   const waiting = wanted && !shown;
   if (waiting && cloud.value) shown = {...cloud.value, extentOnly: true};
   VeldraPlots.drawFlights($("side"), $("top"), flightShots, units, wind, shown);
   $("top").dataset.cloud = waiting ? "pending" : wanted ? "drawn" : "none";
-  if (waiting) {
+  if (waiting && !loadedTable && workerPool().length) flyOnWorkers();
+  else if (waiting) {
     // A frame's callback runs before its paint; the timeout set there runs after it.
     cloudFrame = requestAnimationFrame(() => { cloudTimer = setTimeout(() => drawFlightViews(false), 0); });
   }
@@ -919,7 +990,8 @@ createVeldra().then(async (module) => {
   relabel();
   wire();
   pinTable();
-  window.veldraExplorer = {pins, current: () => current, frames: shotFrames, dispersion, computations: () => computations,
+  window.veldraExplorer = {pins, current: () => current, frames: shotFrames, dispersion,
+    cloudHere: () => VeldraApi.landings(veldra, cloudLaunches(), loadedTable), computations: () => computations,
     bag: () => ({rows: tourRows[$("tour").value], shots: bagShots()}), writeShots: () => VeldraData.writeShots(pins, veldra.GREENS, veldra.builtinHash, veldra.RESULTS),
     writeLines: () => VeldraData.writeLines(pins)};
   await showTour();

@@ -221,7 +221,14 @@
     };
   }
 
-  const api = {wrapVeldra, wrapReader};
+  // A flight the page shows: the core computed it to finite numbers.
+  const finite = (r) => r.finite !== false && [r.results.carry_yd, r.results.apex_yd, r.results.landing_lateral_yd].every(Number.isFinite);
+  // The landings {x, z} (downrange and lateral, yd) of the finite flights of a list as flights()
+  // takes it, their results alone: a dispersion's cloud, flown on the page's thread or a worker's.
+  const landings = (veldra, list, table) => veldra.flights(list, table, {blocks: false}).filter(finite)
+    .map((r) => ({x: r.results.landing_downrange_yd, z: r.results.landing_lateral_yd}));
+
+  const api = {wrapVeldra, wrapReader, finite, landings};
   if (typeof module !== "undefined" && module.exports) module.exports = api;
   else root.VeldraApi = api;
 })(typeof self !== "undefined" ? self : this);

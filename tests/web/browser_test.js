@@ -987,21 +987,23 @@ async function main() {
     });
     // With a wide dispersion shown, what a golfer sees after an input change: the browser's
     // next painted frame holding the new shot (a timeout set in the frame's callback runs
-    // after its paint, the frame's wait for the screen included). The cloud's 200 flights
-    // follow after that paint; their time is printed, and the cloud left on screen must be the
-    // one the settled inputs fly, not the one of a value typed before.
+    // after its paint, the frame's wait for the screen included), and the time until the new
+    // cloud is drawn too. The cloud left on screen must be the one the settled inputs fly, its
+    // landings the same bits as the page's own thread computes.
     await open("?spread=wide", 1280, 800, page);
     await page.bringToFront();  // a tab in the background paints no frames
     const cloudTimes = await page.evaluate(async () => {
       const spin = document.getElementById("spin"), top = document.getElementById("top"), rounds = [];
       const settled = () => new Promise((done) => { const poll = () => (top.dataset.cloud === "drawn" ? done(performance.now()) : setTimeout(poll, 1)); poll(); });
+      // The first change starts the workers' modules; the rounds after it are what a golfer meets.
+      spin.value = "2590"; spin.dispatchEvent(new Event("change"));
+      await settled();
       for (let round = 0; round < 9; ++round) {
-        let painted = 0, carry = "";
-        requestAnimationFrame(() => setTimeout(() => { painted = performance.now(); carry = document.getElementById("carry").textContent; }, 0));
+        const paint = new Promise((done) => requestAnimationFrame(() => setTimeout(() => done({at: performance.now(), carry: document.getElementById("carry").textContent}), 0)));
         const t0 = performance.now();
         spin.value = String(2600 + round * 10); spin.dispatchEvent(new Event("input")); spin.dispatchEvent(new Event("change"));
-        const drawn = await settled();
-        rounds.push({paint: painted - t0, cloud: drawn - t0, carry, current: window.veldraExplorer.current().results.carry_yd.toFixed(2) + " yd"});
+        const [painted, drawn] = await Promise.all([paint, settled()]);
+        rounds.push({paint: painted.at - t0, cloud: drawn - t0, carry: painted.carry, current: window.veldraExplorer.current().results.carry_yd.toFixed(2) + " yd"});
         await new Promise((r) => setTimeout(r, 50));
       }
       // Two changes in one frame: two shots, and only the last one's cloud is flown; asking for
@@ -1012,18 +1014,20 @@ async function main() {
       await settled();
       const afterTwo = window.veldraExplorer.computations() - before;
       const shown = [...top.querySelector("path.cloud-dots").getAttribute("d").matchAll(/M([-\d.]+),([-\d.]+)/g)].length;
-      const flown = window.veldraExplorer.dispersion().points.length;
-      return {rounds, afterTwo, shown, flown, more: window.veldraExplorer.computations() - before - afterTwo};
+      const drawnCloud = window.veldraExplorer.dispersion().points;
+      const more = window.veldraExplorer.computations() - before - afterTwo;
+      const here = window.veldraExplorer.cloudHere();
+      return {rounds, afterTwo, shown, flown: drawnCloud.length, more, sameBits: JSON.stringify(drawnCloud) === JSON.stringify(here)};
     });
     const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
     const paintMs = median(cloudTimes.rounds.map((r) => r.paint)), cloudMs = median(cloudTimes.rounds.map((r) => r.cloud));
-    const freshPaint = cloudTimes.rounds.every((r) => r.carry === r.current);
-    console.log(`speed: with a wide dispersion the cloud is drawn ${cloudMs.toFixed(1)} ms after the input (median of ${cloudTimes.rounds.length})`);
-    check(paintMs < REDRAW_BUDGET_MS && freshPaint,
-          `with a wide dispersion an input change is painted in ${paintMs.toFixed(1)} ms (median, < ${REDRAW_BUDGET_MS} ms), the new carry in that frame: ${freshPaint}`);
-    check(cloudTimes.afterTwo === 2 + 200 && cloudTimes.more === 0 && cloudTimes.shown === cloudTimes.flown,
+    const stalePaints = cloudTimes.rounds.filter((r) => r.carry !== r.current).map((r) => `${r.carry} for ${r.current}`);
+    check(paintMs < REDRAW_BUDGET_MS && cloudMs < REDRAW_BUDGET_MS && stalePaints.length === 0,
+          `with a wide dispersion an input change is painted in ${paintMs.toFixed(1)} ms and its cloud drawn in ${cloudMs.toFixed(1)} ms ` +
+          `(medians of ${cloudTimes.rounds.length}, < ${REDRAW_BUDGET_MS} ms); frames painted with an old carry: ${stalePaints.join(", ") || "none"}`);
+    check(cloudTimes.afterTwo === 2 + 200 && cloudTimes.more === 0 && cloudTimes.shown === cloudTimes.flown && cloudTimes.sameBits,
           `two changes in one frame: ${cloudTimes.afterTwo} computations (2 shots and one cloud of 200), ${cloudTimes.more} more for the settled cloud, ` +
-          `${cloudTimes.shown} of its ${cloudTimes.flown} landings drawn`);
+          `${cloudTimes.shown} of its ${cloudTimes.flown} landings drawn, the same bits as the page's thread flies: ${cloudTimes.sameBits}`);
     const perShot = await page.evaluate(async () => {
       const m = VeldraApi.wrapVeldra(await createVeldra());
       const t0 = performance.now();
