@@ -936,6 +936,7 @@ async function main() {
       const mixedFindings = await axeFindings(p);
       check(mixedFindings.length === 0, `axe with the separator and decimal mark chosen: ${mixedFindings.length ? mixedFindings.join("; ") : "no violations"}`);
       await p.select("#decimal", "0");
+      await p.click("#clear");
       // Every option the reader's messages name is one the page puts in its own words.
       const readerSources = fs.readFileSync(path.resolve(__dirname, "../../cli/io/shot_readers.cmake"), "utf8").match(/[\w/]+\.cpp/g)
         .map((f) => fs.readFileSync(path.resolve(__dirname, "../../cli/io", path.basename(f)), "utf8")).join("\n");
