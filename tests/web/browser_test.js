@@ -1029,6 +1029,8 @@ async function main() {
     check(cloudTimes.afterTwo === 2 + 200 && cloudTimes.more === 0 && cloudTimes.shown === cloudTimes.flown && cloudTimes.sameBits,
           `two changes in one frame: ${cloudTimes.afterTwo} computations (2 shots and one cloud of 200), ${cloudTimes.more} more for the settled cloud, ` +
           `${cloudTimes.shown} of its ${cloudTimes.flown} landings drawn, the same bits as the page's thread flies: ${cloudTimes.sameBits}`);
+    const cloudFindings = await axeFindings(page);
+    check(cloudFindings.length === 0, `axe with a dispersion's cloud drawn: ${cloudFindings.length ? cloudFindings.join("; ") : "no violations"}`);
     const perShot = await page.evaluate(async () => {
       const m = VeldraApi.wrapVeldra(await createVeldra());
       const t0 = performance.now();
