@@ -197,7 +197,7 @@ function compute(s, table) {
 
 // ---------------------------------------------------------------- results
 
-const finite = (r) => r.finite !== false && [r.results.carry_yd, r.results.apex_yd, r.results.landing_lateral_yd].every(Number.isFinite);
+const finite = VeldraApi.finite;
 
 // The results the summary shows, by the core's names: the element's id, the result, and what
 // its tooltip adds. Ground results show only after a ground phase.
@@ -378,11 +378,22 @@ function normals(seed) {
   const uniform = () => { a = (a + 0x6d2b79f5) >>> 0; let t = a; t = Math.imul(t ^ (t >>> 15), t | 1); t ^= t + Math.imul(t ^ (t >>> 7), t | 61); return ((t ^ (t >>> 14)) >>> 0) / 4294967296; };
   return () => Math.sqrt(-2 * Math.log(1 - uniform())) * Math.cos(2 * Math.PI * uniform());
 }
-function dispersion() {
+// The cloud's launches depend on the launch, the conditions and the spread alone: the ground
+// (surface, Stimp, landing height, slope) is left out of its key, so a change of those reuses it.
+function cloudKey() {
   const spread = SPREADS[$("spread").value];
   if (!spread || !current || current.mouse) return null;
-  const s = inputs(), key = JSON.stringify([s, $("spread").value]);
-  if (cloud.key === key && cloud.table === loadedTable) return cloud.value;
+  const {surface, stimp, landingHeight, slope, slopeDir, ...flight} = inputs();
+  return JSON.stringify([flight, $("spread").value]);
+}
+// The cloud already flown for the page's inputs, or null when it is not (yet).
+function cloudReady() {
+  const key = cloudKey();
+  return key !== null && cloud.key === key && cloud.table === loadedTable ? cloud.value : null;
+}
+// The launches of the cloud around the page's shot.
+function cloudLaunches() {
+  const s = inputs(), spread = SPREADS[$("spread").value];
   const normal = normals(DISPERSION_SEED), list = [];
   const field = (id) => FIELDS.launch.find((f) => f[0] === id);
   for (let i = 0; i < DISPERSION_SHOTS; ++i) {
@@ -394,7 +405,79 @@ function dispersion() {
     list.push(shot);
   }
   computations += list.length;
-  const landed = veldra.flights(list, loadedTable, {blocks: false}).filter(finite).map((r) => ({x: r.results.landing_downrange_yd, z: r.results.landing_lateral_yd}));
+  return list;
+}
+// The cloud flown on the page's thread: at the first load, with a loaded table, without workers.
+function dispersion() {
+  const key = cloudKey();
+  if (key === null) return null;
+  if (cloud.key === key && cloud.table === loadedTable) return cloud.value;
+  cloud = {key, table: loadedTable, value: cloudOf(VeldraApi.landings(veldra, cloudLaunches(), loadedTable))};
+  return cloud.value;
+}
+// The cloud's 200 flights split between workers of their own, each with the core's module: the
+// same WebAssembly computes the same bits there, in parallel and without holding the page's
+// thread. A loaded correction table lives in the page's module, so with one the page flies them.
+// One worker per spare core, up to four (50 flights each).
+const CLOUD_WORKERS = Math.max(1, Math.min(4, (navigator.hardwareConcurrency || 2) - 1));
+let cloudWorkers = null, cloudJob = 0, cloudFlying = null;
+function workerPool() {
+  if (cloudWorkers === null) {
+    cloudWorkers = [];
+    try {
+      for (let i = 0; i < CLOUD_WORKERS; ++i) {
+        const worker = new Worker("cloud-worker.js");
+        worker.onmessage = ({data}) => landedOnWorker(data);
+        worker.onerror = () => withoutWorkers();
+        cloudWorkers.push(worker);
+      }
+    } catch (error) {
+      cloudWorkers = [];
+    }
+  }
+  return cloudWorkers;
+}
+// A worker that cannot fly (its script or module not loaded) gives the cloud back to the page.
+function withoutWorkers() {
+  for (const worker of cloudWorkers || []) worker.terminate();
+  cloudWorkers = [];
+  cloudFlying = null;
+  ++cloudJob;
+  drawFlightViews(true);
+}
+let cloudParts = [];
+// Posted once the script that changed the inputs has run (two changes in one go fly one cloud),
+// and one cloud at a time: a change while one is in flight is flown when it lands, so the
+// workers never queue clouds nobody will see.
+let cloudPosting = false;
+function flyOnWorkers() {
+  if (cloudPosting) return;
+  cloudPosting = true;
+  queueMicrotask(() => {
+    cloudPosting = false;
+    const key = cloudKey();
+    if (key !== null && cloudFlying === null && !cloudReady()) postCloud(key);
+  });
+}
+function postCloud(key) {
+  cloudFlying = key;
+  const list = cloudLaunches(), pool = workerPool(), job = ++cloudJob, share = Math.ceil(list.length / pool.length);
+  cloudParts = pool.map(() => null);
+  pool.forEach((worker, part) => worker.postMessage({job, part, list: list.slice(part * share, (part + 1) * share)}));
+}
+function landedOnWorker({job, part, landed, error}) {
+  if (job !== cloudJob) return;  // from workers given up on
+  if (error) { withoutWorkers(); return; }
+  cloudParts[part] = landed;
+  if (cloudParts.some((p) => p === null)) return;
+  // A cloud whose inputs changed in flight is kept too (a change back finds it); the redraw
+  // sends the current inputs' cloud when it is not this one.
+  cloud = {key: cloudFlying, table: null, value: cloudOf(cloudParts.flat())};
+  cloudFlying = null;
+  drawFlightViews(true);
+}
+// The landings' mean and covariance, and the 1 and 2 sigma rings drawn from them.
+function cloudOf(landed) {
   const n = landed.length, mx = landed.reduce((a, p) => a + p.x, 0) / n, mz = landed.reduce((a, p) => a + p.z, 0) / n;
   let sxx = 0, szz = 0, sxz = 0;
   for (const p of landed) { sxx += (p.x - mx) ** 2; szz += (p.z - mz) ** 2; sxz += (p.x - mx) * (p.z - mz); }
@@ -408,8 +491,7 @@ function dispersion() {
     const t = (i / 72) * 2 * Math.PI, u = k * Math.sqrt(l1) * Math.cos(t), v = k * Math.sqrt(l2) * Math.sin(t);
     return {x: mx + u * Math.cos(angle) - v * Math.sin(angle), z: mz + u * Math.sin(angle) + v * Math.cos(angle)};
   });
-  cloud = {key, table: loadedTable, value: {points: landed, ellipses: [ring(1), ring(2)], mean: {x: mx, z: mz}}};
-  return cloud.value;
+  return {points: landed, ellipses: [ring(1), ring(2)], mean: {x: mx, z: mz}};
 }
 
 function drawShots() {
@@ -422,9 +504,33 @@ function drawShots() {
   // Every size read before anything is drawn: one layout for all the views.
   const behind = {w: $("behind").clientWidth, h: $("behind").clientHeight};
   gappingWidth = $("gapping").clientWidth;
-  VeldraPlots.drawFlights($("side"), $("top"), shots.filter((s) => s.id === "current" || finite(s.r)), units,
-                         current ? {speed_ft_s: values.windSpeed, direction_deg: values.windDir} : null, dispersion());
+  flightShots = shots.filter((s) => s.id === "current" || finite(s.r));
+  drawFlightViews(deferCloud);
   drawBehind(undefined, undefined, behind);
+}
+
+// The side and top views. The 200 flights of a dispersion take several times the rest of an
+// input's redraw, so after an input change the shot is painted first and its cloud follows,
+// flown on the workers meanwhile (or on the page's thread in the next task, once the browser
+// has painted). Until it comes the top view keeps the last cloud's extent (not its marks), so
+// its scale does not jump twice. The first load draws the cloud at once.
+let flightShots = [], deferCloud = false, cloudFrame = 0, cloudTimer = 0;
+function drawFlightViews(defer) {
+  cancelAnimationFrame(cloudFrame);
+  clearTimeout(cloudTimer);
+  const wind = current ? {speed_ft_s: values.windSpeed, direction_deg: values.windDir} : null;
+  const wanted = cloudKey() !== null;
+  if (wanted) workerPool();  // started with the first cloud, so that they are ready for the next
+  let shown = wanted && !defer ? dispersion() : cloudReady();
+  const waiting = wanted && !shown;
+  if (waiting && cloud.value) shown = {...cloud.value, extentOnly: true};
+  VeldraPlots.drawFlights($("side"), $("top"), flightShots, units, wind, shown);
+  $("top").dataset.cloud = waiting ? "pending" : wanted ? "drawn" : "none";
+  if (waiting && !loadedTable && workerPool().length) flyOnWorkers();
+  else if (waiting) {
+    // A frame's callback runs before its paint; the timeout set there runs after it.
+    cloudFrame = requestAnimationFrame(() => { cloudTimer = setTimeout(() => drawFlightViews(false), 0); });
+  }
 }
 
 // The bag's flights, computed once for the tour set and the table, also give the chart.
@@ -755,7 +861,12 @@ async function importShots(file) {
         if (ok) ++added; else errors.push(`line ${row.line}: an input is missing or out of range`);
       }
     } else {
-      const read = (await reader()).readShotFile(bytes, file.name, columnMap ? columnMap.text : null, columnMap ? columnMap.name : "");
+      const read = (await reader()).readShotFile(bytes, file.name, columnMap ? columnMap.text : null, columnMap ? columnMap.name : "",
+                                                 {separator: Number($("separator").value), decimal: Number($("decimal").value)});
+      // The reader's words, its options named as the page's controls.
+      read.refused = read.refused && VeldraData.pageWords(read.refused);
+      read.errors = read.errors.map(VeldraData.pageWords);
+      read.notes = read.notes.map(VeldraData.pageWords);
       if (read.refused) {
         const hint = !columnMap && /unknown column|not a known column|known columns/i.test(read.refused)
           ? " A launch monitor's export needs its column map: pick its layout under \"Columns of the file\"." : "";
@@ -879,11 +990,13 @@ createVeldra().then(async (module) => {
   relabel();
   wire();
   pinTable();
-  window.veldraExplorer = {pins, current: () => current, frames: shotFrames, dispersion, computations: () => computations,
+  window.veldraExplorer = {pins, current: () => current, frames: shotFrames, dispersion,
+    cloudHere: () => VeldraApi.landings(veldra, cloudLaunches(), loadedTable), computations: () => computations,
     bag: () => ({rows: tourRows[$("tour").value], shots: bagShots()}), writeShots: () => VeldraData.writeShots(pins, veldra.GREENS, veldra.builtinHash, veldra.RESULTS),
     writeLines: () => VeldraData.writeLines(pins)};
   await showTour();
   document.body.dataset.ready = "1";
+  deferCloud = true;
 }).catch((error) => {
   const banner = $("startup");
   banner.hidden = false;

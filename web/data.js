@@ -215,7 +215,22 @@
     return {rows, errors};
   }
 
-  const api = {splitLine, readShots, writeShots, writeLines, readLines, readPinNotes, measuredOf, MEASURED_COLUMNS};
+  // The shot reader's messages are the command line's, whose hints name its options; on the
+  // page each option is one of the page's own controls. Every option the reader's messages
+  // mention has its line here.
+  const PAGE_WORDS = [
+    [/say which the file uses with --decimal point or --decimal comma/g, 'say which the file uses under "Decimal mark" (point or comma)'],
+    [/--decimal comma reads it/g, 'the decimal mark "comma" reads it'],
+    [/--decimal point reads decimal points/g, 'the decimal mark "point" reads decimal points'],
+    [/\(--delimiter\)/g, '(choose it under "Separator")'],
+    [/read through --columns MAP\.json/g, 'read through a column map chosen under "Columns of the file"'],
+    [/ \(--allow-extreme computes it anyway\)/g, " (the page computes shots in the plausible ranges only)"],
+  ];
+  function pageWords(message) {
+    return PAGE_WORDS.reduce((text, [pattern, words]) => text.replace(pattern, words), message);
+  }
+
+  const api = {pageWords, PAGE_WORDS, splitLine, readShots, writeShots, writeLines, readLines, readPinNotes, measuredOf, MEASURED_COLUMNS};
   if (typeof module !== "undefined" && module.exports) module.exports = api;
   else root.VeldraData = api;
 })(typeof self !== "undefined" ? self : this);

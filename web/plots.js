@@ -168,7 +168,8 @@
 
   // shots: [{r, colour, width, id, label, measured}] with the current shot last.
   // wind: {speed_ft_s, direction_deg} of the shot being edited, drawn as an arrow in the top view.
-  // cloud: {points: [{x, z}], ellipses: [[{x, z}]]} landings of a dispersion, drawn in the top view.
+  // cloud: {points: [{x, z}], ellipses: [[{x, z}]]} landings of a dispersion, drawn in the top view;
+  // with extentOnly its extent sets the view's scale and nothing of it is drawn.
   function drawFlights(side, top, shots, units, wind, cloud) {
     const paths = shots.map((s) => shotPath(s.r));
     if (cloud) paths.push(cloud.points.concat(...cloud.ellipses).map((p) => ({x: p.x, h: 0, z: p.z})));
@@ -246,8 +247,11 @@
       }
     }
     t += `<line x1="${tf.margin.left}" y1="${num(tf.Y(0))}" x2="${tw - 12}" y2="${num(tf.Y(0))}" stroke="#999" stroke-dasharray="4 3"/>`;
-    if (cloud) {
-      for (const p of cloud.points) t += `<circle class="cloud-dot" cx="${num(tf.X(p.x))}" cy="${num(tf.Y(-p.z))}" r="1.8" fill="#d9822b" fill-opacity="0.55"/>`;
+    if (cloud && !cloud.extentOnly) {
+      // Every landing a dot of one path (a round-capped stroke of no length): one node for the
+      // browser to lay out and paint instead of one per landing.
+      t += `<path class="cloud-dots" fill="none" stroke="#d9822b" stroke-opacity="0.55" stroke-width="3.6" stroke-linecap="round" d="` +
+           cloud.points.map((p) => `M${num(tf.X(p.x))},${num(tf.Y(-p.z))}h0`).join("") + `"/>`;
       cloud.ellipses.forEach((ring, k) => {
         t += `<polygon class="sigma" data-sigma="${k + 1}" fill="none" stroke="#b35900" stroke-width="${k ? 1 : 1.6}"${k ? ` stroke-dasharray="5 3"` : ""} ` +
              `points="${ring.map((p) => num(tf.X(p.x)) + "," + num(tf.Y(-p.z))).join(" ")}"/>`;

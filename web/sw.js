@@ -4,7 +4,7 @@
 // is seen at the next load.
 "use strict";
 const CACHE = "veldra-explorer-v1";
-const FILES = ["./", "index.html", "style.css", "veldra-core.js", "veldra-core.wasm", "veldra-reader.js", "veldra-reader.wasm", "veldra.js", "units.js", "plots.js",
+const FILES = ["./", "index.html", "style.css", "veldra-core.js", "veldra-core.wasm", "veldra-reader.js", "veldra-reader.wasm", "veldra.js", "cloud-worker.js", "units.js", "plots.js",
   "data.js", "app.js", "manifest.webmanifest", "icon.svg", "icon-192.png", "icon-512.png",
   "data/tour-averages-pga-2019.csv", "data/tour-averages-pga-2023.csv", "data/tour-averages-lpga-2023.csv",
   "maps/radar-session.json", "maps/camera-export.json"];

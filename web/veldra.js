@@ -193,8 +193,10 @@
       // A shot file read by the command line's reader: bytes (a Uint8Array, any encoding the
       // reader takes) named name, through a column map's JSON text named mapName (null: our own
       // columns). {shots: [{line, label, input, measured, model}], errors: [...], notes: [...],
-      // refused}: the reader's own messages, each naming the file, line and column.
-      readShotFile(bytes, name, map, mapName) {
+      // refused}: the reader's own messages, each naming the file, line and column. separator
+      // (0 found from the file, 1 comma, 2 semicolon, 3 tab) and decimal (0 found, 1 point,
+      // 2 comma) say how the file is written when its first rows cannot tell.
+      readShotFile(bytes, name, map, mapName, {separator = 0, decimal = 0} = {}) {
         const file = m._web_import_file_buffer(bytes.length);
         if (!file) throw new Error("out of memory");
         m.HEAPU8.set(bytes, file);
@@ -211,7 +213,7 @@
           return at;
         });
         try {
-          return JSON.parse(text(m._web_import(strings[0], bytes.length, mapBytes, strings[1], 0, 0)));
+          return JSON.parse(text(m._web_import(strings[0], bytes.length, mapBytes, strings[1], separator, decimal)));
         } finally {
           strings.forEach((at) => m._free(at));
         }
@@ -219,7 +221,14 @@
     };
   }
 
-  const api = {wrapVeldra, wrapReader};
+  // A flight the page shows: the core computed it to finite numbers.
+  const finite = (r) => r.finite !== false && [r.results.carry_yd, r.results.apex_yd, r.results.landing_lateral_yd].every(Number.isFinite);
+  // The landings {x, z} (downrange and lateral, yd) of the finite flights of a list as flights()
+  // takes it, their results alone: a dispersion's cloud, flown on the page's thread or a worker's.
+  const landings = (veldra, list, table) => veldra.flights(list, table, {blocks: false}).filter(finite)
+    .map((r) => ({x: r.results.landing_downrange_yd, z: r.results.landing_lateral_yd}));
+
+  const api = {wrapVeldra, wrapReader, finite, landings};
   if (typeof module !== "undefined" && module.exports) module.exports = api;
   else root.VeldraApi = api;
 })(typeof self !== "undefined" ? self : this);

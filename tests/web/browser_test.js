@@ -23,6 +23,8 @@ const TOUCH_TARGET_PX = 44;
 // and the host's may round its last bit apart, everything else the reader computes is exact.
 const LIBM_RELATIVE_TOLERANCE = 1e-14;
 const FRAME_MS = 16;
+// A desktop's redraw after an input change, the cloud of a dispersion shown.
+const REDRAW_BUDGET_MS = 50;
 
 let failures = 0;
 function check(ok, what) {
@@ -621,12 +623,12 @@ async function main() {
     const spreadShown = await page.evaluate(() => {
       const inside = (poly, [x, y]) => { let c = false; for (let i = 0, j = poly.length - 1; i < poly.length; j = i++) {
         const [xi, yi] = poly[i], [xj, yj] = poly[j]; if ((yi > y) !== (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) c = !c; } return c; };
-      const dots = [...document.querySelectorAll("#top circle.cloud-dot")].map((c) => [Number(c.getAttribute("cx")), Number(c.getAttribute("cy"))]);
+      const dots = [...document.querySelector("#top path.cloud-dots").getAttribute("d").matchAll(/M([-\d.]+),([-\d.]+)/g)].map((m) => [Number(m[1]), Number(m[2])]);
       const rings = [1, 2].map((k) => document.querySelector(`#top polygon.sigma[data-sigma="${k}"]`).getAttribute("points").split(" ").map((p) => p.split(",").map(Number)));
       return {dots: dots.length, shares: rings.map((r) => dots.filter((d) => inside(r, d)).length / dots.length)};
     });
     await open("?surface=none", 1280, 800, page);
-    const noCloud = await page.$$eval("#top .cloud-dot, #top .sigma", (l) => l.length);
+    const noCloud = await page.$$eval("#top .cloud-dots, #top .sigma", (l) => l.length);
     check(spreadShown.dots === 200 && spreadShown.shares[0] >= ONE_SIGMA[0] && spreadShown.shares[0] <= ONE_SIGMA[1] &&
           spreadShown.shares[1] >= TWO_SIGMA[0] && spreadShown.shares[1] <= TWO_SIGMA[1] && noCloud === 0,
           `a wide dispersion: ${spreadShown.dots} landings, ${spreadShown.shares.map((x) => (100 * x).toFixed(0) + " %").join(" and ")} inside the 1 and 2 sigma ellipses; ` +
@@ -905,6 +907,43 @@ async function main() {
       const refused = await text(p, "#importstatus");
       check(/radar-session\.csv:1: column 1: unknown column 'Date'/.test(refused) && /Columns of the file/.test(refused) &&
             (await pinsOf(p)).length === 0, `an export without its map: '${refused}'`);
+      // A file whose first rows mix a decimal point and a decimal comma is refused until its
+      // mark is chosen; with it chosen, the page reads it as the command line reads it with that
+      // choice. Both messages are the command line's, its options named as the page's controls.
+      const mixed = path.join(work, "mixed.csv");
+      fs.writeFileSync(mixed, "ball_speed_mph;vla_deg;hla_deg;spin_rpm;spin_axis_deg\n150,5;12,5;0;3000;0\n160.5;11;1;2800;2\n");
+      const pageWords = (m) => p.evaluate((x) => VeldraData.pageWords(x), m);
+      const cliMessages = (extra) => spawnSync(path.resolve(veldra), ["batch", ...extra, "mixed.csv"], {cwd: work}).stderr.toString()
+        .split("\n").filter((l) => /^veldra( batch)?: mixed\.csv[:]/.test(l) && !/note:/.test(l)).map((l) => l.replace(/^veldra( batch)?: /, ""));
+      const importMixed = async (decimal) => {
+        await p.click("#clear");
+        await p.select("#decimal", decimal);
+        await p.$eval("#importstatus", (e) => { e.textContent = ""; });
+        await (await p.$("#shotfile")).uploadFile(mixed);
+        await p.waitForFunction(() => document.getElementById("importstatus").textContent !== "", {timeout: 5000});
+        return {status: await text(p, "#importstatus"), pins: await pinsOf(p)};
+      };
+      await p.select("#layout", "");
+      const auto = await importMixed("0"), autoCli = cliMessages([]);
+      const chosen = await importMixed("2"), chosenCli = cliMessages(["--decimal", "comma"]);
+      const chosenWords = await Promise.all(chosenCli.map(pageWords));
+      check(autoCli.length === 1 && auto.status === await pageWords(autoCli[0]) && /"Decimal mark"/.test(auto.status) && auto.pins.length === 0,
+            `mixed decimal marks found from the file: refused, '${auto.status}' (the command line: ${JSON.stringify(autoCli)})`);
+      check(chosen.pins.length === 1 && chosen.pins[0].input.speed === 150.5 && chosen.pins[0].input.vla === 12.5 &&
+            chosenCli.length === 1 && chosenWords.every((m) => chosen.status.includes(m)) && /decimal mark "point"/.test(chosen.status) && !/--/.test(chosen.status),
+            `mixed marks read with the decimal comma chosen: ${chosen.pins.length} pin ${JSON.stringify(chosen.pins.map((x) => [x.input.speed, x.input.vla]))}, ` +
+            `'${chosen.status}' (the command line: ${JSON.stringify(chosenCli)})`);
+      const mixedFindings = await axeFindings(p);
+      check(mixedFindings.length === 0, `axe with the separator and decimal mark chosen: ${mixedFindings.length ? mixedFindings.join("; ") : "no violations"}`);
+      await p.select("#decimal", "0");
+      await p.click("#clear");
+      // Every option the reader's messages name is one the page puts in its own words.
+      const readerSources = fs.readFileSync(path.resolve(__dirname, "../../cli/io/shot_readers.cmake"), "utf8").match(/[\w/]+\.cpp/g)
+        .map((f) => fs.readFileSync(path.resolve(__dirname, "../../cli/io", path.basename(f)), "utf8")).join("\n");
+      const named = [...new Set([...readerSources.matchAll(/"[^"\n]*?(--[a-z][a-z-]+)/g)].map((m) => m[1]))];
+      const mapped = await p.evaluate(() => VeldraData.PAGE_WORDS.map(([pattern]) => pattern.source));
+      const unmapped = named.filter((flag) => !mapped.some((source) => source.includes(flag)));
+      check(named.length > 0 && unmapped.length === 0, `the reader's options ${named.join(", ")} named as the page's controls; left as they are: ${unmapped.join(", ") || "none"}`);
       // The camera export again, then a reload: the same pins, measured values and all.
       await p.select("#layout", "camera-export.json");
       await p.waitForFunction(() => /read through/.test(document.getElementById("importstatus").textContent), {timeout: 5000});
@@ -947,6 +986,51 @@ async function main() {
       }
       return best;
     });
+    // With a wide dispersion shown, what a golfer sees after an input change: the browser's
+    // next painted frame holding the new shot (a timeout set in the frame's callback runs
+    // after its paint, the frame's wait for the screen included), and the time until the new
+    // cloud is drawn too. The cloud left on screen must be the one the settled inputs fly, its
+    // landings the same bits as the page's own thread computes.
+    await open("?spread=wide", 1280, 800, page);
+    await page.bringToFront();  // a tab in the background paints no frames
+    const cloudTimes = await page.evaluate(async () => {
+      const spin = document.getElementById("spin"), top = document.getElementById("top"), rounds = [];
+      const settled = () => new Promise((done) => { const poll = () => (top.dataset.cloud === "drawn" ? done(performance.now()) : setTimeout(poll, 1)); poll(); });
+      // The first change starts the workers' modules; the rounds after it are what a golfer meets.
+      spin.value = "2590"; spin.dispatchEvent(new Event("change"));
+      await settled();
+      for (let round = 0; round < 9; ++round) {
+        const paint = new Promise((done) => requestAnimationFrame(() => setTimeout(() => done({at: performance.now(), carry: document.getElementById("carry").textContent}), 0)));
+        const t0 = performance.now();
+        spin.value = String(2600 + round * 10); spin.dispatchEvent(new Event("input")); spin.dispatchEvent(new Event("change"));
+        const [painted, drawn] = await Promise.all([paint, settled()]);
+        rounds.push({paint: painted.at - t0, cloud: drawn - t0, carry: painted.carry, current: window.veldraExplorer.current().results.carry_yd.toFixed(2) + " yd"});
+        await new Promise((r) => setTimeout(r, 50));
+      }
+      // Two changes in one frame: two shots, and only the last one's cloud is flown; asking for
+      // the settled inputs' cloud afterwards flies nothing more (the one drawn is theirs).
+      const before = window.veldraExplorer.computations();
+      spin.value = "2000"; spin.dispatchEvent(new Event("change"));
+      spin.value = "2900"; spin.dispatchEvent(new Event("change"));
+      await settled();
+      const afterTwo = window.veldraExplorer.computations() - before;
+      const shown = [...top.querySelector("path.cloud-dots").getAttribute("d").matchAll(/M([-\d.]+),([-\d.]+)/g)].length;
+      const drawnCloud = window.veldraExplorer.dispersion().points;
+      const more = window.veldraExplorer.computations() - before - afterTwo;
+      const here = window.veldraExplorer.cloudHere();
+      return {rounds, afterTwo, shown, flown: drawnCloud.length, more, sameBits: JSON.stringify(drawnCloud) === JSON.stringify(here)};
+    });
+    const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+    const paintMs = median(cloudTimes.rounds.map((r) => r.paint)), cloudMs = median(cloudTimes.rounds.map((r) => r.cloud));
+    const stalePaints = cloudTimes.rounds.filter((r) => r.carry !== r.current).map((r) => `${r.carry} for ${r.current}`);
+    check(paintMs < REDRAW_BUDGET_MS && cloudMs < REDRAW_BUDGET_MS && stalePaints.length === 0,
+          `with a wide dispersion an input change is painted in ${paintMs.toFixed(1)} ms and its cloud drawn in ${cloudMs.toFixed(1)} ms ` +
+          `(medians of ${cloudTimes.rounds.length}, < ${REDRAW_BUDGET_MS} ms); frames painted with an old carry: ${stalePaints.join(", ") || "none"}`);
+    check(cloudTimes.afterTwo === 2 + 200 && cloudTimes.more === 0 && cloudTimes.shown === cloudTimes.flown && cloudTimes.sameBits,
+          `two changes in one frame: ${cloudTimes.afterTwo} computations (2 shots and one cloud of 200), ${cloudTimes.more} more for the settled cloud, ` +
+          `${cloudTimes.shown} of its ${cloudTimes.flown} landings drawn, the same bits as the page's thread flies: ${cloudTimes.sameBits}`);
+    const cloudFindings = await axeFindings(page);
+    check(cloudFindings.length === 0, `axe with a dispersion's cloud drawn: ${cloudFindings.length ? cloudFindings.join("; ") : "no violations"}`);
     const perShot = await page.evaluate(async () => {
       const m = VeldraApi.wrapVeldra(await createVeldra());
       const t0 = performance.now();
