@@ -491,7 +491,7 @@ function cloudOf(landed) {
     const t = (i / 72) * 2 * Math.PI, u = k * Math.sqrt(l1) * Math.cos(t), v = k * Math.sqrt(l2) * Math.sin(t);
     return {x: mx + u * Math.cos(angle) - v * Math.sin(angle), z: mz + u * Math.sin(angle) + v * Math.cos(angle)};
   });
-  return {points: landed, ellipses: [ring(1), ring(2)], mean: {x: mx, z: mz}};
+  return {points: landed, ellipses: [ring(1), ring(2)], mean: {x: mx, z: mz}, sd: {x: Math.sqrt(sxx), z: Math.sqrt(szz)}};
 }
 
 function drawShots() {
@@ -526,11 +526,23 @@ function drawFlightViews(defer) {
   if (waiting && cloud.value) shown = {...cloud.value, extentOnly: true};
   VeldraPlots.drawFlights($("side"), $("top"), flightShots, units, wind, shown);
   $("top").dataset.cloud = waiting ? "pending" : wanted ? "drawn" : "none";
+  showSpread(wanted ? shown : null, waiting);
   if (waiting && !loadedTable && workerPool().length) flyOnWorkers();
   else if (waiting) {
     // A frame's callback runs before its paint; the timeout set there runs after it.
     cloudFrame = requestAnimationFrame(() => { cloudTimer = setTimeout(() => drawFlightViews(false), 0); });
   }
+}
+
+// The cloud's spread in numbers: the standard deviations of its landings' carry (downrange) and
+// lateral. While a new cloud is flown the last one's numbers stay, marked as not yet this shot's.
+function showSpread(value, waiting) {
+  const line = $("spread-numbers");
+  line.hidden = !value;
+  line.classList.toggle("pending", waiting);
+  if (!value || waiting) return;
+  line.textContent = `Dispersion of ${value.points.length} shots: carry ±${units.text("distance", value.sd.x)}, ` +
+    `lateral ±${units.text("distance", value.sd.z)} (1 sigma; the ellipses hold about 39 % and 86 % of them)`;
 }
 
 // The bag's flights, computed once for the tour set and the table, also give the chart.

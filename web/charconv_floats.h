@@ -39,10 +39,12 @@ inline std::string Printed(const char* format, int precision, double value) {
   return text;
 }
 
-// The shortest of %e's texts that reads back as value (read by parse: strtod or strtof), then
-// written as %f would write those digits when that is not longer.
+// The shortest of %e's texts that reads back as value (read by parse: strtod or strtof), and
+// those digits as %f would write them: in the format asked for, or for general the fixed one
+// when it is not longer.
 template <typename Parse>
-std::string Shortest(double value, int mostDigits, Parse parse) {
+std::string Shortest(double value, int mostDigits, Parse parse,
+                     std::chars_format format = std::chars_format::general) {
   if (value != value) return value < 0 ? "-nan" : "nan";
   if (value == 1.0 / 0.0) return "inf";
   if (value == -1.0 / 0.0) return "-inf";
@@ -64,11 +66,15 @@ std::string Shortest(double value, int mostDigits, Parse parse) {
   if (exponent < 0) {
     fixed += "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
   } else if (exponent + 1 >= count) {
-    fixed += digits + std::string(static_cast<std::size_t>(exponent + 1 - count), '0');
+    // A whole number is written with its exact digits, as %.0f writes it (past 2^53 these are
+    // not the shortest digits padded with zeros).
+    fixed = Printed("%.*f", 0, value);
   } else {
     fixed += digits.substr(0, static_cast<std::size_t>(exponent + 1)) + "." +
              digits.substr(static_cast<std::size_t>(exponent + 1));
   }
+  if (format == std::chars_format::fixed) return fixed;
+  if (format == std::chars_format::scientific) return scientific;
   return fixed.size() <= scientific.size() ? fixed : scientific;
 }
 
@@ -128,6 +134,12 @@ inline to_chars_result to_chars(char* first, char* last, float value) {
   return veldra_web_charconv::Put(first, last, veldra_web_charconv::Shortest(value, 9, [](const char* s) {
     return static_cast<double>(std::strtof(s, nullptr));
   }));
+}
+// Fixed and scientific, which the readers and writers ask for. (The standard's general form
+// picks among %g's precisions in a way no caller here needs; it is refused rather than guessed.)
+inline to_chars_result to_chars(char* first, char* last, double value, chars_format format) {
+  if (format != chars_format::fixed && format != chars_format::scientific) return {first, errc::not_supported};
+  return veldra_web_charconv::Put(first, last, veldra_web_charconv::Shortest(value, 17, [](const char* s) { return std::strtod(s, nullptr); }, format));
 }
 inline to_chars_result to_chars(char* first, char* last, double value, chars_format format, int precision) {
   const char* spec = format == chars_format::fixed ? "%.*f" : format == chars_format::scientific ? "%.*e" : "%.*g";

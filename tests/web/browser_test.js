@@ -625,14 +625,25 @@ async function main() {
         const [xi, yi] = poly[i], [xj, yj] = poly[j]; if ((yi > y) !== (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) c = !c; } return c; };
       const dots = [...document.querySelector("#top path.cloud-dots").getAttribute("d").matchAll(/M([-\d.]+),([-\d.]+)/g)].map((m) => [Number(m[1]), Number(m[2])]);
       const rings = [1, 2].map((k) => document.querySelector(`#top polygon.sigma[data-sigma="${k}"]`).getAttribute("points").split(" ").map((p) => p.split(",").map(Number)));
-      return {dots: dots.length, shares: rings.map((r) => dots.filter((d) => inside(r, d)).length / dots.length)};
+      // The summary's spread is the standard deviation of the landings the core gave.
+      const landed = window.veldraExplorer.dispersion().points;
+      const sd = (k) => { const m = landed.reduce((a, p) => a + p[k], 0) / landed.length;
+        return Math.sqrt(landed.reduce((a, p) => a + (p[k] - m) ** 2, 0) / (landed.length - 1)); };
+      return {dots: dots.length, shares: rings.map((r) => dots.filter((d) => inside(r, d)).length / dots.length),
+              said: document.getElementById("spread-numbers").textContent, sdCarry: sd("x"), sdLateral: sd("z")};
     });
+    // Two decimals of a yard, as the page prints distances.
+    const SPREAD_PRINTED_YD = 0.005 + 1e-9;
+    const [, saidCarry, saidLateral] = (spreadShown.said.match(/carry ±([\d.]+) yd, lateral ±([\d.]+) yd/) || []).map(Number);
+    check(Math.abs(saidCarry - spreadShown.sdCarry) <= SPREAD_PRINTED_YD && Math.abs(saidLateral - spreadShown.sdLateral) <= SPREAD_PRINTED_YD,
+          `the dispersion's numbers: '${spreadShown.said}' against carry sd ${spreadShown.sdCarry.toFixed(4)} yd, lateral sd ${spreadShown.sdLateral.toFixed(4)} yd`);
     await open("?surface=none", 1280, 800, page);
     const noCloud = await page.$$eval("#top .cloud-dots, #top .sigma", (l) => l.length);
+    const spreadHidden = await page.$eval("#spread-numbers", (e) => e.hidden);
     check(spreadShown.dots === 200 && spreadShown.shares[0] >= ONE_SIGMA[0] && spreadShown.shares[0] <= ONE_SIGMA[1] &&
-          spreadShown.shares[1] >= TWO_SIGMA[0] && spreadShown.shares[1] <= TWO_SIGMA[1] && noCloud === 0,
+          spreadShown.shares[1] >= TWO_SIGMA[0] && spreadShown.shares[1] <= TWO_SIGMA[1] && noCloud === 0 && spreadHidden,
           `a wide dispersion: ${spreadShown.dots} landings, ${spreadShown.shares.map((x) => (100 * x).toFixed(0) + " %").join(" and ")} inside the 1 and 2 sigma ellipses; ` +
-          `${noCloud} marks without one`);
+          `${noCloud} marks without one, its numbers ${spreadHidden ? "hidden" : "still shown"}`);
 
     // ---- presets set the launch only; the bag and the gapping chart fly in the page's conditions
     await open("?altitude=5000&temp=50", 1280, 800, page);
