@@ -312,7 +312,14 @@ ColumnTranslation::ColumnTranslation(const ColumnMap& map, const std::vector<std
       throw std::runtime_error(mapName + ": \"" + Excerpt(taken[index]) + "\" and \"" + Excerpt(name) +
                                "\" both name column " + std::to_string(index + 1) + " (\"" + Excerpt(header[index]) + "\")");
     Source source{index, header[index], target.column, NormaliseUnit(target.unit), target.unit.empty() ? "" : "the map"};
-    const OurColumn& column = *FindOurColumn(target.column);
+    // A map read from a file names only our columns; one made for a file's own metric columns
+    // may name a column of ours no map carries (the model), which is refused, not misread.
+    const OurColumn* found = FindOurColumn(target.column);
+    if (found == nullptr)
+      throw std::runtime_error(mapName + ": column " + std::to_string(index + 1) + " (" + Excerpt(header[index]) +
+                               "): \"" + Excerpt(target.column) + "\" cannot be read through a column map (known: " +
+                               OurColumnNames() + ")");
+    const OurColumn& column = *found;
     // A unit in brackets at the header's end states it too.
     const std::string bracketed = SplitTrailingBracket(Trimmed(header[index])).bracketed;
     const Unit* stated = bracketed.empty() || column.kind == Kind::Text ? nullptr : FindUnit(NormaliseUnit(bracketed));

@@ -222,5 +222,18 @@ class NothingLost(InTempDirBytes):
         self.assertEqual(sorted(os.listdir(self.dir)), ["out.csv", "shots.csv"])
 
 
+
+class MetricColumnsWithAModel(InTempDir):
+    def test_a_model_column_beside_metric_columns_is_refused_by_name(self):
+        """The metric columns are read through a column map, which carries no model: the file is
+        refused naming the column rather than read without it."""
+        path = self.path("metric.csv")
+        with open(path, "w") as f:
+            f.write("ball_speed_kmh,vla_deg,hla_deg,spin_rpm,model,carry_m\n250,12,0,2600,measured,240\n")
+        result = run("batch", path, check=False)
+        self.assertEqual(result.returncode, 1, result.stderr)
+        self.assertIn('column 5 (model): "model" cannot be read through a column map', result.stderr)
+        self.assertEqual(result.stdout, "")
+
 if __name__ == "__main__":
     unittest.main()
