@@ -260,29 +260,26 @@ class CompareCsvInputs(InTempDir):
                     self.assertIn("repeats column", result.stderr)
 
 class PlotsAsPeopleSeeThem(InTempDir):
-    def test_twenty_shots_have_twenty_styles_and_a_legend(self):
-        path = os.path.join(self.dir, "twenty.csv")
+    def plotted(self, name, count, step_mph):
+        """The compare plot of count unlabelled shots, step_mph apart, as a parsed SVG."""
+        path = os.path.join(self.dir, name + ".csv")
         with open(path, "w") as f:
             f.write("ball_speed_mph,vla_deg,hla_deg,spin_rpm,spin_axis_deg,carry_yd\n")
-            for i in range(20):
-                f.write(f"{100 + 4 * i},14,0,5000,0,200\n")
-        svg = os.path.join(self.dir, "twenty.svg")
+            for i in range(count):
+                f.write(f"{100 + step_mph * i},14,0,5000,0,200\n")
+        svg = os.path.join(self.dir, name + ".svg")
         run("compare", path, "--plot", svg)
-        root = ET.parse(svg).getroot()
+        return ET.parse(svg).getroot()
+
+    def test_twenty_shots_have_twenty_styles_and_a_legend(self):
+        root = self.plotted("twenty", 20, 4)
         styles = {(l.get("stroke"), l.get("stroke-dasharray")) for l in root.iter(SVG + "polyline") if l.get("class") == "flight"}
         self.assertEqual(len(styles), 20)
         legend = " ".join(t.text or "" for t in root.iter(SVG + "text"))
         self.assertIn("the model after the landing", legend)
 
     def test_many_shots_of_their_own_get_a_line_each_and_thirty_styles(self):
-        path = os.path.join(self.dir, "many.csv")
-        with open(path, "w") as f:
-            f.write("ball_speed_mph,vla_deg,hla_deg,spin_rpm,spin_axis_deg,carry_yd\n")
-            for i in range(32):
-                f.write(f"{100 + 3 * i},14,0,5000,0,200\n")
-        svg = os.path.join(self.dir, "many.svg")
-        run("compare", path, "--plot", svg)
-        root = ET.parse(svg).getroot()
+        root = self.plotted("many", 32, 3)
         flights = [l for l in root.iter(SVG + "polyline") if l.get("class") == "flight"][::2]
         styles = [(l.get("stroke"), l.get("stroke-dasharray")) for l in flights]
         self.assertEqual(len(set(styles[:30])), 30)
